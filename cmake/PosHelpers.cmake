@@ -1,0 +1,26 @@
+# Shared compile settings of every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_library(pos_options INTERFACE)
+target_compile_options(pos_options INTERFACE -Wall -Wextra)
+target_compile_definitions(pos_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                           QT_NO_URL_CAST_FROM_STRING ZX_USE_UTF8)
+if(POS_SANITIZE)
+    target_compile_options(pos_options INTERFACE -fsanitize=address,undefined
+                           -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(pos_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Collects the sources of one layer: every .cpp and .h below the given folders.
+function(pos_glob_sources out)
+    set(files)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+        list(APPEND files ${found})
+    endforeach()
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,309 @@
+#include "core/json/json.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+#include <simdjson.h>
+
+namespace json {
+
+namespace {
+
+std::string describe(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a real";
+    default:
+        return "null";
+    }
+}
+
+Json build(simdjson::dom::element element)
+{
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::OBJECT: {
+        Json object = Json::object();
+        for (auto field : simdjson::dom::object(element))
+            object[std::string(field.key)] = build(field.value);
+        return object;
+    }
+    case Type::ARRAY: {
+        Json array = Json::array();
+        for (auto item : simdjson::dom::array(element))
+            array.push_back(build(item));
+        return array;
+    }
+    case Type::INT64:
+        return Json(int64_t(element));
+    case Type::UINT64:
+        return Json(uint64_t(element));
+    case Type::DOUBLE:
+        return Json(double(element));
+    case Type::STRING:
+        return Json(std::string(std::string_view(element)));
+    case Type::BOOL:
+        return Json(bool(element));
+    case Type::NULL_VALUE:
+        break;
+    }
+    return Json();
+}
+
+simdjson::dom::parser& sharedParser()
+{
+    // All JSON work happens on the UI thread; one parser per thread keeps its buffers warm.
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+} // namespace
+
+JsonReadError::JsonReadError(const std::string& key, const std::string& expected)
+    : std::runtime_error("Invalid value for \"" + key + "\": expected " + expected), m_key(key)
+{ }
+
+Json parse(std::string_view text)
+{
+    simdjson::dom::element root;
+    auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
+    if (error)
+        throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
+    return build(root);
+}
+
+Json parse(const QByteArray& text)
+{
+    return parse(std::string_view(text.constData(), size_t(text.size())));
+}
+
+QByteArray dump(const Json& value)
+{
+    return QByteArray::fromStdString(
+        value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+}
+
+std::string textForm(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+std::optional<qint64> parseWholeNumber(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    qint64 result = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<double> parseDecimal(std::string_view text)
+{
+    // Only plain decimal syntax: [sign] digits [. digits] [e [sign] digits]. from_chars alone
+    // would also take "inf", "nan" and hexadecimal forms.
+    size_t i = 0;
+    const auto digitsFrom = [&](size_t at) {
+        size_t n = 0;
+        while (at + n < text.size() && std::isdigit(static_cast<unsigned char>(text[at + n])))
+            ++n;
+        return n;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const size_t signEnd = i;
+    size_t intDigits = digitsFrom(i);
+    i += intDigits;
+    size_t fracDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        fracDigits = digitsFrom(i + 1);
+        i += 1 + fracDigits;
+    }
+    if (intDigits + fracDigits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        const size_t expDigits = digitsFrom(j);
+        if (expDigits == 0)
+            return std::nullopt;
+        i = j + expDigits;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    std::string_view number = text;
+    const bool negative = signEnd == 1 && text[0] == '-';
+    if (signEnd == 1)
+        number.remove_prefix(1);
+    double result = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result);
+    if (end != number.data() + number.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        result = std::strtod(std::string(number).c_str(), nullptr); // infinity or zero
+    else if (error != std::errc())
+        return std::nullopt;
+    return negative ? -result : result;
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        throw JsonReadError(key, "a record, got " + describe(object));
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+void requireObject(const Json& value, const char* key)
+{
+    if (!value.is_object())
+        throw JsonReadError(key, "an object, got " + describe(value));
+}
+
+void requireArray(const Json& value, const char* key)
+{
+    if (!value.is_array())
+        throw JsonReadError(key, "a list, got " + describe(value));
+}
+
+std::optional<qint64> readInt(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<qint64>();
+    if (value->is_number_unsigned() && value->get<quint64>() <= quint64(INT64_MAX))
+        return qint64(value->get<quint64>());
+    throw JsonReadError(key, "an integer, got " + describe(*value));
+}
+
+std::optional<qint64> readIntText(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return parseWholeNumber(textForm(*value));
+}
+
+std::optional<qint64> readIntText(const Json& object, const char* key, qint64 missingValue)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return missingValue;
+    return parseWholeNumber(textForm(*value));
+}
+
+std::optional<double> readNumber(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return parseDecimal(textForm(*value));
+}
+
+double readNumberOr(const Json& object, const char* key, double fallback)
+{
+    return readNumber(object, key).value_or(fallback);
+}
+
+std::optional<double> readReal(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_float())
+        throw JsonReadError(key, "a real, got " + describe(*value));
+    return value->get<double>();
+}
+
+std::optional<QString> readText(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw JsonReadError(key, "a text, got " + describe(*value));
+    return toQString(value->get_ref<const std::string&>());
+}
+
+std::optional<bool> readBool(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        throw JsonReadError(key, "a boolean, got " + describe(*value));
+    return value->get<bool>();
+}
+
+std::optional<bool> readBoolText(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    const std::string text = textForm(*value);
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return std::nullopt;
+}
+
+Json write(const std::optional<qint64>& value)
+{
+    return value ? Json(*value) : Json();
+}
+
+Json write(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json();
+}
+
+Json write(const std::optional<QString>& value)
+{
+    return value ? write(*value) : Json();
+}
+
+Json write(const std::optional<bool>& value)
+{
+    return value ? Json(*value) : Json();
+}
+
+Json write(const QString& value)
+{
+    return Json(value.toStdString());
+}
+
+QString toQString(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace json

@@ -1,0 +1,175 @@
+#pragma once
+
+// Reading and writing rules shared by every record.
+//
+// Records never inspect JSON types themselves: each key is read by exactly one of the readers
+// below. Strict readers (readInt, readReal, readText, readBool, readRecord, readList) throw
+// JsonReadError naming the key when the value has another JSON type; lenient readers
+// (readIntText, readNumber, readBoolText) work on the value's text form and never throw.
+// A missing key and a key holding null are the same: the field is absent.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// A record could not be read: a strict key held another JSON type.
+class JsonReadError : public std::runtime_error {
+public:
+    JsonReadError(const std::string& key, const std::string& expected);
+    const std::string& key() const { return m_key; }
+
+private:
+    std::string m_key;
+};
+
+// Text that is not JSON at all.
+class JsonParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses JSON text (simdjson underneath, built into ordered_json). Throws JsonParseError.
+Json parse(std::string_view text);
+Json parse(const QByteArray& text);
+
+// Writes compact JSON text (UTF-8).
+QByteArray dump(const Json& value);
+
+// The value's text form used by the lenient readers: integers as digits, reals in the shortest
+// form that reads back with at least one fraction digit ("5.0"), texts as themselves, booleans
+// as "true"/"false" and null as "null".
+std::string textForm(const Json& value);
+
+// Parses a whole decimal integer with optional sign; nothing else.
+std::optional<qint64> parseWholeNumber(std::string_view text);
+// Parses a decimal number with optional sign, fraction and exponent; nothing else.
+std::optional<double> parseDecimal(std::string_view text);
+
+// The member under key, or nullptr when missing or null. Throws when `object` is no object.
+const Json* member(const Json& object, const char* key);
+
+std::optional<qint64> readInt(const Json& object, const char* key);
+std::optional<qint64> readIntText(const Json& object, const char* key);
+std::optional<qint64> readIntText(const Json& object, const char* key, qint64 missingValue);
+std::optional<double> readNumber(const Json& object, const char* key);
+// Missing, null or unparseable gives the fallback.
+double readNumberOr(const Json& object, const char* key, double fallback = 0.0);
+std::optional<double> readReal(const Json& object, const char* key);
+std::optional<QString> readText(const Json& object, const char* key);
+std::optional<bool> readBool(const Json& object, const char* key);
+std::optional<bool> readBoolText(const Json& object, const char* key);
+
+void requireObject(const Json& value, const char* key);
+
+template <class R> std::optional<R> readRecord(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    requireObject(*value, key);
+    return R::fromJson(*value);
+}
+
+template <class R> std::shared_ptr<R> readShared(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return nullptr;
+    requireObject(*value, key);
+    return std::make_shared<R>(R::fromJson(*value));
+}
+
+void requireArray(const Json& value, const char* key);
+
+template <class R> std::optional<std::vector<R>> readList(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    requireArray(*value, key);
+    std::vector<R> list;
+    list.reserve(value->size());
+    for (const Json& element : *value) {
+        requireObject(element, key);
+        list.push_back(R::fromJson(element));
+    }
+    return list;
+}
+
+template <class R>
+std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    requireArray(*value, key);
+    std::vector<std::shared_ptr<R>> list;
+    list.reserve(value->size());
+    for (const Json& element : *value) {
+        requireObject(element, key);
+        list.push_back(std::make_shared<R>(R::fromJson(element)));
+    }
+    return list;
+}
+
+// Writers: absent scalars become null; numbers stay reals ("5.0"), integers stay integers.
+Json write(const std::optional<qint64>& value);
+Json write(const std::optional<double>& value);
+Json write(const std::optional<QString>& value);
+Json write(const std::optional<bool>& value);
+Json write(const QString& value);
+
+template <class R> Json write(const std::optional<R>& record)
+{
+    return record ? record->toJson() : Json();
+}
+
+template <class R> Json write(const std::shared_ptr<R>& record)
+{
+    return record ? record->toJson() : Json();
+}
+
+template <class R> Json write(const std::optional<std::vector<R>>& list)
+{
+    if (!list)
+        return Json();
+    Json array = Json::array();
+    for (const auto& element : *list) {
+        if constexpr (requires { element->toJson(); })
+            array.push_back(element ? element->toJson() : Json());
+        else
+            array.push_back(element.toJson());
+    }
+    return array;
+}
+
+// "when set": the key is left out entirely while the field is absent.
+template <class T> void writeWhenSet(Json& object, const char* key, const T& field)
+{
+    if (field)
+        object[key] = write(field);
+}
+
+// Copies a record through its JSON form, the only copy records have.
+template <class R> R copyOf(const R& record)
+{
+    return R::fromJson(record.toJson());
+}
+
+QString toQString(const std::string& utf8);
+std::string toStd(const QString& text);
+
+} // namespace json

@@ -1,0 +1,116 @@
+#include "utils/app_localizations.h"
+
+#include <stdexcept>
+
+#include <QFile>
+
+#include "core/json/json.h"
+
+namespace {
+
+std::shared_ptr<const AppLocalizations>& installedTable()
+{
+    static std::shared_ptr<const AppLocalizations> table;
+    return table;
+}
+
+QString languageCodeOf(const QLocale& locale)
+{
+    return locale.name().section(QLatin1Char('_'), 0, 0);
+}
+
+} // namespace
+
+AppLocalizations::AppLocalizations(QLocale locale, QHash<QString, QString> strings)
+    : m_locale(std::move(locale)), m_localizedStrings(std::move(strings))
+{ }
+
+void AppLocalizations::load()
+{
+    m_localizedStrings = loadCustomLocale(languageCodeOf(m_locale));
+}
+
+QHash<QString, QString> AppLocalizations::loadCustomLocale(const QString& languageCode)
+{
+    const QString path = QStringLiteral(":/assets/lang/%1.json").arg(languageCode);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read translation table " + path.toStdString());
+    return parseTable(file.readAll());
+}
+
+QHash<QString, QString> AppLocalizations::parseTable(const QByteArray& text)
+{
+    const Json table = json::parse(text);
+    if (!table.is_object())
+        throw std::runtime_error("A translation table must be a JSON object");
+    QHash<QString, QString> strings;
+    strings.reserve(qsizetype(table.size()));
+    for (const auto& [key, value] : table.items()) {
+        QString text = json::toQString(json::textForm(value));
+        text.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+        text.replace(QStringLiteral("\\t"), QStringLiteral(" "));
+        strings.insert(json::toQString(key), text);
+    }
+    return strings;
+}
+
+QString AppLocalizations::translate(const QString& key, const Params& params) const
+{
+    QString text = m_localizedStrings.value(key, key);
+    for (const auto& [name, value] : params)
+        text.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), value.toString());
+    return text;
+}
+
+const AppLocalizations& AppLocalizations::current()
+{
+    static const AppLocalizations empty {QLocale(QLocale::English)};
+    const auto& table = installedTable();
+    return table ? *table : empty;
+}
+
+void AppLocalizations::install(std::shared_ptr<const AppLocalizations> table)
+{
+    installedTable() = std::move(table);
+}
+
+bool AppLocalizations::isSupported(const QLocale& locale)
+{
+    const QString code = languageCodeOf(locale);
+    return code == QStringLiteral("en") || code == QStringLiteral("km")
+        || code == QStringLiteral("zh");
+}
+
+QString translate(const char* key, const AppLocalizations::Params& params)
+{
+    return AppLocalizations::current().translate(QString::fromUtf8(key), params);
+}
+
+QString translate(const QString& key, const AppLocalizations::Params& params)
+{
+    return AppLocalizations::current().translate(key, params);
+}
+
+QString tranKeyMaker(const std::optional<QString>& text)
+{
+    if (!text)
+        return QString();
+    QString key;
+    key.reserve(text->size());
+    for (const QChar c : *text) {
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+        const QChar next = keep ? c : QLatin1Char('_');
+        if (next == QLatin1Char('_') && key.endsWith(QLatin1Char('_')))
+            continue;
+        key.append(next);
+    }
+    key = key.toLower();
+    if (key.endsWith(QLatin1Char('_')))
+        key.chop(1);
+    if (key.startsWith(QLatin1Char('_')))
+        key.remove(0, 1);
+    return key;
+}

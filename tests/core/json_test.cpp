@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "core/json/json.h"
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    const char* object;
+    // What the reader gives, written back as JSON text ("null" for absent), or "throws".
+    const char* expected;
+};
+
+template <class Reader> void checkCases(const std::vector<ReadCase>& cases, Reader reader)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json object = json::parse(std::string_view(c.object));
+        if (std::string_view(c.expected) == "throws") {
+            try {
+                reader(object);
+                ADD_FAILURE() << "expected JsonReadError";
+            } catch (const json::JsonReadError& e) {
+                EXPECT_EQ(e.key(), "v");
+            }
+            continue;
+        }
+        EXPECT_EQ(reader(object).dump(), std::string(c.expected));
+    }
+}
+
+TEST(JsonReaders, StrictAndLenientRulesFollowTheValueKind)
+{
+    checkCases(
+        {
+            {"int from integer", R"({"v":5})", "5"},
+            {"int missing", R"({})", "null"},
+            {"int null", R"({"v":null})", "null"},
+            {"int from text", R"({"v":"5"})", "throws"},
+            {"int from real", R"({"v":5.0})", "throws"},
+            {"int from bool", R"({"v":true})", "throws"},
+        },
+        [](const Json& o) { return json::write(json::readInt(o, "v")); });
+    checkCases(
+        {
+            {"int-text from text", R"({"v":"7"})", "7"},
+            {"int-text from negative", R"({"v":"-7"})", "-7"},
+            {"int-text from real", R"({"v":7.0})", "null"},
+            {"int-text from decimal text", R"({"v":"12.5"})", "null"},
+            {"int-text from word", R"({"v":"abc"})", "null"},
+            {"int-text from object", R"({"v":{}})", "null"},
+        },
+        [](const Json& o) { return json::write(json::readIntText(o, "v")); });
+    checkCases(
+        {
+            {"number from integer", R"({"v":3})", "3.0"},
+            {"number from text", R"({"v":"3.25"})", "3.25"},
+            {"number from text with zeros", R"({"v":"12.50"})", "12.5"},
+            {"number with exponent", R"({"v":"1e3"})", "1000.0"},
+            {"number from word", R"({"v":"abc"})", "null"},
+            {"number from infinity word", R"({"v":"inf"})", "null"},
+            {"number from bool", R"({"v":true})", "null"},
+        },
+        [](const Json& o) { return json::write(json::readNumber(o, "v")); });
+    checkCases(
+        {
+            {"real from real", R"({"v":2.5})", "2.5"},
+            {"real from integer", R"({"v":2})", "throws"},
+            {"real from text", R"({"v":"2.5"})", "throws"},
+        },
+        [](const Json& o) { return json::write(json::readReal(o, "v")); });
+    checkCases(
+        {
+            {"text", R"({"v":"a"})", "\"a\""},
+            {"text from number", R"({"v":1})", "throws"},
+        },
+        [](const Json& o) { return json::write(json::readText(o, "v")); });
+    checkCases(
+        {
+            {"bool", R"({"v":false})", "false"},
+            {"bool from integer", R"({"v":1})", "throws"},
+            {"bool from text", R"({"v":"true"})", "throws"},
+        },
+        [](const Json& o) { return json::write(json::readBool(o, "v")); });
+    checkCases(
+        {
+            {"bool-text from text", R"({"v":"true"})", "true"},
+            {"bool-text from bool", R"({"v":false})", "false"},
+            {"bool-text from integer", R"({"v":1})", "null"},
+            {"bool-text from capitals", R"({"v":"TRUE"})", "null"},
+        },
+        [](const Json& o) { return json::write(json::readBoolText(o, "v")); });
+}
+
+TEST(JsonReaders, ReadingFromSomethingOtherThanAnObjectFails)
+{
+    EXPECT_THROW(json::readText(Json::array(), "name"), json::JsonReadError);
+}
+
+TEST(JsonParse, KeepsNumberKindsAndMemberOrder)
+{
+    const Json j = json::parse(std::string_view(R"({"z":5,"a":5.0,"m":[1,"x",null]})"));
+    EXPECT_TRUE(j["z"].is_number_integer());
+    EXPECT_TRUE(j["a"].is_number_float());
+    EXPECT_EQ(json::dump(j), QByteArray(R"({"z":5,"a":5.0,"m":[1,"x",null]})"));
+}
+
+TEST(JsonParse, MalformedTextGivesAClearError)
+{
+    for (const char* text : {"", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\xff\xfe"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(json::parse(std::string_view(text)), json::JsonParseError);
+    }
+}
+
+TEST(JsonText, TextFormOfEachKind)
+{
+    EXPECT_EQ(json::textForm(Json(5)), "5");
+    EXPECT_EQ(json::textForm(Json(5.0)), "5.0");
+    EXPECT_EQ(json::textForm(Json(0.1)), "0.1");
+    EXPECT_EQ(json::textForm(Json("ab")), "ab");
+    EXPECT_EQ(json::textForm(Json(true)), "true");
+    EXPECT_EQ(json::textForm(Json()), "null");
+}
+
+TEST(JsonText, DecimalParsingAcceptsOnlyDecimalSyntax)
+{
+    EXPECT_EQ(json::parseDecimal("-1.5e2"), -150.0);
+    EXPECT_EQ(json::parseDecimal("+.5"), 0.5);
+    EXPECT_EQ(json::parseDecimal("5."), 5.0);
+    for (const char* bad : {"", "-", ".", "1e", "0x10", "nan", "1,5", " 1", "1 "})
+        EXPECT_EQ(json::parseDecimal(bad), std::nullopt) << bad;
+    EXPECT_EQ(json::parseWholeNumber("+42"), 42);
+    EXPECT_EQ(json::parseWholeNumber("99999999999999999999"), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "domain/entities/currency.h"
+#include "utils/helpers.h"
+
+namespace {
+
+TEST(Helpers, FormatNumber)
+{
+    const std::vector<std::tuple<std::optional<double>, const char*, const char*>> cases = {
+        {1234.5, "1,234.5", "1234.5"},
+        {1234.567, "1,234.57", "1234.57"},
+        {0.0, "0", "0"},
+        {1000000.0, "1,000,000", "1000000"},
+        {-3.1, "-3.1", "-3.1"},
+        {0.125, "0.13", "0.13"},
+        {0.005, "0.01", "0.01"},
+        {1.005, "1", "1"},
+        {2.675, "2.67", "2.67"},
+        {13.365, "13.37", "13.37"}, // 13.365 is stored slightly above
+        {9.999, "10", "10"},
+        {999.995, "1,000", "1000"},
+        {std::nullopt, "0", ""},
+    };
+    for (const auto& [value, grouped, plain] : cases) {
+        SCOPED_TRACE(value ? *value : -999);
+        EXPECT_EQ(helpers::formatNumber(value), QString::fromLatin1(grouped));
+        EXPECT_EQ(helpers::formatNumberWithoutComma(value), QString::fromLatin1(plain));
+    }
+}
+
+TEST(Helpers, AmountWithCurrencySymbolBeforeOrAfter)
+{
+    Currency dollar = Currency::makeNew();
+    dollar.symbol = QStringLiteral("$");
+    Currency riel = Currency::makeNew();
+    riel.symbol = QStringLiteral("R");
+    riel.position = QStringLiteral("after");
+    Currency capitalAfter = riel;
+    capitalAfter.position = QStringLiteral("After");
+    Currency noSymbol;
+
+    EXPECT_EQ(helpers::getAmountWithCurrency(12.5, &dollar), QStringLiteral("$12.5"));
+    EXPECT_EQ(helpers::getAmountWithCurrency(41000, &riel), QStringLiteral("41,000R"));
+    EXPECT_EQ(helpers::getAmountWithCurrency(12.5, &capitalAfter), QStringLiteral("R12.5"));
+    EXPECT_EQ(helpers::getAmountWithCurrency(12.5, &noSymbol), QStringLiteral("12.5"));
+    EXPECT_EQ(helpers::getAmountWithCurrency(12.5, nullptr), QStringLiteral("12.5"));
+    EXPECT_EQ(helpers::getAmountWithCurrency(std::nullopt, &dollar), QStringLiteral("$0"));
+}
+
+TEST(Helpers, FormattedDateTimeForms)
+{
+    const std::vector<std::pair<std::optional<QString>, QString>> cases = {
+        {QStringLiteral("2024-03-05 14:07:09"), QStringLiteral("05/03/2024 14:07:09")},
+        {QStringLiteral("2024-03-05T14:07:09.123"), QStringLiteral("05/03/2024 14:07:09")},
+        {QStringLiteral("2024-03-05"), QStringLiteral("05/03/2024 00:00:00")},
+        {QStringLiteral("2024-03-05T14:07:09Z"), QStringLiteral("05/03/2024 14:07:09")},
+        {QStringLiteral("2024-03-05T14:07:09+07:00"), QStringLiteral("05/03/2024 07:07:09")},
+        {QStringLiteral("not a date"), QStringLiteral("not a date")},
+        {QStringLiteral("05/03/2024 14:07:09"), QStringLiteral("05/03/2024 14:07:09")},
+        {QStringLiteral("2024-13-45"), QStringLiteral("2024-13-45")},
+        {std::nullopt, QString()},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input.value_or(QStringLiteral("<absent>")).toStdString());
+        EXPECT_EQ(helpers::getFormattedDateTime(input), expected);
+    }
+    const QDateTime at(QDate(2024, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(helpers::getFormattedDate(at), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(helpers::getFormattedDate(std::nullopt), std::nullopt);
+    EXPECT_EQ(helpers::getStandardFormattedDateTime(at), QStringLiteral("2024-01-02 03:04:05"));
+}
+
+TEST(Helpers, LenientConversions)
+{
+    EXPECT_EQ(helpers::convertToInteger(QStringLiteral("12")), 12);
+    EXPECT_EQ(helpers::convertToInteger(QStringLiteral("12.5")), 0);
+    EXPECT_EQ(helpers::convertToInteger(std::nullopt), 0);
+    EXPECT_EQ(helpers::convertToDouble(QStringLiteral("12.5")), 12.5);
+    EXPECT_EQ(helpers::convertToDouble(QStringLiteral("abc")), 0.0);
+}
+
+} // namespace
