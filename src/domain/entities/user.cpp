@@ -1,5 +1,6 @@
 #include "domain/entities/user.h"
 
+#include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
 User User::fromJson(const Json& j)
@@ -45,13 +46,7 @@ QString User::getFormatedBalance() const
 
 QString User::getEmailPhone() const
 {
-    QString text = email.value_or(QString());
-    if (phone) {
-        if (!text.isEmpty())
-            text += QStringLiteral(", ");
-        text += *phone;
-    }
-    return text;
+    return entity::emailPhone(email, phone);
 }
 
 std::vector<std::shared_ptr<User>> UsersResponse::search(const QString& query) const
