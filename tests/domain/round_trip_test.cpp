@@ -7,6 +7,7 @@
 #include "domain/entities/order.h"
 #include "domain/entities/printer_model.h"
 #include "domain/entities/product.h"
+#include "domain/entities/stock.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 
@@ -124,6 +125,11 @@ struct Fixture {
     R"("customer":)" CUSTOMER R"(,"user":)" USER R"(,"table":)" TABLE R"(,"payments":[)" PAYMENT   \
     R"(],"items":[)" ITEM R"(],"supplier_id":2,"tax_type":"added",)"                               \
     R"("tax_name":"VAT","tax_rate":10.0,"tax_amount":0.45,"allow_offline_usage":true})"
+#define STOCK                                                                                      \
+    R"({"id":51,"product_id":9,"variant_id":11,"ingredient_id":null,"operation":"add",)"           \
+    R"("quantity":3.0,"cost":1.0,"total_cost":3.0,"note":"delivery",)"                             \
+    R"("created_at":"2024-05-01T10:20:30.000Z","product":)" PRODUCT R"(,"variant":)" VARIANT       \
+    R"(,"user":)" USER R"(,"supplier":)" SUPPLIER R"(,"ingredient":)" INGREDIENT "}"
 
 const std::vector<Fixture>& fixtures()
 {
@@ -170,6 +176,9 @@ const std::vector<Fixture>& fixtures()
         {"IngredientsResponse", via<IngredientsResponse>(),
             "{\"data\":[" INGREDIENT "]," LINKS "," META "," COUNTS "}"},
         {"Supplier", via<Supplier>(), SUPPLIER},
+        {"Stock", via<Stock>(), STOCK},
+        {"StocksResponse", via<StocksResponse>(),
+            "{\"data\":[" STOCK "]," LINKS "," META "," COUNTS "}"},
     };
     return all;
 }
