@@ -7,7 +7,16 @@
 #include <string_view>
 
 #include "core/json/json.h"
+#include "domain/entities/category.h"
 #include "domain/entities/currency.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
+#include "domain/entities/printer_model.h"
+#include "domain/entities/product.h"
+#include "domain/entities/report.h"
+#include "domain/entities/stock.h"
+#include "domain/entities/store.h"
+#include "domain/entities/store_role.h"
 #include "domain/entities/user.h"
 
 namespace {
