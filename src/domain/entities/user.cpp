@@ -16,6 +16,7 @@ User User::fromJson(const Json& j)
     u.createdAt = json::readText(j, "created_at");
     u.uuid = json::readText(j, "uuid");
     u.telegramUserId = json::readIntText(j, "telegram_user_id");
+    u.storeRole = json::readShared<StoreRole>(j, "store_role");
     return u;
 }
 
@@ -33,6 +34,7 @@ Json User::toJson() const
     j["created_at"] = json::write(createdAt);
     j["uuid"] = json::write(uuid);
     j["telegram_user_id"] = json::write(telegramUserId);
+    json::writeWhenSet(j, "store_role", storeRole);
     return j;
 }
 
