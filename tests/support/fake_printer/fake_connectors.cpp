@@ -50,11 +50,21 @@ QCoro::Task<PrintJobResult> FakeBluetoothPrinterConnector::print(QString address
     co_return PrintJobResult::sent;
 }
 
-FakePrinters::FakePrinters()
-    : network(new FakeNetworkPrinterConnector), usb(new FakeUsbPrinterConnector),
-      bluetooth(new FakeBluetoothPrinterConnector),
-      manager(std::unique_ptr<NetworkPrinterConnector>(network),
-          std::unique_ptr<UsbPrinterConnector>(usb),
+namespace {
+
+std::unique_ptr<NetworkPrinterConnector> networkConnector(FakeNetworkPrinterConnector* fake)
+{
+    if (fake)
+        return std::unique_ptr<NetworkPrinterConnector>(fake);
+    return std::make_unique<TcpPrinterConnector>();
+}
+
+} // namespace
+
+FakePrinters::FakePrinters(Network kind)
+    : network(kind == Network::fake ? new FakeNetworkPrinterConnector : nullptr),
+      usb(new FakeUsbPrinterConnector), bluetooth(new FakeBluetoothPrinterConnector),
+      manager(networkConnector(network), std::unique_ptr<UsbPrinterConnector>(usb),
           std::unique_ptr<BluetoothPrinterConnector>(bluetooth))
 { }
 

@@ -49,9 +49,11 @@ public:
     QList<SentJob> jobs;
 };
 
-// A manager over the three fakes, which stay reachable through the pointers.
+// A manager over the three fakes, which stay reachable through the pointers. With `loopback`
+// network jobs go out over real TCP (to a FakePrinterServer) and `network` is null.
 struct FakePrinters {
-    FakePrinters();
+    enum class Network { fake, loopback };
+    explicit FakePrinters(Network kind = Network::fake);
     FakeNetworkPrinterConnector* network;
     FakeUsbPrinterConnector* usb;
     FakeBluetoothPrinterConnector* bluetooth;
