@@ -50,7 +50,7 @@ QCoro::Task<void> PrintDispatcher::drain(PrintKind kind)
         QImage image;
         if (request.view) {
             try {
-                co_await const_cast<PrintableLayout&>(*request.view).prepare();
+                co_await request.view->prepare();
                 image = renderLayout(*request.view);
             } catch (...) {
                 qDebug().noquote()

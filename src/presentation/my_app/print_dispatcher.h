@@ -22,7 +22,7 @@ enum class PrintKind { receipt, label };
 // What a screen submits: the layout, its kind, and the printer to use (none: the first of
 // this terminal's printers with automatic receipts).
 struct PrintRequest {
-    std::shared_ptr<const PrintableLayout> view;
+    std::shared_ptr<PrintableLayout> view;
     PrintKind kind = PrintKind::receipt;
     std::optional<PrinterModel> printer;
 };
