@@ -63,6 +63,25 @@ TEST_F(SharedPreferenceHelperTest, ValuesSurviveARestart)
     EXPECT_EQ(test::await(helper->authUser()).name, QStringLiteral("Sokha"));
 }
 
+TEST_F(SharedPreferenceHelperTest, StoreAndPrinterRoundTrip)
+{
+    EXPECT_FALSE(test::await(helper->getStore()));
+    EXPECT_FALSE(test::await(helper->getPrinter()));
+    StoreModel store;
+    store.id = 12;
+    store.name = QStringLiteral("Mart");
+    EXPECT_TRUE(test::await(helper->saveStore(store)));
+    EXPECT_FALSE(test::await(helper->saveStore(std::nullopt)));
+    PrinterModel printer;
+    printer.address = QStringLiteral("192.168.1.9");
+    EXPECT_TRUE(test::await(helper->savePrinter(printer)));
+    restart();
+    const auto stored = test::await(helper->getStore());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->id, 12) << "an absent store left the stored one untouched";
+    EXPECT_EQ(test::await(helper->getPrinter())->address, QStringLiteral("192.168.1.9"));
+}
+
 TEST_F(SharedPreferenceHelperTest, SecretsNeverReachTheFile)
 {
     User user;

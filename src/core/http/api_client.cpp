@@ -124,6 +124,11 @@ QCoro::Task<ApiResponse> ApiClient::get(const QString& address, const QByteArray
     return send({"GET", url, {}, std::monostate {}});
 }
 
+QCoro::Task<ApiResponse> ApiClient::get(const QString& address, const QList<QueryItem>& query)
+{
+    return get(address, encodeQuery(query));
+}
+
 QCoro::Task<ApiResponse> ApiClient::post(const QString& address, ApiBody body)
 {
     return send({"POST", QUrl(address), {}, std::move(body)});

@@ -12,6 +12,7 @@
 #include "core/http/api_request.h"
 #include "core/http/api_response.h"
 #include "core/http/interceptor.h"
+#include "core/http/query_string.h"
 
 class QNetworkAccessManager;
 
@@ -43,6 +44,8 @@ public:
 
     // `query` is an encoded query string (without "?"), appended as it is.
     QCoro::Task<ApiResponse> get(const QString& address, const QByteArray& query = {});
+    // The query map encoded by encodeQuery: texts as query components, absent values bare.
+    QCoro::Task<ApiResponse> get(const QString& address, const QList<QueryItem>& query);
     QCoro::Task<ApiResponse> post(const QString& address, ApiBody body = {});
     QCoro::Task<ApiResponse> put(const QString& address, ApiBody body = {});
     QCoro::Task<ApiResponse> deleteRequest(const QString& address, ApiBody body = {});

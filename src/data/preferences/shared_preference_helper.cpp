@@ -4,17 +4,23 @@
 
 namespace {
 
-const QString key(const char* name)
+QString key(const char* name)
 {
     return QString::fromLatin1(name);
 }
 
-Json decodeObject(const std::optional<QString>& text)
+// A stored record's JSON text; fails when it does not decode to an object.
+Json decodeObject(const QString& text, const char* name)
 {
-    Json value = json::parse(text ? text->toUtf8() : QByteArrayLiteral("{}"));
+    Json value = json::parse(text.toUtf8());
     if (!value.is_object())
-        throw json::JsonReadError("user", "object");
+        throw json::JsonReadError(name, "object");
     return value;
+}
+
+QString encode(const Json& value)
+{
+    return QString::fromUtf8(json::dump(value));
 }
 
 } // namespace
@@ -65,14 +71,45 @@ QCoro::Task<bool> SharedPreferenceHelper::saveAuthToken(const QString& token)
 
 QCoro::Task<User> SharedPreferenceHelper::authUser()
 {
-    co_return User::fromJson(decodeObject(m_preferences.getString(key(userKey))));
+    const std::optional<QString> text = m_preferences.getString(key(userKey));
+    co_return User::fromJson(decodeObject(text.value_or(QStringLiteral("{}")), userKey));
 }
 
 QCoro::Task<bool> SharedPreferenceHelper::saveUser(const User& user)
 {
     User stored = json::copyOf(user);
     stored.password.reset();
-    co_return m_preferences.setString(key(userKey), QString::fromUtf8(json::dump(stored.toJson())));
+    co_return m_preferences.setString(key(userKey), encode(stored.toJson()));
+}
+
+QCoro::Task<std::optional<StoreModel>> SharedPreferenceHelper::getStore()
+{
+    const std::optional<QString> text = m_preferences.getString(key(storeKey));
+    if (!text)
+        co_return std::nullopt;
+    co_return StoreModel::fromJson(decodeObject(*text, storeKey));
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::saveStore(std::optional<StoreModel> store)
+{
+    if (!store)
+        co_return false;
+    m_preferences.setString(key(storeKey), encode(store->toJson()));
+    co_return true;
+}
+
+QCoro::Task<std::optional<PrinterModel>> SharedPreferenceHelper::getPrinter()
+{
+    const std::optional<QString> text = m_preferences.getString(key(printerKey));
+    if (!text)
+        co_return std::nullopt;
+    co_return PrinterModel::fromJson(decodeObject(*text, printerKey));
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::savePrinter(PrinterModel printer)
+{
+    m_preferences.setString(key(printerKey), encode(printer.toJson()));
+    co_return true;
 }
 
 bool SharedPreferenceHelper::checkIn() const

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 
 #include "data/preferences/preference_store.h"
+#include "domain/entities/printer_model.h"
+#include "domain/entities/store.h"
 #include "domain/entities/user.h"
 
 class SecretStore;
@@ -43,6 +45,13 @@ public:
     QCoro::Task<User> authUser();
     // The password, if the record holds one, is never stored.
     QCoro::Task<bool> saveUser(const User& user);
+
+    // The selected store; absent when none is stored.
+    QCoro::Task<std::optional<StoreModel>> getStore();
+    // An absent store writes nothing and answers false.
+    QCoro::Task<bool> saveStore(std::optional<StoreModel> store);
+    QCoro::Task<std::optional<PrinterModel>> getPrinter();
+    QCoro::Task<bool> savePrinter(PrinterModel printer);
 
     bool checkIn() const;
     QCoro::Task<bool> setCheckIn(bool value);
