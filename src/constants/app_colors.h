@@ -5,7 +5,7 @@
 // Colours that carry a meaning of their own, whatever the theme.
 namespace AppColors {
 
-inline const QColor bannerBackground {0xFF, 0x30, 0x30, 0x30};
+inline const QColor bannerBackground {0x30, 0x30, 0x30};
 inline const QColor bannerSuccess {0x81, 0xC7, 0x84};
 inline const QColor bannerError {0xE5, 0x73, 0x73};
 inline const QColor offlineBand {0xEF, 0x9A, 0x9A};

@@ -3,7 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QLocale>
 
 #include "core/async/detach.h"
@@ -62,6 +64,9 @@ void LanguageStore::setLocale(const QString& code)
         return;
     m_locale = code;
     installTable(m_locale);
+    // Every widget retranslates itself on this event, the shared controls included.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     emit localeChanged(m_locale);
 }
 
