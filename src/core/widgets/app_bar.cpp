@@ -15,9 +15,9 @@ AppBar::AppBar(QWidget* parent)
     setFixedHeight(56);
 
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setArrowType(Qt::LeftArrow);
+    m_back->setText(QString(QChar(0x2190)));
+    m_back->setStyleSheet(QStringLiteral("font-size: 22px; padding: 2px 10px;"));
     m_back->setAutoRaise(true);
-    m_back->setIconSize(QSize(20, 20));
     m_back->setFocusPolicy(Qt::NoFocus);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, &AppBar::backRequested);
