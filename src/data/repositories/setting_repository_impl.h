@@ -3,17 +3,18 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "domain/repositories/setting_repository.h"
 
+// The device settings kept in the preferences.
 class SettingRepositoryImpl final : public SettingRepository {
 public:
     explicit SettingRepositoryImpl(SharedPreferenceHelper& preferences) : m_preferences(preferences)
     { }
 
-    QCoro::Task<bool> changeLanguage(QString code) override;
-    QCoro::Task<bool> changeBrightnessToDark(bool dark) override;
     std::optional<QString> currentLanguage() const override;
+    QCoro::Task<bool> changeLanguage(QString code) override;
     bool isDarkMode() const override;
-    QCoro::Task<bool> savePrinter(PrinterModel printer) override;
-    QCoro::Task<std::optional<PrinterModel>> getPrinter() override;
+    QCoro::Task<bool> changeBrightnessToDark(bool dark) override;
+    QCoro::Task<std::shared_ptr<PrinterModel>> getPrinter() override;
+    QCoro::Task<bool> savePrinter(std::shared_ptr<PrinterModel> printer) override;
 
 private:
     SharedPreferenceHelper& m_preferences;
