@@ -90,6 +90,27 @@ TEST(JsonReaders, StrictAndLenientRulesFollowTheValueKind)
             {"bool-text from capitals", R"({"v":"TRUE"})", "null"},
         },
         [](const Json& o) { return json::write(json::readBoolText(o, "v")); });
+    checkCases(
+        {
+            {"number missing as 0", R"({})", "0.0"},
+            {"number null as 0", R"({"v":null})", "0.0"},
+            {"number unparseable stays absent", R"({"v":"abc"})", "null"},
+        },
+        [](const Json& o) { return json::write(json::readNumber(o, "v", 0.0)); });
+    checkCases(
+        {
+            {"text unless object: object", R"({"v":{"a":1}})", "null"},
+            {"text unless object: text", R"({"v":"p.png"})", "\"p.png\""},
+            {"text unless object: number", R"({"v":3})", "throws"},
+        },
+        [](const Json& o) { return json::write(json::readTextUnlessObject(o, "v")); });
+    checkCases(
+        {
+            {"text form of integer", R"({"v":9100})", "\"9100\""},
+            {"text form of text", R"({"v":"9100"})", "\"9100\""},
+            {"text form of missing", R"({})", "\"null\""},
+        },
+        [](const Json& o) { return json::write(json::readTextForm(o, "v")); });
 }
 
 TEST(JsonReaders, ReadingFromSomethingOtherThanAnObjectFails)

@@ -238,6 +238,14 @@ std::optional<double> readNumber(const Json& object, const char* key)
     return parseDecimal(textForm(*value));
 }
 
+std::optional<double> readNumber(const Json& object, const char* key, double missingValue)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return missingValue;
+    return parseDecimal(textForm(*value));
+}
+
 double readNumberOr(const Json& object, const char* key, double fallback)
 {
     return readNumber(object, key).value_or(fallback);
@@ -284,6 +292,20 @@ std::optional<bool> readBoolText(const Json& object, const char* key)
     if (text == "false")
         return false;
     return std::nullopt;
+}
+
+std::optional<QString> readTextUnlessObject(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (value && value->is_object())
+        return std::nullopt;
+    return readText(object, key);
+}
+
+QString readTextForm(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    return toQString(value ? textForm(*value) : std::string("null"));
 }
 
 Json write(const std::optional<qint64>& value)

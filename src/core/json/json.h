@@ -65,12 +65,19 @@ std::optional<qint64> readInt(const Json& object, const char* key);
 std::optional<qint64> readIntText(const Json& object, const char* key);
 std::optional<qint64> readIntText(const Json& object, const char* key, qint64 missingValue);
 std::optional<double> readNumber(const Json& object, const char* key);
+// As readNumber, but a missing or null key reads as missingValue (unparseable stays absent).
+std::optional<double> readNumber(const Json& object, const char* key, double missingValue);
 // Missing, null or unparseable gives the fallback.
 double readNumberOr(const Json& object, const char* key, double fallback = 0.0);
 std::optional<double> readReal(const Json& object, const char* key);
 std::optional<QString> readText(const Json& object, const char* key);
 std::optional<bool> readBool(const Json& object, const char* key);
 std::optional<bool> readBoolText(const Json& object, const char* key);
+// As readText, but an object under the key (a picture reference the back end sometimes
+// sends as a structure) reads as absent.
+std::optional<QString> readTextUnlessObject(const Json& object, const char* key);
+// Any value as its text form; a missing or null key gives the text "null".
+QString readTextForm(const Json& object, const char* key);
 
 void requireObject(const Json& value, const char* key);
 
@@ -109,6 +116,15 @@ template <class R> std::optional<std::vector<R>> readList(const Json& object, co
     return list;
 }
 
+// As readShared, but a value that is not an object is ignored instead of failing the read.
+template <class R> std::shared_ptr<R> readSharedIfObject(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_object())
+        return nullptr;
+    return std::make_shared<R>(R::fromJson(*value));
+}
+
 template <class R>
 std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Json& object, const char* key)
 {
@@ -123,6 +139,18 @@ std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Json& object
         list.push_back(std::make_shared<R>(R::fromJson(element)));
     }
     return list;
+}
+
+// As readSharedList, but a value that is not an array reads as absent; elements that are not
+// objects still fail the read.
+template <class R>
+std::optional<std::vector<std::shared_ptr<R>>> readSharedListIfArray(
+    const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    return readSharedList<R>(object, key);
 }
 
 // Writers: absent scalars become null; numbers stay reals ("5.0"), integers stay integers.

@@ -1,5 +1,6 @@
 #include "domain/entities/user.h"
 
+#include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
 User User::fromJson(const Json& j)
@@ -16,6 +17,7 @@ User User::fromJson(const Json& j)
     u.createdAt = json::readText(j, "created_at");
     u.uuid = json::readText(j, "uuid");
     u.telegramUserId = json::readIntText(j, "telegram_user_id");
+    u.storeRole = json::readShared<StoreRole>(j, "store_role");
     return u;
 }
 
@@ -33,6 +35,7 @@ Json User::toJson() const
     j["created_at"] = json::write(createdAt);
     j["uuid"] = json::write(uuid);
     j["telegram_user_id"] = json::write(telegramUserId);
+    json::writeWhenSet(j, "store_role", storeRole);
     return j;
 }
 
@@ -43,13 +46,7 @@ QString User::getFormatedBalance() const
 
 QString User::getEmailPhone() const
 {
-    QString text = email.value_or(QString());
-    if (phone) {
-        if (!text.isEmpty())
-            text += QStringLiteral(", ");
-        text += *phone;
-    }
-    return text;
+    return entity::emailPhone(email, phone);
 }
 
 std::vector<std::shared_ptr<User>> UsersResponse::search(const QString& query) const

@@ -6,6 +6,7 @@
 
 #include "core/json/json.h"
 #include "domain/entities/pagination.h"
+#include "domain/entities/store_role.h"
 
 // A person who signs in or works in a store.
 struct User {
@@ -20,6 +21,7 @@ struct User {
     std::optional<QString> createdAt;
     std::optional<QString> uuid;
     std::optional<qint64> telegramUserId;
+    std::shared_ptr<StoreRole> storeRole;
 
     static User fromJson(const Json& j);
     Json toJson() const;

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "domain/entities/currency.h"
+#include "domain/entities/order.h"
+
+namespace {
+
+Json parse(const char* text)
+{
+    return json::parse(std::string_view(text));
+}
+
+Order order(const char* text)
+{
+    return Order::fromJson(parse(text));
+}
+
+TEST(OrderCalculate, TotalsDiscountAndTax)
+{
+    struct Case {
+        const char* name;
+        const char* order;
+        double subtotal, discount, total, taxAmount, received;
+        bool paid;
+    };
+    const char* lines = R"("items":[{"price":5.0,"quantity":2.0},{"price":3.5,"quantity":1.0}],)"
+                        R"("payments":[{"amount":10.0}],)";
+    const std::string added = std::string("{") + lines
+        + R"("discount_type":"percentage","discount_percentage":10,"tax_rate":10,)"
+          R"("tax_type":"added"})";
+    const std::string included = std::string("{") + lines
+        + R"("discount_type":"percentage","discount_percentage":10,"tax_rate":10,)"
+          R"("tax_type":"included"})";
+    const std::string flat = std::string("{") + lines + R"("discount_type":"flat","discount":2.5})";
+    const std::vector<Case> cases = {
+        {"tax added", added.c_str(), 13.5, 1.35, 13.365, 1.215, 10.0, false},
+        {"tax included is the share the total holds", included.c_str(), 13.5, 1.35, 12.15,
+            12.15 * 10.0 / 110.0, 10.0, false},
+        {"flat keeps the entered amount", flat.c_str(), 13.5, 2.5, 11.0, 0.0, 10.0, false},
+        {"flat without amount", R"({"discount_type":"flat","items":[{"price":4,"quantity":1}]})",
+            4.0, 0.0, 4.0, 0.0, 0.0, false},
+        {"percentage 0 keeps the held amount",
+            R"({"discount_type":"percentage","discount_percentage":0,"discount":1.0,)"
+            R"("items":[{"price":4,"quantity":1}]})",
+            4.0, 1.0, 3.0, 0.0, 0.0, false},
+        {"no items and no payments", R"({"discount":2.0,"total":9.0})", 0.0, 2.0, -2.0, 0.0, 0.0,
+            true},
+        {"rate 0 leaves the tax amount alone",
+            R"({"tax_rate":0,"tax_amount":1.5,"tax_type":"added",)"
+            R"("items":[{"price":4,"quantity":1}],"payments":[{"amount":4}]})",
+            4.0, 0.0, 4.0, 1.5, 4.0, true},
+        {"unknown tax type keeps the total",
+            R"({"tax_rate":10,"items":[{"price":4,"quantity":1}]})", 4.0, 0.0, 4.0, 0.4, 0.0,
+            false},
+        {"absent price and quantity count as 0", R"({"items":[{"quantity":3},{}]})", 0.0, 0.0, 0.0,
+            0.0, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Order o = order(c.order);
+        o.calculate();
+        EXPECT_DOUBLE_EQ(o.subtotal.value(), c.subtotal);
+        EXPECT_DOUBLE_EQ(o.discount.value(), c.discount);
+        EXPECT_DOUBLE_EQ(o.total.value(), c.total);
+        EXPECT_DOUBLE_EQ(o.taxAmount.value(), c.taxAmount);
+        EXPECT_DOUBLE_EQ(o.receivedAmount.value(), c.received);
+        EXPECT_DOUBLE_EQ(o.getReceivable(), c.total - c.received);
+        EXPECT_EQ(o.isPaid(), c.paid);
+    }
+
+    Order example = order(added.c_str());
+    example.calculate();
+    EXPECT_DOUBLE_EQ(example.getReceivable(), 3.365);
+    EXPECT_DOUBLE_EQ(example.items->at(0)->total.value(), 10.0);
+}
+
+TEST(OrderCalculate, PaidWhenReceivedCoversTotal)
+{
+    EXPECT_TRUE(order(R"({"total":10,"received_amount":10})").isPaid());
+    EXPECT_TRUE(order(R"({})").isPaid());
+    EXPECT_FALSE(order(R"({"total":10,"received_amount":9.99})").isPaid());
+    EXPECT_DOUBLE_EQ(order(R"({"total":10,"received_amount":12})").getReceivable(), -2.0);
+}
+
+TEST(OrderItemRecord, CheckKeyAndCompletion)
+{
+    struct Case {
+        const char* item;
+        const char* key;
+    };
+    for (const Case& c : std::vector<Case> {
+             {R"({"product_id":12,"uuid":"ab12"})", "12-ab12-null-null"},
+             {R"({"product_id":12,"uuid":"ab12","note":"no ice"})", "12-ab12-null-no ice"},
+             {R"({"product_id":12,"uuid":"ab12","variant":{"uuid":"v1"}})", "12-ab12-v1-null"},
+             {R"({})", "null-null-null-null"},
+         }) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(OrderItem::fromJson(parse(c.item)).checkKey(), QString::fromUtf8(c.key));
+    }
+
+    struct Done {
+        const char* item;
+        bool completed;
+    };
+    for (const Done& c : std::vector<Done> {
+             {R"({"quantity":2,"completed_quantity":2.0})", true},
+             {R"({"quantity":2,"completed_quantity":1})", false},
+             {R"({})", true},
+             {R"({"quantity":2})", false},
+             {R"({"completed_quantity":0})", false},
+         }) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(OrderItem::fromJson(parse(c.item)).isCompleted(), c.completed);
+    }
+}
+
+TEST(OrderStatus, TextColourAndKitchenState)
+{
+    struct Case {
+        const char* order;
+        const char* text;
+        std::optional<QRgb> colour;
+    };
+    for (const Case& c : std::vector<Case> {
+             {R"({"status":"P"})", "Pending", 0xFFFF9800},
+             {R"({"status":"K","items":[{"quantity":1}]})", "Cooking", 0xFF2196F3},
+             {R"({"status":"K","items":[]})", "Cooked", 0xFF2196F3},
+             {R"({"status":"K","items":[{"quantity":1,"completed_quantity":1}]})", "Cooked",
+                 0xFF2196F3},
+             {R"({"status":"K"})", "Cooking", 0xFF2196F3},
+             {R"({"status":"B"})", "Billed", 0xFF9C27B0},
+             {R"({"status":"A"})", "Completed", 0xFF4CAF50},
+             {R"({"status":"C"})", "Cancelled", 0xFFF44336},
+             {R"({"status":"X"})", "", std::nullopt},
+             {R"({})", "", std::nullopt},
+         }) {
+        SCOPED_TRACE(c.order);
+        const Order o = order(c.order);
+        EXPECT_EQ(o.getStatusText(), QString::fromUtf8(c.text));
+        const auto colour = o.getStatusColor();
+        EXPECT_EQ(colour.has_value(), c.colour.has_value());
+        if (colour && c.colour) {
+            EXPECT_EQ(colour->rgba(), *c.colour);
+        }
+    }
+    EXPECT_FALSE(order(R"({})").isItemsCompleted());
+    EXPECT_TRUE(order(R"({"status":"P"})").isPending());
+    EXPECT_TRUE(order(R"({"status":"K"})").isCooking());
+    EXPECT_TRUE(order(R"({"status":"A"})").isCompleted());
+}
+
+TEST(OrderPayments, UnsyncedPaymentsAreThoseWithoutId)
+{
+    const Order o = order(R"({"payments":[{"id":1,"uuid":"a"},{"uuid":"b"},{"uuid":"c"}]})");
+    const auto unsynced = o.getUnsyncPayments();
+    ASSERT_EQ(unsynced.size(), 2u);
+    EXPECT_EQ(unsynced[0]->uuid, QStringLiteral("b"));
+    EXPECT_EQ(unsynced[1]->uuid, QStringLiteral("c"));
+    EXPECT_TRUE(o.hasUnsyncPayments());
+    EXPECT_FALSE(order(R"({})").hasUnsyncPayments());
+    EXPECT_FALSE(order(R"({"payments":[{"id":1}]})").hasUnsyncPayments());
+}
+
+TEST(OrderRecord, JsonCopyNormalisesAbsentValues)
+{
+    const Order copy = json::copyOf(
+        order(R"({"payments":[{"created_at":"2024-05-01 10:20:30"},{}],"customer":{"name":"A"}})"));
+    EXPECT_EQ(copy.taxRate, 0.0);
+    EXPECT_EQ(copy.taxAmount, 0.0);
+    EXPECT_EQ(copy.showNoteInReceipt, false);
+    EXPECT_EQ(copy.payments->at(0)->createdAt, QStringLiteral("01/05/2024 10:20:30"));
+    EXPECT_EQ(copy.payments->at(1)->createdAt, QString());
+    EXPECT_EQ(copy.customer->createdAt, QString());
+
+    const Json written = order(R"({"show_note_in_receipt":"yes"})").toJson();
+    EXPECT_EQ(written["show_note_in_receipt"], false);
+    EXPECT_FALSE(written.contains("items"));
+    EXPECT_TRUE(written["allow_offline_usage"].is_null());
+    EXPECT_EQ(order(R"({"show_note_in_receipt":"true"})").showNoteInReceipt, true);
+
+    for (const char* bad : {R"({"id":"1"})", R"({"discount_percentage":"10"})", R"({"status":1})",
+             R"({"items":{}})", R"({"payments":[{"payment_method":"cash"}]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(order(bad), json::JsonReadError);
+    }
+}
+
+TEST(OrderRecord, FormattedAmounts)
+{
+    Currency riel;
+    riel.symbol = QStringLiteral("R");
+    riel.position = QStringLiteral("after");
+    const Order o = order(R"({"subtotal":1234.5,"discount":1,"received_amount":0.129})");
+    EXPECT_EQ(o.getFormatedSubtotal(&riel), QStringLiteral("1,234.5R"));
+    EXPECT_EQ(o.getDisplayDiscount(&riel), QStringLiteral("1R"));
+    EXPECT_EQ(o.getFormatedTotal(&riel), QStringLiteral("0R"));
+    EXPECT_EQ(o.getFormatedReceivedAmount(&riel), QStringLiteral("0.13R"));
+    const OrderItem item = OrderItem::fromJson(parse(R"({"quantity":1.5,"new_quantity":2})"));
+    EXPECT_EQ(item.getFormatedQuantity(), QStringLiteral("1.5"));
+    EXPECT_EQ(item.getFormatedNewQuantity(), QStringLiteral("2"));
+}
+
+TEST(OrdersResponseRecord, SumsAreAddedAndReadAsReals)
+{
+    auto r = OrdersResponse::fromJson(
+        parse(R"({"data":[{"subtotal":10,"discount":1,"total":9,"received_amount":9},)"
+              R"({"subtotal":5.5,"total":5.5}],"subtotal":1.0,"orders_count_all":"7",)"
+              R"("orders_total_all":"120.5"})"));
+    r.calculateTotal();
+    EXPECT_DOUBLE_EQ(r.subtotal.value(), 16.5);
+    EXPECT_DOUBLE_EQ(r.discount.value(), 1.0);
+    EXPECT_DOUBLE_EQ(r.total.value(), 14.5);
+    EXPECT_DOUBLE_EQ(r.receivedAmount.value(), 9.0);
+    EXPECT_EQ(r.ordersCountAll, 7);
+    EXPECT_EQ(r.ordersTotalAll, 120.5);
+    EXPECT_TRUE(OrdersResponse::fromJson(r.toJson()).subtotal.has_value());
+
+    OrdersResponse empty;
+    empty.calculateTotal();
+    EXPECT_FALSE(empty.subtotal);
+    EXPECT_THROW(OrdersResponse::fromJson(parse(R"({"total":3})")), json::JsonReadError);
+}
+
+} // namespace

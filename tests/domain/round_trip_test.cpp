@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "domain/entities/category.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
+#include "domain/entities/printer_model.h"
+#include "domain/entities/product.h"
+#include "domain/entities/stock.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+
+// Every record read from its full written form and written again gives the same text: no
+// field is lost, members keep their order and numbers keep their kind (2.0 stays a real).
+
+namespace {
+
+using RoundTrip = std::function<Json(const Json&)>;
+
+template <class R> RoundTrip via()
+{
+    return [](const Json& j) { return R::fromJson(j).toJson(); };
+}
+
+struct Fixture {
+    const char* name;
+    RoundTrip roundTrip;
+    const char* text;
+};
+
+#define ROLE                                                                                       \
+    R"({"id":2,"name":"manager","display_name":"Manager","permissions":[)"                         \
+    R"({"id":1,"name":"view_order","display_name":"View order"}]})"
+#define CURRENCY                                                                                   \
+    R"({"id":1,"name":"Dollar","code":"USD","symbol":"$","rate":1.0,"position":"before",)"         \
+    R"("created_at":"2024-01-01"})"
+#define USER                                                                                       \
+    R"({"id":7,"balance":2.0,"name":"Ann","email":"a@b.c","password":null,"has_password":true,)"   \
+    R"("phone":"012","status":1,"created_at":"2024-01-02","uuid":"u-1","telegram_user_id":99,)"    \
+    R"("store_role":)" ROLE "}"
+#define STORE                                                                                      \
+    R"({"id":3,"name":"Corner","uuid":"s-1","description":"d","phone":"1","address":"a",)"         \
+    R"("image":"i.png","image_url":"http://x/i.png","image_upload":"/tmp/i.png","status":1,)"      \
+    R"("store_type":"mart","created_at":"2024-01-01","role":)" ROLE                                \
+    R"(,"permissions":[{"id":1,"name":"view_order","display_name":"View"}],)"                      \
+    R"("primary_currency":)" CURRENCY R"(,"secondary_currency":)" CURRENCY                         \
+    R"(,"send_daily_report_at":"20:00","auto_print_receipt":true,"show_print_option":false,)"      \
+    R"("payment_methods":[{"id":4,"title":"ABA"}],"tax_type":"added","tax_name":"VAT",)"           \
+    R"("tax_rate":10.0,"tax_description":"t","bank_name":"b","bank_account_name":"n",)"            \
+    R"("bank_account_number":"123"})"
+#define PRINTER                                                                                    \
+    R"({"id":1,"device_name":"TM","address":"10.0.0.2","port":"9100","vendor_id":"1208",)"         \
+    R"("product_id":"514","is_ble":false,"state":null,"type_printer":"network","name":"Bar",)"     \
+    R"("auto_print_receipt":true,"uuid":"p-1","paper_size":"58mm"})"
+
+#define LINKS R"("links":{"first":"1","last":"2","prev":null,"next":"2"})"
+#define META                                                                                       \
+    R"("meta":{"current_page":1,"from":1,"last_page":2,"path":"p","per_page":15,"to":15,)"         \
+    R"("total":20})"
+#define COUNTS R"("local_insert_count":1,"local_update_count":2,"local_count":3,"server_count":4)"
+#define CUSTOMER                                                                                   \
+    R"({"id":5,"name":"Dara","email":"d@x.io","phone":"012","address":"PP","avatar":"a.png",)"     \
+    R"("avatar_upload":"/tmp/a.png","avatar_url":"http://x/a.png","status":1,"user_id":7,)"        \
+    R"("created_at":"01/05/2024 10:20:30","updated_at":"02/05/2024 10:20:30","deleted_at":"",)"    \
+    R"("uuid":"c-1","store_id":3,"sync_type":"update","user":)" USER "}"
+#define TABLE                                                                                      \
+    R"({"id":4,"name":"T1","note":"window","person_count":4,"status":true,)"                       \
+    R"("created_at":"2024-05-01","updated_at":"2024-05-02","store_id":3})"
+#define CATEGORY                                                                                   \
+    R"({"id":6,"name":"Drinks","description":"cold","displays_on_pos":true,)"                      \
+    R"("created_at":"2024-05-01","updated_at":"2024-05-02","products_count":12,"printer_id":1,)"   \
+    R"("printer":)" PRINTER "}"
+#define INGREDIENT                                                                                 \
+    R"({"id":3,"name":"Milk","quantity":2.5,"cost":1.0,"units_per_box":12.0,)"                     \
+    R"("unit_capacity":1000.0,"created_at":"2024-05-01","updated_at":"2024-05-02","store_id":3})"
+#define SUPPLIER                                                                                   \
+    R"({"id":2,"name":"Farm","phone":"012","email":"f@x.io","address":"PP","note":"n",)"           \
+    R"("created_at":"2024-05-01","updated_at":"2024-05-02","store_id":3})"
+#define RECIPE_LINE                                                                                   \
+    R"({"id":8,"ingredient_name":"Milk","product_id":9,"variant_id":11,"ingredient_id":3,)"           \
+    R"("quantity":0.25,"created_at":"2024-05-01","updated_at":"2024-05-02","ingredient":)" INGREDIENT \
+    "}"
+#define VARIANT                                                                                    \
+    R"({"id":11,"uuid":"v-1","name":"Large","barcode":"889","price":2.5,"cost":1.0,)"              \
+    R"("qty_conversion":1.0,"quantity":40.0,"is_sale":true,"is_purchase":false,)"                  \
+    R"("product_ingredients":[)" RECIPE_LINE "]}"
+#define PLAIN_PRODUCT                                                                              \
+    R"({"id":1,"name":"Box","description":null,"image":null,"image_upload":null,)"                 \
+    R"("image_url":null,"barcode":null,"price":24.0,"cost":0.0,"quantity":0.0,)"                   \
+    R"("notify_quantity":null,"status":1,"type":1,"created_at":null,"updated_at":null,)"           \
+    R"("deleted_at":null,"uuid":null,"store_id":null,"user_id":null,"category_id":null,)"          \
+    R"("extract_from_id":null,"items_per_box":null,"category":null,"extract_from":null,)"          \
+    R"("sync_type":null})"
+#define PRODUCT                                                                                    \
+    R"({"id":9,"name":"Latte","description":"hot","image":"l.png","image_upload":"/tmp/l.png",)"   \
+    R"("image_url":"http://x/l.png","barcode":"888","price":2.0,"cost":0.8,"quantity":40.0,)"      \
+    R"("notify_quantity":5.0,"status":1,"type":2,"created_at":"2024-05-01",)"                      \
+    R"("updated_at":"2024-05-02","deleted_at":null,"uuid":"p-9","store_id":3,"user_id":7,)"        \
+    R"("category_id":6,"extract_from_id":1,"items_per_box":24.0,"category":)" CATEGORY             \
+    R"(,"extract_from":)" PLAIN_PRODUCT R"(,"sync_type":"create","variants":[)" VARIANT            \
+    R"(],"product_ingredients":[)" RECIPE_LINE "]}"
+#define ITEM                                                                                       \
+    R"({"id":21,"name":"Latte, Large","barcode":"889","price":2.5,"quantity":2.0,)"                \
+    R"("new_quantity":2.0,"completed_quantity":1.0,"delivered_quantity":0.0,"total":5.0,)"         \
+    R"("product_id":9,"variant_id":11,"uuid":"p-9","note":"less sugar",)"                          \
+    R"("printer_address":"10.0.0.2","printer_port":9100,"product":)" PRODUCT                       \
+    R"(,"variant":)" VARIANT "}"
+#define PAYMENT                                                                                    \
+    R"({"id":31,"uuid":"pay-1","amount":5.0,"note":"n","order_id":41,"user_id":7,)"                \
+    R"("payment_method_id":4,"payment_method":{"id":4,"title":"ABA"},)"                            \
+    R"("created_at":"01/05/2024 10:20:30","updated_at":"","user":)" USER                           \
+    R"(,"order":{"subtotal":5.0,"title":null,"discount_type":null,"discount_percentage":null,)"    \
+    R"("discount":null,"total":5.0,"received_amount":5.0,"status":"A","customer_id":null,)"        \
+    R"("user_id":null,"store_id":null,"table_id":null,"updated_at":null,"created_at":null,)"       \
+    R"("id":41,"order_number":null,"waiting_number":null,"uuid":null,"person_count":null,)"        \
+    R"("note":null,"show_note_in_receipt":false,"supplier_id":null,"tax_type":null,)"              \
+    R"("tax_name":null,"tax_rate":0.0,"tax_amount":0.0,"allow_offline_usage":null}})"
+#define ORDER                                                                                      \
+    R"({"subtotal":5.0,"title":"Take away","discount_type":"percentage",)"                         \
+    R"("discount_percentage":10,"discount":0.5,"total":4.95,"received_amount":5.0,"status":"A",)"  \
+    R"("customer_id":5,"user_id":7,"store_id":3,"table_id":4,"updated_at":"2024-05-01 10:21:00",)" \
+    R"("created_at":"2024-05-01 10:20:30","id":41,"order_number":"000041","waiting_number":12,)"   \
+    R"("uuid":"o-1","person_count":2,"note":"birthday","show_note_in_receipt":true,)"              \
+    R"("customer":)" CUSTOMER R"(,"user":)" USER R"(,"table":)" TABLE R"(,"payments":[)" PAYMENT   \
+    R"(],"items":[)" ITEM R"(],"supplier_id":2,"tax_type":"added",)"                               \
+    R"("tax_name":"VAT","tax_rate":10.0,"tax_amount":0.45,"allow_offline_usage":true})"
+#define STOCK                                                                                      \
+    R"({"id":51,"product_id":9,"variant_id":11,"ingredient_id":null,"operation":"add",)"           \
+    R"("quantity":3.0,"cost":1.0,"total_cost":3.0,"note":"delivery",)"                             \
+    R"("created_at":"2024-05-01T10:20:30.000Z","product":)" PRODUCT R"(,"variant":)" VARIANT       \
+    R"(,"user":)" USER R"(,"supplier":)" SUPPLIER R"(,"ingredient":)" INGREDIENT "}"
+
+const std::vector<Fixture>& fixtures()
+{
+    static const std::vector<Fixture> all = {
+        {"StorePermission", via<StorePermission>(),
+            R"({"id":1,"name":"view_order","display_name":"View order"})"},
+        {"StoreRole", via<StoreRole>(), ROLE},
+        {"StoreRolesResponse", via<StoreRolesResponse>(), "{\"data\":[" ROLE "]}"},
+        {"User with role", via<User>(), USER},
+        {"StoreModel", via<StoreModel>(), STORE},
+        {"StoresResponse", via<StoresResponse>(),
+            R"({"data":[)" STORE R"(],"links":{"first":"1","last":"2","prev":null,"next":"2"},)"
+            R"("meta":{"current_page":1,"from":1,"last_page":2,"path":"p",)"
+            R"("per_page":15,"to":15,"total":20}})"},
+        {"PrinterModel", via<PrinterModel>(), PRINTER},
+        {"PaymentMethod", via<PaymentMethod>(), R"({"id":4,"title":"ABA"})"},
+        {"OrderItem", via<OrderItem>(), ITEM},
+        {"Payment", via<Payment>(), PAYMENT},
+        {"Order", via<Order>(), ORDER},
+        {"OrdersResponse", via<OrdersResponse>(),
+            "{\"data\":[" ORDER "]," LINKS "," META
+            R"(,"subtotal":5.0,"discount":0.5,"total":4.95,"received_amount":5.0,)"
+            R"("orders_total_all":120.0,"orders_total_unpaid":0.0,"orders_count_all":7})"},
+        {"SendTempOrdersResponse", via<SendTempOrdersResponse>(),
+            "{\"successes\":[" ORDER "],\"errors\":[]}"},
+        {"Customer", via<Customer>(), CUSTOMER},
+        {"CustomersResponse", via<CustomersResponse>(),
+            "{\"data\":[" CUSTOMER "]," LINKS "," META "," COUNTS "}"},
+        {"SendTempCustomersResponse", via<SendTempCustomersResponse>(),
+            "{\"successes\":[],\"errors\":[" CUSTOMER "]}"},
+        {"TableModel", via<TableModel>(), TABLE},
+        {"TablesResponse", via<TablesResponse>(),
+            "{\"data\":[" TABLE "]," LINKS "," META "," COUNTS "}"},
+        {"ProductIngredient", via<ProductIngredient>(), RECIPE_LINE},
+        {"Variant", via<Variant>(), VARIANT},
+        {"Product", via<Product>(), PRODUCT},
+        {"ProductsResponse", via<ProductsResponse>(),
+            "{\"data\":[" PRODUCT "]," LINKS "," META "," COUNTS "}"},
+        {"SendTempProductsResponse", via<SendTempProductsResponse>(),
+            "{\"successes\":[" PRODUCT "]}"},
+        {"Category", via<Category>(), CATEGORY},
+        {"CategoriesResponse", via<CategoriesResponse>(), "{\"data\":[" CATEGORY "]}"},
+        {"Ingredient", via<Ingredient>(), INGREDIENT},
+        {"IngredientsResponse", via<IngredientsResponse>(),
+            "{\"data\":[" INGREDIENT "]," LINKS "," META "," COUNTS "}"},
+        {"Supplier", via<Supplier>(), SUPPLIER},
+        {"Stock", via<Stock>(), STOCK},
+        {"StocksResponse", via<StocksResponse>(),
+            "{\"data\":[" STOCK "]," LINKS "," META "," COUNTS "}"},
+    };
+    return all;
+}
+
+TEST(RecordRoundTrip, WrittenFormReadsBackUnchanged)
+{
+    for (const auto& f : fixtures()) {
+        SCOPED_TRACE(f.name);
+        const Json original = json::parse(std::string_view(f.text));
+        EXPECT_EQ(json::dump(f.roundTrip(original)), json::dump(original));
+    }
+}
+
+} // namespace
