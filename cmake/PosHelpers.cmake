@@ -9,7 +9,14 @@ add_library(pos_options INTERFACE)
 target_compile_options(pos_options INTERFACE -Wall -Wextra)
 target_compile_definitions(pos_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                            QT_NO_URL_CAST_FROM_STRING ZX_USE_UTF8)
-if(POS_SANITIZE)
+if(POS_FUZZ)
+    # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer main themselves.
+    # clang 14 cannot emit the function-type checks inside coroutine frames, hence its exclusion.
+    target_compile_options(pos_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize=function -fno-sanitize-recover=undefined
+                           -fno-omit-frame-pointer)
+    target_link_options(pos_options INTERFACE -fsanitize=address,undefined)
+elseif(POS_SANITIZE)
     target_compile_options(pos_options INTERFACE -fsanitize=address,undefined
                            -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(pos_options INTERFACE -fsanitize=address,undefined)

@@ -1,9 +1,55 @@
 #include "app/app_entry.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QMainWindow>
-#include <QWidget>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/my_app.h"
+#include "app/restart_widget.h"
+#include "core/async/detach.h"
+#include "core/http/api_exception.h"
+#include "di/configure_dependencies.h"
+
+namespace {
+
+QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
+{
+    try {
+        co_await configureDependencies();
+    } catch (...) {
+        qCritical().noquote() << "start-up failed:" << exceptionText(std::current_exception());
+        QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+        co_return;
+    }
+
+    auto* crashReports = new CrashReportClient({QUrl(QString::fromUtf8(POS_CRASH_REPORT_URL)), 1.0,
+                                                   QString::fromUtf8(POS_VERSION), beforeSend},
+        QCoreApplication::instance());
+    if (crashReports->isEnabled())
+        crashReports->installAsUnhandledErrorHandler();
+
+    if (window)
+        window->setCentralWidget(new RestartWidget([] { return new MyApp; }));
+}
+
+} // namespace
 
 void startApplication(QMainWindow& window)
 {
-    window.setCentralWidget(new QWidget(&window));
+    detach(runApplication(&window));
+}
+
+std::optional<CrashEvent> beforeSend(CrashEvent event)
+{
+    try {
+        if (event.throwable)
+            std::rethrow_exception(event.throwable);
+    } catch (const ApiException& failure) {
+        const int status = failure.statusCode();
+        if (failure.response() && status >= 400 && status < 500)
+            return std::nullopt;
+    } catch (...) { }
+    return event;
 }

@@ -1,6 +1,16 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/crash_report_client.h"
+
 class QMainWindow;
 
-// The application's entry: builds the application inside the program's main window.
+// The application's entry: builds the object graph, starts the crash-report client and shows
+// the screen tree in the program's main window. When the graph cannot be built the program
+// ends with exit code 1 before any screen exists.
 void startApplication(QMainWindow& window);
+
+// The crash-report filter: client errors of the back end (any 4xx answer) are dropped; server
+// errors, failures without an answer and every other error are sent.
+std::optional<CrashEvent> beforeSend(CrashEvent event);

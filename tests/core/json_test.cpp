@@ -149,7 +149,8 @@ TEST(JsonText, DecimalParsingAcceptsOnlyDecimalSyntax)
     EXPECT_EQ(json::parseDecimal("-1.5e2"), -150.0);
     EXPECT_EQ(json::parseDecimal("+.5"), 0.5);
     EXPECT_EQ(json::parseDecimal("5."), 5.0);
-    for (const char* bad : {"", "-", ".", "1e", "0x10", "nan", "1,5", " 1", "1 "})
+    EXPECT_EQ(json::parseDecimal("1e-400"), 0.0);
+    for (const char* bad : {"", "-", ".", "1e", "0x10", "nan", "1,5", " 1", "1 ", "1e999"})
         EXPECT_EQ(json::parseDecimal(bad), std::nullopt) << bad;
     EXPECT_EQ(json::parseWholeNumber("+42"), 42);
     EXPECT_EQ(json::parseWholeNumber("99999999999999999999"), std::nullopt);

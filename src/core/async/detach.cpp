@@ -4,6 +4,12 @@
 
 namespace {
 
+std::function<void(std::exception_ptr)>& detachedErrorHandler()
+{
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
+
 QCoro::Task<void> runDetached(QCoro::Task<void> task)
 {
     try {
@@ -11,6 +17,8 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task)
     } catch (...) {
         qWarning().noquote() << "background task failed:"
                              << exceptionText(std::current_exception());
+        if (const auto& handler = detachedErrorHandler())
+            handler(std::current_exception());
     }
 }
 
@@ -19,6 +27,11 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task)
 void detach(QCoro::Task<void> task)
 {
     runDetached(std::move(task));
+}
+
+void setDetachedErrorHandler(std::function<void(std::exception_ptr)> handler)
+{
+    detachedErrorHandler() = std::move(handler);
 }
 
 QString exceptionText(std::exception_ptr error)

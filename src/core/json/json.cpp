@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 
@@ -173,10 +174,14 @@ std::optional<double> parseDecimal(std::string_view text)
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result);
     if (end != number.data() + number.size())
         return std::nullopt;
-    if (error == std::errc::result_out_of_range)
-        result = std::strtod(std::string(number).c_str(), nullptr); // infinity or zero
-    else if (error != std::errc())
+    if (error == std::errc::result_out_of_range) {
+        // Too small rounds to zero; too large has no JSON form to write back, so it is no number.
+        result = std::strtod(std::string(number).c_str(), nullptr);
+        if (!std::isfinite(result))
+            return std::nullopt;
+    } else if (error != std::errc()) {
         return std::nullopt;
+    }
     return negative ? -result : result;
 }
 

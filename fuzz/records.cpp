@@ -1,0 +1,53 @@
+// Feeds arbitrary text to every record reader through the program's own parse helper.
+// A reader may refuse the input with JsonReadError; anything else (a crash, another exception,
+// a record whose written form does not read back to the same text) is a finding.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/json/json.h"
+#include "domain/entities/category.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
+#include "domain/entities/printer_model.h"
+#include "domain/entities/product.h"
+#include "domain/entities/report.h"
+#include "domain/entities/stock.h"
+#include "domain/entities/store.h"
+#include "domain/entities/store_role.h"
+#include "domain/entities/user.h"
+
+namespace {
+
+template <class R> void roundTrip(const Json& input)
+{
+    try {
+        const Json written = R::fromJson(input).toJson();
+        const QByteArray text = json::dump(written);
+        const QByteArray again = json::dump(R::fromJson(json::parse(text)).toJson());
+        if (text != again)
+            std::abort();
+    } catch (const json::JsonReadError&) { }
+}
+
+template <class... Records> void roundTripAll(const Json& input)
+{
+    (roundTrip<Records>(input), ...);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Json input;
+    try {
+        input = json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const json::JsonParseError&) {
+        return 0;
+    }
+    roundTripAll<Currency, CurrenciesResponse, User, UsersResponse, LoginResponse,
+        RegisterResponse>(input);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#include "app/first_screen.h"
+
+#include "utils/widgets/routes.h"
+
+QString chooseFirstScreen(const StartState& state)
+{
+    if (!state.isLoggedIn)
+        return state.hasLanguage ? Routes::login : FirstScreens::chooseLanguage;
+    if (!state.hasCurrentStore)
+        return Routes::storeList;
+    if (!state.isCheckIn)
+        return Routes::checkIn;
+    return FirstScreens::home;
+}

@@ -1,0 +1,99 @@
+#include "app/my_app.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include "app/first_screen.h"
+#include "constants/app_theme.h"
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/session/app_session.h"
+#include "presentation/setting/store/language_store.h"
+#include "presentation/setting/store/theme_store.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
+#include "utils/widgets/pending_screen.h"
+#include "utils/widgets/routes.h"
+
+MyApp::MyApp(QWidget* parent)
+    : QWidget(parent), m_themeStore(locator.get<ThemeStore>()),
+      m_languageStore(locator.get<LanguageStore>()), m_session(locator.get<AppSession>()),
+      m_navigator(new Navigator(this))
+{
+    setObjectName(QStringLiteral("myApp"));
+    // A click on an empty area lands here and takes the focus away from the text field.
+    setFocusPolicy(Qt::ClickFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    NavigationService::setNavigator(m_navigator);
+
+    connect(&locator.get<Connectivity>(), &Connectivity::connectivityChanged, this,
+        &MyApp::onConnectivityChanged);
+    connect(&m_themeStore, &ThemeStore::darkModeChanged, this, [this] {
+        applyTheme();
+        rebuild();
+    });
+    connect(&m_languageStore, &LanguageStore::localeChanged, this, [this] {
+        applyTheme();
+        rebuild();
+    });
+
+    applyTheme();
+    const QString first = getScreen();
+    m_rootConnection = m_hasConnection;
+    m_navigator->setRoot(buildFirstScreen(first), first);
+}
+
+MyApp::~MyApp() = default;
+
+QString MyApp::getScreen() const
+{
+    return chooseFirstScreen({m_session.isLoggedIn(), m_languageStore.currentLanguage().has_value(),
+        m_session.hasCurrentStore(), m_session.isCheckIn()});
+}
+
+void MyApp::applyTheme()
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application)
+        return;
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const AppThemeData theme(AppThemeData::fontFamilyFor(m_languageStore.locale()));
+    const AppColorScheme& scheme = AppColorScheme::of(m_themeStore.darkMode());
+    QApplication::setPalette(theme.palette(scheme));
+    QApplication::setFont(theme.font());
+    application->setStyleSheet(theme.styleSheet(scheme));
+    setLocale(QLocale(m_languageStore.locale()));
+}
+
+void MyApp::onConnectivityChanged(ConnectivityResult result)
+{
+    m_hasConnection = result != ConnectivityResult::None;
+    rebuild();
+    m_session.setHasConnection(m_hasConnection);
+    if (m_hasConnection)
+        detach(m_session.sendTempData());
+}
+
+void MyApp::rebuild()
+{
+    const QString first = getScreen();
+    const QStringList& stack = m_navigator->routeStack();
+    const bool sameRoot = !stack.isEmpty() && stack.first() == first;
+    if (sameRoot && (first != FirstScreens::home || m_rootConnection == m_hasConnection))
+        return;
+    m_rootConnection = m_hasConnection;
+    m_navigator->replaceRoot(buildFirstScreen(first), first);
+}
+
+QWidget* MyApp::buildFirstScreen(const QString& name) const
+{
+    if (Routes::routes().contains(name))
+        return Routes::build(name);
+    // The language chooser and the home screen (given hasConnection) join here.
+    return new PendingScreen(name);
+}

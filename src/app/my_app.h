@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/connectivity.h"
+
+class AppSession;
+class LanguageStore;
+class Navigator;
+class ThemeStore;
+
+// The root of the screen tree: applies the theme, font and language, owns the navigator,
+// follows connectivity (a returning network starts the push of records made offline) and
+// chooses the first screen from the state stores. A restart builds a new one.
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    Navigator* navigator() const { return m_navigator; }
+    bool hasConnection() const { return m_hasConnection; }
+
+    // The first screen for the stores' current values.
+    QString getScreen() const;
+
+private:
+    void applyTheme();
+    void onConnectivityChanged(ConnectivityResult result);
+    // Chooses the first screen again; the screens opened above it stay.
+    void rebuild();
+    QWidget* buildFirstScreen(const QString& name) const;
+
+    ThemeStore& m_themeStore;
+    LanguageStore& m_languageStore;
+    AppSession& m_session;
+    Navigator* m_navigator;
+    bool m_hasConnection = true;
+    bool m_rootConnection = true;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+// Holds the whole screen tree and can throw it away and build it anew; the objects of the
+// service locator keep their state across a restart, the navigation stack does not.
+class RestartWidget : public QWidget {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*()>;
+
+    explicit RestartWidget(Builder buildChild, QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+
+    // Restarts the nearest RestartWidget above context; without one nothing happens. The new
+    // tree is built once the current event is over, so a screen may call this from its own
+    // button.
+    static void restartApp(QWidget* context);
+
+signals:
+    void restarted();
+
+private:
+    void scheduleRestart();
+    void rebuild();
+
+    Builder m_buildChild;
+    QWidget* m_child = nullptr;
+    bool m_restartPending = false;
+};

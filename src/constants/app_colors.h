@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+
+// Colours that carry a meaning of their own, whatever the theme.
+namespace AppColors {
+
+inline const QColor bannerBackground {0x30, 0x30, 0x30};
+inline const QColor bannerSuccess {0x81, 0xC7, 0x84};
+inline const QColor bannerError {0xE5, 0x73, 0x73};
+inline const QColor offlineBand {0xEF, 0x9A, 0x9A};
+inline const QColor onlineBand {0xA5, 0xD6, 0xA7};
+// Material blue 500, the accent of the shared controls.
+inline const QColor blue {0x21, 0x96, 0xF3};
+// Material orange accent 200.
+inline const QColor orangeAccent {0xFF, 0xAB, 0x40};
+inline const QColor lightFocus = QColor::fromRgba(0x1F000000);
+inline const QColor darkFocus = QColor::fromRgba(0x1FFFFFFF);
+
+} // namespace AppColors

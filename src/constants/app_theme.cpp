@@ -1,0 +1,189 @@
+#include "constants/app_theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontDatabase>
+
+#include "constants/app_colors.h"
+
+namespace {
+
+QColor argb(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
+
+QString css(const QColor& color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QString firstAvailable(std::initializer_list<const char*> families)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : families) {
+        const QString name = QString::fromLatin1(family);
+        if (installed.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+    return QString::fromLatin1(*families.begin());
+}
+
+constexpr TextStyleSpec textStyles[] = {
+    {"displayLarge", 24, 700},
+    {"displayMedium", 20, 700},
+    {"displaySmall", 16, 600},
+    {"headlineLarge", 24, 700},
+    {"headlineMedium", 20, 700},
+    {"headlineSmall", 16, 700},
+    {"titleLarge", 16, 700},
+    {"titleMedium", 16, 500},
+    {"titleSmall", 14, 500},
+    {"bodyLarge", 16, 400},
+    {"bodyMedium", 14, 400},
+    {"bodySmall", 12, 400},
+    {"labelLarge", 14, 600},
+    {"labelSmall", 12, 500},
+};
+
+} // namespace
+
+AppColorScheme AppColorScheme::lightScheme()
+{
+    return {false, argb(0xFF261DD2), Qt::black, argb(0xFF32179E), argb(0xFFEFF3F3),
+        argb(0xFF322942), argb(0xFFFAFBFB), Qt::black, Qt::black, argb(0xFFEEEEEE),
+        argb(0xFF241E30)};
+}
+
+AppColorScheme AppColorScheme::darkScheme()
+{
+    return {true, argb(0xFF8398FF), Qt::white, argb(0xFF1CDEC9), argb(0xFF4D1F7C), Qt::white,
+        argb(0xFF451B6F), Qt::white, Qt::white, argb(0xFF1F1A26), Qt::white};
+}
+
+const AppColorScheme& AppColorScheme::of(bool dark)
+{
+    static const AppColorScheme light = lightScheme();
+    static const AppColorScheme darkOne = darkScheme();
+    return dark ? darkOne : light;
+}
+
+TextStyleSpec textStyleSpec(TextStyle style)
+{
+    return textStyles[static_cast<int>(style)];
+}
+
+QColor lighten(const QColor& color)
+{
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    float alpha = 0;
+    color.getHslF(&hue, &saturation, &lightness, &alpha);
+    lightness = std::clamp(lightness + 0.1f, 0.0f, 1.0f);
+    const QColor light = QColor::fromHslF(hue, saturation, lightness, alpha);
+    // Qt rounds channels through 16 bits; round to the nearest 8-bit value as documented.
+    const auto channel = [](float value) { return int(std::lround(value * 255.0f)); };
+    return QColor(
+        channel(light.redF()), channel(light.greenF()), channel(light.blueF()), color.alpha());
+}
+
+QPalette AppThemeData::palette(const AppColorScheme& scheme) const
+{
+    const QColor card = lighten(scheme.surface);
+    QPalette palette;
+    palette.setColor(QPalette::Window, scheme.surface);
+    palette.setColor(QPalette::WindowText, scheme.onSurface);
+    palette.setColor(QPalette::Base, card);
+    palette.setColor(QPalette::AlternateBase, scheme.surface);
+    palette.setColor(QPalette::Text, scheme.onSurface);
+    palette.setColor(QPalette::PlaceholderText, Qt::gray);
+    palette.setColor(QPalette::Button, card);
+    palette.setColor(QPalette::ButtonText, scheme.onSurface);
+    palette.setColor(QPalette::Highlight, scheme.primary);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, card);
+    palette.setColor(QPalette::ToolTipText, scheme.onSurface);
+    palette.setColor(QPalette::Link, scheme.primary);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::gray);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    return palette;
+}
+
+QFont AppThemeData::font() const
+{
+    QFont font(m_fontFamily);
+    font.setPixelSize(14);
+    return font;
+}
+
+QString AppThemeData::styleSheet(const AppColorScheme& scheme) const
+{
+    const QColor card = lighten(scheme.surface);
+    const QColor focus = scheme.dark ? AppColors::darkFocus : AppColors::lightFocus;
+    const QColor divider(128, 128, 128, 128);
+    // Raised buttons sit on the primary colour; white reads on both primaries.
+    QString sheet = QStringLiteral(R"(
+QWidget { font-family: "%1"; }
+QMainWindow, QStackedWidget, QWidget[page="true"] { background: %2; color: %3; }
+QWidget[appBar="true"] { background: %2; }
+QFrame[card="true"] { background: %4; border: 1px solid grey; border-radius: 0px; }
+QFrame[divider="true"] { background: %5; max-height: 1px; min-height: 1px; border: none; }
+QPushButton { background: %6; color: white; border: none; border-radius: 4px;
+              padding: 8px 16px; font-weight: 500; }
+QPushButton:hover { background: %7; }
+QPushButton:focus { outline: none; border: 2px solid %8; }
+QPushButton:disabled { background: %9; color: grey; }
+QPushButton[flat="true"], QToolButton { background: transparent; color: %3; border: none;
+              padding: 6px; }
+QPushButton[flat="true"]:hover, QToolButton:hover { background: %8; }
+QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
+              background: %4; color: %3; border: 1px solid grey; border-radius: 4px;
+              padding: 8px; selection-background-color: %6; selection-color: white; }
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %6; padding: 7px; }
+QLabel[fieldError="true"] { color: #D32F2F; font-size: 12px; }
+QDialog { background: %2; }
+QMenu { background: %4; color: %3; border: 1px solid grey; }
+QMenu::item { padding: 12px 24px; }
+QMenu::item:selected { background: %8; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QToolTip { background: %4; color: %3; border: 1px solid grey; }
+)")
+                        .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
+                            css(divider), css(scheme.primary), css(scheme.primary.lighter(115)),
+                            css(focus), css(QColor(128, 128, 128, 60)));
+    for (const TextStyleSpec& spec : textStyles) {
+        const bool display = QByteArrayView(spec.name) == "displaySmall";
+        sheet
+            += QStringLiteral("QWidget[textStyle=\"%1\"] { font-size: %2px; font-weight: %3;%4 }\n")
+                   .arg(QString::fromLatin1(spec.name))
+                   .arg(spec.pixelSize)
+                   .arg(spec.weight)
+                   .arg(display ? QStringLiteral(" font-family: \"%1\";").arg(displayFamily())
+                                : QString());
+    }
+    return sheet;
+}
+
+QString AppThemeData::fontFamilyFor(const QString& languageCode)
+{
+    if (languageCode == QLatin1String("km"))
+        return firstAvailable({"Battambang", "Noto Sans Khmer"});
+    if (languageCode == QLatin1String("zh"))
+        return firstAvailable({"Noto Sans SC", "Noto Sans CJK SC"});
+    return firstAvailable({"Roboto"});
+}
+
+QString AppThemeData::displayFamily()
+{
+    return firstAvailable({"Oswald", "Roboto Condensed"});
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "core/http/api_response.h"
+
+// The failure of an HTTP call made through ApiClient.
+class ApiException : public std::exception {
+public:
+    enum class Kind {
+        ConnectionTimeout,
+        SendTimeout,
+        ReceiveTimeout,
+        BadCertificate,
+        // The back end answered with a status outside 200..299; response() holds the answer.
+        BadResponse,
+        Cancelled,
+        ConnectionError,
+        Unknown,
+    };
+
+    ApiException(Kind kind, QString message, std::optional<ApiResponse> response = std::nullopt);
+
+    Kind kind() const { return m_kind; }
+    const QString& message() const { return m_message; }
+    const std::optional<ApiResponse>& response() const { return m_response; }
+    // The status of the answer, 0 when none arrived.
+    int statusCode() const { return m_response ? m_response->statusCode : 0; }
+
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+    static QString kindName(Kind kind);
+
+private:
+    Kind m_kind;
+    QString m_message;
+    std::optional<ApiResponse> m_response;
+    std::string m_what;
+};

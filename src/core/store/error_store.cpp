@@ -1,0 +1,27 @@
+#include "core/store/error_store.h"
+
+ErrorStore::ErrorStore(QObject* parent) : QObject(parent)
+{
+    m_resetTimer.setSingleShot(true);
+    m_resetTimer.setInterval(resetDelay);
+    connect(&m_resetTimer, &QTimer::timeout, this, [this] { reset(); });
+}
+
+void ErrorStore::setErrorMessage(const QString& message)
+{
+    if (message == m_errorMessage)
+        return;
+    m_errorMessage = message;
+    m_resetTimer.start();
+    emit errorMessageChanged(m_errorMessage);
+}
+
+void ErrorStore::reset(const QString&)
+{
+    setErrorMessage(QString());
+}
+
+QString ErrorStore::toString() const
+{
+    return QStringLiteral("errorMessage: ") + m_errorMessage;
+}

@@ -1,0 +1,35 @@
+#include "core/widgets/internet_status_widget.h"
+
+#include <QEvent>
+
+#include "constants/app_colors.h"
+#include "utils/app_localizations.h"
+
+InternetStatusWidget::InternetStatusWidget(bool hasConnection, QWidget* parent)
+    : QLabel(parent), m_hasConnection(hasConnection)
+{
+    setObjectName(QStringLiteral("internetStatus"));
+    setFixedHeight(25);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setContentsMargins(0, 3, 0, 0);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("background: %1; color: black;").arg(bandColor().name()));
+    retranslate();
+}
+
+QColor InternetStatusWidget::bandColor() const
+{
+    return m_hasConnection ? AppColors::onlineBand : AppColors::offlineBand;
+}
+
+void InternetStatusWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QLabel::changeEvent(event);
+}
+
+void InternetStatusWidget::retranslate()
+{
+    setText(translate(m_hasConnection ? "internet_connection_restored" : "no_internet_connection"));
+}

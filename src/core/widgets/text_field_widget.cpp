@@ -1,0 +1,105 @@
+#include "core/widgets/text_field_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/widgets/text_style.h"
+
+namespace {
+
+QLabel* affix(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setVisible(!text.isEmpty());
+    return label;
+}
+
+} // namespace
+
+TextFieldWidget::TextFieldWidget(QWidget* parent) : TextFieldWidget(Options {}, parent)
+{ }
+
+TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_label(new QLabel(this)),
+      m_edit(new QLineEdit(this)), m_error(new QLabel(this))
+{
+    m_label->setObjectName(QStringLiteral("fieldLabel"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setStyleSheet(QStringLiteral("color: grey;"));
+    setLabel(m_options.label);
+
+    m_edit->setObjectName(QStringLiteral("fieldEdit"));
+    m_edit->setMaxLength(m_options.maxLength);
+    m_edit->setReadOnly(m_options.readOnly);
+    m_edit->setEchoMode(m_options.obscure ? QLineEdit::Password : QLineEdit::Normal);
+    setTextStyle(m_edit, TextStyle::BodyLarge);
+    setHint(m_options.hint);
+    if (!m_options.icon.isNull())
+        m_edit->addAction(m_options.icon, QLineEdit::LeadingPosition);
+    connect(m_edit, &QLineEdit::textChanged, this, &TextFieldWidget::textChanged);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { emit submitted(m_edit->text()); });
+
+    m_error->setObjectName(QStringLiteral("fieldError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setProperty("fieldError", true);
+    m_error->setWordWrap(true);
+    setErrorText(m_options.errorText);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(affix(m_options.prefix, this));
+    line->addWidget(m_edit, 1);
+    line->addWidget(affix(m_options.suffix, this));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_label);
+    layout->addLayout(line);
+    layout->addWidget(m_error);
+    setFocusProxy(m_edit);
+}
+
+QString TextFieldWidget::text() const
+{
+    return m_edit->text();
+}
+
+void TextFieldWidget::setText(const QString& text)
+{
+    m_edit->setText(text);
+}
+
+void TextFieldWidget::setLabel(const QString& label)
+{
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+}
+
+void TextFieldWidget::setHint(const QString& hint)
+{
+    m_edit->setPlaceholderText(hint);
+}
+
+void TextFieldWidget::setErrorText(const QString& error)
+{
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+}
+
+QString TextFieldWidget::errorText() const
+{
+    return m_error->text();
+}
+
+bool TextFieldWidget::validate()
+{
+    if (!m_options.validator)
+        return true;
+    const std::optional<QString> error = m_options.validator(m_edit->text());
+    setErrorText(error.value_or(QString()));
+    return !error;
+}

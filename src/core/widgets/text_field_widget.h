@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QIcon>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// The standard input field of every form: optional label, the line itself with optional
+// icon, prefix and suffix, and the error text in red under it.
+class TextFieldWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QIcon icon;
+        QString label;
+        QString hint;
+        QString errorText;
+        QString prefix;
+        QString suffix;
+        bool obscure = false;
+        bool readOnly = false;
+        int maxLength = 25;
+        // Returns an error text, or nothing when the value is valid.
+        std::function<std::optional<QString>(const QString&)> validator;
+    };
+
+    explicit TextFieldWidget(QWidget* parent = nullptr);
+    explicit TextFieldWidget(Options options, QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString& text);
+    void setLabel(const QString& label);
+    void setHint(const QString& hint);
+    void setErrorText(const QString& error);
+    QString errorText() const;
+
+    // Runs the validator, shows its error and tells whether the value is valid.
+    bool validate();
+
+signals:
+    void textChanged(const QString& text);
+    void submitted(const QString& text);
+
+private:
+    Options m_options;
+    QLabel* m_label;
+    QLineEdit* m_edit;
+    QLabel* m_error;
+};

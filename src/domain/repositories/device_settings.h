@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+struct PrinterModel;
+
+// The terminal's own settings as the language, theme and setting state read and write them:
+// the preferences "current_language", "is_dark_mode" and "printer".
+class DeviceSettings {
+public:
+    virtual ~DeviceSettings() = default;
+
+    // Answered at once from memory; absent before a language was ever chosen.
+    virtual std::optional<QString> currentLanguage() const = 0;
+    virtual QCoro::Task<bool> changeLanguage(QString code) = 0;
+
+    // Answered at once; false when never stored.
+    virtual bool isDarkMode() const = 0;
+    virtual QCoro::Task<bool> changeBrightnessToDark(bool dark) = 0;
+
+    // The default receipt printer; null when none was saved.
+    virtual QCoro::Task<std::shared_ptr<PrinterModel>> getPrinter() = 0;
+    virtual QCoro::Task<bool> savePrinter(std::shared_ptr<PrinterModel> printer) = 0;
+};

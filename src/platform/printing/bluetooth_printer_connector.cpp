@@ -1,0 +1,107 @@
+#include "platform/printing/bluetooth_printer_connector.h"
+
+#include <QBluetoothAddress>
+#include <QBluetoothLocalDevice>
+#include <QBluetoothSocket>
+#include <QBluetoothUuid>
+#include <QDebug>
+
+#include <QCoro/QCoroSignal>
+
+void BluetoothPrinterConnector::setStatus(PrinterStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged(status);
+}
+
+QtBluetoothPrinterConnector::QtBluetoothPrinterConnector(QObject* parent)
+    : QtBluetoothPrinterConnector(Timeouts {}, parent)
+{ }
+
+QtBluetoothPrinterConnector::QtBluetoothPrinterConnector(Timeouts timeouts, QObject* parent)
+    : BluetoothPrinterConnector(parent), m_timeouts(timeouts)
+{ }
+
+QtBluetoothPrinterConnector::~QtBluetoothPrinterConnector() = default;
+
+QCoro::Task<bool> QtBluetoothPrinterConnector::link(QString address)
+{
+    if (m_socket && m_address == address
+        && m_socket->state() == QBluetoothSocket::SocketState::ConnectedState)
+        co_return true;
+    unlink();
+    const QBluetoothAddress target(address);
+    // Without a radio there is nothing to link: the status stays none.
+    if (target.isNull() || QBluetoothLocalDevice::allDevices().isEmpty())
+        co_return false;
+
+    m_socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
+    m_address = address;
+    QBluetoothSocket* socket = m_socket.get();
+    connect(socket, &QBluetoothSocket::disconnected, this, [this, socket] {
+        if (m_socket.get() == socket)
+            setStatus(PrinterStatus::none);
+    });
+    setStatus(PrinterStatus::connecting);
+    socket->connectToService(target, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    if (socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
+        const auto linked
+            = co_await qCoro(socket, &QBluetoothSocket::connected, m_timeouts.connect);
+        if (!linked || socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
+            qDebug().noquote() << "bluetooth printer" << address << "did not connect";
+            unlink();
+            co_return false;
+        }
+    }
+    setStatus(PrinterStatus::connected);
+    co_return true;
+}
+
+void QtBluetoothPrinterConnector::unlink()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket.reset();
+    }
+    m_address.clear();
+    setStatus(PrinterStatus::none);
+}
+
+QCoro::Task<bool> QtBluetoothPrinterConnector::connectPrinter(QString address)
+{
+    const auto guard = co_await m_mutex.lock();
+    co_return co_await link(address);
+}
+
+void QtBluetoothPrinterConnector::disconnectPrinter()
+{
+    if (!m_mutex.isLocked())
+        unlink();
+}
+
+QCoro::Task<PrintJobResult> QtBluetoothPrinterConnector::print(QString address, QByteArray bytes)
+{
+    if (address.trimmed().isEmpty())
+        co_return PrintJobResult::invalidTarget;
+    const auto guard = co_await m_mutex.lock();
+    co_await link(address);
+    if (status() != PrinterStatus::connected || !m_socket)
+        co_return PrintJobResult::notConnected;
+    QBluetoothSocket* socket = m_socket.get();
+    if (socket->write(bytes) != bytes.size()) {
+        unlink();
+        co_return PrintJobResult::writeFailed;
+    }
+    while (socket->bytesToWrite() > 0) {
+        const auto written
+            = co_await qCoro(socket, &QBluetoothSocket::bytesWritten, m_timeouts.stall);
+        if (!written || m_socket.get() != socket) {
+            unlink();
+            co_return PrintJobResult::timedOut;
+        }
+    }
+    co_return PrintJobResult::sent;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/async_mutex.h"
+#include "platform/printing/printer_status.h"
+
+// Raw TCP printing (the "port 9100" protocol): one connection per job, the whole stream
+// written, then the connection closed.
+class NetworkPrinterConnector {
+public:
+    static constexpr quint16 defaultPort = 9100;
+
+    virtual ~NetworkPrinterConnector() = default;
+
+    // Sends one job. Jobs given to one connector run one after the other, never interleaved.
+    virtual QCoro::Task<PrintJobResult> print(QString host, quint16 port, QByteArray bytes) = 0;
+};
+
+class TcpPrinterConnector final : public NetworkPrinterConnector {
+public:
+    struct Timeouts {
+        std::chrono::milliseconds connect {5000};
+        // Longest wait for the printer to take any more bytes before the job is given up.
+        std::chrono::milliseconds stall {10000};
+    };
+
+    TcpPrinterConnector() = default;
+    explicit TcpPrinterConnector(Timeouts timeouts) : m_timeouts(timeouts) { }
+
+    QCoro::Task<PrintJobResult> print(QString host, quint16 port, QByteArray bytes) override;
+
+private:
+    QCoro::Task<PrintJobResult> sendOnce(QString host, quint16 port, QByteArray bytes);
+
+    Timeouts m_timeouts;
+    AsyncMutex m_mutex;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class PresentationLayerInjection {
+public:
+    static QCoro::Task<void> configurePresentationLayerInjection();
+};

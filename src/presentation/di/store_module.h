@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+// The state stores: first the factories of the error and form state, then every feature
+// store as a singleton, each with a fresh ErrorStore of its own where it has one.
+class StoreModule {
+public:
+    static QCoro::Task<void> configureStoreModuleInjection();
+};

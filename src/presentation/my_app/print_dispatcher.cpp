@@ -1,0 +1,134 @@
+#include "presentation/my_app/print_dispatcher.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "core/async/detach.h"
+#include "presentation/printer/store/printer_store.h"
+#include "utils/helpers.h"
+
+namespace {
+
+// The port text as a TCP port; anything unreadable or out of range gives 0, which sends nothing.
+quint16 portOf(const std::optional<QString>& text)
+{
+    const qint64 port = helpers::convertToInteger(text);
+    return port > 0 && port <= 0xFFFF ? quint16(port) : 0;
+}
+
+QCoro::Task<void> logOutcome(QCoro::Task<PrintJobResult> job)
+{
+    const PrintJobResult result = co_await std::move(job);
+    if (result != PrintJobResult::sent)
+        qDebug().noquote() << "print job not sent:" << toString(result);
+}
+
+} // namespace
+
+PrintDispatcher::PrintDispatcher(
+    PrinterManager& manager, PrinterStore& printerStore, QObject* parent)
+    : QObject(parent), m_manager(manager), m_printerStore(printerStore)
+{ }
+
+void PrintDispatcher::submit(PrintRequest request)
+{
+    Worker& worker = m_workers[size_t(request.kind)];
+    const PrintKind kind = request.kind;
+    worker.pending.push_back(std::move(request));
+    if (!worker.busy)
+        detach(drain(kind));
+}
+
+QCoro::Task<void> PrintDispatcher::drain(PrintKind kind)
+{
+    QPointer self(this);
+    Worker& worker = m_workers[size_t(kind)];
+    worker.busy = true;
+    while (!worker.pending.empty()) {
+        PrintRequest request = std::move(worker.pending.front());
+        worker.pending.pop_front();
+        QImage image;
+        if (request.view) {
+            try {
+                co_await request.view->prepare();
+                image = renderLayout(*request.view);
+            } catch (...) {
+                qDebug().noquote()
+                    << "print layout failed:" << exceptionText(std::current_exception());
+            }
+        }
+        if (!self)
+            co_return;
+        onPictureGenerated({std::move(request), std::move(image)});
+    }
+    worker.busy = false;
+}
+
+std::optional<PrinterModel> PrintDispatcher::automaticPrinter() const
+{
+    const auto& printers = m_printerStore.printers();
+    if (!printers)
+        return std::nullopt;
+    for (const auto& printer : *printers)
+        if (printer && printer->autoPrintReceipt.value_or(false))
+            return *printer;
+    return std::nullopt;
+}
+
+void PrintDispatcher::onPictureGenerated(RenderResult result)
+{
+    if (result.image.isNull())
+        return;
+    std::optional<PrinterModel> printer = result.request.printer;
+    if (!printer)
+        printer = automaticPrinter();
+    if (!printer)
+        return;
+    detach(logOutcome(printReceipt(std::move(result.image), std::move(*printer))));
+}
+
+QCoro::Task<PrintJobResult> PrintDispatcher::printReceipt(QImage image, PrinterModel printer)
+{
+    EscPosGenerator generator;
+    const QByteArray bytes = generator.imageRaster(image);
+    co_return co_await printEscPos(bytes, generator, std::move(printer));
+}
+
+QCoro::Task<PrintJobResult> PrintDispatcher::printEscPos(
+    QByteArray bytes, EscPosGenerator& generator, PrinterModel printer)
+{
+    switch (printer.typePrinter) {
+    case PrinterModel::Type::Usb:
+        bytes += generator.feed(2) + generator.cut();
+        co_return co_await m_manager.usb().print(printer.deviceName.value_or(QString()), bytes);
+    case PrinterModel::Type::Bluetooth:
+        bytes += generator.cut();
+        co_return co_await m_manager.bluetooth().print(printer.address.value_or(QString()), bytes);
+    case PrinterModel::Type::Network:
+        bytes += generator.feed(2) + generator.cut();
+        co_return co_await m_manager.network().print(
+            printer.address.value_or(QString()), portOf(printer.port), bytes);
+    }
+    co_return PrintJobResult::invalidTarget;
+}
+
+void PrintDispatcher::initPrinter()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    connect(
+        &m_manager, &PrinterManager::bluetoothStatusChanged, this, [this](PrinterStatus status) {
+            qDebug().noquote() << "bluetooth printer status" << toString(status);
+            m_bluetoothStatus = status;
+            if (status == PrinterStatus::connected)
+                detach(m_printerStore.getPrinters());
+            if (status != PrinterStatus::connecting)
+                emit rootRebuildRequested();
+        });
+    connect(&m_manager, &PrinterManager::usbStatusChanged, this, [this](PrinterStatus status) {
+        qDebug().noquote() << "usb printer status" << toString(status);
+        m_usbStatus = status;
+        detach(m_printerStore.getPrinters());
+    });
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include <QImage>
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include "core/printing/printable_layout.h"
+#include "domain/entities/printer_model.h"
+#include "platform/printing/esc_pos_generator.h"
+#include "platform/printing/printer_manager.h"
+
+class PrinterStore;
+
+enum class PrintKind { receipt, label };
+
+// What a screen submits: the layout, its kind, and the printer to use (none: the first of
+// this terminal's printers with automatic receipts).
+struct PrintRequest {
+    std::shared_ptr<PrintableLayout> view;
+    PrintKind kind = PrintKind::receipt;
+    std::optional<PrinterModel> printer;
+};
+
+struct RenderResult {
+    PrintRequest request;
+    QImage image; // null when the capture failed
+};
+
+// The receiving end of printing, owned by the root view: renders submitted layouts off screen,
+// one at a time per kind, turns each image into one ESC/POS raster job and sends it over the
+// printer's connection. Printing never reports to a screen; failures go to the debug log.
+class PrintDispatcher : public QObject {
+    Q_OBJECT
+public:
+    PrintDispatcher(PrinterManager& manager, PrinterStore& printerStore, QObject* parent = nullptr);
+
+    // Queues the request and returns at once.
+    void submit(PrintRequest request);
+
+    // Watches the printer status streams: a Bluetooth link that comes up reloads the printers
+    // and asks the root view to rebuild, one that goes away asks to rebuild; any USB status
+    // reloads the printers. Called once, right after the printers' first load was started.
+    void initPrinter();
+
+    void onPictureGenerated(RenderResult result);
+    // Builds the raster job of one image and sends it.
+    QCoro::Task<PrintJobResult> printReceipt(QImage image, PrinterModel printer);
+    // Adds the closing commands for the printer's connection and sends.
+    QCoro::Task<PrintJobResult> printEscPos(
+        QByteArray bytes, EscPosGenerator& generator, PrinterModel printer);
+
+    std::optional<PrinterStatus> lastBluetoothStatus() const { return m_bluetoothStatus; }
+    std::optional<PrinterStatus> lastUsbStatus() const { return m_usbStatus; }
+
+signals:
+    void rootRebuildRequested();
+
+private:
+    struct Worker {
+        std::deque<PrintRequest> pending;
+        bool busy = false;
+    };
+
+    QCoro::Task<void> drain(PrintKind kind);
+    std::optional<PrinterModel> automaticPrinter() const;
+
+    PrinterManager& m_manager;
+    PrinterStore& m_printerStore;
+    std::array<Worker, 2> m_workers;
+    std::optional<PrinterStatus> m_bluetoothStatus;
+    std::optional<PrinterStatus> m_usbStatus;
+    bool m_initialised = false;
+};

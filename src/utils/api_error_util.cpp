@@ -1,0 +1,72 @@
+#include "utils/api_error_util.h"
+
+#include "core/http/api_exception.h"
+
+namespace {
+
+QString badResponseText(const ApiException& e)
+{
+    const Json body = e.response() ? e.response()->body : Json();
+    if (body.is_object()) {
+        const auto message = body.find("message");
+        if (message != body.end()) {
+            if (message->is_string())
+                return json::toQString(message->get<std::string>());
+            return QString::fromUtf8(json::dump(*message));
+        }
+        return QStringLiteral("Received invalid status code: %1").arg(e.statusCode());
+    }
+    const QString text = e.response() ? e.response()->bodyText() : QString();
+    return QStringLiteral("Unexpected response format: ") + text;
+}
+
+QString textOf(const ApiException& e)
+{
+    switch (e.kind()) {
+    case ApiException::Kind::SendTimeout:
+        return QStringLiteral("send_timeout");
+    case ApiException::Kind::ReceiveTimeout:
+        return QStringLiteral("receive_timeout");
+    case ApiException::Kind::BadCertificate:
+        return QStringLiteral("Incorrect certificate");
+    case ApiException::Kind::BadResponse:
+        return badResponseText(e);
+    case ApiException::Kind::Cancelled:
+        return QStringLiteral("Request to API server was cancelled");
+    case ApiException::Kind::ConnectionTimeout:
+    case ApiException::Kind::ConnectionError:
+    case ApiException::Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("connection_timeout");
+}
+
+} // namespace
+
+QString ApiErrorUtil::handleError(std::exception_ptr error)
+{
+    if (!error)
+        return QStringLiteral("Unexpected error occurred");
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return textOf(e);
+    } catch (...) {
+        return QStringLiteral("Unexpected error occurred");
+    }
+}
+
+bool ApiErrorUtil::isConnectionError(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.kind() == ApiException::Kind::ConnectionError
+            || e.kind() == ApiException::Kind::ConnectionTimeout
+            || e.kind() == ApiException::Kind::Unknown;
+    } catch (...) {
+        return false;
+    }
+}

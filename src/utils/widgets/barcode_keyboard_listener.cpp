@@ -1,0 +1,134 @@
+#include "utils/widgets/barcode_keyboard_listener.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace {
+
+bool isTextInput(const QObject* object)
+{
+    if (qobject_cast<const QLineEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(object))
+        return combo->isEditable();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(object))
+        return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(object))
+        return !edit->isReadOnly();
+    return false;
+}
+
+// Qt gives a key to the first filter that accepts it; the scanner needs every listener to see
+// every key, so one application filter hands each key to all of them.
+class KeyDispatcher : public QObject {
+public:
+    static KeyDispatcher& instance()
+    {
+        static auto* dispatcher = new KeyDispatcher;
+        return *dispatcher;
+    }
+
+    void add(BarcodeKeyboardListener* listener)
+    {
+        if (m_listeners.isEmpty())
+            qApp->installEventFilter(this);
+        m_listeners.append(listener);
+    }
+
+    void remove(BarcodeKeyboardListener* listener)
+    {
+        m_listeners.removeAll(listener);
+        if (m_listeners.isEmpty())
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        // A key on its way to a text field stays the field's. Checking the receiver as well
+        // as the focus widget covers keys sent straight to a field.
+        if (isTextInput(watched) || isTextInput(QApplication::focusWidget()))
+            return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        bool handled = false;
+        // A listener may end its screen from its callback; work on a copy.
+        const QList<QPointer<BarcodeKeyboardListener>> listeners(
+            m_listeners.cbegin(), m_listeners.cend());
+        for (const auto& listener : listeners) {
+            if (listener && listener->keyBoardCallback(key))
+                handled = true;
+        }
+        return handled;
+    }
+
+private:
+    QList<BarcodeKeyboardListener*> m_listeners;
+};
+
+} // namespace
+
+BarcodeKeyboardListener::BarcodeKeyboardListener(
+    QObject* owner, std::function<void(const QString&)> onScan, const Clock& clock)
+    : QObject(owner), m_onScan(std::move(onScan)), m_clock(clock)
+{
+    KeyDispatcher::instance().add(this);
+}
+
+BarcodeKeyboardListener::~BarcodeKeyboardListener()
+{
+    KeyDispatcher::instance().remove(this);
+}
+
+bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return false;
+    if (event.type() == QEvent::KeyRelease)
+        return true;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        onKeyEvent(QStringLiteral("\n"));
+        return true;
+    case Qt::Key_Shift:
+        return true;
+    default:
+        onKeyEvent(event.text());
+        return true;
+    }
+}
+
+void BarcodeKeyboardListener::onKeyEvent(const QString& text)
+{
+    checkPendingCharCodesToClear();
+    m_lastKeystroke = m_clock.msecsSinceStart();
+    if (text == QLatin1String("\n")) {
+        const QString code = m_scannedChars.join(QString());
+        resetScannedCharCodes();
+        if (m_onScan)
+            m_onScan(code);
+        return;
+    }
+    m_scannedChars.append(text);
+}
+
+void BarcodeKeyboardListener::checkPendingCharCodesToClear()
+{
+    if (m_lastKeystroke && m_clock.msecsSinceStart() - *m_lastKeystroke > maximumGapMsecs)
+        resetScannedCharCodes();
+}
+
+void BarcodeKeyboardListener::resetScannedCharCodes()
+{
+    m_scannedChars.clear();
+    m_lastKeystroke.reset();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "utils/widgets/notification_banner.h"
+
+class AppSession;
+class QWidget;
+
+class CommonWidget {
+public:
+    // Shows a banner on the application's window once the current event is over; no type means
+    // an error. The message is shown as given (translated keys and all); an empty one shows
+    // nothing.
+    static void toast(const QString& message, std::optional<ToastTypes> type = std::nullopt);
+};
+
+// The three time-out keys of failed calls become their translation; other texts stay as they
+// are.
+QString shouldTranslateValue(const QString& value);
+
+// For a screen's error observer: shows a non-empty message in an error banner on the screen's
+// window and, for an "unauthenticated." answer, signs out and returns to the login screen.
+void showErrorMessage(QWidget* context, AppSession& session, const QString& message);
+
+// On "unauthenticated." (any letter case): signs out, forgets the stored sign-in and leaves the
+// login screen alone on the navigation stack, so Back cannot return to the signed-out
+// account's screens.
+QCoro::Task<void> redirectIfUnauthenticated(AppSession& session, QString message);

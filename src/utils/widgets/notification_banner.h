@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+#include <QTimer>
+
+class QLabel;
+class QPropertyAnimation;
+
+enum class ToastTypes { success, error };
+
+// The floating bar at the bottom of the window: icon, title and message on dark grey with a
+// coloured bar at its left edge. It slides in, stays 3 s and slides out; a vertical swipe
+// sends it away early. A window shows one banner at a time: a new one replaces the old.
+class NotificationBanner : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int displayMsecs = 3000;
+    static constexpr int slideMsecs = 1000;
+
+    static NotificationBanner* show(
+        QWidget* window, ToastTypes type, const QString& title, const QString& message);
+    // The banner a window shows now, if any.
+    static NotificationBanner* current(QWidget* window);
+
+    ToastTypes type() const { return m_type; }
+    QString title() const;
+    QString message() const;
+    QColor accentColor() const;
+
+    void dismiss();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    NotificationBanner(
+        QWidget* window, ToastTypes type, const QString& title, const QString& message);
+
+    QRect restingGeometry() const;
+    void slideIn();
+
+    ToastTypes m_type;
+    QLabel* m_title;
+    QLabel* m_message;
+    QTimer m_timer;
+    QPointer<QPropertyAnimation> m_animation;
+    int m_pressY = 0;
+    bool m_leaving = false;
+};

@@ -1,0 +1,77 @@
+#include "utils/widgets/routes.h"
+
+#include <stdexcept>
+
+#include "utils/widgets/pending_screen.h"
+
+namespace {
+
+template <class Screen> QWidget* build()
+{
+    return new Screen;
+}
+
+} // namespace
+
+const QHash<QString, Routes::Builder>& Routes::routes()
+{
+    static const QHash<QString, Builder> table {
+        {QStringLiteral("/login"), nullptr},
+        {QStringLiteral("/register"), nullptr},
+        {QStringLiteral("/check_in"), nullptr},
+        {QStringLiteral("/product"), nullptr},
+        {QStringLiteral("/pos"), nullptr},
+        {QStringLiteral("/kitchen_display"), nullptr},
+        {QStringLiteral("/coffee_order_display"), nullptr},
+        {QStringLiteral("/order_list"), nullptr},
+        {QStringLiteral("/order_detail"), nullptr},
+        {QStringLiteral("/product_list"), nullptr},
+        {QStringLiteral("/product_cu"), nullptr},
+        {QStringLiteral("/product_ingredient"), nullptr},
+        {QStringLiteral("/product_detail"), nullptr},
+        {QStringLiteral("/stock_adjustment"), nullptr},
+        {QStringLiteral("/stock_list"), nullptr},
+        {QStringLiteral("/user_list"), nullptr},
+        {QStringLiteral("/add_or_change_role"), nullptr},
+        {QStringLiteral("/user_cu"), nullptr},
+        {QStringLiteral("/update_profile"), nullptr},
+        {QStringLiteral("/change_password"), nullptr},
+        {QStringLiteral("/store_list"), nullptr},
+        {QStringLiteral("/store_cu"), nullptr},
+        {QStringLiteral("/customer_list"), nullptr},
+        {QStringLiteral("/customer_cu"), nullptr},
+        {QStringLiteral("/ingredient_list"), nullptr},
+        {QStringLiteral("/ingredient_cu"), nullptr},
+        {QStringLiteral("/supplier_list"), nullptr},
+        {QStringLiteral("/supplier_cu"), nullptr},
+        {QStringLiteral("/category_list"), nullptr},
+        {QStringLiteral("/category_cu"), nullptr},
+        {QStringLiteral("/table_list"), nullptr},
+        {QStringLiteral("/table_cu"), nullptr},
+        {QStringLiteral("/setting"), nullptr},
+        {QStringLiteral("/printer"), nullptr},
+        {QStringLiteral("/printer_list"), nullptr},
+        {QStringLiteral("/printer_cu"), nullptr},
+        {QStringLiteral("/currency_list"), nullptr},
+        {QStringLiteral("/currency_cu"), nullptr},
+        {QStringLiteral("/report"), nullptr},
+        {QStringLiteral("/reportSale"), nullptr},
+        {QStringLiteral("/report-by-customer"), nullptr},
+        {QStringLiteral("/report-by-customers-unpaid"), nullptr},
+        {QStringLiteral("/report-by-users"), nullptr},
+        {QStringLiteral("/report-by-dates"), nullptr},
+        {QStringLiteral("/report-stock-products"), nullptr},
+        {QStringLiteral("/report-stock-ingredients"), nullptr},
+    };
+    return table;
+}
+
+QWidget* Routes::build(const QString& name)
+{
+    const auto it = routes().constFind(name);
+    if (it == routes().cend())
+        throw std::logic_error("no route named " + name.toStdString());
+    if (!*it)
+        return new PendingScreen(name);
+    return (*it)();
+}

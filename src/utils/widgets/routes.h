@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include <QHash>
+#include <QString>
+
+class QWidget;
+
+// The one table of named screens. Each screen is built without arguments; records travel
+// between screens through the state stores. A screen registers itself with one line in
+// routes.cpp: {QStringLiteral("/name"), build<NameScreen>}.
+class Routes {
+public:
+    using Builder = std::function<QWidget*()>;
+
+    static inline const QString login = QStringLiteral("/login");
+    static inline const QString checkIn = QStringLiteral("/check_in");
+    static inline const QString storeList = QStringLiteral("/store_list");
+    static inline const QString product = QStringLiteral("/product");
+
+    // Every route name; a screen that is not built yet has no builder and opens as a
+    // placeholder page.
+    static const QHash<QString, Builder>& routes();
+
+    // The screen of a route. A name outside the table is a programming error and throws.
+    static QWidget* build(const QString& name);
+};

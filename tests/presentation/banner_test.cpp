@@ -1,0 +1,135 @@
+#include "presentation/shell_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include "support/await.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
+#include "utils/widgets/notification_banner.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+// The colour of the banner's left bar and of its background, read from what it paints.
+std::pair<QColor, QColor> bannerColors(NotificationBanner* banner)
+{
+    const QImage image = banner->grab().toImage();
+    return {image.pixelColor(2, image.height() / 2),
+        image.pixelColor(image.width() - 4, image.height() / 2)};
+}
+
+} // namespace
+
+class BannerTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        buildGraph();
+        showApp();
+    }
+
+    NotificationBanner* waitForBanner()
+    {
+        NotificationBanner* banner = nullptr;
+        test::waitUntil([&] { return (banner = NotificationBanner::current(window.get())); },
+            std::chrono::seconds(2));
+        return banner;
+    }
+};
+
+TEST_F(BannerTest, ToastShowsTitleMessageAndColoursOfItsType)
+{
+    CommonWidget::toast(QStringLiteral("Saved"), ToastTypes::success);
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->title(), QStringLiteral("Success"));
+    EXPECT_EQ(banner->message(), QStringLiteral("Saved"));
+    EXPECT_EQ(
+        bannerColors(banner), std::make_pair(QColor(0x81, 0xC7, 0x84), QColor(0x30, 0x30, 0x30)));
+
+    // Without a type a toast is an error; it replaces the banner on show and keeps time-out
+    // keys as they are.
+    CommonWidget::toast(QStringLiteral("receive_timeout"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* current = NotificationBanner::current(window.get());
+        return current && current->type() == ToastTypes::error;
+    }));
+    banner = NotificationBanner::current(window.get());
+    EXPECT_EQ(banner->title(), QStringLiteral("Error"));
+    EXPECT_EQ(banner->message(), QStringLiteral("receive_timeout"));
+    EXPECT_EQ(
+        bannerColors(banner), std::make_pair(QColor(0xE5, 0x73, 0x73), QColor(0x30, 0x30, 0x30)));
+    EXPECT_EQ(window->findChildren<NotificationBanner*>().size(), 1);
+}
+
+TEST_F(BannerTest, BannerSitsAtTheBottomAndLeavesAfterItsTime)
+{
+    CommonWidget::toast(QStringLiteral("Saved"), ToastTypes::success);
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(test::waitUntil([&] { return banner->geometry().bottom() < window->height(); }));
+    EXPECT_GT(banner->y(), window->height() / 2);
+    QPointer<NotificationBanner> watched(banner);
+    ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(6)));
+}
+
+TEST_F(BannerTest, ErrorMessageTranslatesTimeoutKeysAndShowsBackEndTextPlain)
+{
+    QWidget* screen = navigator()->currentWidget();
+    showErrorMessage(screen, *session, QStringLiteral("receive_timeout"));
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->message(), translate("receive_timeout"));
+    EXPECT_NE(banner->message(), QStringLiteral("receive_timeout"));
+
+    const QString markup = QStringLiteral("<b>Stock</b> & <i>price</i>");
+    showErrorMessage(screen, *session, markup);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return NotificationBanner::current(window.get())->message() == markup; }));
+    auto* label = NotificationBanner::current(window.get())
+                      ->findChild<QLabel*>(QStringLiteral("bannerMessage"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(BannerTest, EmptyMessageShowsNothing)
+{
+    showErrorMessage(navigator()->currentWidget(), *session, QString());
+    CommonWidget::toast(QString());
+    QTest::qWait(30);
+    EXPECT_FALSE(NotificationBanner::current(window.get()));
+    EXPECT_EQ(session->logouts, 0);
+}
+
+TEST_F(BannerTest, UnauthenticatedAnswerLeavesOnlyTheLoginScreen)
+{
+    for (const char* message : {"Unauthenticated.", "UNAUTHENTICATED."}) {
+        session->loggedIn = session->currentStore = session->checkIn = true;
+        navigator()->setRoot(new QWidget, QStringLiteral("/home"));
+        navigator()->push(QStringLiteral("/order_list"));
+        navigator()->push(QStringLiteral("/order_detail"));
+        const int logoutsBefore = session->logouts;
+
+        showErrorMessage(navigator()->currentWidget(), *session, QString::fromLatin1(message));
+        ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() == Routes::login; }))
+            << message;
+        EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login}) << message;
+        EXPECT_EQ(session->logouts, logoutsBefore + 1);
+        EXPECT_FALSE(session->isLoggedIn());
+        EXPECT_FALSE(session->hasCurrentStore());
+        ASSERT_TRUE(test::waitUntil([&] {
+            auto* banner = NotificationBanner::current(window.get());
+            return banner && banner->message() == QString::fromLatin1(message);
+        }));
+    }
+}
+
+TEST_F(BannerTest, MessageWithoutTheFullStopDoesNotSignOut)
+{
+    session->loggedIn = true;
+    navigator()->push(QStringLiteral("/order_list"));
+    showErrorMessage(navigator()->currentWidget(), *session, QStringLiteral("Unauthenticated"));
+    ASSERT_TRUE(waitForBanner());
+    EXPECT_EQ(session->logouts, 0);
+    EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/order_list"));
+}

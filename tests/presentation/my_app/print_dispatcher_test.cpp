@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRawFont>
+#include <QSignalSpy>
+
+#include "fake_printer/fake_connectors.h"
+#include "fake_printer/fake_printer_repository.h"
+#include "fake_printer/fake_printer_server.h"
+#include "fake_printer/raster_decoder.h"
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/printer/store/printer_store.h"
+#include "support/await.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace {
+
+const QByteArray usbAndNetworkClosing = QByteArray::fromHex("1B6402"
+                                                            "0A0A0A0A0A"
+                                                            "1D5630");
+const QByteArray bluetoothClosing = QByteArray::fromHex("0A0A0A0A0A"
+                                                        "1D5630");
+
+// A plain block of a given height with one black bar, enough to follow a job through; it can
+// take a while to get ready, as a receipt loading its texts does.
+class BlockLayout : public PrintableLayout {
+public:
+    explicit BlockLayout(int height, std::chrono::milliseconds readyAfter = {})
+        : m_height(height), m_readyAfter(readyAfter)
+    { }
+    QCoro::Task<void> prepare() override
+    {
+        if (m_readyAfter.count() > 0)
+            co_await QCoro::sleepFor(m_readyAfter);
+    }
+    QSize size() const override { return {printWidth, m_height}; }
+    void paint(QPainter& painter) const override
+    {
+        painter.fillRect(0, 0, printWidth, std::min(m_height, 8), Qt::black);
+    }
+
+private:
+    int m_height;
+    std::chrono::milliseconds m_readyAfter;
+};
+
+// Lines of text in the fonts the till prints Khmer and Chinese with.
+class TextLayout : public PrintableLayout {
+public:
+    struct Line {
+        QString text;
+        QString family;
+        int pixelSize;
+    };
+    explicit TextLayout(std::vector<Line> lines) : m_lines(std::move(lines)) { }
+
+    static QFont fontOf(const Line& line)
+    {
+        QFont font(line.family);
+        font.setPixelSize(line.pixelSize);
+        return font;
+    }
+    QRect lineRect(size_t index) const
+    {
+        int top = 10;
+        for (size_t i = 0; i < index; ++i)
+            top += QFontMetrics(fontOf(m_lines[i])).height() + 10;
+        return {0, top, printWidth, QFontMetrics(fontOf(m_lines[index])).height()};
+    }
+    QSize size() const override { return {printWidth, lineRect(m_lines.size() - 1).bottom() + 20}; }
+    void paint(QPainter& painter) const override
+    {
+        painter.setPen(Qt::black);
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            painter.setFont(fontOf(m_lines[i]));
+            painter.drawText(lineRect(i), Qt::AlignHCenter | Qt::AlignVCenter, m_lines[i].text);
+        }
+    }
+    const std::vector<Line>& lines() const { return m_lines; }
+
+private:
+    std::vector<Line> m_lines;
+};
+
+PrinterModel networkPrinter(quint16 port, bool automatic = true)
+{
+    PrinterModel printer;
+    printer.typePrinter = PrinterModel::Type::Network;
+    printer.address = QStringLiteral("127.0.0.1");
+    printer.port = QString::number(port);
+    printer.autoPrintReceipt = automatic;
+    return printer;
+}
+
+PrinterModel usbPrinter(const char* device, bool automatic)
+{
+    PrinterModel printer;
+    printer.typePrinter = PrinterModel::Type::Usb;
+    printer.deviceName = QString::fromLatin1(device);
+    printer.autoPrintReceipt = automatic;
+    return printer;
+}
+
+class PrintDispatcherTest : public testing::Test {
+protected:
+    PrintDispatcherTest()
+        : fakes(test::FakePrinters::Network::loopback), store(repository, {}),
+          dispatcher(fakes.manager, store)
+    {
+        fakes.usb->deviceNames = {QStringLiteral("lp0"), QStringLiteral("lp1")};
+        fakes.bluetooth->reachable = {QStringLiteral("00:11:22:33:44:55")};
+    }
+
+    void loadPrinters(std::vector<PrinterModel> printers)
+    {
+        for (auto& printer : printers)
+            repository.records.push_back(std::make_shared<PrinterModel>(printer));
+        test::await(store.getPrinters());
+    }
+
+    void submit(int height, PrintKind kind, std::optional<PrinterModel> printer = std::nullopt)
+    {
+        dispatcher.submit({std::make_shared<BlockLayout>(height), kind, std::move(printer)});
+    }
+
+    test::FakePrinters fakes;
+    test::FakePrinterRepository repository;
+    PrinterStore store;
+    PrintDispatcher dispatcher;
+};
+
+TEST_F(PrintDispatcherTest, ReceiptRasterAndClosingBytesPerConnection)
+{
+    const QByteArray header = QByteArray::fromHex("1B61311C2E1D763000"
+                                                  "4600"
+                                                  "E803");
+    PrinterModel bluetooth;
+    bluetooth.address = QStringLiteral("00:11:22:33:44:55");
+    submit(1000, PrintKind::receipt, usbPrinter("lp1", false));
+    submit(1000, PrintKind::receipt, bluetooth);
+    test::FakePrinterServer server;
+    submit(1000, PrintKind::receipt, networkPrinter(server.port()));
+
+    ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 1; }));
+    ASSERT_EQ(fakes.usb->jobs.size(), 1);
+    ASSERT_EQ(fakes.bluetooth->jobs.size(), 1);
+    for (const auto& [name, job, closing] :
+        {std::tuple {"usb", fakes.usb->jobs.front().bytes, usbAndNetworkClosing},
+            std::tuple {"bluetooth", fakes.bluetooth->jobs.front().bytes, bluetoothClosing},
+            std::tuple {"network", server.jobs().front(), usbAndNetworkClosing}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(job.size(), 13 + 70000 + closing.size());
+        EXPECT_EQ(job.left(13), header);
+        EXPECT_EQ(job.mid(13, 70), QByteArray(70, '\xFF')); // the black bar
+        EXPECT_EQ(job.mid(13 + 8 * 70, 70), QByteArray(70, '\0'));
+        EXPECT_TRUE(job.endsWith(closing));
+    }
+    EXPECT_EQ(fakes.usb->jobs.front().target, QStringLiteral("lp1"));
+}
+
+TEST_F(PrintDispatcherTest, WithoutAPrinterTheFirstAutomaticOneIsUsed)
+{
+    // Before the first load there are no printers: the job is dropped quietly.
+    submit(16, PrintKind::receipt);
+    loadPrinters({usbPrinter("lp0", false), usbPrinter("lp1", true), usbPrinter("lp0", true)});
+    submit(16, PrintKind::receipt);
+    submit(16, PrintKind::label);
+
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 2; }));
+    for (const auto& job : fakes.usb->jobs)
+        EXPECT_EQ(job.target, QStringLiteral("lp1"));
+}
+
+TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
+{
+    test::FakePrinterServer server;
+    PrinterModel unlinked;
+    unlinked.address = QStringLiteral("66:77:88:99:AA:BB");
+    PrinterModel noAddress = networkPrinter(server.port());
+    noAddress.address.reset();
+    const std::optional<QString> ports[]
+        = {QStringLiteral("null"), QString(), std::nullopt, QStringLiteral("70000")};
+
+    submit(16, PrintKind::receipt, unlinked);
+    submit(16, PrintKind::receipt, noAddress);
+    for (const auto& port : ports) {
+        PrinterModel printer = networkPrinter(server.port());
+        printer.port = port;
+        submit(16, PrintKind::receipt, printer);
+    }
+    submit(0, PrintKind::receipt, networkPrinter(server.port())); // nothing to capture
+    submit(16, PrintKind::receipt, networkPrinter(server.port()));
+
+    ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 1; }));
+    EXPECT_TRUE(fakes.bluetooth->jobs.isEmpty());
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(server.jobs().front().mid(11, 2), QByteArray::fromHex("1000"));
+}
+
+TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForTheOther)
+{
+    using namespace std::chrono_literals;
+    loadPrinters({usbPrinter("lp0", true)});
+    dispatcher.submit({std::make_shared<BlockLayout>(10, 60ms), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BlockLayout>(20), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BlockLayout>(30, 10ms), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BlockLayout>(40, 20ms), PrintKind::label, {}});
+
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 4; }));
+    QList<int> heights;
+    for (const auto& job : fakes.usb->jobs)
+        heights << uchar(job.bytes[11]);
+    EXPECT_EQ(heights, (QList<int> {40, 10, 20, 30}));
+}
+
+TEST_F(PrintDispatcherTest, StatusStreamsReloadPrintersAndRebuildTheRoot)
+{
+    dispatcher.initPrinter();
+    QSignalSpy rebuild(&dispatcher, &PrintDispatcher::rootRebuildRequested);
+    EXPECT_FALSE(dispatcher.lastBluetoothStatus());
+
+    repository.records = {std::make_shared<PrinterModel>(usbPrinter("lp0", true))};
+    fakes.bluetooth->reportStatus(PrinterStatus::connected);
+    EXPECT_EQ(dispatcher.lastBluetoothStatus(), PrinterStatus::connected);
+    EXPECT_EQ(rebuild.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return store.printers().has_value(); }));
+
+    fakes.bluetooth->reportStatus(PrinterStatus::none);
+    EXPECT_EQ(rebuild.size(), 2);
+
+    repository.records.clear();
+    fakes.usb->reportStatus(PrinterStatus::connected);
+    EXPECT_EQ(dispatcher.lastUsbStatus(), PrinterStatus::connected);
+    ASSERT_TRUE(test::waitUntil([&] { return store.printers()->empty(); }));
+    EXPECT_EQ(rebuild.size(), 2);
+}
+
+// Khmer and Chinese are drawn as shaped glyphs and reach the paper as the image that was
+// rendered, dot for dot.
+TEST_F(PrintDispatcherTest, KhmerAndChineseTextPrintAsRendered)
+{
+    const QString khmer = QStringLiteral("Noto Sans Khmer");
+    const QString chinese = QStringLiteral("Noto Sans CJK SC");
+    const QString coffee = QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1");
+    const auto label = std::make_shared<TextLayout>(std::vector<TextLayout::Line> {
+        {coffee, khmer, 24}, {QStringLiteral("\u5496\u5561 \u70ED\u996E"), chinese, 24},
+        {QStringLiteral("$ 2.50"), chinese, 36}});
+    const auto receipt = std::make_shared<TextLayout>(
+        std::vector<TextLayout::Line> {{QStringLiteral("\u17A0\u17B6\u1784") + coffee, khmer, 43},
+            {QStringLiteral("\u6536\u94F6\u5458: \u738B\u5C0F\u660E"), chinese, 24},
+            {QStringLiteral("\u5408\u8BA1 Total $12,500"), chinese, 36},
+            {QStringLiteral("\u179F\u17BC\u1798\u17A2\u179A\u1782\u17BB\u178E"), khmer, 24}});
+
+    test::FakePrinterServer server;
+    for (const auto& layout : {label, receipt}) {
+        for (const auto& line : layout->lines()) {
+            const QRawFont font = QRawFont::fromFont(TextLayout::fontOf(line));
+            for (const char32_t c : line.text.toUcs4())
+                ASSERT_TRUE(c == U' ' || font.supportsCharacter(c))
+                    << line.family.toStdString() << " lacks U+" << std::hex << unsigned(c);
+        }
+        dispatcher.submit({layout, PrintKind::label, networkPrinter(server.port())});
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 2; }));
+
+    for (size_t i = 0; i < 2; ++i) {
+        const TextLayout& layout = i == 0 ? *label : *receipt;
+        const QImage decoded = test::decodeRaster(server.jobs()[qsizetype(i)]);
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(decoded, test::thresholded(renderLayout(layout)));
+        for (size_t line = 0; line < layout.lines().size(); ++line) {
+            const QRect rect = layout.lineRect(line);
+            int ink = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = 0; x < decoded.width(); ++x)
+                    ink += decoded.pixel(x, y) == qRgb(0, 0, 0);
+            EXPECT_GT(ink, 100) << "line " << line;
+        }
+    }
+}
+
+} // namespace

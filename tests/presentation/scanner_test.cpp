@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "utils/widgets/barcode_keyboard_listener.h"
+
+class ScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        cart = new QWidget(&window);
+        cart->setFocusPolicy(Qt::StrongFocus);
+        field = new QLineEdit(&window);
+        layout->addWidget(cart);
+        layout->addWidget(field);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        cart->setFocus();
+        listener = new BarcodeKeyboardListener(
+            cart, [this](const QString& code) { scans << code; }, clock);
+    }
+
+    // Types text on the scanner, one key every gapMsecs.
+    void scan(QWidget* target, const QString& text, qint64 gapMsecs = 20)
+    {
+        for (const QChar c : text) {
+            clock.advance(gapMsecs);
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+    void enter(QWidget* target, qint64 gapMsecs = 20)
+    {
+        clock.advance(gapMsecs);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+
+    ManualClock clock;
+    QWidget window;
+    QWidget* cart = nullptr;
+    QLineEdit* field = nullptr;
+    BarcodeKeyboardListener* listener = nullptr;
+    QStringList scans;
+};
+
+TEST_F(ScannerTest, FastKeysFollowedByEnterGiveOneCode)
+{
+    scan(cart, QStringLiteral("4012"));
+    enter(cart);
+    EXPECT_EQ(scans, QStringList {QStringLiteral("4012")});
+}
+
+TEST_F(ScannerTest, AGapOverTheLimitStartsANewCode)
+{
+    scan(cart, QStringLiteral("12"));
+    clock.advance(300);
+    scan(cart, QStringLiteral("34"));
+    enter(cart);
+    // Exactly 200 ms still belongs to the code.
+    scan(cart, QStringLiteral("5"));
+    scan(cart, QStringLiteral("6"), 200);
+    enter(cart);
+    EXPECT_EQ(scans, QStringList({QStringLiteral("34"), QStringLiteral("56")}));
+}
+
+TEST_F(ScannerTest, LateEnterDeliversTheEmptyText)
+{
+    scan(cart, QStringLiteral("12"));
+    enter(cart, 250);
+    enter(cart);
+    EXPECT_EQ(scans, QStringList({QString(), QString()}));
+}
+
+TEST_F(ScannerTest, KeysTypedIntoAFocusedTextFieldStayInTheField)
+{
+    field->setFocus();
+    scan(field, QStringLiteral("4012"));
+    enter(field);
+    EXPECT_TRUE(scans.isEmpty());
+    EXPECT_EQ(field->text(), QStringLiteral("4012"));
+}
+
+TEST_F(ScannerTest, ShiftAddsNothingAndRepeatsCountOnce)
+{
+    clock.advance(10);
+    QTest::keyPress(cart, Qt::Key_Shift);
+    QTest::keyClick(cart, 'A', Qt::ShiftModifier);
+    QTest::keyRelease(cart, Qt::Key_Shift, Qt::ShiftModifier);
+    clock.advance(10);
+    QTest::keyClick(cart, Qt::Key_5);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
+    QApplication::sendEvent(cart, &repeat);
+    enter(cart);
+    EXPECT_EQ(scans, QStringList {QStringLiteral("A5")});
+}
+
+TEST_F(ScannerTest, EveryListenerSeesEveryKeyUntilItsOwnerIsGone)
+{
+    QStringList otherScans;
+    auto* otherOwner = new QWidget(&window);
+    new BarcodeKeyboardListener(
+        otherOwner, [&](const QString& code) { otherScans << code; }, clock);
+    scan(cart, QStringLiteral("77"));
+    enter(cart);
+    delete otherOwner;
+    scan(cart, QStringLiteral("88"));
+    enter(cart);
+    EXPECT_EQ(scans, QStringList({QStringLiteral("77"), QStringLiteral("88")}));
+    EXPECT_EQ(otherScans, QStringList {QStringLiteral("77")});
+}

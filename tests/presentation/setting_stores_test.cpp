@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <QSignalSpy>
+
+#include "core/di/service_locator.h"
+#include "core/session/app_session.h"
+#include "core/store/error_store.h"
+#include "core/store/form_store.h"
+#include "data/preferences/in_memory_device_settings.h"
+#include "di/configure_dependencies.h"
+#include "presentation/setting/store/language_store.h"
+#include "presentation/setting/store/theme_store.h"
+#include "support/await.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+// Settings whose writes fail, as a full disk would make them.
+class FailingSettings final : public DeviceSettings {
+public:
+    std::optional<QString> currentLanguage() const override { return std::nullopt; }
+    QCoro::Task<bool> changeLanguage(QString) override
+    {
+        throw std::runtime_error("disk full");
+        co_return false;
+    }
+    bool isDarkMode() const override { return false; }
+    QCoro::Task<bool> changeBrightnessToDark(bool) override
+    {
+        throw std::runtime_error("disk full");
+        co_return false;
+    }
+    QCoro::Task<std::shared_ptr<PrinterModel>> getPrinter() override
+    {
+        co_return std::shared_ptr<PrinterModel>();
+    }
+    QCoro::Task<bool> savePrinter(std::shared_ptr<PrinterModel>) override { co_return false; }
+};
+
+} // namespace
+
+TEST(LanguageStoreTest, FirstStartIsEnglishWithoutAStoredChoice)
+{
+    InMemoryDeviceSettings settings;
+    LanguageStore store(settings);
+    EXPECT_EQ(store.locale(), QStringLiteral("en"));
+    EXPECT_FALSE(store.currentLanguage());
+    ASSERT_EQ(store.supportedLanguages().size(), 3u);
+    EXPECT_EQ(store.supportedLanguages()[1].languageCode, QStringLiteral("km"));
+    EXPECT_EQ(store.supportedLanguages()[2].countryCode, QStringLiteral("ZH"));
+}
+
+TEST(LanguageStoreTest, ChangeSwitchesAtOnceAndSurvivesARestart)
+{
+    InMemoryDeviceSettings settings;
+    LanguageStore store(settings);
+    QSignalSpy changes(&store, &LanguageStore::localeChanged);
+    store.changeLanguage(QStringLiteral("km"));
+    EXPECT_EQ(store.locale(), QStringLiteral("km"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(translate("error"),
+        AppLocalizations::loadCustomLocale(QStringLiteral("km")).value(QStringLiteral("error")));
+    ASSERT_TRUE(test::waitUntil([&] { return settings.currentLanguage().has_value(); }));
+
+    LanguageStore next(settings);
+    EXPECT_EQ(next.locale(), QStringLiteral("km"));
+    EXPECT_EQ(next.currentLanguage(), QStringLiteral("km"));
+    next.changeLanguage(QStringLiteral("en"));
+}
+
+TEST(LanguageStoreTest, FailedWriteKeepsTheLanguageForThisRun)
+{
+    FailingSettings settings;
+    LanguageStore store(settings);
+    store.changeLanguage(QStringLiteral("zh"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.locale(), QStringLiteral("zh"));
+    store.changeLanguage(QStringLiteral("en"));
+}
+
+TEST(ThemeStoreTest, StoredChoiceIsReadAtOnceAndToggledBack)
+{
+    InMemoryDeviceSettings settings(QStringLiteral("en"), true);
+    ThemeStore store(settings);
+    EXPECT_TRUE(store.darkMode());
+    test::await(store.changeBrightnessToDark(!store.darkMode()));
+    EXPECT_FALSE(settings.isDarkMode());
+    test::await(store.changeBrightnessToDark(!store.darkMode()));
+    EXPECT_TRUE(store.darkMode());
+    EXPECT_TRUE(settings.isDarkMode());
+}
+
+TEST(ThemeStoreTest, FailedWriteFailsTheActionAfterTheThemeChanged)
+{
+    FailingSettings settings;
+    ThemeStore store(settings);
+    QSignalSpy changes(&store, &ThemeStore::darkModeChanged);
+    EXPECT_THROW(test::await(store.changeBrightnessToDark(true)), std::runtime_error);
+    EXPECT_TRUE(store.darkMode());
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
+{
+    locator.reset();
+    test::await(configureDependencies());
+    EXPECT_EQ(&locator.get<ThemeStore>(), &locator.get<ThemeStore>());
+    EXPECT_EQ(&locator.get<LanguageStore>(), &locator.get<LanguageStore>());
+    EXPECT_FALSE(locator.get<AppSession>().isLoggedIn());
+
+    auto first = locator.create<FormStore>();
+    auto second = locator.create<FormStore>();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(&first->errorStore(), &second->errorStore());
+    first->setPassword(QStringLiteral("123"));
+    EXPECT_TRUE(first->errorStore().password());
+    EXPECT_FALSE(second->errorStore().password());
+
+    auto errors = locator.create<ErrorStore>();
+    auto otherErrors = locator.create<ErrorStore>();
+    errors->setErrorMessage(QStringLiteral("Product not found"));
+    EXPECT_TRUE(otherErrors->errorMessage().isEmpty());
+    locator.reset();
+}

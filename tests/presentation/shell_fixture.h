@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QMainWindow>
+
+#include "app/my_app.h"
+#include "app/restart_widget.h"
+#include "core/di/service_locator.h"
+#include "data/preferences/in_memory_device_settings.h"
+#include "platform/connectivity.h"
+#include "presentation/setting/store/language_store.h"
+#include "presentation/setting/store/theme_store.h"
+#include "support/fake_session.h"
+#include "utils/widgets/navigator.h"
+
+// A main window running the real root view over a graph of fakes: settings in memory, a
+// connectivity stream the test drives and a session whose flags the test sets.
+class ShellTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        locator.reset();
+    }
+
+    void buildGraph(std::optional<QString> language = QStringLiteral("en"), bool dark = false)
+    {
+        locator.reset();
+        locator.registerSingleton<DeviceSettings>(
+            std::make_unique<InMemoryDeviceSettings>(language, dark));
+        auto fakeConnectivity = std::make_unique<FakeConnectivity>();
+        connectivity = fakeConnectivity.get();
+        locator.registerSingleton<Connectivity>(std::move(fakeConnectivity));
+        auto fakeSession = std::make_unique<FakeSession>();
+        session = fakeSession.get();
+        locator.registerSingleton<AppSession>(std::move(fakeSession));
+        auto& settings = locator.get<DeviceSettings>();
+        locator.registerSingleton(std::make_unique<ThemeStore>(settings));
+        locator.registerSingleton(std::make_unique<LanguageStore>(settings));
+    }
+
+    void showApp()
+    {
+        window = std::make_unique<QMainWindow>();
+        window->resize(1280, 720);
+        restart = new RestartWidget([] { return new MyApp; });
+        window->setCentralWidget(restart);
+        window->show();
+    }
+
+    MyApp* app() const { return qobject_cast<MyApp*>(restart->child()); }
+    Navigator* navigator() const { return app()->navigator(); }
+
+    std::unique_ptr<QMainWindow> window;
+    RestartWidget* restart = nullptr;
+    FakeConnectivity* connectivity = nullptr;
+    FakeSession* session = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "presentation/shell_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/first_screen.h"
+#include "constants/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "support/await.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/pending_screen.h"
+#include "utils/widgets/routes.h"
+
+TEST(FirstScreenTest, ChoosesFromSignInStoreAndCheckIn)
+{
+    struct Case {
+        StartState state;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{false, false, false, false}, FirstScreens::chooseLanguage},
+        {{false, false, true, true}, FirstScreens::chooseLanguage},
+        {{false, true, false, false}, Routes::login},
+        {{false, true, true, true}, Routes::login},
+        {{true, false, false, false}, Routes::storeList},
+        {{true, true, false, true}, Routes::storeList},
+        {{true, true, true, false}, Routes::checkIn},
+        {{true, false, true, true}, FirstScreens::home},
+    };
+    for (const Case& c : cases) {
+        const StartState& s = c.state;
+        EXPECT_EQ(chooseFirstScreen(s), c.expected)
+            << s.isLoggedIn << s.hasLanguage << s.hasCurrentStore << s.isCheckIn;
+    }
+}
+
+TEST_F(ShellTest, RootViewOpensTheChosenScreen)
+{
+    buildGraph(std::nullopt);
+    showApp();
+    EXPECT_EQ(navigator()->routeStack(), QStringList {FirstScreens::chooseLanguage});
+
+    buildGraph(QStringLiteral("en"));
+    session->loggedIn = true;
+    showApp();
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::storeList});
+}
+
+TEST_F(ShellTest, RestartRebuildsTheTreeAndKeepsTheStores)
+{
+    buildGraph();
+    showApp();
+    ThemeStore* themeStore = &locator.get<ThemeStore>();
+    test::await(themeStore->changeBrightnessToDark(true));
+    navigator()->push(QStringLiteral("/order_list"));
+    QPointer<MyApp> oldApp = app();
+
+    session->loggedIn = true;
+    session->currentStore = true;
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    RestartWidget::restartApp(navigator()->currentWidget());
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+
+    EXPECT_TRUE(oldApp.isNull());
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
+    EXPECT_EQ(&locator.get<ThemeStore>(), themeStore);
+    EXPECT_TRUE(locator.get<ThemeStore>().darkMode());
+}
+
+TEST_F(ShellTest, RestartWithoutContainerChangesNothing)
+{
+    buildGraph();
+    showApp();
+    QWidget outsider;
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    RestartWidget::restartApp(&outsider);
+    QTest::qWait(20);
+    EXPECT_EQ(restarted.count(), 0);
+}
+
+TEST_F(ShellTest, LanguageChangeRetranslatesTheOpenScreenInPlace)
+{
+    buildGraph();
+    showApp();
+    QWidget* screen = navigator()->push(QStringLiteral("/order_list"));
+    auto* title = screen->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Order list"));
+
+    auto& languages = locator.get<LanguageStore>();
+    languages.changeLanguage(QStringLiteral("zh"));
+    const QString chinese = AppLocalizations::current().translate(QStringLiteral("order_list"));
+    EXPECT_NE(chinese, QStringLiteral("Order list"));
+    ASSERT_TRUE(test::waitUntil([&] { return title->text() == chinese; }));
+    EXPECT_EQ(navigator()->currentWidget(), screen);
+    EXPECT_EQ(
+        navigator()->routeStack(), QStringList({Routes::login, QStringLiteral("/order_list")}));
+    EXPECT_EQ(QApplication::font().family(), AppThemeData::fontFamilyFor(QStringLiteral("zh")));
+    EXPECT_EQ(languages.currentLanguage(), QStringLiteral("zh"));
+    languages.changeLanguage(QStringLiteral("en"));
+}
+
+TEST_F(ShellTest, DarkModeRepaintsTheOpenScreen)
+{
+    buildGraph();
+    showApp();
+    QWidget* screen = navigator()->currentWidget();
+    const auto background = [&] { return screen->grab().toImage().pixelColor(5, 200); };
+    EXPECT_EQ(background(), QColor(0xEE, 0xEE, 0xEE));
+
+    test::await(locator.get<ThemeStore>().changeBrightnessToDark(true));
+    EXPECT_EQ(background(), QColor(0x1F, 0x1A, 0x26));
+    EXPECT_EQ(navigator()->currentWidget(), screen);
+    EXPECT_TRUE(locator.get<DeviceSettings>().isDarkMode());
+
+    test::await(locator.get<ThemeStore>().changeBrightnessToDark(false));
+    EXPECT_EQ(background(), QColor(0xEE, 0xEE, 0xEE));
+}
+
+TEST_F(ShellTest, StoredDarkModeGivesADarkFirstFrame)
+{
+    buildGraph(QStringLiteral("en"), true);
+    showApp();
+    EXPECT_EQ(navigator()->currentWidget()->grab().toImage().pixelColor(5, 200),
+        QColor(0x1F, 0x1A, 0x26));
+}
+
+TEST_F(ShellTest, ConnectivityDrivesTheSessionAndPushes)
+{
+    buildGraph();
+    session->loggedIn = session->currentStore = session->checkIn = true;
+    showApp();
+    QWidget* home = navigator()->widget(0);
+    navigator()->push(QStringLiteral("/pos"));
+
+    connectivity->report(ConnectivityResult::None);
+    EXPECT_FALSE(app()->hasConnection());
+    EXPECT_EQ(session->hasConnection, false);
+    EXPECT_EQ(session->pushes, 0);
+    // The home screen is rebuilt for the new flag; the screen above it stays.
+    EXPECT_NE(navigator()->widget(0), home);
+    EXPECT_EQ(navigator()->routeStack(), QStringList({FirstScreens::home, QStringLiteral("/pos")}));
+
+    connectivity->report(ConnectivityResult::Wifi);
+    connectivity->report(ConnectivityResult::Ethernet);
+    ASSERT_TRUE(test::waitUntil([&] { return session->pushes == 2; }));
+    EXPECT_EQ(session->hasConnection, true);
+    EXPECT_TRUE(app()->hasConnection());
+}
+
+TEST_F(ShellTest, ClickOnAnEmptyAreaTakesTheFocusFromATextField)
+{
+    buildGraph();
+    showApp();
+    QApplication::setActiveWindow(window.get());
+    auto* field = new QLineEdit(navigator()->currentWidget());
+    field->move(10, 100);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    auto* notice
+        = navigator()->currentWidget()->findChild<QLabel*>(QStringLiteral("pendingNotice"));
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_FALSE(field->hasFocus());
+}

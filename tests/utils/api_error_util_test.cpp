@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/http/api_exception.h"
+#include "utils/api_error_util.h"
+
+namespace {
+
+using Kind = ApiException::Kind;
+
+std::exception_ptr badResponse(int status, Json body)
+{
+    ApiResponse response;
+    response.statusCode = status;
+    response.body = std::move(body);
+    return std::make_exception_ptr(ApiException(Kind::BadResponse, {}, response));
+}
+
+std::exception_ptr failure(Kind kind)
+{
+    return std::make_exception_ptr(ApiException(kind, QStringLiteral("detail")));
+}
+
+TEST(ApiErrorUtil, EachFailureKindHasItsTextAndConnectionFlag)
+{
+    struct Case {
+        Kind kind;
+        const char* text;
+        bool connection;
+    };
+    const Case cases[] = {
+        {Kind::ConnectionTimeout, "connection_timeout", true},
+        {Kind::ConnectionError, "connection_timeout", true},
+        {Kind::Unknown, "connection_timeout", true},
+        {Kind::SendTimeout, "send_timeout", false},
+        {Kind::ReceiveTimeout, "receive_timeout", false},
+        {Kind::BadCertificate, "Incorrect certificate", false},
+        {Kind::Cancelled, "Request to API server was cancelled", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ApiException::kindName(c.kind).toStdString());
+        EXPECT_EQ(ApiErrorUtil::handleError(failure(c.kind)), QString::fromUtf8(c.text));
+        EXPECT_EQ(ApiErrorUtil::isConnectionError(failure(c.kind)), c.connection);
+    }
+}
+
+TEST(ApiErrorUtil, BadResponseTextComesFromTheBody)
+{
+    struct Case {
+        const char* name;
+        int status;
+        Json body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"message", 422, Json {{"message", "The name field is required."}},
+            "The name field is required."},
+        {"unauthenticated", 401, Json {{"message", "Unauthenticated."}}, "Unauthenticated."},
+        {"message not a text", 422, Json {{"message", 12}}, "12"},
+        {"object without message", 422, Json {{"errors", Json::array()}},
+            "Received invalid status code: 422"},
+        {"html page", 500, Json("<html><body>Server Error</body></html>"),
+            "Unexpected response format: <html><body>Server Error</body></html>"},
+        {"empty body", 502, Json(), "Unexpected response format: "},
+        {"list body", 500, Json::array({1, 2}), "Unexpected response format: [1,2]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            ApiErrorUtil::handleError(badResponse(c.status, c.body)), QString::fromUtf8(c.text));
+        EXPECT_FALSE(ApiErrorUtil::isConnectionError(badResponse(c.status, c.body)));
+    }
+}
+
+TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
+{
+    const std::exception_ptr errors[] = {
+        std::make_exception_ptr(json::JsonReadError("data", "object")),
+        std::make_exception_ptr(json::JsonParseError("bad json")),
+        std::make_exception_ptr(std::runtime_error("Product not found")),
+        std::make_exception_ptr(42),
+        std::exception_ptr(),
+    };
+    for (const auto& error : errors) {
+        EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Unexpected error occurred"));
+        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+    }
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ZXing/ReadBarcode.h>
+
+#include "constants/app_theme.h"
+#include "core/widgets/buttons.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/internet_status_widget.h"
+#include "core/widgets/numeric_keyboard.h"
+#include "core/widgets/qr_code_widget.h"
+#include "core/widgets/table_widget.h"
+#include "core/widgets/text_field_widget.h"
+#include "core/widgets/total_widget.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+// The controls read their texts from the English table.
+class EnglishTable : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        auto table = std::make_shared<AppLocalizations>(QLocale(QLocale::English));
+        table->load();
+        AppLocalizations::install(table);
+    }
+};
+
+const auto* const englishTable = ::testing::AddGlobalTestEnvironment(new EnglishTable);
+
+QPushButton* key(NumericKeyboard& pad, const char* name)
+{
+    return pad.findChild<QPushButton*>(QStringLiteral("key_") + QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(NumericKeyboardTest, KeysFollowTheAmountRulesAndAlwaysReport)
+{
+    struct Case {
+        const char* initial;
+        std::vector<const char*> keys;
+        std::vector<const char*> reported;
+    };
+    const Case cases[] = {
+        {"12.3", {"4", "5", ".", "C"}, {"12.34", "12.34", "12.34", "12.3"}},
+        {"", {"C", ".", "0", "5", "5"}, {"", ".", ".0", ".05", ".05"}},
+        {"00", {"7", "C", "C", "C"}, {"007", "00", "0", ""}},
+        {"1.234", {"9", ".", "C"}, {"1.234", "1.234", "1.23"}},
+    };
+    for (const Case& c : cases) {
+        NumericKeyboard pad(QString::fromLatin1(c.initial));
+        QSignalSpy changes(&pad, &NumericKeyboard::changed);
+        for (const char* name : c.keys)
+            QTest::mouseClick(key(pad, name), Qt::LeftButton);
+        QStringList reported;
+        for (const auto& change : changes)
+            reported << change.at(0).toString();
+        QStringList expected;
+        for (const char* text : c.reported)
+            expected << QString::fromLatin1(text);
+        EXPECT_EQ(reported, expected) << c.initial;
+        EXPECT_EQ(pad.text(), expected.last());
+    }
+}
+
+TEST(TableWidgetTest, CellsShowValuesDashesAndWidgets)
+{
+    auto* button = new QPushButton(QStringLiteral("Edit"));
+    const std::vector<QVariantMap> rows {
+        {{QStringLiteral("name"), QStringLiteral("Coffee")}, {QStringLiteral("price"), 2.5},
+            {QStringLiteral("action"), TableWidget::widgetValue(button)}},
+        {{QStringLiteral("price"), 3}, {QStringLiteral("color"), QColor(Qt::yellow)}},
+    };
+    TableWidget table({{0, TableWidget::ColumnWidth::pixels(50)}},
+        {{QStringLiteral("name"), QStringLiteral("Name")},
+            {QStringLiteral("price"), QStringLiteral("Price")},
+            {QStringLiteral("action"), QStringLiteral("Action")}},
+        rows);
+    EXPECT_EQ(table.cellText(0, 0), QStringLiteral("Coffee"));
+    EXPECT_EQ(table.cellText(0, 1), QStringLiteral("2.5"));
+    EXPECT_EQ(button->parentWidget(), &table);
+    EXPECT_EQ(table.cellText(1, 0), QStringLiteral("-"));
+    EXPECT_EQ(table.cellText(1, 2), QStringLiteral("-"));
+    EXPECT_EQ(table.findChildren<QWidget*>(QStringLiteral("rowTint")).size(), 1);
+
+    table.resize(400, 120);
+    const QImage image = table.grab().toImage();
+    const QWidget* tinted = table.findChild<QWidget*>(QStringLiteral("rowTint"));
+    EXPECT_EQ(image.pixelColor(tinted->geometry().right() - 2, tinted->geometry().center().y()),
+        QColor(Qt::yellow));
+}
+
+TEST(TableWidgetTest, EmptyRowsShowTheHeaderAlone)
+{
+    TableWidget table({}, {{QStringLiteral("n_o"), QStringLiteral("No")}}, {});
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(table.findChildren<QLabel*>().size(), 1);
+    EXPECT_EQ(table.findChild<QLabel*>(QStringLiteral("header_0"))->text(), QStringLiteral("No"));
+}
+
+TEST(TotalWidgetTest, RowsShowKeyColonAndValue)
+{
+    TotalWidget totals(
+        {{QStringLiteral("Total"), QStringLiteral("$10")}, {QVariant(), QVariant()}});
+    EXPECT_EQ(
+        totals.findChild<QLabel*>(QStringLiteral("totalKey_0"))->text(), QStringLiteral("Total: "));
+    EXPECT_EQ(
+        totals.findChild<QLabel*>(QStringLiteral("totalValue_0"))->text(), QStringLiteral("$10"));
+    EXPECT_EQ(
+        totals.findChild<QLabel*>(QStringLiteral("totalKey_1"))->text(), QStringLiteral(": "));
+}
+
+TEST(TextFieldWidgetTest, RefusesThe26thCharacterAndShowsValidatorErrors)
+{
+    TextFieldWidget::Options options;
+    options.validator = [](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return QStringLiteral("Required");
+        return std::nullopt;
+    };
+    TextFieldWidget field(options);
+    field.show();
+    EXPECT_FALSE(field.validate());
+    EXPECT_EQ(field.errorText(), QStringLiteral("Required"));
+    QTest::keyClicks(field.lineEdit(), QString(26, QLatin1Char('x')));
+    EXPECT_EQ(field.text().size(), 25);
+    EXPECT_TRUE(field.validate());
+    EXPECT_TRUE(field.errorText().isEmpty());
+}
+
+TEST(ConfirmDialogTest, DefaultsToConfirmAndCallsTheChosenCallback)
+{
+    QWidget parent;
+    int cancels = 0;
+    int confirms = 0;
+    ConfirmDialog* dialog = customConfirm(
+        new QLabel(QStringLiteral("Delete?")), &parent, [&] { ++cancels; }, [&] { ++confirms; });
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->titleText(), QStringLiteral("Confirm"));
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Confirm"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(cancels, 1);
+    // The callbacks decide about closing; the dialog stays until they do.
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+}
+
+TEST(CustomButtonTest, IgnoresTapsWhileLoading)
+{
+    CustomButton button(QStringLiteral("Cook"));
+    button.show();
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    button.setLoading(true);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_TRUE(button.text().isEmpty());
+    button.setLoading(false);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(button.text(), QStringLiteral("Cook"));
+}
+
+TEST(InternetStatusWidgetTest, OfflineRedOnlineGreen)
+{
+    InternetStatusWidget offline(false);
+    InternetStatusWidget online(true);
+    EXPECT_EQ(offline.height(), 25);
+    EXPECT_EQ(offline.text(), QStringLiteral("No internet connection"));
+    EXPECT_EQ(online.text(), QStringLiteral("Internet connection restored"));
+    offline.resize(300, 25);
+    online.resize(300, 25);
+    EXPECT_EQ(offline.grab().toImage().pixelColor(2, 22), QColor(0xEF, 0x9A, 0x9A));
+    EXPECT_EQ(online.grab().toImage().pixelColor(2, 22), QColor(0xA5, 0xD6, 0xA7));
+}
+
+TEST(QrCodeWidgetTest, EncodesTheContentReadably)
+{
+    const QString content = QStringLiteral("http://127.0.0.1:8787/stores/5f1c-uuid");
+    QImage modules = QrCodeWidget::encode(content);
+    ASSERT_FALSE(modules.isNull());
+    // Scale up with a quiet zone so that a reader finds it.
+    QImage page(modules.width() * 4 + 32, modules.height() * 4 + 32, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.drawImage(QRect(16, 16, modules.width() * 4, modules.height() * 4), modules);
+    }
+    const ZXing::ImageView view(page.constBits(), page.width(), page.height(),
+        ZXing::ImageFormat::Lum, int(page.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view);
+    ASSERT_TRUE(result.isValid());
+    EXPECT_EQ(QString::fromStdString(result.text()), content);
+    EXPECT_EQ(result.ecLevel(), "H");
+}
+
+TEST(ThemeTest, LightenRaisesLightnessAndKeepsAlpha)
+{
+    EXPECT_EQ(lighten(QColor(0xEE, 0xEE, 0xEE)), QColor(Qt::white));
+    EXPECT_EQ(lighten(QColor(0x1F, 0x1A, 0x26)), QColor(0x38, 0x2F, 0x44));
+    const QColor translucent = lighten(QColor(0xF8, 0xF8, 0xF8, 0x80));
+    EXPECT_EQ(translucent, QColor(0xFF, 0xFF, 0xFF, 0x80));
+}
+
+TEST(ThemeTest, EachLanguageGetsAFontForItsScript)
+{
+    EXPECT_EQ(AppThemeData::fontFamilyFor(QStringLiteral("en")), QStringLiteral("Roboto"));
+    EXPECT_TRUE(AppThemeData::fontFamilyFor(QStringLiteral("km")).contains(QStringLiteral("Khmer"))
+        || AppThemeData::fontFamilyFor(QStringLiteral("km")) == QStringLiteral("Battambang"));
+    EXPECT_TRUE(AppThemeData::fontFamilyFor(QStringLiteral("zh")).contains(QStringLiteral("SC")));
+    // The display style keeps its own family whatever the language.
+    const AppThemeData khmer(AppThemeData::fontFamilyFor(QStringLiteral("km")));
+    EXPECT_TRUE(
+        khmer.styleSheet(AppColorScheme::lightScheme())
+            .contains(QStringLiteral("font-family: \"%1\"").arg(AppThemeData::displayFamily())));
+}
