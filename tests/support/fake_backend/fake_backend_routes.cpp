@@ -629,6 +629,12 @@ Json withCategory(Call& call, Json product)
     return product;
 }
 
+// Whether a test asked for this uploaded record to be refused.
+bool refused(const Call& call, const Json& record)
+{
+    return call.impl.refusedUploads.count(text(record, "uuid")) > 0;
+}
+
 // Applies one uploaded record of a send-temp list; answers the stored form or null.
 Json applySynced(Call& call, Json record, const char* collection)
 {
@@ -694,9 +700,14 @@ void catalogueRoutes(FakeBackend::Impl& impl)
     });
     route(impl, "POST", "/api/products/send-temp", [](Call& call) {
         Json successes = Json::array();
-        for (const Json& product : call.body.value("data", Json::array()))
-            successes.push_back(applySynced(call, product, "products"));
-        reply(call, Json {{"successes", successes}, {"errors", Json::array()}});
+        Json errors = Json::array();
+        for (const Json& product : call.body.value("data", Json::array())) {
+            if (refused(call, product))
+                errors.push_back(product);
+            else
+                successes.push_back(applySynced(call, product, "products"));
+        }
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
     route(impl, "POST", R"(/api/products/(\d+))", [](Call& call) {
         Json* product = findIn(call.list("products"), call.pathId());
@@ -778,9 +789,14 @@ void customerRoutes(FakeBackend::Impl& impl)
     });
     route(impl, "POST", "/api/customers/send-temp", [](Call& call) {
         Json successes = Json::array();
-        for (const Json& customer : call.body.value("data", Json::array()))
-            successes.push_back(applySynced(call, customer, "customers"));
-        reply(call, Json {{"successes", successes}, {"errors", Json::array()}});
+        Json errors = Json::array();
+        for (const Json& customer : call.body.value("data", Json::array())) {
+            if (refused(call, customer))
+                errors.push_back(customer);
+            else
+                successes.push_back(applySynced(call, customer, "customers"));
+        }
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
     route(impl, "POST", R"(/api/customers/(\d+))", [](Call& call) {
         Json* customer = findIn(call.list("customers"), call.pathId());
@@ -885,7 +901,12 @@ void orderRoutes(FakeBackend::Impl& impl)
     });
     route(impl, "POST", "/api/orders/send-temp", [](Call& call) {
         Json successes = Json::array();
+        Json errors = Json::array();
         for (const Json& order : call.body.value("data", Json::array())) {
+            if (refused(call, order)) {
+                errors.push_back(order);
+                continue;
+            }
             const std::string uuid = text(order, "uuid");
             const Json* existing = nullptr;
             for (const Json& o : call.list("orders")) {
@@ -894,7 +915,7 @@ void orderRoutes(FakeBackend::Impl& impl)
             }
             successes.push_back(existing ? *existing : storeOrder(call, order));
         }
-        reply(call, Json {{"successes", successes}, {"errors", Json::array()}});
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
     route(impl, "POST", R"(/api/orders/(\d+)/payments)", [](Call& call) {
         Json* order = findIn(call.list("orders"), call.pathId());
