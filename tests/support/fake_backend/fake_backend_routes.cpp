@@ -652,6 +652,7 @@ Json applySynced(Call& call, Json record, const char* collection)
         if (existing)
             removeFrom(list, integer(*existing, "id").value_or(0));
         record["sync_type"] = nullptr;
+        record["deleted_at"] = currentTime();
         return record;
     }
     if (existing)
