@@ -64,7 +64,7 @@ struct RemoteSide {
 };
 
 class RepositoryFixture : public ::testing::Test {
-protected:
+public:
     RepositoryFixture()
     {
         const qint64 owner = backend.addUser(
