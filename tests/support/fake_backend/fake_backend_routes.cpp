@@ -940,15 +940,16 @@ void orderRoutes(FakeBackend::Impl& impl)
             return fail(call, 404, "Order not found.");
         if (!text(call.body, "status").empty())
             (*order)["status"] = call.body["status"];
-        for (const Json& change : call.body.value("items", Json::array())) {
-            if (!(*order)["items"].is_array())
-                break;
+        // "items" maps each line id to its new kitchen quantities.
+        const Json changes = call.body.value("items", Json::object());
+        if (changes.is_object() && (*order)["items"].is_array()) {
             for (Json& item : (*order)["items"]) {
-                if (integer(item, "id") == integer(change, "id")) {
-                    for (const char* key : {"completed_quantity", "delivered_quantity"}) {
-                        if (change.contains(key))
-                            item[key] = change[key];
-                    }
+                const auto change = changes.find(text(item, "id"));
+                if (change == changes.end() || !change->is_object())
+                    continue;
+                for (const char* key : {"completed_quantity", "delivered_quantity"}) {
+                    if (change->contains(key) && !(*change)[key].is_null())
+                        item[key] = (*change)[key];
                 }
             }
         }
@@ -1240,6 +1241,11 @@ void registerRoutes(FakeBackend::Impl& impl)
         reply(call, Json {{"data", call.list("printers")}});
     });
     reportRoutes(impl);
+    // Anything else is recorded too, and answered like the back end answers an unknown route.
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+        route(
+            impl, method, "/.*", [](Call& call) { fail(call, 404, "Not found."); }, false);
+    }
     impl.server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
             reply(res, res.status, Json {{"message", "Not found."}});
