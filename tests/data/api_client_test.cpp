@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -257,15 +259,28 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
         ApiClientConfig config;
         config.receiveTimeout = 200ms;
         Wiring wiring(backend.baseUrl(), config);
-        std::exception_ptr error;
-        try {
-            test::await(wiring.client->get(wiring.client->url(QStringLiteral("/products"))));
-        } catch (...) {
-            error = std::current_exception();
+        ApiClient& client = *wiring.client;
+        const QString products = client.url(QStringLiteral("/products"));
+        // Requests without a body (check-in, deletes) must time out like the others.
+        const std::vector<std::pair<const char*, std::function<QCoro::Task<ApiResponse>()>>> cases
+            = {
+                {"GET", [&] { return client.get(products); }},
+                {"POST with body", [&] { return client.post(products, Json::object()); }},
+                {"POST without body", [&] { return client.post(products); }},
+                {"DELETE", [&] { return client.deleteRequest(products + QStringLiteral("/1")); }},
+            };
+        for (const auto& [name, request] : cases) {
+            SCOPED_TRACE(name);
+            std::exception_ptr error;
+            try {
+                test::await(request(), 2s);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            ASSERT_TRUE(error);
+            EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("receive_timeout"));
+            EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
         }
-        ASSERT_TRUE(error);
-        EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("receive_timeout"));
-        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
     }
     backend.clearFailure();
 }

@@ -51,9 +51,6 @@ struct OperationCase {
     const char* name;
     Operation run;
     bool answersOffline;
-    // The client's receive time-out does not start yet for POST and DELETE requests without a
-    // body: those rows leave the time-out out until it does.
-    bool bodilessWrite = false;
 };
 
 template <class T> Operation op(std::function<QCoro::Task<T>(Fixture&)> call)
@@ -80,7 +77,7 @@ std::vector<OperationCase> operations()
             true},
         {"product_delete",
             op<bool>([](Fixture& f) { return f.productRepository->remove(withUuid<Product>()); }),
-            true, true},
+            true},
         {"customer_insert", op<Customer>([](Fixture& f) {
              return f.customerRepository->insert(withUuid<Customer>());
          }),
@@ -91,7 +88,7 @@ std::vector<OperationCase> operations()
             true},
         {"customer_delete",
             op<bool>([](Fixture& f) { return f.customerRepository->remove(withUuid<Customer>()); }),
-            true, true},
+            true},
         {"stores",
             op<StoresResponse>([](Fixture& f) { return f.storeRepository->getStores(true); }),
             true},
@@ -120,8 +117,7 @@ std::vector<OperationCase> operations()
         {"store", op<StoreModel>([](Fixture& f) { return f.storeRepository->getStore(f.storeId); }),
             false},
         {"auth_user", op<User>([](Fixture& f) { return f.userRepository->getAuthUser(); }), false},
-        {"check_in", op<bool>([](Fixture& f) { return f.userRepository->setCheckIn(true); }), false,
-            true},
+        {"check_in", op<bool>([](Fixture& f) { return f.userRepository->setCheckIn(true); }), false},
         {"currencies", op<CurrenciesResponse>([](Fixture& f) {
              return f.currencyRepository->getCurrencies();
          }),
@@ -230,8 +226,7 @@ std::vector<FailureCase> failureCases()
     for (const OperationCase& operation : operations()) {
         for (FailureKind kind : {FailureKind::ClosedPort, FailureKind::Unauthenticated,
                  FailureKind::Validation, FailureKind::ServerError, FailureKind::ReceiveTimeout}) {
-            if (kind != FailureKind::ReceiveTimeout || !operation.bodilessWrite)
-                cases.push_back({operation, kind});
+            cases.push_back({operation, kind});
         }
     }
     return cases;

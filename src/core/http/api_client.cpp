@@ -186,7 +186,11 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     } else if (request.method == "GET") {
         reply.reset(m_manager->get(networkRequest));
     } else {
-        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method, QByteArray()));
+        // Sent without an upload device: with an empty one Qt never reports the request as
+        // sent, and the receive time-out would not start. The length still tells the server
+        // that no body follows.
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method));
     }
 
     // Connecting ends when the request has gone out or anything comes back; from then on
