@@ -261,7 +261,8 @@ void OrderStore::setSendingTempOrders(bool on)
 
 void OrderStore::notifyError(std::exception_ptr error)
 {
-    m_notifyError(ApiErrorUtil::handleError(error));
+    // The banner shows its text as given: time-outs arrive as keys and are translated here.
+    m_notifyError(shouldTranslateValue(ApiErrorUtil::handleError(error)));
 }
 
 // ---------------------------------------------------------------- the sale in progress
