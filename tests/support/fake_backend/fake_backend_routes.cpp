@@ -836,6 +836,28 @@ Json storeOrder(Call& call, Json order)
     return order;
 }
 
+// A saved order posted again (billed or paid later) is the same order with its changes: it
+// keeps its id and numbers; new lines and payments get ids of their own.
+Json restoreOrder(Call& call, Json& stored, Json order)
+{
+    for (const char* key : {"id", "order_number", "waiting_number", "created_at"})
+        order[key] = stored[key];
+    for (const char* list : {"items", "payments"}) {
+        if (!order.contains(list) || !order[list].is_array())
+            continue;
+        for (Json& entry : order[list]) {
+            if (!integer(entry, "id"))
+                entry["id"] = call.state.takeId();
+            entry["order_id"] = stored["id"];
+        }
+    }
+    if (!integer(order, "user_id"))
+        order["user_id"] = stored["user_id"];
+    stored = withUser(call, accept(call, std::move(order), nullptr));
+    stored["store_id"] = call.storeId;
+    return stored;
+}
+
 bool unpaid(const Json& order)
 {
     return number(order, "received_amount") + 1e-9 < number(order, "total");
@@ -881,6 +903,10 @@ void orderRoutes(FakeBackend::Impl& impl)
         reply(call, answer);
     });
     route(impl, "POST", "/api/orders", [](Call& call) {
+        if (const auto id = integer(call.body, "id")) {
+            if (Json* stored = findIn(call.list("orders"), *id))
+                return reply(call, Json {{"data", restoreOrder(call, *stored, call.body)}});
+        }
         reply(call, Json {{"data", storeOrder(call, call.body)}});
     });
     route(impl, "POST", "/api/orders/send-temp", [](Call& call) {
