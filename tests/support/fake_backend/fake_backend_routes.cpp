@@ -858,6 +858,19 @@ Json restoreOrder(Call& call, Json& stored, Json order)
     return stored;
 }
 
+// "status" holds one code or several joined by commas ("P,K,B").
+bool hasStatus(const std::string& wanted, const std::string& status)
+{
+    std::size_t start = 0;
+    while (start <= wanted.size()) {
+        const std::size_t end = std::min(wanted.find(',', start), wanted.size());
+        if (wanted.compare(start, end - start, status) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool unpaid(const Json& order)
 {
     return number(order, "received_amount") + 1e-9 < number(order, "total");
@@ -874,8 +887,8 @@ void orderRoutes(FakeBackend::Impl& impl)
             return matchesSearch(o, call.query("search"), {"order_number", "title", "note"})
                 && (!customerId || integer(o, "customer_id") == customerId)
                 && (!userId || integer(o, "user_id") == userId)
-                && (status.empty() || text(o, "status") == status) && (!onlyUnpaid || unpaid(o))
-                && inDateRange(call, o);
+                && (status.empty() || hasStatus(status, text(o, "status")))
+                && (!onlyUnpaid || unpaid(o)) && inDateRange(call, o);
         });
         if (call.query("order_dir") != "asc")
             std::reverse(orders.begin(), orders.end());
