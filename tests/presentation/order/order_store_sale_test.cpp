@@ -1,5 +1,8 @@
 #include <QSignalSpy>
 
+#include "core/di/service_locator.h"
+#include "data/preferences/in_memory_device_settings.h"
+#include "presentation/di/store_module.h"
 #include "presentation/order/order_store_fixture.h"
 
 namespace {
@@ -479,4 +482,39 @@ TEST_F(OrderStoreTest, ResetEmptiesTheSaleAndTheCatalogueButKeepsTheLists)
     EXPECT_FALSE(store().productsResponse());
     EXPECT_FALSE(store().customersResponse());
     EXPECT_TRUE(store().ordersResponse());
+}
+
+TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
+{
+    startOnline();
+    Graph& g = *graph;
+    locator.reset();
+    // The locator lets go of the use cases before the repositories they point at go.
+    const std::unique_ptr<ServiceLocator, void (*)(ServiceLocator*)> release(
+        &locator, [](ServiceLocator* l) { l->reset(); });
+    locator.registerSingleton<DeviceSettings>(std::make_unique<InMemoryDeviceSettings>());
+    locator.registerSingleton(std::move(g.getOrders));
+    locator.registerSingleton(std::move(g.getProducts));
+    locator.registerSingleton(std::move(g.getProductsLocal));
+    locator.registerSingleton(std::move(g.insertOrder));
+    locator.registerSingleton(std::move(g.deleteOrder));
+    locator.registerSingleton(std::move(g.getTempOrders));
+    locator.registerSingleton(std::move(g.sendTempOrders));
+    locator.registerSingleton(std::move(g.getCustomers));
+    locator.registerSingleton(std::move(g.getCustomersLocal));
+    locator.registerSingleton(std::move(g.getCategories));
+    locator.registerSingleton(std::move(g.getCategoriesLocal));
+    locator.registerSingleton(std::move(g.addPayment));
+    locator.registerSingleton(std::move(g.getTablesLocal));
+    locator.registerSingleton(std::move(g.getTables));
+
+    test::await(StoreModule::configureStoreModuleInjection());
+
+    OrderStore& shared = locator.get<OrderStore>();
+    EXPECT_EQ(&shared, &locator.get<OrderStore>());
+    EXPECT_NE(&shared.errorStore(), &store().errorStore());
+    backend->add(*storeId, "orders", Json {{"uuid", "server-1"}, {"status", "A"}});
+    test::await(shared.getOrders());
+    ASSERT_TRUE(shared.ordersResponse() && shared.ordersResponse()->data);
+    EXPECT_EQ(shared.ordersResponse()->data->size(), 1u);
 }
