@@ -437,7 +437,20 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = QStringLiteral("B");
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    const auto billed = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(billed);
+
+    // Paid while no list is loaded: the list becomes an empty response.
+    auto early = std::make_shared<Payment>();
+    early->uuid = QStringLiteral("pay-0");
+    early->amount = 1.0;
+    early->orderId = billed->id;
+    early->order = billed;
+    store().addPayment(early);
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    ASSERT_TRUE(store().ordersResponse());
+    EXPECT_FALSE(store().ordersResponse()->data);
+
     test::await(store().getOrders(1, QStringLiteral("B")));
     ASSERT_TRUE(store().ordersResponse());
     const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
@@ -451,13 +464,15 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     payment->order = row;
     store().addPayment(payment);
 
-    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse()->uuid != early->uuid; }));
     EXPECT_EQ(orders.count(), 1);
     const auto& listed = *store().ordersResponse()->data;
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_NE(listed.front(), row); // a fresh copy, so the list's views redraw
-    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 5.0);
-    EXPECT_DOUBLE_EQ(listed.front()->receivedAmount.value_or(0), 5.0);
+    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 6.0);
+    EXPECT_DOUBLE_EQ(listed.front()->receivedAmount.value_or(0), 6.0);
+    ASSERT_TRUE(listed.front()->payments);
+    EXPECT_EQ(listed.front()->payments->size(), 2u);
     EXPECT_TRUE(banners.isEmpty());
 }
 
