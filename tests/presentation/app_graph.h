@@ -37,7 +37,7 @@ public:
     static void tearDown()
     {
         if (locator.isRegistered<UserStore>())
-            test::waitUntil([] { return locator.get<UserStore>().authUser() != nullptr; });
+            test::waitUntil([] { return locator.get<UserStore>().isAuthUserLoaded(); });
         locator.reset();
     }
 
