@@ -523,7 +523,8 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
     locator.registerSingleton(std::move(g.getTablesLocal));
     locator.registerSingleton(std::move(g.getTables));
 
-    test::await(StoreModule::configureStoreModuleInjection());
+    StoreModule::registerFactories();
+    StoreModule::registerOrderStore();
 
     OrderStore& shared = locator.get<OrderStore>();
     EXPECT_EQ(&shared, &locator.get<OrderStore>());
