@@ -3,13 +3,14 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
-#include <QSocketNotifier>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 void UsbPrinterConnector::setStatus(PrinterStatus status)
 {
@@ -27,7 +28,6 @@ LinuxUsbPrinterConnector::LinuxUsbPrinterConnector(
 
 LinuxUsbPrinterConnector::~LinuxUsbPrinterConnector()
 {
-    m_writable.reset();
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -58,15 +58,12 @@ bool LinuxUsbPrinterConnector::open(const QString& deviceName)
         return false;
     }
     m_openName = deviceName;
-    m_writable = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
-    m_writable->setEnabled(false);
     setStatus(PrinterStatus::connected);
     return true;
 }
 
 void LinuxUsbPrinterConnector::close()
 {
-    m_writable.reset();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -102,6 +99,20 @@ QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::print(QString deviceName, 
     co_return result;
 }
 
+QCoro::Task<bool> LinuxUsbPrinterConnector::waitUntilWritable()
+{
+    // Polled rather than watched with a socket notifier: a stalled printer is rare, and the
+    // notifier's private signal cannot be awaited cleanly.
+    const QDeadlineTimer deadline(m_stallTimeout);
+    while (!deadline.hasExpired()) {
+        pollfd device {m_fd, POLLOUT, 0};
+        if (::poll(&device, 1, 0) > 0 && (device.revents & POLLOUT))
+            co_return true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    co_return false;
+}
+
 QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::writeAll(QByteArray bytes)
 {
     qsizetype offset = 0;
@@ -116,11 +127,7 @@ QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::writeAll(QByteArray bytes)
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             co_return PrintJobResult::writeFailed;
         // The printer's buffer is full: wait until the driver takes more, or give up.
-        m_writable->setEnabled(true);
-        const auto ready
-            = co_await qCoro(m_writable.get(), &QSocketNotifier::activated, m_stallTimeout);
-        m_writable->setEnabled(false);
-        if (!ready)
+        if (!co_await waitUntilWritable())
             co_return PrintJobResult::timedOut;
     }
     co_return PrintJobResult::sent;

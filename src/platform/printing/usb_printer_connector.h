@@ -13,8 +13,6 @@
 #include "core/async/async_mutex.h"
 #include "platform/printing/printer_status.h"
 
-class QSocketNotifier;
-
 // USB printers, reached by the device name the system lists for them.
 class UsbPrinterConnector : public QObject {
     Q_OBJECT
@@ -62,11 +60,11 @@ private:
     bool open(const QString& deviceName);
     void close();
     QCoro::Task<PrintJobResult> writeAll(QByteArray bytes);
+    QCoro::Task<bool> waitUntilWritable();
 
     QString m_directory;
     std::chrono::milliseconds m_stallTimeout;
     int m_fd = -1;
     QString m_openName;
-    std::unique_ptr<QSocketNotifier> m_writable;
     AsyncMutex m_mutex;
 };
