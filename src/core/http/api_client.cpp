@@ -1,0 +1,243 @@
+#include "core/http/api_client.h"
+
+#include <optional>
+#include <utility>
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+using Kind = ApiException::Kind;
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const
+    {
+        reply->disconnect();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QHttpMultiPart* buildMultipart(const MultipartForm& form)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartForm::Field& field : form.fields()) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + field.name.toUtf8() + '"';
+        if (field.isFile) {
+            disposition += "; filename=\"" + QByteArray(MultipartForm::fileName) + '"';
+            part.setHeader(
+                QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        }
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        part.setBody(field.value);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+bool isJsonContentType(const QByteArray& contentType)
+{
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    return mime == "application/json" || mime.endsWith("+json");
+}
+
+Json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
+{
+    if (bytes.isEmpty())
+        return Json();
+    if (isJsonContentType(contentType)) {
+        try {
+            return json::parse(bytes);
+        } catch (const json::JsonParseError&) {
+            // Kept as text: the reader that expects an object reports the shape, and a failed
+            // status still shows what the server said.
+        }
+    }
+    return Json(bytes.toStdString());
+}
+
+ApiResponse readResponse(QNetworkReply& reply, const ApiRequest& request)
+{
+    ApiResponse response;
+    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        response.headers.emplace_back(name, value);
+    response.body = decodeBody(reply.readAll(), reply.rawHeader("Content-Type"));
+    response.method = request.method;
+    response.url = request.url;
+    return response;
+}
+
+Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+        return Kind::ConnectionError;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Kind::ConnectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::BadCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return Kind::Cancelled;
+    default:
+        return Kind::Unknown;
+    }
+}
+
+} // namespace
+
+ApiClient::ApiClient(ApiClientConfig config)
+    : m_config(std::move(config)), m_manager(std::make_unique<QNetworkAccessManager>())
+{ }
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::addInterceptors(std::vector<std::shared_ptr<Interceptor>> interceptors)
+{
+    for (auto& interceptor : interceptors)
+        m_interceptors.push_back(std::move(interceptor));
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(const QString& address, const QByteArray& query)
+{
+    QUrl url(address);
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return send({"GET", url, {}, std::monostate {}});
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(const QString& address, const QList<QueryItem>& query)
+{
+    return get(address, encodeQuery(query));
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(const QString& address, ApiBody body)
+{
+    return send({"POST", QUrl(address), {}, std::move(body)});
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(const QString& address, ApiBody body)
+{
+    return send({"PUT", QUrl(address), {}, std::move(body)});
+}
+
+QCoro::Task<ApiResponse> ApiClient::deleteRequest(const QString& address, ApiBody body)
+{
+    return send({"DELETE", QUrl(address), {}, std::move(body)});
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
+{
+    if (std::holds_alternative<Json>(request.body))
+        request.headers.putIfAbsent("Content-Type", "application/json");
+    const auto interceptors = m_interceptors;
+    for (const auto& interceptor : interceptors)
+        co_await interceptor->onRequest(request);
+
+    std::optional<ApiResponse> response;
+    std::optional<ApiException> failure;
+    try {
+        response = co_await transfer(request);
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        for (const auto& interceptor : interceptors)
+            interceptor->onError(request, *failure);
+        throw *failure;
+    }
+    for (const auto& interceptor : interceptors)
+        interceptor->onResponse(request, *response);
+    co_return std::move(*response);
+}
+
+QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
+{
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : request.headers.entries())
+        networkRequest.setRawHeader(name, value);
+
+    ReplyPtr reply;
+    if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
+        QHttpMultiPart* multipart = buildMultipart(*form);
+        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method, multipart));
+        multipart->setParent(reply.get());
+    } else if (const auto* body = std::get_if<Json>(&request.body)) {
+        reply.reset(
+            m_manager->sendCustomRequest(networkRequest, request.method, json::dump(*body)));
+    } else if (request.method == "GET") {
+        reply.reset(m_manager->get(networkRequest));
+    } else {
+        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method, QByteArray()));
+    }
+
+    // Connecting ends when the request has gone out or anything comes back; from then on
+    // the receive time-out runs afresh after every sign of life from the server.
+    std::optional<Kind> timedOut;
+    bool certificateRefused = false;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    QNetworkReply* raw = reply.get();
+    const auto expire = [raw, &timedOut](Kind kind) {
+        timedOut = kind;
+        raw->abort();
+    };
+    QObject::connect(
+        &connectTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ConnectionTimeout); });
+    QObject::connect(
+        &receiveTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ReceiveTimeout); });
+    const auto receiving = [this, &connectTimer, &receiveTimer] {
+        connectTimer.stop();
+        receiveTimer.start(m_config.receiveTimeout);
+    };
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, receiving);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, receiving);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, receiving);
+    QObject::connect(
+        raw, &QNetworkReply::uploadProgress, raw, [&connectTimer](qint64 sent, qint64) {
+            if (sent > 0)
+                connectTimer.stop();
+        });
+    QObject::connect(
+        raw, &QNetworkReply::sslErrors, raw, [&certificateRefused] { certificateRefused = true; });
+    connectTimer.start(m_config.connectTimeout);
+
+    if (!raw->isFinished())
+        co_await raw;
+    connectTimer.stop();
+    receiveTimer.stop();
+
+    if (timedOut)
+        throw ApiException(*timedOut, raw->errorString());
+    if (certificateRefused)
+        throw ApiException(Kind::BadCertificate, raw->errorString());
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        ApiResponse response = readResponse(*raw, request);
+        if (response.statusCode < 200 || response.statusCode > 299)
+            throw ApiException(Kind::BadResponse, raw->errorString(), std::move(response));
+        if (raw->error() == QNetworkReply::NoError)
+            co_return response;
+    }
+    throw ApiException(kindOf(raw->error()), raw->errorString());
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/http/api_request.h"
+#include "core/http/api_response.h"
+#include "core/http/interceptor.h"
+#include "core/http/query_string.h"
+
+class QNetworkAccessManager;
+
+struct ApiClientConfig {
+    // The back end's base address, ending in "/api".
+    QString baseUrl = QStringLiteral(POS_API_BASE_URL);
+    // Longest silence while waiting for the answer, from the moment the request was sent and
+    // between received chunks.
+    std::chrono::milliseconds receiveTimeout {15000};
+    // Longest time to connect and hand over the request.
+    std::chrono::milliseconds connectTimeout {30000};
+};
+
+// The one HTTP client of the program. Statuses 200..299 succeed; every other outcome throws
+// ApiException. Certificates are always validated.
+class ApiClient {
+public:
+    explicit ApiClient(ApiClientConfig config = {});
+    ~ApiClient();
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    // Appends interceptors; each stage visits them in the order they were added.
+    void addInterceptors(std::vector<std::shared_ptr<Interceptor>> interceptors);
+
+    const ApiClientConfig& config() const { return m_config; }
+    // The base address followed by path ("/orders").
+    QString url(const QString& path) const { return m_config.baseUrl + path; }
+
+    // `query` is an encoded query string (without "?"), appended as it is.
+    QCoro::Task<ApiResponse> get(const QString& address, const QByteArray& query = {});
+    // The query map encoded by encodeQuery: texts as query components, absent values bare.
+    QCoro::Task<ApiResponse> get(const QString& address, const QList<QueryItem>& query);
+    QCoro::Task<ApiResponse> post(const QString& address, ApiBody body = {});
+    QCoro::Task<ApiResponse> put(const QString& address, ApiBody body = {});
+    QCoro::Task<ApiResponse> deleteRequest(const QString& address, ApiBody body = {});
+
+    QCoro::Task<ApiResponse> send(ApiRequest request);
+
+private:
+    QCoro::Task<ApiResponse> transfer(const ApiRequest& request);
+    void notifyError(const ApiRequest& request, const ApiException& failure);
+
+    ApiClientConfig m_config;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::vector<std::shared_ptr<Interceptor>> m_interceptors;
+};

@@ -1,0 +1,44 @@
+#include "core/local_db/db_collection.h"
+
+// The bodies never suspend: QCoro tasks start at once, so each write is applied and appended
+// during the call that starts it, which keeps writes in the order they were started.
+
+DbCollection::DbCollection(LocalDatabase& database, std::string name)
+    : m_database(&database), m_name(std::move(name))
+{ }
+
+QCoro::Task<qint64> DbCollection::add(Json value)
+{
+    co_return m_database->add(m_name, value);
+}
+
+QCoro::Task<qint64> DbCollection::update(Json value, DbFilter filter)
+{
+    co_return m_database->update(m_name, value, filter);
+}
+
+QCoro::Task<qint64> DbCollection::remove(DbFilter filter)
+{
+    co_return m_database->remove(m_name, filter);
+}
+
+QCoro::Task<void> DbCollection::drop()
+{
+    m_database->drop(m_name);
+    co_return;
+}
+
+QCoro::Task<std::vector<DbRecord>> DbCollection::find(DbFinder finder)
+{
+    co_return m_database->find(m_name, finder);
+}
+
+QCoro::Task<std::optional<DbRecord>> DbCollection::findFirst(std::optional<DbFilter> filter)
+{
+    co_return m_database->findFirst(m_name, filter);
+}
+
+QCoro::Task<qint64> DbCollection::count(std::optional<DbFilter> filter)
+{
+    co_return m_database->count(m_name, filter);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/local_db/local_database.h"
+
+// A named collection of the local database. Cheap to copy; the database must outlive it.
+// Every operation is a task: reads complete at once from memory, and each write has reached
+// the file (or failed with LocalDatabaseError) when its task completes. Writes are applied in
+// the order in which they are started.
+class DbCollection {
+public:
+    DbCollection(LocalDatabase& database, std::string name);
+
+    const std::string& name() const { return m_name; }
+
+    QCoro::Task<qint64> add(Json value);
+    QCoro::Task<qint64> update(Json value, DbFilter filter);
+    QCoro::Task<qint64> remove(DbFilter filter);
+    QCoro::Task<void> drop();
+
+    QCoro::Task<std::vector<DbRecord>> find(DbFinder finder = {});
+    QCoro::Task<std::optional<DbRecord>> findFirst(std::optional<DbFilter> filter = {});
+    QCoro::Task<qint64> count(std::optional<DbFilter> filter = {});
+
+private:
+    LocalDatabase* m_database;
+    std::string m_name;
+};

@@ -1,0 +1,605 @@
+#include "core/local_db/local_database.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QLockFile>
+
+#include "core/local_db/local_database_error.h"
+#include "platform/durable_file.h"
+
+namespace {
+
+// Compaction writes its temporary file in pieces of about this size.
+constexpr qsizetype compactionChunkSize = 5'000'000;
+
+std::string toUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+[[noreturn]] void fail(LocalDatabaseError::Kind kind, const QString& message)
+{
+    throw LocalDatabaseError(kind, toUtf8(message));
+}
+
+bool startsWithAt(const std::string& name)
+{
+    return !name.empty() && name.front() == '@';
+}
+
+// Objects with a single member named "@..." are how special values (timestamps, bytes) are
+// written. A plain object of that shape is written wrapped as {"@": object}; reading unwraps it.
+bool needsWrapping(const Json& value)
+{
+    if (value.is_object()) {
+        if (value.size() == 1 && startsWithAt(value.begin().key()))
+            return true;
+        return std::any_of(
+            value.begin(), value.end(), [](const Json& v) { return needsWrapping(v); });
+    }
+    if (value.is_array())
+        return std::any_of(
+            value.begin(), value.end(), [](const Json& v) { return needsWrapping(v); });
+    if (value.is_number_float() && !std::isfinite(value.get<double>()))
+        fail(LocalDatabaseError::Kind::UnsupportedValue,
+            QStringLiteral("type non-finite number not supported"));
+    if (value.is_binary())
+        fail(LocalDatabaseError::Kind::UnsupportedValue,
+            QStringLiteral("type binary not supported"));
+    return false;
+}
+
+Json wrapped(const Json& value)
+{
+    if (value.is_array()) {
+        Json array = Json::array();
+        for (const Json& element : value)
+            array.push_back(wrapped(element));
+        return array;
+    }
+    if (!value.is_object())
+        return value;
+    Json object = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it)
+        object[it.key()] = wrapped(it.value());
+    if (object.size() == 1 && startsWithAt(object.begin().key())) {
+        Json wrapper = Json::object();
+        wrapper["@"] = std::move(object);
+        return wrapper;
+    }
+    return object;
+}
+
+void unwrapInPlace(Json& value, bool mayBeWrapper = true)
+{
+    if (value.is_array()) {
+        for (Json& element : value)
+            unwrapInPlace(element);
+        return;
+    }
+    if (!value.is_object())
+        return;
+    if (mayBeWrapper && value.size() == 1 && value.begin().key() == "@"
+        && value.begin().value().is_object()) {
+        Json inner = std::move(value.begin().value());
+        value = std::move(inner);
+        unwrapInPlace(value, false);
+        return;
+    }
+    for (auto it = value.begin(); it != value.end(); ++it)
+        unwrapInPlace(it.value());
+}
+
+QByteArray encodeValue(const Json& value)
+{
+    return needsWrapping(value) ? json::dump(wrapped(value)) : json::dump(value);
+}
+
+void requireObjectValue(const Json& value)
+{
+    if (!value.is_object())
+        fail(LocalDatabaseError::Kind::UnsupportedValue,
+            QStringLiteral("type %1 not supported").arg(QString::fromUtf8(value.type_name())));
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(QString folder) : m_folder(std::move(folder))
+{ }
+
+LocalDatabase::~LocalDatabase() = default;
+
+std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
+{
+    std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    database->load();
+    return database;
+}
+
+QString LocalDatabase::filePath() const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(fileName));
+}
+
+void LocalDatabase::load()
+{
+    if (!QDir().mkpath(m_folder))
+        fail(LocalDatabaseError::Kind::Unreadable,
+            QStringLiteral("Cannot create the folder %1 for the local database").arg(m_folder));
+
+    m_lock
+        = std::make_unique<QLockFile>(QDir(m_folder).filePath(QString::fromLatin1(lockFileName)));
+    // Only a lock whose process has ended counts as stale, however old it is.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host, application;
+            m_lock->getLockInfo(&pid, &host, &application);
+            fail(LocalDatabaseError::Kind::Locked,
+                QStringLiteral("The local database %1 is already in use by another running "
+                               "instance of the program (process %2). Close it and try again.")
+                    .arg(filePath())
+                    .arg(pid));
+        }
+        fail(LocalDatabaseError::Kind::Unreadable,
+            QStringLiteral("Cannot lock the local database in %1: the folder is not writable")
+                .arg(m_folder));
+    }
+
+    const QString path = filePath();
+    const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
+    if (!QFile::exists(path)) {
+        // A compaction was interrupted after its temporary file was complete and synced.
+        if (QFile::exists(tempPath) && !QFile::rename(tempPath, path))
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot restore the local database from %1").arg(tempPath));
+    } else if (QFile::exists(tempPath)) {
+        // A compaction stopped before its rename: the database file itself is intact.
+        QFile::remove(tempPath);
+    }
+
+    QByteArray bytes;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot open the local database %1: %2")
+                    .arg(path, file.errorString()));
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(path, file.errorString()));
+    }
+    readLines(bytes);
+    finishOpening();
+}
+
+void LocalDatabase::readLines(const QByteArray& bytes)
+{
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    m_endsWithNewline = size == 0 || data[size - 1] == '\n' || data[size - 1] == '\r';
+
+    qsizetype pos = 0;
+    while (pos < size) {
+        // A line ends at LF, CR LF or CR. JSON text never holds a raw CR or LF.
+        const char* lf
+            = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
+        qsizetype end = lf ? lf - data : size;
+        if (const void* cr = std::memchr(data + pos, '\r', size_t(end - pos)))
+            end = static_cast<const char*>(cr) - data;
+        const bool terminated = end < size;
+        const std::string_view text(data + pos, size_t(end - pos));
+        pos = end + 1;
+        if (terminated && data[end] == '\r' && pos < size && data[pos] == '\n')
+            ++pos;
+
+        const bool firstLine = m_lineCount == 0;
+        ++m_lineCount;
+        Json line;
+        try {
+            line = json::parse(text);
+        } catch (const json::JsonParseError&) {
+            line = Json();
+        }
+        if (firstLine) {
+            if (!line.is_object() || !line.contains("version"))
+                return; // no meta line: the file is not a database of ours
+            m_metaRead = true;
+            continue;
+        }
+        if (!line.is_object()) {
+            ++m_badLines;
+            m_tornLastLine = !terminated;
+            continue;
+        }
+        if (text.find("\"@") != std::string_view::npos)
+            unwrapInPlace(line);
+        applyLine(std::move(line));
+    }
+}
+
+void LocalDatabase::applyLine(Json line)
+{
+    const auto keyIt = line.find("key");
+    if (keyIt == line.end()) {
+        // A later meta line only records a change of version. A line that is neither is skipped;
+        // the lines after it still load.
+        if (!line.contains("version"))
+            ++m_badLines;
+        return;
+    }
+    const auto storeIt = line.find("store");
+    const bool validKey = keyIt->is_number_integer() && !keyIt->is_number_unsigned()
+        ? keyIt->get<qint64>() >= 1
+        : keyIt->is_number_unsigned() && keyIt->get<quint64>() <= quint64(INT64_MAX)
+            && keyIt->get<quint64>() >= 1;
+    const bool validStore = storeIt == line.end() || storeIt->is_string();
+    if (!validKey || !validStore) {
+        ++m_badLines;
+        return;
+    }
+    const qint64 key = keyIt->get<qint64>();
+    const std::string store = storeIt == line.end() ? std::string() : storeIt->get<std::string>();
+    const auto deletedIt = line.find("deleted");
+    const bool deleted
+        = deletedIt != line.end() && deletedIt->is_boolean() && deletedIt->get<bool>();
+    const auto valueIt = line.find("value");
+    if (!deleted && (valueIt == line.end() || valueIt->is_null())) {
+        ++m_badLines;
+        return;
+    }
+
+    Collection& collection = collectionFor(store);
+    collection.lastKey = std::max(collection.lastKey, key);
+    if (deleted) {
+        if (collection.records.erase(key))
+            ++m_obsoleteCount;
+        return;
+    }
+    const auto [it, inserted] = collection.records.insert_or_assign(key, std::move(*valueIt));
+    if (!inserted)
+        ++m_obsoleteCount;
+}
+
+void LocalDatabase::keepDamagedCopy(const QString& reason)
+{
+    // Lines that cannot be read are about to be dropped; keep the bytes for whoever can repair
+    // them.
+    const QString copy = filePath() + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (QFile::copy(filePath(), copy))
+        qWarning().noquote() << "Local database" << filePath() << reason << "- kept a copy as"
+                             << copy;
+    else
+        qWarning().noquote() << "Local database" << filePath() << reason
+                             << "- could not keep a copy as" << copy;
+}
+
+void LocalDatabase::finishOpening()
+{
+    const bool noMeta = !m_metaRead && m_lineCount > 0;
+    const bool onlyTornTail = m_badLines == 1 && m_tornLastLine;
+    if (noMeta)
+        keepDamagedCopy(QStringLiteral("does not start with a meta line; starting empty"));
+    else if (m_badLines > 0 && !onlyTornTail)
+        keepDamagedCopy(QStringLiteral("has %1 unreadable lines").arg(m_badLines));
+
+    if (noMeta) {
+        m_collections.clear();
+        m_obsoleteCount = 0;
+    }
+    // A new, emptied or damaged file, or one whose last line lacks its line feed, is rewritten
+    // now: the meta line must come first and the next append must start on a line of its own.
+    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || needsCompaction()) {
+        try {
+            compact();
+        } catch (const LocalDatabaseError& error) {
+            qWarning().noquote() << error.what();
+            m_needsRewrite = true;
+        }
+    }
+}
+
+bool LocalDatabase::needsCompaction() const
+{
+    return m_obsoleteCount > 5 && m_obsoleteCount * 5 > m_lineCount;
+}
+
+const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
+{
+    const auto it = m_collections.find(name);
+    return it == m_collections.end() ? nullptr : &it->second;
+}
+
+LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
+{
+    auto it = m_collections.find(name);
+    if (it == m_collections.end())
+        it = m_collections.emplace(std::string(name), Collection()).first;
+    return it->second;
+}
+
+QByteArray LocalDatabase::metaLine()
+{
+    return QByteArrayLiteral("{\"version\":1,\"svl_db\":1}\n");
+}
+
+QByteArray LocalDatabase::lineOf(const std::string& collection, qint64 key, const Json* value)
+{
+    const QByteArray store
+        = collection.empty() ? QByteArray() : ",\"store\":" + json::dump(Json(collection));
+    if (!value)
+        return "{\"key\":" + QByteArray::number(key) + ",\"deleted\":true" + store + "}\n";
+    return "{\"key\":" + QByteArray::number(key) + store + ",\"value\":" + encodeValue(*value)
+        + "}\n";
+}
+
+std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
+{
+    const Collection* collection = collectionOrNull(name);
+    if (!collection)
+        return {};
+    const bool sorted = !finder.sortOrders.empty();
+    const qint64 offset = std::max<qint64>(finder.offset, 0);
+    const qint64 wanted = finder.limit ? offset + std::max<qint64>(*finder.limit, 0) : -1;
+
+    std::vector<const std::pair<const qint64, Json>*> matches;
+    for (const auto& entry : collection->records) {
+        if (!sorted && wanted >= 0 && qint64(matches.size()) >= wanted)
+            break;
+        if (!finder.filter || finder.filter->matches(entry.second))
+            matches.push_back(&entry);
+    }
+    if (sorted) {
+        std::stable_sort(matches.begin(), matches.end(), [&](const auto* a, const auto* b) {
+            for (const DbSortOrder& order : finder.sortOrders) {
+                const int c = compareDbValues(
+                    dbMember(a->second, order.member), dbMember(b->second, order.member));
+                if (c != 0)
+                    return order.ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+    }
+    const auto first = matches.begin() + std::min<qint64>(offset, qint64(matches.size()));
+    const auto last
+        = wanted >= 0 && wanted < qint64(matches.size()) ? matches.begin() + wanted : matches.end();
+    std::vector<DbRecord> records;
+    for (auto it = first; it < last; ++it)
+        records.push_back({(*it)->first, (*it)->second});
+    return records;
+}
+
+std::optional<DbRecord> LocalDatabase::findFirst(
+    std::string_view name, const std::optional<DbFilter>& filter) const
+{
+    if (const Collection* collection = collectionOrNull(name)) {
+        for (const auto& [key, value] : collection->records) {
+            if (!filter || filter->matches(value))
+                return DbRecord {key, value};
+        }
+    }
+    return std::nullopt;
+}
+
+qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>& filter) const
+{
+    const Collection* collection = collectionOrNull(name);
+    if (!collection)
+        return 0;
+    if (!filter)
+        return qint64(collection->records.size());
+    return std::count_if(collection->records.begin(), collection->records.end(),
+        [&](const auto& entry) { return filter->matches(entry.second); });
+}
+
+qint64 LocalDatabase::add(std::string_view name, const Json& value)
+{
+    requireObjectValue(value);
+    qint64 key = 1;
+    if (const Collection* collection = collectionOrNull(name)) {
+        key = collection->lastKey + 1;
+        while (collection->records.contains(key))
+            ++key;
+    }
+    std::vector<Change> changes;
+    changes.push_back({std::string(name), key, value});
+    commit(std::move(changes));
+    return key;
+}
+
+qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)
+{
+    requireObjectValue(value);
+    std::vector<Change> changes;
+    if (const Collection* collection = collectionOrNull(name)) {
+        for (const auto& [key, stored] : collection->records) {
+            if (!filter.matches(stored))
+                continue;
+            Json merged = stored;
+            for (auto it = value.begin(); it != value.end(); ++it)
+                merged[it.key()] = it.value();
+            changes.push_back({std::string(name), key, std::move(merged)});
+        }
+    }
+    const qint64 changed = qint64(changes.size());
+    commit(std::move(changes));
+    return changed;
+}
+
+qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
+{
+    std::vector<Change> changes;
+    if (const Collection* collection = collectionOrNull(name)) {
+        for (const auto& [key, stored] : collection->records) {
+            if (filter.matches(stored))
+                changes.push_back({std::string(name), key, std::nullopt});
+        }
+    }
+    const qint64 removed = qint64(changes.size());
+    commit(std::move(changes));
+    return removed;
+}
+
+void LocalDatabase::drop(std::string_view name)
+{
+    const Collection* collection = collectionOrNull(name);
+    if (!collection)
+        return;
+    std::vector<Change> changes;
+    for (const auto& entry : collection->records)
+        changes.push_back({std::string(name), entry.first, std::nullopt});
+    commit(std::move(changes));
+    m_collections.erase(m_collections.find(name));
+}
+
+void LocalDatabase::commit(std::vector<Change> changes)
+{
+    if (changes.empty())
+        return;
+    // Encoding first: a value that cannot be written fails the transaction before anything
+    // is stored.
+    QByteArray text;
+    for (const Change& change : changes)
+        text += lineOf(change.collection, change.key, change.value ? &*change.value : nullptr);
+
+    if (!m_needsRewrite) {
+        appendToFile(text);
+        for (Change& change : changes)
+            applyChange(change);
+        compactWhenNeeded();
+        return;
+    }
+
+    // The file lacks lines of an earlier write: rewrite it whole, this transaction included,
+    // and keep memory as it was when that fails too.
+    std::map<std::string, std::optional<Collection>, std::less<>> saved;
+    for (const Change& change : changes) {
+        if (!saved.contains(change.collection)) {
+            const Collection* collection = collectionOrNull(change.collection);
+            saved[change.collection] = collection ? std::optional(*collection) : std::nullopt;
+        }
+    }
+    const qint64 lines = m_lineCount;
+    const qint64 obsolete = m_obsoleteCount;
+    for (Change& change : changes)
+        applyChange(change);
+    try {
+        compact();
+    } catch (...) {
+        for (auto& [name, collection] : saved) {
+            if (collection)
+                m_collections[name] = std::move(*collection);
+            else
+                m_collections.erase(name);
+        }
+        m_lineCount = lines;
+        m_obsoleteCount = obsolete;
+        throw;
+    }
+}
+
+void LocalDatabase::applyChange(Change& change)
+{
+    Collection& collection = collectionFor(change.collection);
+    collection.lastKey = std::max(collection.lastKey, change.key);
+    bool held = false;
+    if (change.value) {
+        held = !collection.records.insert_or_assign(change.key, std::move(*change.value)).second;
+    } else {
+        held = collection.records.erase(change.key) > 0;
+    }
+    ++m_lineCount;
+    if (held)
+        ++m_obsoleteCount;
+}
+
+void LocalDatabase::appendToFile(const QByteArray& text)
+{
+    if (!m_file.isOpen()) {
+        m_file.setFileName(filePath());
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            fail(LocalDatabaseError::Kind::Unwritable,
+                QStringLiteral("Cannot open the local database %1 for writing: %2")
+                    .arg(filePath(), m_file.errorString()));
+    }
+    const qint64 sizeBefore = m_file.size();
+    if (m_file.write(text) == text.size() && m_file.flush())
+        return;
+    const QString reason = m_file.errorString();
+    // Take back a partly written line, so that the next append starts on a line of its own.
+    if (!m_file.resize(sizeBefore))
+        m_needsRewrite = true;
+    fail(LocalDatabaseError::Kind::Unwritable,
+        QStringLiteral("Cannot write to the local database %1: %2").arg(filePath(), reason));
+}
+
+void LocalDatabase::compactWhenNeeded()
+{
+    if (!needsCompaction())
+        return;
+    try {
+        compact();
+    } catch (const LocalDatabaseError& error) {
+        // The transaction's lines are already in the file; the next write tries again.
+        qWarning().noquote() << error.what();
+    }
+}
+
+void LocalDatabase::compact()
+{
+    const QString path = filePath();
+    const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
+    QFile::remove(tempPath);
+    QFile out(tempPath);
+    const auto failWith = [&](const QString& reason) {
+        out.close();
+        QFile::remove(tempPath);
+        fail(LocalDatabaseError::Kind::Unwritable,
+            QStringLiteral("Cannot rewrite the local database %1: %2").arg(path, reason));
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        failWith(out.errorString());
+
+    QByteArray chunk = metaLine();
+    qint64 lines = 1;
+    const auto writeChunk = [&] {
+        if (out.write(chunk) != chunk.size())
+            failWith(out.errorString());
+        chunk.clear();
+    };
+    for (const auto& [name, collection] : m_collections) {
+        for (const auto& [key, value] : collection.records) {
+            chunk += lineOf(name, key, &value);
+            ++lines;
+            if (chunk.size() > compactionChunkSize)
+                writeChunk();
+        }
+    }
+    writeChunk();
+    if (!out.flush())
+        failWith(out.errorString());
+    out.close();
+    if (!syncFileToDisk(tempPath))
+        failWith(QStringLiteral("cannot sync %1 to disk").arg(tempPath));
+
+    m_file.close();
+    QString renameError;
+    if (!replaceFile(tempPath, path, &renameError))
+        failWith(renameError);
+    if (!syncFolderToDisk(m_folder))
+        qWarning().noquote() << "Cannot sync the folder" << m_folder << "to disk";
+
+    m_lineCount = lines;
+    m_obsoleteCount = 0;
+    m_needsRewrite = false;
+    m_endsWithNewline = true;
+}

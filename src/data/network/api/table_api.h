@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include "core/http/api_client.h"
+#include "domain/entities/customer.h"
+#include "domain/params/list_params.h"
+
+class TableApi {
+public:
+    explicit TableApi(ApiClient& client) : m_client(client) { }
+
+    QCoro::Task<TablesResponse> getTables(GetTablesParams params);
+    QCoro::Task<TableModel> insert(TableModel table);
+    QCoro::Task<TableModel> update(TableModel table);
+    QCoro::Task<bool> remove(TableModel table);
+
+private:
+    ApiClient& m_client;
+};

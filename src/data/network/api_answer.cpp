@@ -1,0 +1,76 @@
+#include "data/network/api_answer.h"
+
+#include "utils/local_pictures.h"
+
+namespace apiAnswer {
+
+const Json& object(const ApiResponse& response)
+{
+    json::requireObject(response.body, "body");
+    return response.body;
+}
+
+const Json& data(const ApiResponse& response)
+{
+    const Json* member = json::member(object(response), "data");
+    if (!member)
+        throw json::JsonReadError("data", "object");
+    json::requireObject(*member, "data");
+    return *member;
+}
+
+bool success(const ApiResponse& response)
+{
+    const std::optional<bool> value = json::readBool(object(response), "success");
+    if (!value)
+        throw json::JsonReadError("success", "boolean");
+    return *value;
+}
+
+Json withServerCount(const ApiResponse& response)
+{
+    Json copy = object(response);
+    const Json* meta = json::member(copy, "meta");
+    if (!meta)
+        throw json::JsonReadError("meta", "object");
+    json::requireObject(*meta, "meta");
+    const Json* total = json::member(*meta, "total");
+    copy["server_count"] = total ? *total : Json();
+    return copy;
+}
+
+} // namespace apiAnswer
+
+namespace apiForm {
+
+MultipartForm recordForm(
+    Json record, const char* pictureKey, const std::optional<QString>& picturePath, bool update)
+{
+    record[pictureKey] = nullptr;
+    if (update)
+        record["_method"] = "PUT";
+    std::map<QString, QByteArray> files;
+    if (const auto picture = localPictures::readOwnPicture(picturePath))
+        files[QString::fromLatin1(pictureKey)] = *picture;
+    return MultipartForm::fromMap(record, files);
+}
+
+MultipartForm listForm(const std::vector<ListEntry>& entries, const char* pictureKey)
+{
+    Json list = Json::array();
+    std::map<QString, QByteArray> files;
+    int index = 0;
+    for (const ListEntry& entry : entries) {
+        Json record = entry.record;
+        record[pictureKey] = nullptr;
+        if (const auto picture = localPictures::readOwnPicture(entry.picturePath)) {
+            files[QStringLiteral("data[%1][%2]").arg(index).arg(QString::fromLatin1(pictureKey))]
+                = *picture;
+        }
+        list.push_back(std::move(record));
+        ++index;
+    }
+    return MultipartForm::fromMap(Json {{"data", std::move(list)}}, files);
+}
+
+} // namespace apiForm

@@ -1,0 +1,69 @@
+#pragma once
+
+// How the API classes read the back end's answers. A body of the wrong shape fails with
+// json::JsonReadError naming the member.
+
+#include <map>
+#include <vector>
+
+#include "core/http/api_response.h"
+#include "core/http/multipart_form.h"
+#include "core/json/json.h"
+
+namespace apiAnswer {
+
+// The body, which must be a JSON object.
+const Json& object(const ApiResponse& response);
+
+// The whole body read as R.
+template <class R> R whole(const ApiResponse& response)
+{
+    return R::fromJson(object(response));
+}
+
+// "data", which must be an object, read as R.
+const Json& data(const ApiResponse& response);
+template <class R> R data(const ApiResponse& response)
+{
+    return R::fromJson(data(response));
+}
+
+// "data" read as R; an absent "data" gives R with every member absent.
+template <class R> R dataOrEmpty(const ApiResponse& response)
+{
+    const Json* member = json::member(object(response), "data");
+    if (!member)
+        return R::fromJson(Json::object());
+    json::requireObject(*member, "data");
+    return R::fromJson(*member);
+}
+
+// "success", which must be a boolean.
+bool success(const ApiResponse& response);
+
+// "data" as a list of R, empty when absent; every element must be an object.
+template <class R> std::vector<R> dataList(const ApiResponse& response)
+{
+    return json::readList<R>(object(response), "data").value_or(std::vector<R>());
+}
+
+// The body with "server_count" set from "meta"."total"; fails without "meta".
+Json withServerCount(const ApiResponse& response);
+
+} // namespace apiAnswer
+
+namespace apiForm {
+
+// A record's JSON as a multipart form in which pictureKey carries the record's own picture
+// (see localPictures) or, without one, an empty text. An update also carries "_method" "PUT".
+MultipartForm recordForm(
+    Json record, const char* pictureKey, const std::optional<QString>& picturePath, bool update);
+
+struct ListEntry {
+    Json record;
+    std::optional<QString> picturePath;
+};
+// {"data": [records]} as a multipart form, each picture under data[i][pictureKey].
+MultipartForm listForm(const std::vector<ListEntry>& entries, const char* pictureKey);
+
+} // namespace apiForm

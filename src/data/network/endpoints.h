@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QtGlobal>
+
+// Paths of the back-end addresses that carry a record id, relative to the base address
+// (ApiClient::url adds it). A record without an id gives "null" in its place.
+class Endpoints {
+public:
+    static QString id(std::optional<qint64> id);
+
+    static QString updateStore(std::optional<qint64> id)
+    {
+        return QStringLiteral("/stores/") + Endpoints::id(id);
+    }
+    static QString getStore(qint64 id) { return updateStore(id); }
+    static QString updateStoreSetting(std::optional<qint64> id)
+    {
+        return updateStore(id) + QStringLiteral("/setting");
+    }
+    static QString updateUser(std::optional<qint64> id)
+    {
+        return QStringLiteral("/users/") + Endpoints::id(id);
+    }
+    static QString updateCategory(std::optional<qint64> id)
+    {
+        return QStringLiteral("/categories/") + Endpoints::id(id);
+    }
+    static QString updateCurrency(std::optional<qint64> id)
+    {
+        return QStringLiteral("/currencies/") + Endpoints::id(id);
+    }
+    static QString updateCustomer(std::optional<qint64> id)
+    {
+        return QStringLiteral("/customers/") + Endpoints::id(id);
+    }
+    static QString updateIngredient(std::optional<qint64> id)
+    {
+        return QStringLiteral("/ingredients/") + Endpoints::id(id);
+    }
+    static QString updateSupplier(std::optional<qint64> id)
+    {
+        return QStringLiteral("/suppliers/") + Endpoints::id(id);
+    }
+    static QString updateTable(std::optional<qint64> id)
+    {
+        return QStringLiteral("/tables/") + Endpoints::id(id);
+    }
+    static QString updateProduct(std::optional<qint64> id)
+    {
+        return QStringLiteral("/products/") + Endpoints::id(id);
+    }
+    static QString deleteOrder(std::optional<qint64> id)
+    {
+        return QStringLiteral("/orders/") + Endpoints::id(id);
+    }
+    static QString payments(std::optional<qint64> orderId)
+    {
+        return deleteOrder(orderId) + QStringLiteral("/payments");
+    }
+    static QString cookingUpdate(std::optional<qint64> orderId)
+    {
+        return deleteOrder(orderId) + QStringLiteral("/cooking-update");
+    }
+    static inline const QString stockAdjustment = QStringLiteral("/stock-adjustment");
+};

@@ -1,0 +1,112 @@
+#include "data/network/interceptors/logging_interceptor.h"
+
+#include <array>
+#include <string_view>
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+Q_LOGGING_CATEGORY(lcHttp, "pos.http")
+
+namespace {
+
+const QString tag = QStringLiteral("[http] ");
+
+bool isSecretMember(std::string_view key)
+{
+    static constexpr std::array<std::string_view, 6> secrets = {
+        "password",
+        "confirm_password",
+        "current_password",
+        "new_password",
+        "confirm_new_password",
+        "token",
+    };
+    for (std::string_view secret : secrets) {
+        if (key == secret)
+            return true;
+    }
+    return false;
+}
+
+QString text(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+LoggingInterceptor::LoggingInterceptor(Print print) : m_print(std::move(print))
+{
+    if (!m_print)
+        m_print = [](const QString& line) { qCInfo(lcHttp).noquote() << line; };
+}
+
+Json LoggingInterceptor::maskSecrets(const Json& value)
+{
+    if (value.is_object()) {
+        Json masked = Json::object();
+        for (const auto& [key, member] : value.items())
+            masked[key]
+                = isSecretMember(key) && !member.is_null() ? Json(mask) : maskSecrets(member);
+        return masked;
+    }
+    if (value.is_array()) {
+        Json masked = Json::array();
+        for (const Json& element : value)
+            masked.push_back(maskSecrets(element));
+        return masked;
+    }
+    return value;
+}
+
+void LoggingInterceptor::printPayload(const Json& map) const
+{
+    m_print(QStringLiteral("<-- Response payload"));
+    const QString pretty = QString::fromStdString(maskSecrets(map).dump(2));
+    for (const QString& line : pretty.split(u'\n'))
+        m_print(line);
+}
+
+QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
+{
+    const QString method = text(request.method);
+    m_print(QStringLiteral("--> ") + method + u' ' + request.url.toString(QUrl::FullyEncoded));
+    m_print(tag + QStringLiteral("[HEADERS]"));
+    for (const auto& [name, value] : request.headers.entries()) {
+        const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0;
+        m_print(text(name) + u':' + (secret ? QString::fromLatin1(mask) : text(value)));
+    }
+    if (const auto* body = std::get_if<Json>(&request.body)) {
+        if (body->is_object())
+            printPayload(*body);
+        else if (!body->is_null())
+            m_print(QString::fromStdString(maskSecrets(*body).dump()));
+    }
+    m_print(tag + QStringLiteral("--> END ") + method);
+    co_return;
+}
+
+void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse& response)
+{
+    const QString status = response.statusMessage.isEmpty()
+        ? request.url.toString(QUrl::FullyEncoded)
+        : response.statusMessage;
+    m_print(QStringLiteral("<-- %1 ").arg(response.statusCode) + status);
+    m_print(tag + QStringLiteral("[HEADER]"));
+    for (const auto& [name, value] : response.headers)
+        m_print(text(name) + QStringLiteral(":[") + text(value) + u']');
+    m_print(tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method));
+    if (response.body.is_object())
+        printPayload(response.body);
+    else if (response.body.is_string())
+        m_print(response.bodyText());
+    else if (!response.body.is_null() && !response.body.is_array())
+        m_print(response.bodyText());
+    m_print(tag + QStringLiteral("<-- END HTTP"));
+}
+
+void LoggingInterceptor::onError(const ApiRequest&, const ApiException& failure)
+{
+    m_print(tag + QStringLiteral("<-- HTTP FAILED: ") + QString::fromStdString(failure.what()));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/http/interceptor.h"
+#include "core/http/loading_indicator.h"
+
+// Asks for JSON answers and shows the loading overlay for the requests that warrant it.
+class RequestInterceptor final : public Interceptor {
+public:
+    explicit RequestInterceptor(LoadingIndicator& loading) : m_loading(loading) { }
+
+    QCoro::Task<void> onRequest(ApiRequest& request) override;
+
+    // Reading the signed-in account and the staff lists, and every upload of records made
+    // offline, run without the overlay.
+    static bool shouldShowLoading(const ApiRequest& request);
+
+private:
+    LoadingIndicator& m_loading;
+};
+
+// Hides the loading overlay on every answer.
+class ResponseInterceptor final : public Interceptor {
+public:
+    explicit ResponseInterceptor(LoadingIndicator& loading) : m_loading(loading) { }
+
+    void onResponse(const ApiRequest& request, const ApiResponse& response) override;
+
+private:
+    LoadingIndicator& m_loading;
+};

@@ -1,0 +1,148 @@
+#include "data/preferences/shared_preference_helper.h"
+
+#include "platform/secret_store.h"
+
+namespace {
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// A stored record's JSON text; fails when it does not decode to an object.
+Json decodeObject(const QString& text, const char* name)
+{
+    Json value = json::parse(text.toUtf8());
+    if (!value.is_object())
+        throw json::JsonReadError(name, "object");
+    return value;
+}
+
+QString encode(const Json& value)
+{
+    return QString::fromUtf8(json::dump(value));
+}
+
+} // namespace
+
+SharedPreferenceHelper::SharedPreferenceHelper(PreferenceStore& preferences, SecretStore& secrets)
+    : m_preferences(preferences), m_secrets(secrets)
+{ }
+
+QCoro::Task<bool> SharedPreferenceHelper::isLoggedIn()
+{
+    co_return m_preferences.getBool(key(isLoggedInKey)).value_or(false);
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::saveIsLoggedIn(bool value)
+{
+    co_return m_preferences.setBool(key(isLoggedInKey), value);
+}
+
+QCoro::Task<std::optional<QString>> SharedPreferenceHelper::authToken()
+{
+    if (!m_tokenLoaded) {
+        std::optional<QString> token = co_await m_secrets.read(key(authTokenKey));
+        const std::optional<QString> plain = m_preferences.getString(key(authTokenKey));
+        if (plain) {
+            if (!token) {
+                co_await m_secrets.write(key(authTokenKey), *plain);
+                token = plain;
+            }
+            m_preferences.remove(key(authTokenKey));
+        }
+        if (!m_tokenLoaded) {
+            m_token = token;
+            m_tokenLoaded = true;
+        }
+    }
+    // A copy: QCoro 0.8 moves from an lvalue handed to co_return.
+    co_return std::optional<QString>(m_token);
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::saveAuthToken(const QString& token)
+{
+    m_token = token;
+    m_tokenLoaded = true;
+    if (m_preferences.contains(key(authTokenKey)))
+        m_preferences.remove(key(authTokenKey));
+    co_return co_await m_secrets.write(key(authTokenKey), token);
+}
+
+QCoro::Task<User> SharedPreferenceHelper::authUser()
+{
+    const std::optional<QString> text = m_preferences.getString(key(userKey));
+    co_return User::fromJson(decodeObject(text.value_or(QStringLiteral("{}")), userKey));
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::saveUser(const User& user)
+{
+    User stored = json::copyOf(user);
+    stored.password.reset();
+    co_return m_preferences.setString(key(userKey), encode(stored.toJson()));
+}
+
+QCoro::Task<std::optional<StoreModel>> SharedPreferenceHelper::getStore()
+{
+    const std::optional<QString> text = m_preferences.getString(key(storeKey));
+    if (!text)
+        co_return std::nullopt;
+    co_return StoreModel::fromJson(decodeObject(*text, storeKey));
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::saveStore(std::optional<StoreModel> store)
+{
+    if (!store)
+        co_return false;
+    m_preferences.setString(key(storeKey), encode(store->toJson()));
+    co_return true;
+}
+
+QCoro::Task<std::optional<PrinterModel>> SharedPreferenceHelper::getPrinter()
+{
+    const std::optional<QString> text = m_preferences.getString(key(printerKey));
+    if (!text)
+        co_return std::nullopt;
+    co_return PrinterModel::fromJson(decodeObject(*text, printerKey));
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::savePrinter(PrinterModel printer)
+{
+    m_preferences.setString(key(printerKey), encode(printer.toJson()));
+    co_return true;
+}
+
+bool SharedPreferenceHelper::checkIn() const
+{
+    return m_preferences.getBool(key(checkInKey)).value_or(false);
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::setCheckIn(bool value)
+{
+    try {
+        m_preferences.setBool(key(checkInKey), value);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
+bool SharedPreferenceHelper::isDarkMode() const
+{
+    return m_preferences.getBool(key(darkModeKey)).value_or(false);
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::changeBrightnessToDark(bool value)
+{
+    co_return m_preferences.setBool(key(darkModeKey), value);
+}
+
+std::optional<QString> SharedPreferenceHelper::currentLanguage() const
+{
+    return m_preferences.getString(key(currentLanguageKey));
+}
+
+QCoro::Task<bool> SharedPreferenceHelper::changeLanguage(const QString& languageCode)
+{
+    co_return m_preferences.setString(key(currentLanguageKey), languageCode);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "domain/entities/store.h"
+#include "domain/entities/store_role.h"
+#include "domain/params/form_params.h"
+
+// The stores of the signed-in account, the store selected on this terminal, and the local
+// records that a logout or a store switch must deal with.
+class StoreRepository {
+public:
+    virtual ~StoreRepository() = default;
+
+    // The back end's list of stores; with save exactly true it also replaces the local list.
+    // Without a connection the local list answers instead ("data" absent when it is empty).
+    virtual QCoro::Task<StoresResponse> getStores(std::optional<bool> save) = 0;
+    // One store; on success it also becomes the selected store of every later request.
+    virtual QCoro::Task<StoreModel> getStore(qint64 id) = 0;
+    // The selected store; absent when none was chosen.
+    virtual QCoro::Task<std::optional<StoreModel>> getLocalStore() = 0;
+    // Selects the store; false, and nothing written, for an absent store.
+    virtual QCoro::Task<bool> saveLocalStore(std::optional<StoreModel> store) = 0;
+    virtual QCoro::Task<StoreModel> insert(StoreModel store) = 0;
+    virtual QCoro::Task<StoreModel> update(StoreModel store) = 0;
+    virtual QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData setting) = 0;
+    virtual QCoro::Task<bool> remove(StoreModel store) = 0;
+    virtual QCoro::Task<StoreRolesResponse> getStoreRoles() = 0;
+    // Whether customers, products or orders made on this terminal still wait for the back end.
+    virtual QCoro::Task<bool> hasUnsyncData() = 0;
+    // Empties the local products, customers, orders and categories.
+    virtual QCoro::Task<bool> clearLocalData() = 0;
+};

@@ -1,0 +1,73 @@
+#include "platform/durable_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+bool syncPath(const QString& path, int flags)
+{
+    const int fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags | _O_BINARY);
+    if (fd < 0)
+        return false;
+    const bool synced = _commit(fd) == 0; // FlushFileBuffers underneath
+    _close(fd);
+    return synced;
+}
+#else
+bool syncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+#endif
+
+} // namespace
+
+bool syncFileToDisk(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return syncPath(path, _O_RDWR);
+#else
+    return syncPath(path, O_RDONLY);
+#endif
+}
+
+bool syncFolderToDisk(const QString& path)
+{
+#ifdef Q_OS_WIN
+    // NTFS journals the rename itself; folders cannot be opened for flushing there.
+    Q_UNUSED(path);
+    return true;
+#else
+    return syncPath(path, O_RDONLY | O_DIRECTORY);
+#endif
+}
+
+bool replaceFile(const QString& from, const QString& to, QString* error)
+{
+    // std::filesystem::rename replaces an existing target atomically on POSIX and through
+    // MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows; QFile::rename refuses to replace.
+    std::error_code code;
+    std::filesystem::rename(QFileInfo(from).filesystemAbsoluteFilePath(),
+        QFileInfo(to).filesystemAbsoluteFilePath(), code);
+    if (code && error)
+        *error = QString::fromStdString(code.message());
+    return !code;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Pushes what the operating system holds in its cache for a file, or for a folder's entries
+// (a rename), down to the disk, so that a power cut cannot undo it. Returns false on failure.
+bool syncFileToDisk(const QString& path);
+bool syncFolderToDisk(const QString& path);
+
+// Renames `from` to `to`, replacing `to` in one step where it exists. Returns false on failure
+// and sets `error` to the reason.
+bool replaceFile(const QString& from, const QString& to, QString* error);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+// Pictures the program writes into its documents folder before uploading them. Only such a
+// file is ever read for an upload: a path that arrived from elsewhere (a back-end answer, a
+// copied record) is refused, so outside data cannot make the program send other files.
+namespace localPictures {
+
+// The folder pictures are written into: the documents folder.
+QString folder();
+// A fresh path in that folder: the current time in milliseconds and ".png".
+QString newPicturePath();
+// True for an existing regular file directly in the folder, named by digits and ".png".
+bool isOwnPicture(const QString& path);
+// The bytes of an own picture; absent for a missing path, a refused path or a failed read.
+std::optional<QByteArray> readOwnPicture(const std::optional<QString>& path);
+
+} // namespace localPictures

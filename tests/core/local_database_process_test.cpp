@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "core/local_db/local_database.h"
+#include "core/local_db/local_database_error.h"
+
+namespace {
+
+QString writerProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("db_writer"));
+}
+
+// What the writer reported as stored: each record's id and its last acknowledged "rev".
+void readAcknowledged(const QByteArray& output, std::map<std::string, qint64>& acknowledged)
+{
+    // A line cut off by the kill is not an acknowledgement.
+    const QByteArray complete = output.left(output.lastIndexOf('\n') + 1);
+    for (const QByteArray& line : complete.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && words[0] == "add")
+            acknowledged.try_emplace(words[1].toStdString(), 0);
+        else if (words.size() == 3 && words[0] == "rev")
+            acknowledged[words[1].toStdString()] = words[2].toLongLong();
+    }
+}
+
+TEST(LocalDatabaseProcess, KillingTheWriterAtRandomMomentsLosesNoAcknowledgedWrite)
+{
+    QTemporaryDir dir;
+    std::mt19937 random(std::random_device {}());
+    std::map<std::string, qint64> acknowledged;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QProcess writer;
+        writer.start(writerProgram(), {QStringLiteral("write"), dir.path()});
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
+        QThread::msleep(std::uniform_int_distribution<int>(0, 80)(random));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        readAcknowledged(writer.readAllStandardOutput(), acknowledged);
+
+        auto database = LocalDatabase::open(dir.path());
+        std::map<std::string, qint64> stored;
+        for (const DbRecord& record : database->find("orders", {}))
+            stored[record.value["id"].get<std::string>()] = record.value["rev"].get<qint64>();
+        for (const auto& [id, rev] : acknowledged) {
+            const auto it = stored.find(id);
+            ASSERT_NE(it, stored.end()) << "lost " << id;
+            // A write may reach the file just before the kill and never be acknowledged.
+            EXPECT_GE(it->second, rev) << id;
+        }
+    }
+    EXPECT_GT(acknowledged.size(), 25u);
+}
+
+TEST(LocalDatabaseProcess, ASecondProcessIsToldThatTheDatabaseIsInUse)
+{
+    QTemporaryDir dir;
+    const auto runOpen = [&](QByteArray* errorText) {
+        QProcess other;
+        other.start(writerProgram(), {QStringLiteral("open"), dir.path()});
+        EXPECT_TRUE(other.waitForFinished(10000));
+        *errorText = other.readAllStandardError();
+        return other.exitCode();
+    };
+
+    QByteArray errorText;
+    {
+        auto database = LocalDatabase::open(dir.path());
+        database->add("printers", Json {{"uuid", "p"}});
+        EXPECT_EQ(runOpen(&errorText), 3);
+        EXPECT_TRUE(errorText.contains("already in use by another running instance"))
+            << errorText.toStdString();
+        EXPECT_TRUE(errorText.contains("svl_pos.db"));
+        EXPECT_EQ(database->count("printers", std::nullopt), 1);
+    }
+    EXPECT_EQ(runOpen(&errorText), 0) << errorText.toStdString();
+}
+
+} // namespace

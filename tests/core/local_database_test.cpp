@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/local_db/local_database_client.h"
+#include "core/local_db/local_database_error.h"
+#include "support/await.h"
+
+namespace {
+
+const QByteArray metaLine = "{\"version\":1,\"svl_db\":1}\n";
+
+class LocalDatabaseTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("svl_pos.db")); }
+    QString tempPath() const { return m_dir.filePath(QStringLiteral("~svl_pos.db")); }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void writeFile(const QString& filePath, const QByteArray& bytes)
+    {
+        QFile file(filePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    LocalDatabaseClient& open()
+    {
+        m_client.reset();
+        m_client = test::await(LocalDatabaseClient::provideDatabase(m_dir.path()));
+        return *m_client;
+    }
+
+    void close() { m_client.reset(); }
+
+    // The records of a collection as "key:value" texts, in key order.
+    std::vector<std::string> records(const char* collection)
+    {
+        std::vector<std::string> out;
+        for (const DbRecord& r : test::await(m_client->collection(collection).find()))
+            out.push_back(std::to_string(r.key) + ":" + r.value.dump());
+        return out;
+    }
+
+    QStringList damagedCopies() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral("svl_pos.db.damaged-*")}, QDir::Files);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalDatabaseClient> m_client;
+};
+
+Json object(std::string_view text)
+{
+    return json::parse(text);
+}
+
+TEST_F(LocalDatabaseTest, NewInstallWritesOnlyTheMetaLine)
+{
+    open();
+    EXPECT_EQ(fileBytes(), metaLine);
+    close();
+    open();
+    EXPECT_EQ(fileBytes(), metaLine);
+}
+
+TEST_F(LocalDatabaseTest, InsertAndSixUpdatesOfOneRecordCompactToTwoLines)
+{
+    DbCollection products = open().collection("products");
+    const qint64 key = test::await(products.add(object(R"({"uuid":"u1","name":"Tea","rev":0})")));
+    EXPECT_EQ(key, 1);
+    EXPECT_EQ(fileBytes(),
+        metaLine + R"({"key":1,"store":"products","value":{"uuid":"u1","name":"Tea","rev":0}})"
+            + "\n");
+
+    const DbFilter byUuid = DbFilter::equals("uuid", "u1");
+    for (int rev = 1; rev <= 5; ++rev)
+        EXPECT_EQ(test::await(products.update(Json {{"rev", rev}}, byUuid)), 1);
+    EXPECT_EQ(fileBytes().count('\n'), 7);
+    EXPECT_EQ(m_client->database().obsoleteCount(), 5);
+
+    // The sixth update makes six of eight lines obsolete: the file is rewritten.
+    test::await(products.update(Json {{"rev", 6}, {"price", 2.0}}, byUuid));
+    EXPECT_EQ(fileBytes(),
+        metaLine
+            + R"({"key":1,"store":"products","value":{"uuid":"u1","name":"Tea","rev":6,"price":2.0}})"
+            + "\n");
+    EXPECT_EQ(m_client->database().lineCount(), 2);
+    EXPECT_EQ(m_client->database().obsoleteCount(), 0);
+
+    close();
+    open();
+    EXPECT_EQ(records("products"),
+        std::vector<std::string> {R"(1:{"uuid":"u1","name":"Tea","rev":6,"price":2.0})"});
+}
+
+TEST_F(LocalDatabaseTest, DeletionsAndDropAppendDeletionLinesAndKeysFollowTheFile)
+{
+    DbCollection customers = open().collection("customers");
+    for (const char* uuid : {"a", "b", "c", "d"})
+        test::await(customers.add(Json {{"uuid", uuid}}));
+    EXPECT_EQ(test::await(customers.remove(DbFilter::equals("uuid", "d"))), 1);
+    EXPECT_TRUE(fileBytes().endsWith(R"({"key":4,"deleted":true,"store":"customers"})"
+                                     "\n"));
+
+    // Keys of deleted records still count as held after a reopen.
+    close();
+    customers = open().collection("customers");
+    EXPECT_EQ(test::await(customers.add(Json {{"uuid", "e"}})), 5);
+
+    const QByteArray before = fileBytes();
+    test::await(customers.drop());
+    EXPECT_EQ(fileBytes(),
+        before
+            + R"({"key":1,"deleted":true,"store":"customers"})"
+              "\n"
+              R"({"key":2,"deleted":true,"store":"customers"})"
+              "\n"
+              R"({"key":3,"deleted":true,"store":"customers"})"
+              "\n"
+              R"({"key":5,"deleted":true,"store":"customers"})"
+              "\n");
+    EXPECT_EQ(test::await(customers.count()), 0);
+    // A dropped collection starts afresh within the run.
+    EXPECT_EQ(test::await(customers.add(Json {{"uuid", "f"}})), 1);
+
+    // Writes that change nothing append nothing.
+    const QByteArray after = fileBytes();
+    EXPECT_EQ(test::await(customers.remove(DbFilter::equals("uuid", "zzz"))), 0);
+    EXPECT_EQ(test::await(customers.update(Json {{"x", 1}}, DbFilter::equals("uuid", "zzz"))), 0);
+    test::await(m_client->collection("tables").drop());
+    EXPECT_EQ(fileBytes(), after);
+}
+
+TEST_F(LocalDatabaseTest, UpdateMergesTopLevelMembersIntoEveryMatch)
+{
+    DbCollection orders = open().collection("orders");
+    test::await(orders.add(object(R"({"uuid":"x","status":"A","items":[1,2],"note":"keep"})")));
+    test::await(orders.add(object(R"({"uuid":"x","status":"B"})")));
+    test::await(orders.add(object(R"({"uuid":"y","status":"C"})")));
+
+    EXPECT_EQ(test::await(orders.update(object(R"({"status":"P","items":[3],"extra":null})"),
+                  DbFilter::equals("uuid", "x"))),
+        2);
+    close();
+    open();
+    EXPECT_EQ(records("orders"),
+        (std::vector<std::string> {
+            R"(1:{"uuid":"x","status":"P","items":[3],"note":"keep","extra":null})",
+            R"(2:{"uuid":"x","status":"P","items":[3],"extra":null})",
+            R"(3:{"uuid":"y","status":"C"})",
+        }));
+}
+
+struct OpenCase {
+    const char* name;
+    QByteArray file; // nullptr: no database file
+    QByteArray temp; // nullptr: no left-over temporary file
+    std::vector<std::string> expected; // records of "products" after opening
+    QByteArray bytesAfter; // the database file after opening
+    bool keepsDamagedCopy;
+};
+
+TEST_F(LocalDatabaseTest, OpeningRepairsWhatAnInterruptedRunLeftBehind)
+{
+    const QByteArray one = R"({"key":1,"store":"products","value":{"n":1}})"
+                           "\n";
+    const QByteArray two = R"({"key":2,"store":"products","value":{"n":2}})"
+                           "\n";
+    const std::vector<std::string> both {R"(1:{"n":1})", R"(2:{"n":2})"};
+    const std::vector<OpenCase> cases {
+        {"torn last line", metaLine + one + two + R"({"key":3,"store":"produ)", {}, both,
+            metaLine + one + two, false},
+        {"last line without its line feed", metaLine + one + two.chopped(1), {}, both,
+            metaLine + one + two, false},
+        {"left-over temporary file alone", {}, metaLine + one + two, both, metaLine + one + two,
+            false},
+        {"temporary file beside the database", metaLine + one, metaLine + one + two,
+            {R"(1:{"n":1})"}, metaLine + one, false},
+        {"first line is not the meta line", one + two, {}, {}, metaLine, true},
+        {"empty file", "", {}, {}, metaLine, false},
+        {"unreadable line in the middle", metaLine + one + "garbage\n" + two, {}, both,
+            metaLine + one + two, true},
+        {"line without key or version", metaLine + one + "{\"x\":1}\n" + two, {}, both,
+            metaLine + one + two, true},
+        {"record line without value", metaLine + one + "{\"key\":5,\"store\":\"products\"}\n" + two,
+            {}, both, metaLine + one + two, true},
+        {"CR LF and CR line ends", "{\"version\":1}\r\n" + one.chopped(1) + "\r" + two, {}, both,
+            "{\"version\":1}\r\n" + one.chopped(1) + "\r" + two, false},
+        {"deleted and superseded lines",
+            metaLine + one + two
+                + R"({"key":1,"deleted":true,"store":"products"})"
+                  "\n"
+                + R"({"key":2,"store":"products","value":{"n":22}})"
+                  "\n",
+            {}, {R"(2:{"n":22})"},
+            metaLine + one + two
+                + R"({"key":1,"deleted":true,"store":"products"})"
+                  "\n"
+                + R"({"key":2,"store":"products","value":{"n":22}})"
+                  "\n",
+            false},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        close();
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        if (!c.file.isNull())
+            writeFile(path(), c.file);
+        if (!c.temp.isNull())
+            writeFile(tempPath(), c.temp);
+
+        open();
+        EXPECT_EQ(records("products"), c.expected);
+        EXPECT_EQ(fileBytes(), c.bytesAfter);
+        EXPECT_FALSE(QFile::exists(tempPath()));
+        EXPECT_EQ(damagedCopies().size(), c.keepsDamagedCopy ? 1 : 0);
+        if (c.keepsDamagedCopy) {
+            QFile copy(m_dir.filePath(damagedCopies().first()));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), c.file);
+        }
+        // The repaired file takes appends on lines of their own.
+        test::await(m_client->collection("products").add(Json {{"n", 9}}));
+        close();
+        open();
+        EXPECT_EQ(records("products").size(), c.expected.size() + 1);
+    }
+}
+
+TEST_F(LocalDatabaseTest, FindFiltersSortsAndSlices)
+{
+    DbCollection items = open().collection("items");
+    for (const char* value : {
+             R"({"n":1,"s":"b","t":"2024-01-02","sync":"update"})",
+             R"({"n":2,"s":null,"t":"2024-01-03"})",
+             R"({"n":3,"s":"a","t":"2024-01-01","sync":"create","num":5})",
+             R"({"n":4,"s":"a","t":"2024-01-04","num":5.0})",
+             R"({"n":5,"t":"2024-01-05","sync":"delete","num":"5"})",
+         })
+        test::await(items.add(object(value)));
+
+    const auto ns = [&](DbFinder finder) {
+        std::vector<qint64> out;
+        for (const DbRecord& r : test::await(items.find(std::move(finder))))
+            out.push_back(r.value["n"].get<qint64>());
+        return out;
+    };
+    using V = std::vector<qint64>;
+    EXPECT_EQ(ns({}), (V {1, 2, 3, 4, 5}));
+    EXPECT_EQ(ns({DbFilter::equals("s", nullptr)}), (V {2, 5}));
+    EXPECT_EQ(ns({DbFilter::equals("s", "a")}), (V {3, 4}));
+    EXPECT_EQ(ns({DbFilter::equals("num", 5)}), (V {3, 4})); // numbers by value, not text
+    EXPECT_EQ(ns({DbFilter::notEquals("sync", "delete")}), (V {1, 2, 3, 4}));
+    EXPECT_EQ(ns({DbFilter::isNull("sync")}), (V {2, 4}));
+    EXPECT_EQ(ns({DbFilter::notNull("s")}), (V {1, 3, 4}));
+    EXPECT_EQ(ns({DbFilter::anyOf({DbFilter::equals("n", 1), DbFilter::equals("s", "a")})}),
+        (V {1, 3, 4}));
+    EXPECT_EQ(
+        ns({DbFilter::allOf({DbFilter::equals("s", "a"), DbFilter::notNull("sync")})}), (V {3}));
+    EXPECT_EQ(ns({DbFilter::custom([](const Json& v) { return v.at("sync") == "create"; })}),
+        (V {3})); // at() throws where "sync" is missing: those records do not match
+
+    // Descending orders put missing and null values last; later orders break ties.
+    EXPECT_EQ(ns({std::nullopt, {{"sync", false}, {"t", false}}}), (V {1, 5, 3, 4, 2}));
+    EXPECT_EQ(ns({std::nullopt, {{"s", true}, {"n", false}}}), (V {5, 2, 4, 3, 1}));
+    // Kinds order null, number, text when mixed.
+    EXPECT_EQ(ns({std::nullopt, {{"num", true}}}), (V {1, 2, 3, 4, 5}));
+    EXPECT_EQ(ns({std::nullopt, {{"t", false}}, 1, 2}), (V {4, 2}));
+    EXPECT_EQ(ns({std::nullopt, {}, 3, 5}), (V {4, 5}));
+    EXPECT_EQ(ns({std::nullopt, {}, 9, 5}), V {});
+
+    EXPECT_EQ(test::await(items.count(DbFilter::equals("s", "a"))), 2);
+    EXPECT_EQ(test::await(items.findFirst(DbFilter::equals("s", "a")))->key, 3);
+    EXPECT_FALSE(test::await(items.findFirst(DbFilter::equals("s", "zzz"))));
+    EXPECT_TRUE(test::await(open().collection("never_used").find()).empty());
+}
+
+TEST_F(LocalDatabaseTest, ObjectsThatLookLikeSpecialValuesAreWrappedInTheFile)
+{
+    DbCollection c = open().collection("products");
+    test::await(
+        c.add(object(R"({"when":{"@Timestamp":"x"},"list":[{"@b":1}],"ok":{"@a":1,"b":2}})")));
+    EXPECT_TRUE(fileBytes().endsWith(
+        R"("value":{"when":{"@":{"@Timestamp":"x"}},"list":[{"@":{"@b":1}}],"ok":{"@a":1,"b":2}}})"
+        "\n"));
+    close();
+    open();
+    EXPECT_EQ(records("products"),
+        std::vector<std::string> {
+            R"(1:{"when":{"@Timestamp":"x"},"list":[{"@b":1}],"ok":{"@a":1,"b":2}})"});
+}
+
+TEST_F(LocalDatabaseTest, ValuesThatCannotBeWrittenAreRefusedBeforeAnythingIsStored)
+{
+    DbCollection c = open().collection("products");
+    const auto expectRefused = [&](QCoro::Task<qint64> task, const char* message) {
+        try {
+            test::await(std::move(task));
+            ADD_FAILURE() << "expected an error";
+        } catch (const LocalDatabaseError& error) {
+            EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::UnsupportedValue);
+            EXPECT_STREQ(error.what(), message);
+        }
+    };
+    expectRefused(c.add(Json {{"price", std::numeric_limits<double>::quiet_NaN()}}),
+        "type non-finite number not supported");
+    expectRefused(c.add(Json::array({1})), "type array not supported");
+    test::await(c.add(Json {{"price", 1.0}}));
+    expectRefused(c.update(Json {{"price", INFINITY}}, DbFilter::notNull("price")),
+        "type non-finite number not supported");
+    EXPECT_EQ(records("products"), std::vector<std::string> {R"(1:{"price":1.0})"});
+    EXPECT_EQ(fileBytes(),
+        metaLine
+            + R"({"key":1,"store":"products","value":{"price":1.0}})"
+              "\n");
+}
+
+TEST_F(LocalDatabaseTest, ASecondOpenOfTheSameFolderIsRefusedWhileTheFirstHoldsIt)
+{
+    open();
+    try {
+        test::await(LocalDatabaseClient::provideDatabase(m_dir.path()));
+        ADD_FAILURE() << "expected the database to be locked";
+    } catch (const LocalDatabaseError& error) {
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Locked);
+        EXPECT_NE(std::string(error.what()).find("already in use"), std::string::npos);
+    }
+    close();
+    EXPECT_NO_THROW(open());
+}
+
+TEST_F(LocalDatabaseTest, AFileThatCannotBeReadGivesAClearError)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("svl_pos.db")));
+    try {
+        open();
+        ADD_FAILURE() << "expected an error";
+    } catch (const LocalDatabaseError& error) {
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Unreadable);
+        EXPECT_NE(std::string(error.what()).find("svl_pos.db"), std::string::npos);
+    }
+}
+
+TEST_F(LocalDatabaseTest, AFailedAppendIsReportedAndTheNextWriteRestoresTheFile)
+{
+#ifdef Q_OS_LINUX
+    test::await(open().collection("orders").add(Json {{"n", 1}}));
+    close();
+    DbCollection c = open().collection("orders");
+    // Every write to /dev/full fails as on a full disk, and it cannot be truncated back.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path()));
+    try {
+        test::await(c.add(Json {{"n", 2}}));
+        ADD_FAILURE() << "expected the write to fail";
+    } catch (const LocalDatabaseError& error) {
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Unwritable);
+    }
+    EXPECT_EQ(test::await(c.count()), 1); // the failed write changed nothing
+
+    // The next write rewrites the whole file in place of the device.
+    EXPECT_EQ(test::await(c.add(Json {{"n", 3}})), 2);
+    close();
+    open();
+    EXPECT_EQ(records("orders"), (std::vector<std::string> {R"(1:{"n":1})", R"(2:{"n":3})"}));
+#else
+    GTEST_SKIP() << "needs /dev/full";
+#endif
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "core/http/api_client.h"
+#include "core/http/event_bus.h"
+#include "data/network/interceptors/auth_interceptor.h"
+#include "data/network/interceptors/error_interceptor.h"
+#include "data/network/interceptors/logging_interceptor.h"
+#include "data/network/interceptors/request_interceptor.h"
+#include "support/await.h"
+#include "support/fake_backend/fake_backend.h"
+#include "support/fake_backend/self_signed_server.h"
+#include "utils/api_error_util.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ApiException::Kind;
+
+// Counts what the interceptors ask of the overlay.
+class RecordingLoading final : public LoadingIndicator {
+public:
+    void show() override
+    {
+        ++shows;
+        shown = true;
+    }
+    void hide() override { shown = false; }
+    int shows = 0;
+    bool shown = false;
+};
+
+// A client wired like the program's, with values the test can change between requests.
+struct Wiring {
+    std::optional<QString> token;
+    std::optional<qint64> storeId;
+    std::optional<QString> language;
+    RecordingLoading loading;
+    EventBus eventBus;
+    QStringList log;
+    std::unique_ptr<ApiClient> client;
+
+    explicit Wiring(const QString& baseUrl, ApiClientConfig config = {})
+    {
+        config.baseUrl = baseUrl;
+        client = std::make_unique<ApiClient>(config);
+        AuthInterceptor::Providers providers {
+            // Copies: QCoro 0.8 moves from an lvalue handed to co_return.
+            [this]() -> QCoro::Task<std::optional<QString>> {
+                co_return std::optional<QString>(token);
+            },
+            [this]() -> QCoro::Task<std::optional<qint64>> {
+                co_return std::optional<qint64>(storeId);
+            },
+            [this]() -> QCoro::Task<std::optional<QString>> {
+                co_return std::optional<QString>(language);
+            },
+        };
+        client->addInterceptors({
+            std::make_shared<RequestInterceptor>(loading),
+            std::make_shared<ResponseInterceptor>(loading),
+            std::make_shared<AuthInterceptor>(std::move(providers)),
+            std::make_shared<ErrorInterceptor>(loading, eventBus),
+            std::make_shared<LoggingInterceptor>([this](const QString& line) { log << line; }),
+        });
+    }
+};
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    // Declared first so that it stops after the client (and its connections) are gone.
+    test::FakeBackend backend;
+    Wiring wiring {backend.baseUrl()};
+    ApiClient& client = *wiring.client;
+
+    std::exception_ptr failureOf(QCoro::Task<ApiResponse> task)
+    {
+        try {
+            test::await(std::move(task));
+        } catch (...) {
+            return std::current_exception();
+        }
+        ADD_FAILURE() << "the call succeeded";
+        return nullptr;
+    }
+
+    Kind kindOf(std::exception_ptr error)
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ApiException& e) {
+            return e.kind();
+        } catch (...) {
+            ADD_FAILURE() << "not an ApiException";
+        }
+        return Kind::Unknown;
+    }
+};
+
+TEST_F(ApiClientTest, HeadersAppearExactlyWhenTheirValuesExist)
+{
+    backend.setRequireAuth(false);
+    test::await(client.get(client.url(QStringLiteral("/categories"))));
+    auto request = *backend.lastRequest();
+    EXPECT_EQ(request.header("Accept"), "application/json");
+    EXPECT_FALSE(request.header("Authorization"));
+    EXPECT_FALSE(request.header("X-Localization"));
+    EXPECT_FALSE(request.header("X-Store-ID"));
+
+    wiring.token = QStringLiteral("");
+    wiring.language = QStringLiteral("");
+    test::await(client.get(client.url(QStringLiteral("/categories"))));
+    request = *backend.lastRequest();
+    EXPECT_FALSE(request.header("Authorization")) << "an empty token sends nothing";
+    EXPECT_FALSE(request.header("X-Localization")) << "an empty language sends nothing";
+
+    wiring.token = QStringLiteral("tok-1");
+    wiring.language = QStringLiteral("km");
+    wiring.storeId = 7;
+    test::await(client.get(client.url(QStringLiteral("/categories"))));
+    request = *backend.lastRequest();
+    EXPECT_EQ(request.header("Authorization"), "Bearer tok-1");
+    EXPECT_EQ(request.header("X-Localization"), "km");
+    EXPECT_EQ(request.header("X-Store-ID"), "7");
+
+    // A store or language switch shows on the very next request.
+    wiring.storeId = 8;
+    wiring.language = QStringLiteral("zh");
+    test::await(client.post(client.url(QStringLiteral("/categories")), Json::object()));
+    request = *backend.lastRequest();
+    EXPECT_EQ(request.header("Authorization"), "Bearer tok-1");
+    EXPECT_EQ(request.header("X-Store-ID"), "8");
+    EXPECT_EQ(request.header("X-Localization"), "zh");
+}
+
+TEST_F(ApiClientTest, HeadersTheRequestBringsAreKept)
+{
+    backend.setRequireAuth(false);
+    wiring.token = QStringLiteral("from-preferences");
+    ApiRequest request {"GET", QUrl(client.url(QStringLiteral("/categories"))), {}, {}};
+    request.headers.set("authorization", "Bearer own");
+    request.headers.set("Accept", "text/plain");
+    test::await(client.send(std::move(request)));
+    const auto received = *backend.lastRequest();
+    EXPECT_EQ(received.header("Authorization"), "Bearer own");
+    EXPECT_EQ(received.header("Accept"), "text/plain");
+}
+
+TEST_F(ApiClientTest, LoadingOverlayShowsOnlyForRequestsThatWarrantIt)
+{
+    backend.setRequireAuth(false);
+    struct Case {
+        const char* method;
+        const char* path;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"GET", "/products", true},
+        {"GET", "/user", false},
+        {"GET", "/users", false},
+        {"GET", "/users/store-users", false},
+        {"POST", "/orders/send-temp", false},
+        {"POST", "/customers/send-temp", false},
+        {"DELETE", "/users/remove-from-store", true},
+        {"POST", "/orders", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        wiring.loading.shows = 0;
+        ApiRequest request {c.method, QUrl(client.url(QString::fromUtf8(c.path))), {}, {}};
+        if (std::string_view(c.method) != "GET")
+            request.body = Json::object();
+        try {
+            test::await(client.send(std::move(request)));
+        } catch (const ApiException&) {
+            // Some of these need data the test did not seed; the overlay rule is the point.
+        }
+        EXPECT_EQ(wiring.loading.shows, c.shows ? 1 : 0);
+        EXPECT_FALSE(wiring.loading.shown) << "every answer hides the overlay";
+    }
+}
+
+TEST_F(ApiClientTest, FailedCallsHideTheOverlayAndPublishAnErrorEvent)
+{
+    QSignalSpy events(&wiring.eventBus, &EventBus::errorEvent);
+    const auto error = failureOf(client.get(client.url(QStringLiteral("/products"))));
+    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Unauthenticated."));
+    EXPECT_FALSE(wiring.loading.shown);
+    ASSERT_EQ(events.count(), 1);
+    const auto event = events.first().first().value<ErrorEvent>();
+    ASSERT_TRUE(event.response);
+    EXPECT_EQ(event.response->statusCode, 401);
+}
+
+TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
+{
+    wiring.token = QString::fromStdString(backend.issueToken(backend.addUser({}, "x")));
+    struct Case {
+        test::Failure::Kind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {test::Failure::Kind::Validation, "The name field is required."},
+        {test::Failure::Kind::Unauthenticated, "Unauthenticated."},
+        {test::Failure::Kind::ServerError,
+            "Unexpected response format: <html><body><h1>Server Error</h1></body></html>"},
+    };
+    for (const Case& c : cases) {
+        test::Failure failure;
+        failure.kind = c.kind;
+        failure.message = "The name field is required.";
+        backend.setFailure(failure);
+        const auto error = failureOf(
+            client.post(client.url(QStringLiteral("/categories")), Json {{"name", ""}}));
+        EXPECT_EQ(kindOf(error), Kind::BadResponse);
+        EXPECT_EQ(ApiErrorUtil::handleError(error), QString::fromUtf8(c.text));
+        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+    }
+}
+
+TEST_F(ApiClientTest, MalformedJsonArrivesAsTextForTheReaderToRefuse)
+{
+    backend.setRequireAuth(false);
+    test::Failure failure;
+    failure.kind = test::Failure::Kind::MalformedJson;
+    backend.setFailure(failure);
+    const ApiResponse response = test::await(client.get(client.url(QStringLiteral("/products"))));
+    EXPECT_TRUE(response.body.is_string());
+    EXPECT_EQ(response.bodyText(), QStringLiteral("{\"data\": ["));
+}
+
+TEST(ApiClientFailures, ClosedPortIsAConnectionError)
+{
+    Wiring wiring(test::FakeBackend::closedBaseUrl());
+    std::exception_ptr error;
+    try {
+        test::await(wiring.client->get(wiring.client->url(QStringLiteral("/products"))));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(ApiErrorUtil::isConnectionError(error));
+    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("connection_timeout"));
+    EXPECT_FALSE(wiring.loading.shown);
+}
+
+TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
+{
+    test::FakeBackend backend;
+    backend.setRequireAuth(false);
+    test::Failure failure;
+    failure.kind = test::Failure::Kind::Delay;
+    failure.delay = 3s;
+    backend.setFailure(failure);
+    {
+        ApiClientConfig config;
+        config.receiveTimeout = 200ms;
+        Wiring wiring(backend.baseUrl(), config);
+        std::exception_ptr error;
+        try {
+            test::await(wiring.client->get(wiring.client->url(QStringLiteral("/products"))));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("receive_timeout"));
+        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+    }
+    backend.clearFailure();
+}
+
+TEST(ApiClientFailures, SelfSignedCertificateIsRefused)
+{
+    test::SelfSignedServer server;
+    Wiring wiring(server.baseUrl());
+    std::exception_ptr error;
+    try {
+        test::await(wiring.client->get(wiring.client->url(QStringLiteral("/stores"))));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Incorrect certificate"));
+    EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+}
+
+TEST_F(ApiClientTest, BodiesTravelAsJsonOrMultipart)
+{
+    backend.setRequireAuth(false);
+    test::await(client.post(
+        client.url(QStringLiteral("/categories")), Json {{"name", "Drinks"}, {"price", 5.0}}));
+    auto request = *backend.lastRequest();
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.body, R"({"name":"Drinks","price":5.0})");
+
+    const Json map = {{"name", "Ann"}, {"avatar", nullptr}, {"tags", Json::array({"a", "b"})},
+        {"data", Json::array({Json {{"name", "Bo"}, {"image", nullptr}}})},
+        {"category", Json {{"id", 3}}}, {"active", true}};
+    const auto form = MultipartForm::fromMap(map, {{QStringLiteral("data[0][image]"), "PNG"}});
+    test::await(client.post(client.url(QStringLiteral("/customers")), form));
+    request = *backend.lastRequest();
+    EXPECT_EQ(request.header("Content-Type")->rfind("multipart/form-data; boundary=", 0), 0u);
+    ASSERT_TRUE(request.part("avatar"));
+    EXPECT_EQ(request.part("avatar")->content, "");
+    EXPECT_EQ(request.part("avatar")->fileName, "") << "an absent file is an empty text field";
+    ASSERT_TRUE(request.part("data[0][image]"));
+    EXPECT_EQ(request.part("data[0][image]")->fileName, "upload.png");
+    EXPECT_EQ(request.part("data[0][image]")->contentType, "application/octet-stream");
+    EXPECT_EQ(request.part("data[0][image]")->content, "PNG");
+    EXPECT_EQ(request.part("data[0][name]")->content, "Bo");
+    EXPECT_EQ(request.part("category[id]")->content, "3");
+    EXPECT_EQ(request.part("active")->content, "true");
+    int tags = 0;
+    for (const auto& part : request.parts)
+        tags += part.name == "tags" ? 1 : 0;
+    EXPECT_EQ(tags, 2) << "plain list elements travel under the bare name";
+}
+
+TEST_F(ApiClientTest, LogShowsTheExchangeWithoutCredentials)
+{
+    const qint64 id = backend.addUser(Json {{"email", "a@b.c"}}, "s3cret-pass");
+    wiring.token = QStringLiteral("old-token-value");
+    test::await(client.post(client.url(QStringLiteral("/login")),
+        Json {{"email", "a@b.c"}, {"password", "s3cret-pass"},
+            {"nested", Json {{"confirm_password", "s3cret-pass"}}}}));
+    const QString log = wiring.log.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("--> POST ") + client.url(QStringLiteral("/login"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Authorization:******")));
+    EXPECT_TRUE(log.contains(QStringLiteral("<-- 200 OK")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\"email\": \"a@b.c\"")));
+    EXPECT_FALSE(log.contains(QStringLiteral("s3cret-pass")));
+    EXPECT_FALSE(log.contains(QStringLiteral("old-token-value")));
+    const std::string issued = std::to_string(id) + "|fake-token-";
+    EXPECT_FALSE(log.contains(QString::fromStdString(issued))) << "the answer's token is masked";
+}
+
+TEST(LoggingInterceptor, ResponseHeadersListTheirValues)
+{
+    QStringList lines;
+    LoggingInterceptor logging([&](const QString& line) { lines << line; });
+    ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/x")), {}, {}};
+    ApiResponse response;
+    response.statusCode = 204;
+    response.headers = {{"Vary", "Accept, Origin"}};
+    response.body = Json::array({1});
+    logging.onResponse(request, response);
+    EXPECT_EQ(lines.value(0), QStringLiteral("<-- 204 http://h/api/x"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Vary:[Accept, Origin]")));
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("[1]"))) << "lists are not printed";
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "support/fake_backend/demo_seed.h"
+
+#include "support/fake_backend/fake_backend.h"
+
+namespace test {
+
+namespace {
+
+Json currency(
+    const char* name, const char* code, const char* symbol, double rate, const char* position)
+{
+    return Json {{"name", name}, {"code", code}, {"symbol", symbol}, {"rate", rate},
+        {"position", position}, {"created_at", nullptr}};
+}
+
+Json variant(qint64 id, const char* name, const char* barcode, double price, double cost)
+{
+    return Json {{"id", id}, {"uuid", nullptr}, {"name", name}, {"barcode", barcode},
+        {"price", price}, {"cost", cost}, {"qty_conversion", 1.0}, {"quantity", 0.0},
+        {"is_sale", true}, {"is_purchase", true}};
+}
+
+Json product(const char* name, const char* barcode, double price, double cost, double quantity,
+    qint64 categoryId, qint64 storeId, Json variants = Json::array())
+{
+    return Json {{"name", name}, {"description", nullptr}, {"image", nullptr},
+        {"image_url", nullptr}, {"barcode", barcode}, {"price", price}, {"cost", cost},
+        {"quantity", quantity}, {"notify_quantity", 5.0}, {"status", 1}, {"type", 1},
+        {"uuid", nullptr}, {"store_id", storeId}, {"category_id", categoryId},
+        {"items_per_box", 1.0}, {"sync_type", nullptr}, {"variants", std::move(variants)},
+        {"product_ingredients", Json::array()}};
+}
+
+Json category(const char* name)
+{
+    return Json {{"name", name}, {"description", nullptr}, {"displays_on_pos", true},
+        {"products_count", 0}, {"printer_id", nullptr}};
+}
+
+Json customer(const char* name, const char* phone, Json email, qint64 storeId)
+{
+    return Json {{"name", name}, {"email", email}, {"phone", phone}, {"address", "Phnom Penh"},
+        {"avatar", nullptr}, {"avatar_url", nullptr}, {"status", 1}, {"uuid", nullptr},
+        {"store_id", storeId}, {"sync_type", nullptr}};
+}
+
+Json supplier(const char* name, const char* phone, qint64 storeId)
+{
+    return Json {{"name", name}, {"phone", phone}, {"email", nullptr}, {"address", "Phnom Penh"},
+        {"note", nullptr}, {"store_id", storeId}};
+}
+
+Json table(const char* name, qint64 persons, qint64 storeId)
+{
+    return Json {{"name", name}, {"note", nullptr}, {"person_count", persons}, {"status", true},
+        {"store_id", storeId}};
+}
+
+Json store(const char* name, const char* type, const char* phone, const char* address)
+{
+    return Json {{"name", name}, {"uuid", nullptr}, {"description", nullptr}, {"phone", phone},
+        {"address", address}, {"image", nullptr}, {"image_url", nullptr}, {"status", 1},
+        {"store_type", type}, {"send_daily_report_at", "21:00"}, {"auto_print_receipt", false},
+        {"show_print_option", false},
+        {"payment_methods",
+            Json::array(
+                {Json {{"id", 1}, {"title", "ABA Bank"}}, Json {{"id", 2}, {"title", "Card"}}})},
+        {"tax_type", "added"}, {"tax_name", "VAT"}, {"tax_rate", 10.0},
+        {"tax_description", nullptr}, {"bank_name", "ABA Bank"},
+        {"bank_account_name", "Demo Owner"}, {"bank_account_number", "000 111 222"}};
+}
+
+// Currencies go in first: the store carries the primary and secondary ones.
+void addCurrencies(FakeBackend& backend, qint64 storeId, Json& storeRecord)
+{
+    Json usd = currency("US Dollar", "USD", "$", 1.0, "before");
+    Json khr = currency("Khmer Riel", "KHR", "\u17db", 4100.0, "after");
+    usd["id"] = backend.add(storeId, "currencies", usd);
+    khr["id"] = backend.add(storeId, "currencies", khr);
+    storeRecord["primary_currency"] = usd;
+    storeRecord["secondary_currency"] = khr;
+}
+
+} // namespace
+
+DemoAccount seedDemo(FakeBackend& backend)
+{
+    const DemoAccount account {"owner@demo.test", "demo1234"};
+    const qint64 owner = backend.addUser(Json {{"name", "Demo Owner"}, {"email", account.email},
+                                             {"phone", "012345678"}, {"status", 1}},
+        account.password);
+    const qint64 cashier
+        = backend.addUser(Json {{"name", "Sokha Cashier"}, {"email", "cashier@demo.test"},
+                              {"phone", "011222333"}, {"status", 1}},
+            "demo1234");
+    const qint64 chef = backend.addUser(Json {{"name", "Dara Chef"}, {"email", "chef@demo.test"},
+                                            {"phone", "010444555"}, {"status", 1}},
+        "demo1234");
+    const qint64 manager
+        = backend.addUser(Json {{"name", "Vanna Manager"}, {"email", "manager@demo.test"},
+                              {"phone", "015666777"}, {"status", 1}},
+            "demo1234");
+    backend.addUser(Json {{"name", "Free Agent"}, {"email", "free@demo.test"},
+                        {"phone", "017888999"}, {"status", 1}},
+        "demo1234");
+
+    // Ids are fixed so that the currencies can be stored under their store before it exists.
+    const qint64 martId = 1;
+    const qint64 restaurantId = 2;
+
+    Json mart = store("Demo Mart", "mart", "023 456 789", "Street 271, Phnom Penh");
+    mart["id"] = martId;
+    addCurrencies(backend, martId, mart);
+    backend.addStore(mart, owner);
+    backend.addMember(martId, cashier, "sale");
+    backend.addMember(martId, manager, "manager");
+
+    Json restaurant
+        = store("Demo Restaurant", "restaurant", "023 987 654", "Riverside, Phnom Penh");
+    restaurant["id"] = restaurantId;
+    addCurrencies(backend, restaurantId, restaurant);
+    backend.addStore(restaurant, owner);
+    backend.addMember(restaurantId, cashier, "sale");
+    backend.addMember(restaurantId, chef, "chef");
+
+    const qint64 drinks = backend.add(martId, "categories", category("Drinks"));
+    const qint64 snacks = backend.add(martId, "categories", category("Snacks"));
+    const qint64 household = backend.add(martId, "categories", category("Household"));
+    backend.add(martId, "products",
+        product("Mineral Water 500ml", "8850001000011", 0.5, 0.25, 120, drinks, martId));
+    backend.add(martId, "products",
+        product("Iced Coffee Can", "8850001000028", 1.25, 0.7, 48, drinks, martId));
+    backend.add(martId, "products",
+        product("Orange Juice", "8850001000035", 1.5, 0.9, 30, drinks, martId,
+            Json::array({variant(9001, "Small", "8850001000042", 1.5, 0.9),
+                variant(9002, "Large", "8850001000059", 2.5, 1.4)})));
+    backend.add(martId, "products",
+        product("Potato Chips", "8850002000010", 1.0, 0.55, 60, snacks, martId));
+    backend.add(
+        martId, "products", product("Chocolate Bar", "8850002000027", 1.2, 0.6, 3, snacks, martId));
+    backend.add(martId, "products",
+        product("Dish Soap", "8850003000019", 2.75, 1.6, 24, household, martId));
+    backend.add(martId, "products",
+        product("Paper Towels", "8850003000026", 3.5, 2.1, 15, household, martId,
+            Json::array({variant(9003, "2 rolls", "8850003000033", 3.5, 2.1),
+                variant(9004, "6 rolls", "8850003000040", 9.0, 5.5)})));
+    backend.addGlobalProduct(product("Sparkling Water 330ml", "4000000000017", 0.9, 0.5, 0, 0, 0));
+
+    const qint64 food = backend.add(restaurantId, "categories", category("Food"));
+    const qint64 beverages = backend.add(restaurantId, "categories", category("Beverages"));
+    backend.add(restaurantId, "products",
+        product("Fried Rice", "2000000000015", 3.5, 1.2, 100, food, restaurantId));
+    backend.add(restaurantId, "products",
+        product("Beef Lok Lak", "2000000000022", 5.5, 2.4, 100, food, restaurantId));
+    backend.add(restaurantId, "products",
+        product("Fish Amok", "2000000000039", 6.0, 2.8, 100, food, restaurantId));
+    backend.add(restaurantId, "products",
+        product("Iced Latte", "2000000000046", 2.5, 0.8, 100, beverages, restaurantId,
+            Json::array({variant(9005, "Regular", "2000000000053", 2.5, 0.8),
+                variant(9006, "Large", "2000000000060", 3.0, 1.0)})));
+    backend.add(restaurantId, "products",
+        product("Fresh Coconut", "2000000000077", 1.75, 0.6, 40, beverages, restaurantId));
+
+    for (const qint64 storeId : {martId, restaurantId}) {
+        backend.add(storeId, "customers",
+            customer("Chan Sophea", "012111222", "sophea@example.com", storeId));
+        backend.add(storeId, "customers", customer("Lim Bora", "093333444", nullptr, storeId));
+        backend.add(
+            storeId, "customers", customer("Keo Malis", "088555666", "malis@example.com", storeId));
+        backend.add(storeId, "suppliers", supplier("Angkor Wholesale", "023 111 000", storeId));
+        backend.add(storeId, "suppliers", supplier("Mekong Beverages", "023 222 000", storeId));
+        backend.add(storeId, "ingredients",
+            Json {{"name", "Coffee Beans"}, {"quantity", 12.0}, {"cost", 9.5},
+                {"units_per_box", 1.0}, {"unit_capacity", 1000.0}, {"store_id", storeId}});
+    }
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "Table " + std::to_string(i);
+        backend.add(restaurantId, "tables", table(name.c_str(), i <= 4 ? 2 : 4, restaurantId));
+    }
+    return account;
+}
+
+} // namespace test

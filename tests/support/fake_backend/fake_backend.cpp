@@ -1,0 +1,203 @@
+#include "support/fake_backend/fake_backend.h"
+
+#include <condition_variable>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/fake_backend/fake_backend_impl.h"
+
+namespace test {
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive)
+            == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+const RecordedPart* RecordedRequest::part(const std::string& name) const
+{
+    for (const RecordedPart& p : parts) {
+        if (p.name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
+FakeBackend::FakeBackend()
+{
+    start("127.0.0.1", 0);
+}
+
+FakeBackend::FakeBackend(const std::string& host, int port)
+{
+    start(host, port);
+}
+
+void FakeBackend::start(const std::string& host, int port)
+{
+    m_impl = std::make_unique<Impl>();
+    registerRoutes(*m_impl);
+    m_impl->host = host;
+    if (port == 0)
+        m_impl->port = m_impl->server.bind_to_any_port(host);
+    else if (m_impl->server.bind_to_port(host, port))
+        m_impl->port = port;
+    if (m_impl->port <= 0)
+        throw std::runtime_error(
+            "fake back end: cannot listen on " + host + ":" + std::to_string(port));
+    m_impl->thread = std::thread([impl = m_impl.get()] { impl->server.listen_after_bind(); });
+    // The socket already listens, so early connections wait in its backlog; this only makes
+    // sure the accept loop runs before the first test request.
+    while (!m_impl->server.is_running())
+        std::this_thread::yield();
+}
+
+FakeBackend::~FakeBackend()
+{
+    {
+        std::lock_guard lock(m_impl->state.mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->wake.notify_all();
+    m_impl->server.stop();
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+}
+
+int FakeBackend::port() const
+{
+    return m_impl->port;
+}
+
+QString FakeBackend::baseUrl() const
+{
+    return QStringLiteral("http://%1:%2/api").arg(QString::fromStdString(m_impl->host)).arg(port());
+}
+
+QString FakeBackend::closedBaseUrl()
+{
+    // Bind a port and close it again: nothing listens there afterwards.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    int port = 9;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
+}
+
+qint64 FakeBackend::addUser(Json user, const std::string& password)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    return m_impl->state.addUser(std::move(user), password);
+}
+
+std::string FakeBackend::issueToken(qint64 userId)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    return m_impl->state.issueToken(userId);
+}
+
+qint64 FakeBackend::addStore(Json store, qint64 ownerId)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    return m_impl->state.addStore(std::move(store), ownerId);
+}
+
+void FakeBackend::addMember(qint64 storeId, qint64 userId, const std::string& roleName)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->state.members[storeId][userId] = roleName;
+}
+
+qint64 FakeBackend::add(qint64 storeId, const std::string& collection, Json record)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    if (!record.contains("id") || !record["id"].is_number_integer())
+        record["id"] = m_impl->state.takeId();
+    if (!record.contains("created_at"))
+        record["created_at"] = currentTime();
+    const qint64 id = record["id"].get<qint64>();
+    m_impl->state.collection(storeId, collection).push_back(std::move(record));
+    return id;
+}
+
+std::vector<Json> FakeBackend::records(qint64 storeId, const std::string& collection) const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    return m_impl->state.collection(storeId, collection);
+}
+
+std::optional<Json> FakeBackend::store(qint64 storeId) const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    if (const Json* s = m_impl->state.findStore(storeId))
+        return *s;
+    return std::nullopt;
+}
+
+std::optional<Json> FakeBackend::user(qint64 userId) const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    if (const Json* u = m_impl->state.findUser(userId))
+        return m_impl->state.publicUser(*u);
+    return std::nullopt;
+}
+
+void FakeBackend::addGlobalProduct(Json product)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    if (!product.contains("id"))
+        product["id"] = m_impl->state.takeId();
+    m_impl->state.globalProducts.push_back(std::move(product));
+}
+
+void FakeBackend::setRequireAuth(bool on)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->state.requireAuth = on;
+}
+
+std::vector<RecordedRequest> FakeBackend::requests() const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    return m_impl->requests;
+}
+
+std::optional<RecordedRequest> FakeBackend::lastRequest() const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    if (m_impl->requests.empty())
+        return std::nullopt;
+    return m_impl->requests.back();
+}
+
+void FakeBackend::clearRequests()
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->requests.clear();
+}
+
+void FakeBackend::setFailure(Failure failure)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->failure = std::move(failure);
+}
+
+} // namespace test

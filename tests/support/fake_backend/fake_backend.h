@@ -1,0 +1,111 @@
+#pragma once
+
+// A stand-in for the back end: a real HTTP/1.1 server on 127.0.0.1 running on its own thread.
+// It answers every endpoint the client calls from in-memory data kept per store, pages lists
+// in the back end's envelope, records every request it receives, and can be switched to fail.
+//
+// Destroy every QNetworkAccessManager that talked to it before destroying it: an idle
+// keep-alive connection otherwise holds the server's shutdown for seconds.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "core/json/json.h"
+
+namespace test {
+
+struct RecordedPart {
+    std::string name;
+    std::string content;
+    std::string fileName; // empty for a text field
+    std::string contentType;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path; // "/api/orders"
+    std::string rawQuery; // as it travelled, without "?"; empty when none
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    Json json; // the parsed body when it was JSON, else null
+    std::vector<RecordedPart> parts; // multipart fields in the order received
+
+    // The header's value (names compare without regard to case).
+    std::optional<std::string> header(const std::string& name) const;
+    const RecordedPart* part(const std::string& name) const;
+};
+
+struct Failure {
+    enum class Kind {
+        None,
+        Unauthenticated, // 401 {"message":"Unauthenticated."}
+        Validation, // 422 {"message": message}
+        ServerError, // 500 with an HTML page
+        MalformedJson, // 200, JSON content type, a body that is not JSON
+        Delay, // answers normally after `delay`
+    };
+    Kind kind = Kind::None;
+    std::string message = "The given data was invalid.";
+    std::chrono::milliseconds delay {0};
+    // Only requests whose path contains this text fail; empty matches every request.
+    std::string pathContains;
+    // How many requests fail before the switch turns itself off; -1 for all.
+    int times = -1;
+};
+
+class FakeBackend {
+public:
+    // Starts on 127.0.0.1 at a free port.
+    FakeBackend();
+    // Starts at the given address and port; throws std::runtime_error when it cannot bind.
+    FakeBackend(const std::string& host, int port);
+    ~FakeBackend();
+    FakeBackend(const FakeBackend&) = delete;
+    FakeBackend& operator=(const FakeBackend&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>/api"
+    QString baseUrl() const;
+    // A base address on loopback where nothing listens: connections are refused.
+    static QString closedBaseUrl();
+
+    // Seeding. Records are stored as given, with an "id" added when missing.
+    qint64 addUser(Json user, const std::string& password);
+    // A bearer token that signs in as the user.
+    std::string issueToken(qint64 userId);
+    // A store owned by the user (role "owner", every permission).
+    qint64 addStore(Json store, qint64 ownerId);
+    void addMember(qint64 storeId, qint64 userId, const std::string& roleName);
+    // collection: "categories", "products", "customers", "tables", "orders", "currencies",
+    // "suppliers", "ingredients", "stocks", "printers".
+    qint64 add(qint64 storeId, const std::string& collection, Json record);
+    std::vector<Json> records(qint64 storeId, const std::string& collection) const;
+    std::optional<Json> store(qint64 storeId) const;
+    std::optional<Json> user(qint64 userId) const;
+    // Products found by the global barcode lookup, whatever the store.
+    void addGlobalProduct(Json product);
+    // Whether requests other than sign-in and registration need a bearer token (default on).
+    void setRequireAuth(bool on);
+
+    // Requests received so far, oldest first.
+    std::vector<RecordedRequest> requests() const;
+    std::optional<RecordedRequest> lastRequest() const;
+    void clearRequests();
+
+    void setFailure(Failure failure);
+    void clearFailure() { setFailure({}); }
+
+    struct Impl;
+
+private:
+    void start(const std::string& host, int port);
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace test
