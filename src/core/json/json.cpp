@@ -1,5 +1,6 @@
 #include "core/json/json.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <charconv>
@@ -37,15 +38,29 @@ Json build(simdjson::dom::element element)
     using Type = simdjson::dom::element_type;
     switch (element.type()) {
     case Type::OBJECT: {
-        Json object = Json::object();
-        for (auto field : simdjson::dom::object(element))
-            object[std::string(field.key)] = build(field.value);
+        // Filled in place with room reserved up front: growing member by member costs more
+        // allocations than the values themselves on large files.
+        const simdjson::dom::object source(element);
+        Json object(Json::value_t::object);
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(source.size());
+        for (auto field : source) {
+            const auto same = [&](const auto& member) { return member.first == field.key; };
+            const auto it = std::find_if(members.begin(), members.end(), same);
+            if (it == members.end())
+                members.emplace_back(std::string(field.key), build(field.value));
+            else
+                it->second = build(field.value); // a repeated name: the last one wins
+        }
         return object;
     }
     case Type::ARRAY: {
-        Json array = Json::array();
-        for (auto item : simdjson::dom::array(element))
-            array.push_back(build(item));
+        const simdjson::dom::array source(element);
+        Json array(Json::value_t::array);
+        auto& items = array.get_ref<Json::array_t&>();
+        items.reserve(source.size());
+        for (auto item : source)
+            items.push_back(build(item));
         return array;
     }
     case Type::INT64:

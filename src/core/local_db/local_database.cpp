@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include <QDateTime>
 #include <QDebug>
@@ -26,6 +28,19 @@ std::string toUtf8(const QString& text)
 {
     throw LocalDatabaseError(kind, toUtf8(message));
 }
+
+// One line of the file as read at open.
+struct ReadLine {
+    enum class Kind { Unusable, Meta, Record, Deletion };
+
+    std::string_view text;
+    bool terminated = false;
+    Kind kind = Kind::Unusable;
+    bool hasVersion = false;
+    qint64 key = 0;
+    std::string store; // empty: the default collection
+    Json value;
+};
 
 bool startsWithAt(const std::string& name)
 {
@@ -93,6 +108,139 @@ void unwrapInPlace(Json& value, bool mayBeWrapper = true)
     }
     for (auto it = value.begin(); it != value.end(); ++it)
         unwrapInPlace(it.value());
+}
+
+// Whether a line may hold a member named "@...". '@' is rare in records, '"' is everywhere, so
+// the search looks for the former.
+bool mayHoldWrappedValues(std::string_view text)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '@', size_t(end - at)));
+        if (!at)
+            return false;
+        if (at > begin && at[-1] == '"')
+            return true;
+    }
+    return false;
+}
+
+std::vector<ReadLine> splitLines(const char* data, qsizetype size)
+{
+    // A line ends at LF, CR LF or CR. JSON text never holds a raw CR or LF; files written here
+    // hold no CR at all, which spares a second search per line.
+    const bool hasCarriageReturns = std::memchr(data, '\r', size_t(size)) != nullptr;
+    std::vector<ReadLine> lines;
+    qsizetype pos = 0;
+    while (pos < size) {
+        const char* lf
+            = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
+        qsizetype end = lf ? lf - data : size;
+        if (hasCarriageReturns) {
+            if (const void* cr = std::memchr(data + pos, '\r', size_t(end - pos)))
+                end = static_cast<const char*>(cr) - data;
+        }
+        const bool terminated = end < size;
+        ReadLine& line = lines.emplace_back();
+        line.text = std::string_view(data + pos, size_t(end - pos));
+        line.terminated = terminated;
+        pos = end + 1;
+        if (terminated && data[end] == '\r' && pos < size && data[pos] == '\n')
+            ++pos;
+    }
+    return lines;
+}
+
+std::optional<qint64> recordKey(const Json& key)
+{
+    if (key.is_number_unsigned())
+        return key.get<quint64>() >= 1 && key.get<quint64>() <= quint64(INT64_MAX)
+            ? std::optional(qint64(key.get<quint64>()))
+            : std::nullopt;
+    if (key.is_number_integer() && key.get<qint64>() >= 1)
+        return key.get<qint64>();
+    return std::nullopt;
+}
+
+// Reads what a line says: the meta line, a record line or a deletion line. Anything else, and
+// a record line without a value, is unusable.
+void interpret(ReadLine& line, Json parsed)
+{
+    if (!parsed.is_object())
+        return;
+    line.hasVersion = parsed.contains("version");
+    const auto keyIt = parsed.find("key");
+    if (keyIt == parsed.end()) {
+        if (line.hasVersion)
+            line.kind = ReadLine::Kind::Meta;
+        return;
+    }
+    const auto storeIt = parsed.find("store");
+    const std::optional<qint64> key = recordKey(*keyIt);
+    if (!key || (storeIt != parsed.end() && !storeIt->is_string()))
+        return;
+    line.key = *key;
+    if (storeIt != parsed.end())
+        line.store = storeIt->get<std::string>();
+    const auto deletedIt = parsed.find("deleted");
+    if (deletedIt != parsed.end() && deletedIt->is_boolean() && deletedIt->get<bool>()) {
+        line.kind = ReadLine::Kind::Deletion;
+        return;
+    }
+    const auto valueIt = parsed.find("value");
+    if (valueIt == parsed.end() || valueIt->is_null())
+        return;
+    line.kind = ReadLine::Kind::Record;
+    line.value = std::move(*valueIt);
+    if (mayHoldWrappedValues(line.text))
+        unwrapInPlace(line.value);
+}
+
+void parseRange(ReadLine* first, ReadLine* last)
+{
+    for (ReadLine* line = first; line < last; ++line) {
+        try {
+            interpret(*line, json::parse(line->text));
+        } catch (const json::JsonParseError&) {
+            // stays unusable
+        }
+    }
+}
+
+// Building the records is the slow part of opening a large file (about a hundred allocations per
+// order). Lines are independent, so big files are parsed by a few threads, each on its own range;
+// they end before opening goes on, and the records are applied in file order afterwards.
+void parseLines(std::vector<ReadLine>& lines)
+{
+    constexpr size_t linesPerThread = 2000;
+    const size_t threads
+        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
+            std::max<size_t>(lines.size() / linesPerThread, 1));
+    if (threads == 1) {
+        parseRange(lines.data(), lines.data() + lines.size());
+        return;
+    }
+    std::vector<std::exception_ptr> errors(threads);
+    {
+        std::vector<std::jthread> workers;
+        const size_t share = (lines.size() + threads - 1) / threads;
+        for (size_t t = 0; t < threads; ++t) {
+            ReadLine* first = lines.data() + std::min(lines.size(), t * share);
+            ReadLine* last = lines.data() + std::min(lines.size(), (t + 1) * share);
+            workers.emplace_back([first, last, error = &errors[t]] {
+                try {
+                    parseRange(first, last);
+                } catch (...) {
+                    *error = std::current_exception(); // out of memory
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 QByteArray encodeValue(const Json& value)
@@ -164,20 +312,26 @@ void LocalDatabase::load()
         QFile::remove(tempPath);
     }
 
-    QByteArray bytes;
     QFile file(path);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
             fail(LocalDatabaseError::Kind::Unreadable,
                 QStringLiteral("Cannot open the local database %1: %2")
                     .arg(path, file.errorString()));
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot read the local database %1: %2")
-                    .arg(path, file.errorString()));
+        // Mapped rather than read: the lines are parsed straight from the page cache.
+        const qint64 size = file.size();
+        if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+            readLines(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
+            file.unmap(mapped);
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                fail(LocalDatabaseError::Kind::Unreadable,
+                    QStringLiteral("Cannot read the local database %1: %2")
+                        .arg(path, file.errorString()));
+            readLines(bytes);
+        }
     }
-    readLines(bytes);
     finishOpening();
 }
 
@@ -187,85 +341,42 @@ void LocalDatabase::readLines(const QByteArray& bytes)
     const qsizetype size = bytes.size();
     m_endsWithNewline = size == 0 || data[size - 1] == '\n' || data[size - 1] == '\r';
 
-    qsizetype pos = 0;
-    while (pos < size) {
-        // A line ends at LF, CR LF or CR. JSON text never holds a raw CR or LF.
-        const char* lf
-            = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
-        qsizetype end = lf ? lf - data : size;
-        if (const void* cr = std::memchr(data + pos, '\r', size_t(end - pos)))
-            end = static_cast<const char*>(cr) - data;
-        const bool terminated = end < size;
-        const std::string_view text(data + pos, size_t(end - pos));
-        pos = end + 1;
-        if (terminated && data[end] == '\r' && pos < size && data[pos] == '\n')
-            ++pos;
+    std::vector<ReadLine> lines = splitLines(data, size);
+    parseLines(lines);
 
+    for (ReadLine& line : lines) {
         const bool firstLine = m_lineCount == 0;
         ++m_lineCount;
-        Json line;
-        try {
-            line = json::parse(text);
-        } catch (const json::JsonParseError&) {
-            line = Json();
-        }
         if (firstLine) {
-            if (!line.is_object() || !line.contains("version"))
+            if (!line.hasVersion)
                 return; // no meta line: the file is not a database of ours
             m_metaRead = true;
             continue;
         }
-        if (!line.is_object()) {
+        switch (line.kind) {
+        case ReadLine::Kind::Meta:
+            break; // a later meta line only records a change of version
+        case ReadLine::Kind::Unusable:
+            // Skipped; the lines after it still load.
             ++m_badLines;
-            m_tornLastLine = !terminated;
-            continue;
+            m_tornLastLine = !line.terminated;
+            break;
+        case ReadLine::Kind::Record:
+        case ReadLine::Kind::Deletion:
+            applyLine(
+                line.store, line.key, line.kind == ReadLine::Kind::Record ? &line.value : nullptr);
+            break;
         }
-        if (text.find("\"@") != std::string_view::npos)
-            unwrapInPlace(line);
-        applyLine(std::move(line));
     }
 }
 
-void LocalDatabase::applyLine(Json line)
+void LocalDatabase::applyLine(const std::string& store, qint64 key, Json* value)
 {
-    const auto keyIt = line.find("key");
-    if (keyIt == line.end()) {
-        // A later meta line only records a change of version. A line that is neither is skipped;
-        // the lines after it still load.
-        if (!line.contains("version"))
-            ++m_badLines;
-        return;
-    }
-    const auto storeIt = line.find("store");
-    const bool validKey = keyIt->is_number_integer() && !keyIt->is_number_unsigned()
-        ? keyIt->get<qint64>() >= 1
-        : keyIt->is_number_unsigned() && keyIt->get<quint64>() <= quint64(INT64_MAX)
-            && keyIt->get<quint64>() >= 1;
-    const bool validStore = storeIt == line.end() || storeIt->is_string();
-    if (!validKey || !validStore) {
-        ++m_badLines;
-        return;
-    }
-    const qint64 key = keyIt->get<qint64>();
-    const std::string store = storeIt == line.end() ? std::string() : storeIt->get<std::string>();
-    const auto deletedIt = line.find("deleted");
-    const bool deleted
-        = deletedIt != line.end() && deletedIt->is_boolean() && deletedIt->get<bool>();
-    const auto valueIt = line.find("value");
-    if (!deleted && (valueIt == line.end() || valueIt->is_null())) {
-        ++m_badLines;
-        return;
-    }
-
     Collection& collection = collectionFor(store);
     collection.lastKey = std::max(collection.lastKey, key);
-    if (deleted) {
-        if (collection.records.erase(key))
-            ++m_obsoleteCount;
-        return;
-    }
-    const auto [it, inserted] = collection.records.insert_or_assign(key, std::move(*valueIt));
-    if (!inserted)
+    const bool held = value ? !collection.records.insert_or_assign(key, std::move(*value)).second
+                            : collection.records.erase(key) > 0;
+    if (held)
         ++m_obsoleteCount;
 }
 

@@ -91,7 +91,8 @@ private:
 
     void load();
     void readLines(const QByteArray& bytes);
-    void applyLine(Json line);
+    // A record line (with its value) or a deletion line (without) of the file being opened.
+    void applyLine(const std::string& store, qint64 key, Json* value);
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 

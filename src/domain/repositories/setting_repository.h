@@ -1,23 +1,8 @@
 #pragma once
 
-#include <optional>
+// The settings of this device (language, theme, the receipt printer chosen here) are read
+// and written through DeviceSettings; the repository layer knows it under this name.
 
-#include <QCoro/QCoroTask>
-#include <QString>
+#include "domain/repositories/device_settings.h"
 
-#include "domain/entities/printer_model.h"
-
-// Settings of this device: language, theme and the receipt printer chosen here.
-class SettingRepository {
-public:
-    virtual ~SettingRepository() = default;
-
-    virtual QCoro::Task<bool> changeLanguage(QString code) = 0;
-    virtual QCoro::Task<bool> changeBrightnessToDark(bool dark) = 0;
-    // Absent before a language was chosen.
-    virtual std::optional<QString> currentLanguage() const = 0;
-    virtual bool isDarkMode() const = 0;
-    virtual QCoro::Task<bool> savePrinter(PrinterModel printer) = 0;
-    // Absent when none was saved.
-    virtual QCoro::Task<std::optional<PrinterModel>> getPrinter() = 0;
-};
+using SettingRepository = DeviceSettings;

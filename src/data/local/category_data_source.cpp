@@ -1,0 +1,10 @@
+#include "data/local/category_data_source.h"
+
+QCoro::Task<CategoriesResponse> CategoryDataSource::getCategoriesFromDb()
+{
+    CategoriesResponse response;
+    auto categories = co_await read({});
+    if (!categories.empty())
+        response.data = std::move(categories);
+    co_return response;
+}

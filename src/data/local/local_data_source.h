@@ -1,0 +1,106 @@
+#pragma once
+
+// The shared shape of the local data sources: each reads and writes one collection of the local
+// database, records going in as their toJson object and coming out through fromJson.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/local_db/local_database_client.h"
+
+// What insertOrUpdate did: added the record, found it unchanged, or merged it in.
+enum class InsertOrUpdateResult { Insert, NoAction, Update };
+
+// "insert", "no-action" or "update".
+QString toText(InsertOrUpdateResult result);
+
+// Holds every filter of the list; an empty list holds for every record.
+DbFilter allFilters(std::vector<DbFilter> filters);
+
+class LocalDataSource {
+public:
+    LocalDataSource(LocalDatabaseClient& client, std::string collection);
+    virtual ~LocalDataSource() = default;
+
+    LocalDataSource(const LocalDataSource&) = delete;
+    LocalDataSource& operator=(const LocalDataSource&) = delete;
+
+    // Drops the whole collection; completes when the deletions are written.
+    QCoro::Task<void> deleteAll() { return m_collection.drop(); }
+
+protected:
+    DbCollection m_collection;
+    LocalDatabaseClient& m_client;
+};
+
+// A data source whose records are found by one identity member ("id" or "uuid"). The match of a
+// record is every stored record whose identity equals the record's; an absent identity matches
+// the stored records where it is absent or null.
+template <class Record> class RecordDataSource : public LocalDataSource {
+public:
+    // Adds the record as a new one, without looking for an existing copy; gives its key.
+    QCoro::Task<qint64> insert(const Record& record) { return m_collection.add(record.toJson()); }
+    // Merges the record into its matches; gives how many.
+    QCoro::Task<qint64> update(const Record& record)
+    {
+        Json value = record.toJson();
+        DbFilter match = matchOf(value);
+        return m_collection.update(std::move(value), std::move(match));
+    }
+    // Deletes the record's matches; gives how many.
+    QCoro::Task<qint64> remove(const Record& record)
+    {
+        return m_collection.remove(matchOf(record.toJson()));
+    }
+
+protected:
+    RecordDataSource(LocalDatabaseClient& client, std::string collection, std::string identity)
+        : LocalDataSource(client, std::move(collection)), m_identity(std::move(identity))
+    { }
+
+    DbFilter matchOf(const Json& value) const
+    {
+        const auto it = value.find(m_identity);
+        return DbFilter::equals(m_identity, it == value.end() ? Json() : *it);
+    }
+
+    // Adds the record unless its first match in key order carries the same "updated_at", in
+    // which case nothing is written.
+    QCoro::Task<InsertOrUpdateResult> insertOrUpdateJson(Json value)
+    {
+        DbFilter match = matchOf(value);
+        const std::optional<DbRecord> stored = co_await m_collection.findFirst(match);
+        if (!stored) {
+            co_await m_collection.add(std::move(value));
+            co_return InsertOrUpdateResult::Insert;
+        }
+        // Both sides in their written form: customers write their dates for display, so the
+        // stored text and the incoming text only compare equal once both are written.
+        const Json storedForm = Record::fromJson(stored->value).toJson();
+        if (updatedAtOf(storedForm) == updatedAtOf(value))
+            co_return InsertOrUpdateResult::NoAction;
+        co_await m_collection.update(std::move(value), std::move(match));
+        co_return InsertOrUpdateResult::Update;
+    }
+
+    static Json updatedAtOf(const Json& value)
+    {
+        const auto it = value.find("updated_at");
+        return it == value.end() ? Json() : *it;
+    }
+
+    // The records the finder selects, each read with fromJson.
+    QCoro::Task<std::vector<std::shared_ptr<Record>>> read(DbFinder finder)
+    {
+        std::vector<std::shared_ptr<Record>> records;
+        for (const DbRecord& stored : co_await m_collection.find(std::move(finder)))
+            records.push_back(std::make_shared<Record>(Record::fromJson(stored.value)));
+        co_return records;
+    }
+
+    std::string m_identity;
+};

@@ -1,0 +1,48 @@
+#include "data/local/order_data_source.h"
+
+#include <algorithm>
+
+namespace {
+
+// Some payment has no server id yet. A "payments" that is no list fails the test.
+bool hasUnsentPayment(const Json& value)
+{
+    const auto payments = value.find("payments");
+    if (payments == value.end() || !payments->is_array())
+        return false;
+    return std::any_of(payments->begin(), payments->end(), [](const Json& payment) {
+        const auto id = payment.find("id"); // throws for a payment that is no object
+        return id == payment.end() || id->is_null();
+    });
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<Order>> OrderDataSource::getByUUID(QString uuid)
+{
+    const auto stored
+        = co_await m_collection.findFirst(DbFilter::equals("uuid", json::toStd(uuid)));
+    co_return stored ? std::make_shared<Order>(Order::fromJson(stored->value)) : nullptr;
+}
+
+QCoro::Task<qint64> OrderDataSource::insertOrUpdateOrder(Json value)
+{
+    DbFilter match = matchOf(value);
+    if (co_await m_collection.findFirst(match))
+        co_return co_await m_collection.update(std::move(value), std::move(match));
+    co_return co_await m_collection.add(std::move(value));
+}
+
+QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getTempOrdersFromDb(
+    std::vector<DbFilter> filters)
+{
+    filters.insert(filters.begin(),
+        DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::custom(hasUnsentPayment)}));
+    return getAllSortedByFilter(std::move(filters));
+}
+
+QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getAllSortedByFilter(
+    std::vector<DbFilter> filters)
+{
+    return read(DbFinder(allFilters(std::move(filters)), {{"created_at", false}}, 0, 50));
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+// What the product and customer repositories share: records made or changed on this terminal
+// carry a uuid and a sync mark until a push hands them to the back end; pages of the back
+// end's list are folded into the local copy; a full sync downloads the list again.
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/async/async_gate.h"
+#include "data/repositories/repository_support.h"
+#include "utils/api_error_util.h"
+
+template <class Record, class Response, class SendResponse, class DataSource> class CatalogueSync {
+public:
+    using RecordList = std::vector<std::shared_ptr<Record>>;
+
+    explicit CatalogueSync(DataSource& dataSource)
+        : m_dataSource(dataSource)
+    { }
+
+    // Sends the unsynced records in one request and settles the local copies with the answer.
+    // One push at a time: a push that arrives while another runs waits for it and then reads
+    // the records afresh, so nothing is posted twice.
+    template <class ReadTemp, class Send> QCoro::Task<SendResponse> push(ReadTemp readTemp, Send send)
+    {
+        const AsyncGate::Pass pass = co_await m_pushGate.enter();
+        RecordList temp = co_await readTemp();
+        if (temp.empty())
+            co_return SendResponse {};
+        std::vector<Record> records;
+        records.reserve(temp.size());
+        for (const auto& record : temp)
+            records.push_back(Record::fromJson(record->toJson()));
+        SendResponse answer = co_await send(std::move(records));
+        if (answer.successes) {
+            for (const auto& accepted : *answer.successes)
+                co_await settle(*accepted);
+        }
+        co_return answer;
+    }
+
+    // Folds the page into the local copy in the back end's order, up to the first record
+    // that is already up to date, and counts what it added and changed.
+    QCoro::Task<Response> mergePage(Response page)
+    {
+        qint64 inserted = 0;
+        qint64 updated = 0;
+        if (page.data) {
+            for (const auto& record : *page.data) {
+                const auto outcome = co_await m_dataSource.insertOrUpdate(*record);
+                if (outcome == DataSource::Outcome::Insert)
+                    ++inserted;
+                else if (outcome == DataSource::Outcome::Update)
+                    ++updated;
+                else
+                    break;
+            }
+        }
+        if (inserted > 0)
+            page.localInsertCount = page.localInsertCount.value_or(0) + inserted;
+        if (updated > 0)
+            page.localUpdateCount = page.localUpdateCount.value_or(0) + updated;
+        co_return page;
+    }
+
+    // Pushes, then downloads every page of 100 into a fresh local copy; answers the first
+    // page. A push with refused records downloads nothing, so the refused records are kept.
+    // fetchPage(page) requests one page of the back end's list.
+    template <class ReadTemp, class Send, class FetchPage>
+    QCoro::Task<Response> fullSync(ReadTemp readTemp, Send send, FetchPage fetchPage)
+    {
+        std::optional<Response> first;
+        qint64 page = 1;
+        while (true) {
+            const SendResponse pushed = co_await push(readTemp, send);
+            if (pushed.errors && !pushed.errors->empty())
+                break;
+            Response answer = co_await fetchPage(page);
+            // Dropped only once the first page is here: a failed request keeps the old copy.
+            if (page == 1)
+                repository::startWrite(m_dataSource.deleteAll());
+            if (answer.data) {
+                for (const auto& record : *answer.data)
+                    repository::startWrite(m_dataSource.insert(*record));
+            }
+            const qint64 current = answer.meta ? answer.meta->currentPage.value_or(0) : 0;
+            const qint64 last = answer.meta ? answer.meta->lastPage.value_or(0) : 0;
+            if (!first)
+                first = std::move(answer);
+            if (current >= last)
+                break;
+            page = current + 1;
+        }
+        co_return first ? std::move(*first) : Response {};
+    }
+
+    // Creates the record on the back end and keeps its copy; without a connection keeps the
+    // caller's record, marked by the form for the next push. The local write is awaited: the
+    // record is reported saved only once it is stored.
+    template <class Insert> QCoro::Task<Record> insert(Record record, Insert serverInsert)
+    {
+        std::exception_ptr failure;
+        try {
+            Record saved = co_await serverInsert(Record::fromJson(record.toJson()));
+            repository::startWrite(m_dataSource.insert(saved));
+            co_return saved;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ApiErrorUtil::isConnectionError(failure))
+            std::rethrow_exception(failure);
+        co_await m_dataSource.insert(record);
+        co_return record;
+    }
+
+    template <class Update> QCoro::Task<Record> update(Record record, Update serverUpdate)
+    {
+        std::exception_ptr failure;
+        try {
+            Record saved = co_await serverUpdate(Record::fromJson(record.toJson()));
+            // The local copy is the one this terminal knows by the caller's uuid, also when the
+            // back end's answer leaves it out.
+            Record mirror = Record::fromJson(saved.toJson());
+            if (!mirror.uuid)
+                mirror.uuid = record.uuid;
+            if (mirror.uuid)
+                repository::startWrite(m_dataSource.update(mirror));
+            co_return saved;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ApiErrorUtil::isConnectionError(failure))
+            std::rethrow_exception(failure);
+        if (record.uuid)
+            repository::startWrite(m_dataSource.update(Record::fromJson(record.toJson())));
+        co_return record;
+    }
+
+    template <class Remove> QCoro::Task<bool> remove(Record record, Remove serverRemove)
+    {
+        std::exception_ptr failure;
+        try {
+            const bool removed = co_await serverRemove(Record::fromJson(record.toJson()));
+            if (record.uuid)
+                repository::startWrite(m_dataSource.remove(Record::fromJson(record.toJson())));
+            co_return removed;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ApiErrorUtil::isConnectionError(failure))
+            std::rethrow_exception(failure);
+        // A record without uuid has no local copy to act on.
+        if (!record.uuid)
+            co_return true;
+        if (!record.id) {
+            repository::startWrite(m_dataSource.remove(Record::fromJson(record.toJson())));
+        } else {
+            record.syncType = QStringLiteral("delete");
+            repository::startWrite(m_dataSource.update(Record::fromJson(record.toJson())));
+        }
+        co_return true;
+    }
+
+private:
+    // An accepted record replaces its local copy, or removes it when the back end deleted it.
+    QCoro::Task<void> settle(const Record& accepted)
+    {
+        if (!accepted.uuid)
+            co_return;
+        if (accepted.syncType == QStringLiteral("delete") || accepted.deletedAt)
+            co_await m_dataSource.remove(Record::fromJson(accepted.toJson()));
+        else
+            co_await m_dataSource.update(Record::fromJson(accepted.toJson()));
+    }
+
+    DataSource& m_dataSource;
+    AsyncGate m_pushGate;
+};

@@ -1,0 +1,76 @@
+#include "data/repositories/customer_repository_impl.h"
+
+#include "data/repositories/local_search.h"
+
+namespace {
+
+constexpr qint64 syncPageSize = 100;
+
+} // namespace
+
+QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomers(GetCustomersParams params)
+{
+    co_await sendTempCustomers();
+    co_return co_await m_sync.mergePage(co_await m_api.getCustomers(std::move(params)));
+}
+
+QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomersLocal(
+    GetCustomersParams params)
+{
+    co_return co_await m_dataSource.filterWithPaginate(
+        local_search::customerFilters(params), params.page.value_or(1));
+}
+
+QCoro::Task<Customer> CustomerRepositoryImpl::insert(Customer customer)
+{
+    co_return co_await m_sync.insert(
+        std::move(customer), [this](Customer c) -> QCoro::Task<Customer> {
+            co_return co_await m_api.insert(std::move(c));
+        });
+}
+
+QCoro::Task<Customer> CustomerRepositoryImpl::update(Customer customer)
+{
+    co_return co_await m_sync.update(
+        std::move(customer), [this](Customer c) -> QCoro::Task<Customer> {
+            co_return co_await m_api.update(std::move(c));
+        });
+}
+
+QCoro::Task<bool> CustomerRepositoryImpl::remove(Customer customer)
+{
+    co_return co_await m_sync.remove(std::move(customer),
+        [this](Customer c) -> QCoro::Task<bool> { co_return co_await m_api.remove(std::move(c)); });
+}
+
+QCoro::Task<SendTempCustomersResponse> CustomerRepositoryImpl::sendTempCustomers()
+{
+    co_return co_await m_sync.push([this] { return readTemp(); },
+        [this](std::vector<Customer> customers) { return send(std::move(customers)); });
+}
+
+QCoro::Task<CustomersResponse> CustomerRepositoryImpl::syncCustomers()
+{
+    co_return co_await m_sync.fullSync([this] { return readTemp(); },
+        [this](std::vector<Customer> customers) { return send(std::move(customers)); },
+        [this](qint64 page) { return fetchSyncPage(page); });
+}
+
+QCoro::Task<CustomerRepositoryImpl::Sync::RecordList> CustomerRepositoryImpl::readTemp()
+{
+    co_return co_await m_dataSource.getTempCustomersFromDb();
+}
+
+QCoro::Task<SendTempCustomersResponse> CustomerRepositoryImpl::send(
+    std::vector<Customer> customers)
+{
+    co_return co_await m_api.sendTempCustomers(std::move(customers));
+}
+
+QCoro::Task<CustomersResponse> CustomerRepositoryImpl::fetchSyncPage(qint64 page)
+{
+    GetCustomersParams params;
+    params.page = page;
+    params.perPage = syncPageSize;
+    co_return co_await m_api.getCustomers(std::move(params));
+}
