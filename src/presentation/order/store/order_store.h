@@ -1,0 +1,261 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/store/error_store.h"
+#include "domain/entities/category.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
+#include "domain/entities/product.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "domain/params/list_params.h"
+#include "domain/usecases/category_use_cases.h"
+#include "domain/usecases/customer_use_cases.h"
+#include "domain/usecases/order_use_cases.h"
+#include "domain/usecases/product_use_cases.h"
+#include "domain/usecases/table_use_cases.h"
+
+using OrderItemList = std::vector<std::shared_ptr<OrderItem>>;
+using CustomerList = std::vector<std::shared_ptr<Customer>>;
+using TableList = std::vector<std::shared_ptr<TableModel>>;
+
+// The sale being made on the sale screen (the order, its lines, the payment being taken and the
+// customer) and the lists the sale screen, the order list and the order detail show.
+//
+// Records are shared, not copied: the cart is the order's own item list, a line changed here is
+// the object the screens hold, and a reopened order is the very order of the list it came from.
+// Lines change in place, so views follow cartChanged rather than the record pointers.
+//
+// Failures are reported through the notifier (a banner by default); the error store is kept
+// for the screens that expect one but never written.
+class OrderStore : public QObject {
+    Q_OBJECT
+public:
+    using Notifier = std::function<void(const QString& message)>;
+
+    OrderStore(GetOrdersUseCase& getOrders, GetProductsUseCase& getProducts,
+        GetProductsLocalUseCase& getProductsLocal, InsertOrderUseCase& insertOrder,
+        DeleteOrderUseCase& deleteOrder, GetTempOrdersUseCase& getTempOrders,
+        SendTempOrdersUseCase& sendTempOrders, GetCustomersUseCase& getCustomers,
+        GetCustomersLocalUseCase& getCustomersLocal, GetCategoriesUseCase& getCategories,
+        GetCategoriesLocalUseCase& getCategoriesLocal, AddPaymentUseCase& addPayment,
+        GetTablesLocalUseCase& getTablesLocal, GetTablesUseCase& getTables,
+        std::unique_ptr<ErrorStore> errorStore, Notifier notifyError = {},
+        QObject* parent = nullptr);
+    ~OrderStore() override;
+
+    // ---- the sale in progress
+
+    // Never null. Without a uuid until createNewForm (the sale screen starts one then).
+    const std::shared_ptr<Order>& newOrder() const { return m_newOrder; }
+    // The cart: newOrder's own item list (empty while the order has none).
+    const OrderItemList& items() const;
+    // Never null; put into the order by insert when its amount is above 0.
+    const std::shared_ptr<Payment>& payment() const { return m_payment; }
+    const std::shared_ptr<Customer>& customer() const { return m_customer; }
+    // Sets only the observed customer, not the order's fields (the sale screen clears both).
+    void assignCustomer(std::shared_ptr<Customer> customer);
+
+    // The order opened from the order list.
+    const std::shared_ptr<Order>& order() const { return m_order; }
+    void setOrder(std::shared_ptr<Order> order);
+    const std::shared_ptr<Order>& insertOrderResponse() const { return m_insertOrderResponse; }
+    const std::shared_ptr<Payment>& addPaymentResponse() const { return m_addPaymentResponse; }
+    // True while an insert waits for its answer; a further insert is ignored meanwhile.
+    bool inserting() const { return m_inserting; }
+
+    // A new order of the user in the store (its tax, and offline use in "mart" stores), a new
+    // payment, an empty cart and no customer.
+    void createNewForm(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
+    // Raises every line with the same product, variant and note by the quantity, or appends
+    // a new line when there is none.
+    void addToCart(const std::shared_ptr<Product>& product, std::shared_ptr<Variant> variant = {},
+        double quantity = 1, std::optional<QString> note = std::nullopt);
+    // Sets quantity and note on every line with the line's identity; newOrder becomes a fresh
+    // copy holding the same lines.
+    void changeQty(const std::shared_ptr<OrderItem>& line, const QString& note, double quantity);
+    // Removes every line with the line's identity.
+    void removeFromCart(const std::shared_ptr<OrderItem>& line);
+    double totalQuantity() const;
+
+    void calculate(const QString& discountType, const QString& discountValue);
+    void setDiscountType(const QString& discountType);
+    // A whole percentage for "percentage" orders, an amount otherwise; absent when the text
+    // holds no such number.
+    void setDiscount(const QString& value);
+    void setNote(std::optional<QString> note);
+    void setCustomer(std::shared_ptr<Customer> customer);
+    void setPaymentMethod(std::shared_ptr<PaymentMethod> method);
+    void setPaymentAmount(const QString& amount);
+    void setPaymentNote(std::optional<QString> note);
+    // Forgets an amount that was typed but not paid; the payment dialog calls it whenever it
+    // closes without a successful payment.
+    void clearPaymentAmount();
+
+    // Stores newOrder (the caller sets its status first). On success the store has already
+    // started a new order when this yields the stored one; on failure the sale stays as it was
+    // and null is yielded.
+    QCoro::Task<std::shared_ptr<Order>> insert(
+        std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
+    // Starts taking the payment (its order field holds the order paid) and returns at once.
+    void addPayment(std::shared_ptr<Payment> payment);
+    QCoro::Task<bool> deleteOrder(std::shared_ptr<Order> order);
+    // Starts a new order at once; an order the back end holds and that is not completed is
+    // also deleted there.
+    void clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
+    // Whether the loaded order list holds an order with the same id.
+    bool isPendingOrder(const Order& order) const;
+    // Makes the order itself the sale in progress.
+    void extractSavedOrder(std::shared_ptr<Order> order);
+    // Empties the sale and the loaded products and customers (logout, store switch).
+    void reset();
+
+    // ---- loading, order lists and offline orders
+
+    const std::optional<ProductsResponse>& productsResponse() const { return m_productsResponse; }
+    const std::optional<CustomersResponse>& customersResponse() const
+    {
+        return m_customersResponse;
+    }
+    const std::optional<CustomerList>& filteredCustomers() const { return m_filteredCustomers; }
+    const std::optional<CategoriesResponse>& categoriesResponse() const
+    {
+        return m_categoriesResponse;
+    }
+    const TableList& tables() const { return m_tables; }
+    const std::optional<OrdersResponse>& ordersResponse() const { return m_ordersResponse; }
+    const std::optional<OrdersResponse>& savedOrdersResponse() const
+    {
+        return m_savedOrdersResponse;
+    }
+    const std::optional<SendTempOrdersResponse>& sendTempOrdersResponse() const
+    {
+        return m_sendTempOrdersResponse;
+    }
+    // The order list's query; its screens write search and dates into it in place.
+    GetOrdersParams& getOrdersParams() { return m_getOrdersParams; }
+    void setGetOrdersParams(GetOrdersParams params) { m_getOrdersParams = std::move(params); }
+    const GetOrdersParams& getSavedOrdersParams() const { return m_getSavedOrdersParams; }
+
+    bool fetchingProducts() const { return m_fetchingProducts; }
+    bool fetchingCustomers() const { return m_fetchingCustomers; }
+    bool sendingTempOrders() const { return m_sendingTempOrders; }
+    // True while the back end's products are being fetched; screens start no load meanwhile.
+    bool loading() const { return m_fetchingProducts; }
+
+    // Each shows the local copy first and completes; the back end's answer replaces it later.
+    QCoro::Task<void> getProducts(std::optional<QString> search = std::nullopt,
+        std::optional<qint64> page = std::nullopt, std::optional<qint64> categoryId = std::nullopt);
+    QCoro::Task<void> getCustomers(std::optional<QString> search = std::nullopt);
+    QCoro::Task<void> getCategories();
+    void searchCustomers();
+    // The back end's tables for sale, the local ones when it fails.
+    QCoro::Task<TableList> getTables();
+    // A page of the order list; page 1 starts with the unsent orders of the same status.
+    QCoro::Task<void> getOrders(qint64 page = 1, QString status = QStringLiteral("A"));
+    // The first page of orders saved, cooking or billed, the unsent ones first.
+    QCoro::Task<void> getSavedOrders();
+    // Starts the upload of the unsent orders and returns at once; the order list reloads
+    // when it succeeds.
+    void sendTempOrders();
+
+    ErrorStore& errorStore() { return *m_errorStore; }
+    QString toString() const;
+
+signals:
+    // The lines, the totals or the order of the sale in progress changed.
+    void cartChanged();
+    void newOrderChanged();
+    void paymentChanged();
+    void customerChanged();
+    void orderChanged();
+    void insertOrderResponseChanged();
+    void addPaymentResponseChanged();
+    void insertingChanged();
+    // ordersResponse was replaced (loaded, emptied or updated by a payment).
+    void ordersChanged();
+    void savedOrdersChanged();
+    void productsResponseChanged();
+    void customersResponseChanged();
+    void filteredCustomersChanged();
+    void categoriesResponseChanged();
+    void tablesChanged();
+    void sendTempOrdersResponseChanged();
+    void fetchingProductsChanged();
+    void fetchingCustomersChanged();
+    void sendingTempOrdersChanged();
+    void loadingChanged();
+
+private:
+    void setNewOrder(std::shared_ptr<Order> order);
+    void setPayment(std::shared_ptr<Payment> payment);
+    void setCustomerValue(std::shared_ptr<Customer> customer);
+    void setOrdersResponse(std::optional<OrdersResponse> response);
+    void setSavedOrdersResponse(std::optional<OrdersResponse> response);
+    void setProductsResponse(std::optional<ProductsResponse> response);
+    void setCustomersResponse(std::optional<CustomersResponse> response);
+    void setInserting(bool on);
+    void setFetchingProducts(bool on);
+    void setFetchingCustomers(bool on);
+    void setSendingTempOrders(bool on);
+    void notifyError(std::exception_ptr error);
+    // Puts the payment being taken into the order, or takes it out when nothing was paid.
+    void attachPayment(Order& order);
+    void applyPayment(const std::shared_ptr<Payment>& stored);
+
+    QCoro::Task<void> fetchProducts(GetProductsParams params);
+    QCoro::Task<void> fetchCustomers(GetCustomersParams params);
+    QCoro::Task<void> fetchCategories();
+    QCoro::Task<void> takePayment(std::shared_ptr<Payment> payment);
+    QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
+    QCoro::Task<void> uploadTempOrders();
+    QCoro::Task<OrderList> tempSavedOrders();
+
+    GetOrdersUseCase& m_getOrders;
+    GetProductsUseCase& m_getProducts;
+    GetProductsLocalUseCase& m_getProductsLocal;
+    InsertOrderUseCase& m_insertOrder;
+    DeleteOrderUseCase& m_deleteOrder;
+    GetTempOrdersUseCase& m_getTempOrders;
+    SendTempOrdersUseCase& m_sendTempOrders;
+    GetCustomersUseCase& m_getCustomers;
+    GetCustomersLocalUseCase& m_getCustomersLocal;
+    GetCategoriesUseCase& m_getCategories;
+    GetCategoriesLocalUseCase& m_getCategoriesLocal;
+    AddPaymentUseCase& m_addPayment;
+    GetTablesLocalUseCase& m_getTablesLocal;
+    GetTablesUseCase& m_getTables;
+    std::unique_ptr<ErrorStore> m_errorStore;
+    Notifier m_notifyError;
+
+    std::shared_ptr<Order> m_newOrder;
+    std::shared_ptr<Payment> m_payment;
+    std::shared_ptr<Customer> m_customer;
+    std::shared_ptr<Order> m_order;
+    std::shared_ptr<Order> m_insertOrderResponse;
+    std::shared_ptr<Payment> m_addPaymentResponse;
+    bool m_inserting = false;
+
+    std::optional<OrdersResponse> m_ordersResponse;
+    std::optional<OrdersResponse> m_savedOrdersResponse;
+    GetOrdersParams m_getOrdersParams;
+    GetOrdersParams m_getSavedOrdersParams;
+    std::optional<ProductsResponse> m_productsResponse;
+    std::optional<CustomersResponse> m_customersResponse;
+    std::optional<CustomerList> m_filteredCustomers;
+    std::optional<CategoriesResponse> m_categoriesResponse;
+    TableList m_tables;
+    std::optional<SendTempOrdersResponse> m_sendTempOrdersResponse;
+    bool m_fetchingProducts = false;
+    bool m_fetchingCustomers = false;
+    bool m_sendingTempOrders = false;
+};
