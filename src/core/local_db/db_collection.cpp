@@ -22,6 +22,16 @@ QCoro::Task<qint64> DbCollection::remove(DbFilter filter)
     co_return m_database->remove(m_name, filter);
 }
 
+QCoro::Task<qint64> DbCollection::updateKey(qint64 key, Json value)
+{
+    co_return m_database->updateKey(m_name, key, value);
+}
+
+QCoro::Task<qint64> DbCollection::removeKey(qint64 key)
+{
+    co_return m_database->removeKey(m_name, key);
+}
+
 QCoro::Task<void> DbCollection::drop()
 {
     m_database->drop(m_name);

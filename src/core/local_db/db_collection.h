@@ -21,6 +21,9 @@ public:
     QCoro::Task<qint64> add(Json value);
     QCoro::Task<qint64> update(Json value, DbFilter filter);
     QCoro::Task<qint64> remove(DbFilter filter);
+    // The one record stored under `key`; 0 when there is none.
+    QCoro::Task<qint64> updateKey(qint64 key, Json value);
+    QCoro::Task<qint64> removeKey(qint64 key);
     QCoro::Task<void> drop();
 
     QCoro::Task<std::vector<DbRecord>> find(DbFinder finder = {});

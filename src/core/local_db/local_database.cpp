@@ -560,6 +560,35 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
     return removed;
 }
 
+qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& value)
+{
+    requireObjectValue(value);
+    const Collection* collection = collectionOrNull(name);
+    if (!collection)
+        return 0;
+    const auto stored = collection->records.find(key);
+    if (stored == collection->records.end())
+        return 0;
+    Json merged = stored->second;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        merged[it.key()] = it.value();
+    std::vector<Change> changes;
+    changes.push_back({std::string(name), key, std::move(merged)});
+    commit(std::move(changes));
+    return 1;
+}
+
+qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
+{
+    const Collection* collection = collectionOrNull(name);
+    if (!collection || !collection->records.contains(key))
+        return 0;
+    std::vector<Change> changes;
+    changes.push_back({std::string(name), key, std::nullopt});
+    commit(std::move(changes));
+    return 1;
+}
+
 void LocalDatabase::drop(std::string_view name)
 {
     const Collection* collection = collectionOrNull(name);

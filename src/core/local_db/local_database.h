@@ -72,6 +72,9 @@ public:
     qint64 update(std::string_view collection, const Json& value, const DbFilter& filter);
     // Deletes every matching record; returns how many.
     qint64 remove(std::string_view collection, const DbFilter& filter);
+    // As update and remove, for the one record stored under `key` (0 or 1).
+    qint64 updateKey(std::string_view collection, qint64 key, const Json& value);
+    qint64 removeKey(std::string_view collection, qint64 key);
     // Deletes every record and forgets the collection: its keys start again at 1.
     void drop(std::string_view collection);
 

@@ -14,4 +14,19 @@ public:
 
     // Every printer in key order, each with its record key as id.
     QCoro::Task<std::vector<std::shared_ptr<PrinterModel>>> getPrinters();
+    // The one record whose key is the printer's id, for printers without uuid: matching those
+    // by their absent uuid would reach every other printer that lacks one. 0 without an id.
+    QCoro::Task<qint64> updateByKey(const PrinterModel& printer)
+    {
+        if (!printer.id)
+            return zero();
+        return m_collection.updateKey(*printer.id, printer.toJson());
+    }
+    QCoro::Task<qint64> removeByKey(const PrinterModel& printer)
+    {
+        return printer.id ? m_collection.removeKey(*printer.id) : zero();
+    }
+
+private:
+    static QCoro::Task<qint64> zero() { co_return 0; }
 };

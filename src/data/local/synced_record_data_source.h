@@ -42,9 +42,11 @@ public:
         response.meta = std::move(pagination.meta);
         response.links = std::move(pagination.links);
         response.localCount = total;
+        // Built before the co_await: GCC 12 rejects braced lists inside an awaited expression.
+        std::vector<DbSortOrder> order {
+            {"sync_type", false}, {"updated_at", false}, {"created_at", false}};
         auto records = co_await this->read(
-            DbFinder(filter, {{"sync_type", false}, {"updated_at", false}, {"created_at", false}},
-                (page - 1) * pageSize, pageSize));
+            DbFinder(filter, std::move(order), (page - 1) * pageSize, pageSize));
         if (!records.empty())
             response.data = std::move(records);
         co_return response;

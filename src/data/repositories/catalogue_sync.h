@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/async/async_gate.h"
+#include "data/local/local_data_source.h"
 #include "data/repositories/repository_support.h"
 #include "utils/api_error_util.h"
 
@@ -20,14 +21,13 @@ template <class Record, class Response, class SendResponse, class DataSource> cl
 public:
     using RecordList = std::vector<std::shared_ptr<Record>>;
 
-    explicit CatalogueSync(DataSource& dataSource)
-        : m_dataSource(dataSource)
-    { }
+    explicit CatalogueSync(DataSource& dataSource) : m_dataSource(dataSource) { }
 
     // Sends the unsynced records in one request and settles the local copies with the answer.
     // One push at a time: a push that arrives while another runs waits for it and then reads
     // the records afresh, so nothing is posted twice.
-    template <class ReadTemp, class Send> QCoro::Task<SendResponse> push(ReadTemp readTemp, Send send)
+    template <class ReadTemp, class Send>
+    QCoro::Task<SendResponse> push(ReadTemp readTemp, Send send)
     {
         const AsyncGate::Pass pass = co_await m_pushGate.enter();
         RecordList temp = co_await readTemp();
@@ -54,9 +54,9 @@ public:
         if (page.data) {
             for (const auto& record : *page.data) {
                 const auto outcome = co_await m_dataSource.insertOrUpdate(*record);
-                if (outcome == DataSource::Outcome::Insert)
+                if (outcome == InsertOrUpdateResult::Insert)
                     ++inserted;
-                else if (outcome == DataSource::Outcome::Update)
+                else if (outcome == InsertOrUpdateResult::Update)
                     ++updated;
                 else
                     break;

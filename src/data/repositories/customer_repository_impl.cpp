@@ -14,8 +14,7 @@ QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomers(GetCustomers
     co_return co_await m_sync.mergePage(co_await m_api.getCustomers(std::move(params)));
 }
 
-QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomersLocal(
-    GetCustomersParams params)
+QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomersLocal(GetCustomersParams params)
 {
     co_return co_await m_dataSource.filterWithPaginate(
         local_search::customerFilters(params), params.page.value_or(1));
@@ -61,8 +60,7 @@ QCoro::Task<CustomerRepositoryImpl::Sync::RecordList> CustomerRepositoryImpl::re
     co_return co_await m_dataSource.getTempCustomersFromDb();
 }
 
-QCoro::Task<SendTempCustomersResponse> CustomerRepositoryImpl::send(
-    std::vector<Customer> customers)
+QCoro::Task<SendTempCustomersResponse> CustomerRepositoryImpl::send(std::vector<Customer> customers)
 {
     co_return co_await m_api.sendTempCustomers(std::move(customers));
 }

@@ -8,9 +8,7 @@
 class CustomerRepositoryImpl final : public CustomerRepository {
 public:
     CustomerRepositoryImpl(CustomerDataSource& dataSource, CustomerApi& api)
-        : m_dataSource(dataSource)
-        , m_api(api)
-        , m_sync(dataSource)
+        : m_dataSource(dataSource), m_api(api), m_sync(dataSource)
     { }
 
     QCoro::Task<CustomersResponse> getCustomers(GetCustomersParams params) override;

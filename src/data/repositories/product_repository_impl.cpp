@@ -29,8 +29,8 @@ QCoro::Task<Product> ProductRepositoryImpl::findProductById(qint64 id)
 
 QCoro::Task<Product> ProductRepositoryImpl::findProductByBarcode(QString barcode)
 {
-    const auto products
-        = co_await m_dataSource.getAllSortedByFilter({local_search::barcodeFilter(barcode)});
+    std::vector<DbFilter> filters {local_search::barcodeFilter(barcode)};
+    const auto products = co_await m_dataSource.getAllSortedByFilter(std::move(filters));
     if (products.empty())
         throw std::runtime_error("Product not found");
     co_return Product::fromJson(products.front()->toJson());
@@ -43,14 +43,16 @@ QCoro::Task<Product> ProductRepositoryImpl::getGlobalProductByBarcode(QString ba
 
 QCoro::Task<Product> ProductRepositoryImpl::insert(Product product)
 {
-    co_return co_await m_sync.insert(std::move(product),
-        [this](Product p) -> QCoro::Task<Product> { co_return co_await m_api.insert(std::move(p)); });
+    co_return co_await m_sync.insert(std::move(product), [this](Product p) -> QCoro::Task<Product> {
+        co_return co_await m_api.insert(std::move(p));
+    });
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::update(Product product)
 {
-    co_return co_await m_sync.update(std::move(product),
-        [this](Product p) -> QCoro::Task<Product> { co_return co_await m_api.update(std::move(p)); });
+    co_return co_await m_sync.update(std::move(product), [this](Product p) -> QCoro::Task<Product> {
+        co_return co_await m_api.update(std::move(p));
+    });
 }
 
 QCoro::Task<bool> ProductRepositoryImpl::remove(Product product)

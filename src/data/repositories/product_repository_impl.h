@@ -8,9 +8,7 @@
 class ProductRepositoryImpl final : public ProductRepository {
 public:
     ProductRepositoryImpl(ProductDataSource& dataSource, ProductApi& api)
-        : m_dataSource(dataSource)
-        , m_api(api)
-        , m_sync(dataSource)
+        : m_dataSource(dataSource), m_api(api), m_sync(dataSource)
     { }
 
     QCoro::Task<ProductsResponse> getProducts(GetProductsParams params) override;

@@ -1,0 +1,33 @@
+#include "data/repositories/category_repository_impl.h"
+
+QCoro::Task<CategoriesResponse> CategoryRepositoryImpl::getCategories(std::optional<bool> save)
+{
+    co_return co_await m_mirror.apply(co_await m_api.getCategories(), save == true);
+}
+
+QCoro::Task<CategoriesResponse> CategoryRepositoryImpl::getCategoriesLocal()
+{
+    co_return co_await m_dataSource.getCategoriesFromDb();
+}
+
+QCoro::Task<Category> CategoryRepositoryImpl::insert(Category category)
+{
+    Category saved = co_await m_api.insert(std::move(category));
+    m_mirror.added(saved);
+    co_return saved;
+}
+
+QCoro::Task<Category> CategoryRepositoryImpl::update(Category category)
+{
+    Category saved = co_await m_api.update(std::move(category));
+    m_mirror.changed(saved);
+    co_return saved;
+}
+
+QCoro::Task<bool> CategoryRepositoryImpl::remove(Category category)
+{
+    const bool removed = co_await m_api.remove(Category::fromJson(category.toJson()));
+    // Also when the back end answers false: the local copy follows the request, not the answer.
+    m_mirror.removed(category);
+    co_return removed;
+}

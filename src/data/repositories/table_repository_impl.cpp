@@ -1,0 +1,34 @@
+#include "data/repositories/table_repository_impl.h"
+
+QCoro::Task<TablesResponse> TableRepositoryImpl::getTables(GetTablesParams params)
+{
+    const bool replace = params.save == true;
+    co_return co_await m_mirror.apply(co_await m_api.getTables(std::move(params)), replace);
+}
+
+QCoro::Task<TablesResponse> TableRepositoryImpl::getTablesLocal()
+{
+    co_return co_await m_dataSource.getTablesFromDb();
+}
+
+QCoro::Task<TableModel> TableRepositoryImpl::insert(TableModel table)
+{
+    TableModel saved = co_await m_api.insert(std::move(table));
+    m_mirror.added(saved);
+    co_return saved;
+}
+
+QCoro::Task<TableModel> TableRepositoryImpl::update(TableModel table)
+{
+    TableModel saved = co_await m_api.update(std::move(table));
+    m_mirror.changed(saved);
+    co_return saved;
+}
+
+QCoro::Task<bool> TableRepositoryImpl::remove(TableModel table)
+{
+    const bool removed = co_await m_api.remove(TableModel::fromJson(table.toJson()));
+    // Also when the back end answers false: the local copy follows the request, not the answer.
+    m_mirror.removed(table);
+    co_return removed;
+}
