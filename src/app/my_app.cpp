@@ -10,6 +10,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
+#include "presentation/language/choose_language_screen.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "utils/widgets/navigation_service.h"
@@ -86,6 +87,10 @@ void MyApp::rebuild()
     const bool sameRoot = !stack.isEmpty() && stack.first() == first;
     if (sameRoot && (first != FirstScreens::home || m_rootConnection == m_hasConnection))
         return;
+    // The language chooser opens the login screen itself and then stores the language; the
+    // screen it opened stays, with the chooser beneath it.
+    if (!stack.isEmpty() && stack.last() == first && first != FirstScreens::home)
+        return;
     m_rootConnection = m_hasConnection;
     m_navigator->replaceRoot(buildFirstScreen(first), first);
 }
@@ -94,6 +99,8 @@ QWidget* MyApp::buildFirstScreen(const QString& name) const
 {
     if (Routes::routes().contains(name))
         return Routes::build(name);
-    // The language chooser and the home screen (given hasConnection) join here.
+    if (name == FirstScreens::chooseLanguage)
+        return new ChooseLanguageScreen;
+    // The home screen (given hasConnection) joins here.
     return new PendingScreen(name);
 }

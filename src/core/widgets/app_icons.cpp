@@ -1,86 +1,59 @@
 #include "core/widgets/app_icons.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QIconEngine>
 #include <QPainter>
-#include <QPalette>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 namespace {
 
-QString iconPath(const QString& name)
+// Shapes on a 24 x 24 grid, stroked with "C".
+const char* shapeOf(AppIcon icon)
 {
-    return QStringLiteral(":/assets/icons/") + name + QStringLiteral(".svg");
+    switch (icon) {
+    case AppIcon::person:
+        return "<circle cx='12' cy='8' r='4'/><path d='M4 20c0-4 3.6-6.5 8-6.5s8 2.5 8 6.5'/>";
+    case AppIcon::lock:
+        return "<rect x='5' y='10.5' width='14' height='10' rx='2'/>"
+               "<path d='M8 10.5V7.5a4 4 0 0 1 8 0v3'/><circle cx='12' cy='15.5' r='1.2'/>";
+    case AppIcon::phone:
+        return "<rect x='7' y='3' width='10' height='18' rx='2'/><path d='M11 18h2'/>";
+    case AppIcon::email:
+        return "<rect x='3' y='5.5' width='18' height='13' rx='2'/><path d='M3.5 6.5l8.5 6.5 8.5-6.5'/>";
+    case AppIcon::chat:
+        return "<path d='M4 5h16v11H9l-5 4z'/><path d='M8 9.5h8M8 12.5h5'/>";
+    case AppIcon::refresh:
+        return "<path d='M19 12a7 7 0 1 1-2.05-4.95'/><path d='M19 4.5v4h-4'/>";
+    case AppIcon::logout:
+        return "<path d='M10 4H5v16h5'/><path d='M10 12h10M16 8l4 4-4 4'/>";
+    case AppIcon::add:
+        return "<path d='M12 5v14M5 12h14'/>";
+    case AppIcon::close:
+        return "<path d='M6 6l12 12M18 6L6 18'/>";
+    }
+    return "";
 }
 
-QImage render(const QString& name, const QColor& color, const QSize& size)
+QPixmap render(AppIcon icon, const QColor& color, int size, qreal ratio)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(iconPath(name));
-    if (!renderer.isValid())
-        return image;
-    QPainter painter(&image);
-    renderer.render(&painter);
-    // The files are drawn in black; the shape keeps its coverage and takes the colour.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    return image;
+    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'"
+                                       " fill='none' stroke='%1' stroke-width='1.8'"
+                                       " stroke-linecap='round' stroke-linejoin='round'>%2</svg>")
+                            .arg(color.name(), QString::fromLatin1(shapeOf(icon)));
+    QSvgRenderer renderer(svg.toUtf8());
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
 }
-
-class TintedIconEngine final : public QIconEngine {
-public:
-    TintedIconEngine(QString name, QColor color) : m_name(std::move(name)), m_color(color) { }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QImage image = render(m_name, colorFor(mode), rect.size() * ratio);
-        image.setDevicePixelRatio(ratio);
-        painter->drawImage(rect, image);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
-    {
-        return QPixmap::fromImage(render(m_name, colorFor(mode), size));
-    }
-
-    QIconEngine* clone() const override { return new TintedIconEngine(m_name, m_color); }
-
-private:
-    QColor colorFor(QIcon::Mode mode) const
-    {
-        const QPalette palette = QApplication::palette();
-        if (mode == QIcon::Disabled)
-            return palette.color(QPalette::Disabled, QPalette::WindowText);
-        return m_color.isValid() ? m_color : palette.color(QPalette::WindowText);
-    }
-
-    QString m_name;
-    QColor m_color;
-};
 
 } // namespace
 
-namespace AppIcons {
-
-QIcon icon(const QString& name, const QColor& color)
+QIcon appIcon(AppIcon icon, const QColor& color)
 {
-    return QIcon(new TintedIconEngine(name, color));
-}
-
-QPixmap pixmap(const QString& name, const QColor& color, int side, qreal devicePixelRatio)
-{
-    const int pixels = qRound(side * devicePixelRatio);
-    QPixmap result = QPixmap::fromImage(render(name, color, QSize(pixels, pixels)));
-    result.setDevicePixelRatio(devicePixelRatio);
+    QIcon result;
+    for (int size : {16, 24, 32, 48})
+        result.addPixmap(render(icon, color, size, 2.0));
     return result;
 }
-
-bool exists(const QString& name)
-{
-    return QFile::exists(iconPath(name));
-}
-
-} // namespace AppIcons

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
-#include "core/widgets/app_icons.h"
+#include "core/widgets/svg_icons.h"
 #include "utils/local_pictures.h"
 
 namespace {

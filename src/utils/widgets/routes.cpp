@@ -2,11 +2,14 @@
 
 #include <stdexcept>
 
+#include "presentation/login/login_screen.h"
+#include "presentation/login/register_screen.h"
+#include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
 
 namespace {
 
-template <class Screen> QWidget* build()
+template <class Screen> QWidget* makeScreen()
 {
     return new Screen;
 }
@@ -16,9 +19,9 @@ template <class Screen> QWidget* build()
 const QHash<QString, Routes::Builder>& Routes::routes()
 {
     static const QHash<QString, Builder> table {
-        {QStringLiteral("/login"), nullptr},
-        {QStringLiteral("/register"), nullptr},
-        {QStringLiteral("/check_in"), nullptr},
+        {QStringLiteral("/login"), makeScreen<LoginScreen>},
+        {QStringLiteral("/register"), makeScreen<RegisterScreen>},
+        {QStringLiteral("/check_in"), makeScreen<UserCheckInScreen>},
         {QStringLiteral("/product"), nullptr},
         {QStringLiteral("/pos"), nullptr},
         {QStringLiteral("/kitchen_display"), nullptr},

@@ -9,7 +9,7 @@ class QWidget;
 
 // The one table of named screens. Each screen is built without arguments; records travel
 // between screens through the state stores. A screen registers itself with one line in
-// routes.cpp: {QStringLiteral("/name"), build<NameScreen>}.
+// routes.cpp: {QStringLiteral("/name"), makeScreen<NameScreen>}.
 class Routes {
 public:
     using Builder = std::function<QWidget*()>;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/widgets/app_icons.h"
+#include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "presentation/setting/store/language_store.h"
 #include "utils/app_localizations.h"

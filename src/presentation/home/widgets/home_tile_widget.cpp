@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "constants/app_theme.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/svg_icons.h"
 #include "utils/app_localizations.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/widgets/app_icons.h"
+#include "core/widgets/svg_icons.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/table_widget.h"
 #include "utils/app_localizations.h"

@@ -1,0 +1,118 @@
+#include "presentation/login/auth_screen.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "constants/app_colors.h"
+#include "core/di/service_locator.h"
+#include "core/store/form_store.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/buttons.h"
+#include "core/widgets/centered_card.h"
+#include "core/widgets/text_field_widget.h"
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "presentation/setting/store/theme_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
+#include "utils/widgets/notification_banner.h"
+#include "utils/widgets/routes.h"
+
+AuthScreen::AuthScreen(QWidget* parent)
+    : QWidget(parent), m_userStore(locator.get<UserStore>()),
+      m_themeStore(locator.get<ThemeStore>()), m_formStore(locator.create<FormStore>()),
+      m_body(new CenteredCard(400, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new EmptyAppBar(this));
+    layout->addWidget(m_body, 1);
+    m_body->column()->addWidget(new AppIconWidget(m_body->card()));
+
+    connect(&m_themeStore, &ThemeStore::darkModeChanged, this, &AuthScreen::refreshIcons);
+    connect(&m_userStore, &UserStore::successChanged, this, &AuthScreen::onSuccessChanged);
+    connect(&m_userStore.errorStore(), &ErrorStore::errorMessageChanged, this,
+        [this](const QString& message) {
+            if (!m_userStore.success())
+                showError(message);
+        });
+    // A screen built while a sign-in's success still stands moves on as well.
+    QTimer::singleShot(0, this, &AuthScreen::onSuccessChanged);
+}
+
+AuthScreen::~AuthScreen() = default;
+
+TextFieldWidget* AuthScreen::addField(
+    const QString& objectName, const char* hintKey, AppIcon icon, bool obscure)
+{
+    TextFieldWidget::Options options;
+    options.icon = appIcon(icon, m_themeStore.darkMode() ? Qt::white : Qt::black);
+    options.hint = translate(hintKey);
+    options.obscure = obscure;
+    options.maxLength = 25;
+    auto* field = new TextFieldWidget(options, m_body->card());
+    field->setObjectName(objectName);
+    m_body->column()->addWidget(field);
+    m_fields.push_back({field, hintKey, icon});
+    return field;
+}
+
+void AuthScreen::addButtons(RoundedButtonWidget* main, QPushButton* text)
+{
+    text->setFlat(true);
+    text->setCursor(Qt::PointingHandCursor);
+    text->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px; }")
+                            .arg(AppColors::blue.name()));
+    m_body->column()->addSpacing(8);
+    m_body->column()->addWidget(main);
+    m_body->column()->addWidget(text, 0, Qt::AlignHCenter);
+}
+
+void AuthScreen::retranslateFields()
+{
+    for (const Field& field : m_fields)
+        field.widget->setHint(translate(field.hintKey));
+}
+
+void AuthScreen::refreshIcons()
+{
+    const QColor color = m_themeStore.darkMode() ? Qt::white : Qt::black;
+    for (const Field& field : m_fields) {
+        const QList<QAction*> actions = field.widget->lineEdit()->actions();
+        if (!actions.isEmpty())
+            actions.first()->setIcon(appIcon(field.icon, color));
+    }
+}
+
+void AuthScreen::showError(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, text] {
+        NotificationBanner::show(window(), ToastTypes::error, translate("error"), text);
+    });
+}
+
+void AuthScreen::onSuccessChanged()
+{
+    if (m_leaving || !m_userStore.success() || !m_userStore.isLoggedIn())
+        return;
+    // The registration screen lies over the sign-in screen: only the visible one moves on.
+    Navigator* navigator = NavigationService::navigator();
+    if (!navigator || navigator->currentWidget() != this)
+        return;
+    m_leaving = true;
+    locator.get<PreferenceStore>().setBool(
+        QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), true);
+    QTimer::singleShot(0, this, [] {
+        if (Navigator* current = NavigationService::navigator())
+            current->pushAndRemoveUntil(Routes::storeList);
+    });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QWidget>
+
+#include "core/widgets/app_icons.h"
+
+class CenteredCard;
+class FormStore;
+class QPushButton;
+class RoundedButtonWidget;
+class TextFieldWidget;
+class ThemeStore;
+class UserStore;
+
+// What the sign-in and registration screens share: the centred card with the product title,
+// fields whose icons follow the theme, the main and the text button, the error banner, and the
+// move to the store list once the account is signed in.
+class AuthScreen : public QWidget {
+    Q_OBJECT
+public:
+    ~AuthScreen() override;
+
+    // Shows an error banner once the current event is over; an empty text shows nothing.
+    void showError(const QString& text);
+
+protected:
+    explicit AuthScreen(QWidget* parent = nullptr);
+
+    TextFieldWidget* addField(
+        const QString& objectName, const char* hintKey, AppIcon icon, bool obscure = false);
+    void addButtons(RoundedButtonWidget* main, QPushButton* text);
+    void retranslateFields();
+
+    UserStore& m_userStore;
+    ThemeStore& m_themeStore;
+    std::unique_ptr<FormStore> m_formStore;
+
+private:
+    struct Field {
+        TextFieldWidget* widget;
+        const char* hintKey;
+        AppIcon icon;
+    };
+
+    void refreshIcons();
+    // Leaves for the store list when a sign-in has just succeeded. A success pulse alone is not
+    // enough: staff-list requests pulse it too, and only a signed-in account may move on.
+    void onSuccessChanged();
+
+    CenteredCard* m_body;
+    std::vector<Field> m_fields;
+    bool m_leaving = false;
+};

@@ -1,0 +1,78 @@
+#include "presentation/login/login_screen.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "constants/app_colors.h"
+#include "core/async/detach.h"
+#include "core/store/form_store.h"
+#include "core/widgets/buttons.h"
+#include "core/widgets/text_field_widget.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
+
+LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    m_identifier = addField(QStringLiteral("identifierField"), "email_or_phone", AppIcon::person);
+    m_identifier->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_password = addField(QStringLiteral("passwordField"), "password", AppIcon::lock, true);
+    m_loginButton = new RoundedButtonWidget(translate("login"), AppColors::blue, 16, 50, this);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_registerButton = new QPushButton(translate("register"), this);
+    m_registerButton->setObjectName(QStringLiteral("registerButton"));
+    addButtons(m_loginButton, m_registerButton);
+
+    connect(m_identifier, &TextFieldWidget::textChanged, m_formStore.get(), &FormStore::setEmail);
+    connect(m_password, &TextFieldWidget::textChanged, m_formStore.get(), &FormStore::setPassword);
+    connect(&m_formStore->errorStore(), &FormErrorStore::passwordChanged, this,
+        [this] { m_password->setErrorText(m_formStore->errorStore().password().value_or(QString())); });
+    connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this,
+        [this] { m_password->lineEdit()->setFocus(); });
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(login()); });
+    connect(m_registerButton, &QPushButton::clicked, this, [] {
+        if (Navigator* navigator = NavigationService::navigator())
+            navigator->push(QStringLiteral("/register"));
+    });
+    connect(&m_userStore, &UserStore::isLoadingChanged, this,
+        [this] { m_loginButton->setEnabled(!m_userStore.loginFuture().pending()); });
+}
+
+void LoginScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    AuthScreen::changeEvent(event);
+}
+
+void LoginScreen::retranslate()
+{
+    retranslateFields();
+    m_loginButton->setText(translate("login"));
+    m_registerButton->setText(translate("register"));
+}
+
+QCoro::Task<void> LoginScreen::login()
+{
+    if (!m_formStore->canLogin()) {
+        showError(translate("fill_in_all_fields"));
+        co_return;
+    }
+    // Hides the on-screen keyboard where there is one.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    QPointer<LoginScreen> self(this);
+    bool signedIn = false;
+    try {
+        signedIn = co_await m_userStore.login(m_identifier->text(), m_password->text());
+    } catch (...) {
+        // The store has shown the failure; the form keeps what was typed.
+        co_return;
+    }
+    if (self && !signedIn)
+        showError(translate("user_not_found"));
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/store/error_store.h"
+#include "core/store/observable_future.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/product.h"
+#include "domain/entities/store.h"
+#include "domain/entities/store_role.h"
+#include "domain/usecases/customer_use_cases.h"
+#include "domain/usecases/order_use_cases.h"
+#include "domain/usecases/product_use_cases.h"
+#include "domain/usecases/store_use_cases.h"
+
+// The outcome of pushing the records made offline: true when the back end took every record,
+// false when it refused some, or the failure text when the push broke off.
+using SendTempResult = std::variant<bool, QString>;
+
+// "true", "false" or the failure text.
+QString sendTempResultText(const SendTempResult& result);
+inline bool isSendTempAccepted(const SendTempResult& result)
+{
+    const bool* accepted = std::get_if<bool>(&result);
+    return accepted && *accepted;
+}
+
+// The stores of the signed-in account and, above all, the current store: the one this terminal
+// works in. It also owns the push of every record made while the back end was out of reach.
+// One instance lives for the whole process; a restart of the screen tree keeps it.
+class StoreStore : public QObject {
+    Q_OBJECT
+public:
+    // The collaborators, none owned by the store.
+    struct UseCases {
+        GetStoresUseCase& getStores;
+        GetStoreUseCase& getStore;
+        GetLocalStoreUseCase& getLocalStore;
+        SaveLocalStoreUseCase& saveLocalStore;
+        InsertStoreUseCase& insertStore;
+        UpdateStoreUseCase& updateStore;
+        UpdateStoreSettingUseCase& updateStoreSetting;
+        DeleteStoreUseCase& deleteStore;
+        GetStoreRolesUseCase& getStoreRoles;
+        HasUnsyncDataUseCase& hasUnsyncData;
+        SendTempProductsUseCase& sendTempProducts;
+        SendTempCustomersUseCase& sendTempCustomers;
+        SendTempOrdersUseCase& sendTempOrders;
+        ClearLocalDataUseCase& clearLocalData;
+        SyncProductsUseCase& syncProducts;
+        SyncCustomersUseCase& syncCustomers;
+    };
+
+    // Starts init() without waiting for it.
+    StoreStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore,
+        QObject* parent = nullptr);
+    ~StoreStore() override;
+
+    ErrorStore& errorStore() { return *m_errorStore; }
+
+    const ObservableFuture<StoresResponse>& fetchStoresFuture() const
+    {
+        return m_fetchStoresFuture;
+    }
+    const ObservableFuture<StoreRolesResponse>& fetchStoreRolesFuture() const
+    {
+        return m_fetchStoreRolesFuture;
+    }
+    const std::optional<StoresResponse>& storesResponse() const { return m_storesResponse; }
+    const std::optional<StoreRolesResponse>& storeRolesResponse() const
+    {
+        return m_storeRolesResponse;
+    }
+    const std::shared_ptr<StoreModel>& store() const { return m_store; }
+    const std::shared_ptr<StoreModel>& currentStore() const { return m_currentStore; }
+    const std::shared_ptr<Currency>& primaryCurrency() const { return m_primaryCurrency; }
+    const std::shared_ptr<Currency>& secondaryCurrency() const { return m_secondaryCurrency; }
+    bool success() const { return m_success; }
+    // The store list is being fetched.
+    bool loading() const { return m_fetchStoresFuture.pending(); }
+    bool isRestaurant() const;
+    bool shouldHaveIngredient() const;
+
+    void setStore(std::shared_ptr<StoreModel> store);
+    // Changes the store in memory only; logout uses it to forget the store.
+    void setCurrentStore(std::shared_ptr<StoreModel> store);
+
+    // Reads the saved store, then refreshes it from the back end: nothing when no store is
+    // saved, true after a refresh, false when the refresh failed (the saved copy stays).
+    QCoro::Task<std::optional<bool>> init();
+    // Both return before the answer arrives.
+    QCoro::Task<void> getStores(std::optional<bool> save = std::nullopt);
+    QCoro::Task<void> getStoreRoles();
+    // Selects the store on this terminal; false when it could not be written.
+    QCoro::Task<bool> saveLocalStore(std::shared_ptr<StoreModel> store);
+    QCoro::Task<std::shared_ptr<StoreModel>> insert();
+    QCoro::Task<std::shared_ptr<StoreModel>> update();
+    QCoro::Task<bool> remove();
+    QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData formData);
+    // Products, then customers, then orders. Never throws. A push asked for while one runs
+    // joins it and gets its result, so no record is sent twice.
+    QCoro::Task<SendTempResult> sendTempData();
+    bool isSendingTempData() const { return m_pushRunning; }
+    QCoro::Task<ProductsResponse> syncProducts();
+    QCoro::Task<CustomersResponse> syncCustomers();
+    // Deletes the local products, customers, orders and categories.
+    QCoro::Task<bool> clearLocalData();
+    // Whether customers, products or orders made here still wait for the back end.
+    QCoro::Task<bool> hasUnsyncData();
+
+    QString toString() const;
+
+signals:
+    void fetchStoresFutureChanged();
+    void fetchStoreRolesFutureChanged();
+    void storesResponseChanged();
+    void storeRolesResponseChanged();
+    void storeChanged();
+    void currentStoreChanged();
+    void primaryCurrencyChanged();
+    void secondaryCurrencyChanged();
+    void successChanged();
+    void loadingChanged();
+    // The push that was running has ended.
+    void tempDataSent();
+
+private:
+    void setSuccess(bool success);
+    // The current store and its two currencies, in one step.
+    void selectInMemory(std::shared_ptr<StoreModel> store);
+    QCoro::Task<void> fetchStores(std::optional<bool> save, std::uint64_t stamp);
+    QCoro::Task<void> fetchStoreRoles(std::uint64_t stamp);
+    QCoro::Task<SendTempResult> pushTempData();
+
+    UseCases m_useCases;
+    std::unique_ptr<ErrorStore> m_errorStore;
+
+    ObservableFuture<StoresResponse> m_fetchStoresFuture;
+    ObservableFuture<StoreRolesResponse> m_fetchStoreRolesFuture;
+    std::optional<StoresResponse> m_storesResponse;
+    std::optional<StoreRolesResponse> m_storeRolesResponse;
+    std::shared_ptr<StoreModel> m_store;
+    std::shared_ptr<StoreModel> m_currentStore;
+    std::shared_ptr<Currency> m_primaryCurrency;
+    std::shared_ptr<Currency> m_secondaryCurrency;
+    bool m_success = false;
+
+    bool m_pushRunning = false;
+    SendTempResult m_lastPushResult = true;
+};

@@ -1,0 +1,334 @@
+#include "presentation/user/store/user_store.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include "core/async/detach.h"
+#include "utils/api_error_util.h"
+#include "utils/widgets/common_widget.h"
+
+namespace {
+
+void toastFailure(std::exception_ptr error)
+{
+    CommonWidget::toast(shouldTranslateValue(ApiErrorUtil::handleError(error)));
+}
+
+// Diagnostics never show a password.
+QString describe(const std::shared_ptr<User>& user)
+{
+    if (!user)
+        return QStringLiteral("null");
+    Json j = user->toJson();
+    j.erase("password");
+    return QString::fromStdString(j.dump());
+}
+
+template <class T> QString describe(const std::optional<T>& value)
+{
+    return value ? QString::fromStdString(value->toJson().dump()) : QStringLiteral("null");
+}
+
+QString describe(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+UserStore::UserStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+{
+    m_successTimer.setSingleShot(true);
+    m_successTimer.setInterval(successPulseMsecs);
+    connect(&m_successTimer, &QTimer::timeout, this, &UserStore::onSuccessSettled);
+
+    m_isCheckIn = m_useCases.isCheckIn.call();
+    detach(loadLoginStatus());
+    detach(loadAuthUser());
+}
+
+UserStore::~UserStore() = default;
+
+QCoro::Task<void> UserStore::loadLoginStatus()
+{
+    QPointer<UserStore> self(this);
+    const bool loggedIn = co_await m_useCases.isLoggedIn.call();
+    if (self)
+        setLoggedIn(loggedIn);
+}
+
+QCoro::Task<void> UserStore::loadAuthUser()
+{
+    QPointer<UserStore> self(this);
+    User user = co_await m_useCases.getAuthUser.call();
+    if (self)
+        setAuthUser(std::make_shared<User>(std::move(user)));
+}
+
+void UserStore::setAuthUser(std::shared_ptr<User> user)
+{
+    m_authUser = std::move(user);
+    emit authUserChanged();
+}
+
+void UserStore::setUser(std::shared_ptr<User> user)
+{
+    m_user = std::move(user);
+    emit userChanged();
+}
+
+void UserStore::setRole(std::shared_ptr<StoreRole> role)
+{
+    m_role = std::move(role);
+    emit roleChanged();
+}
+
+void UserStore::setHasConnection(bool hasConnection)
+{
+    m_hasConnection = hasConnection;
+    emit hasConnectionChanged();
+}
+
+void UserStore::setSuccess(bool success)
+{
+    if (m_success == success)
+        return;
+    m_success = success;
+    emit successChanged();
+    m_successTimer.start();
+}
+
+void UserStore::onSuccessSettled()
+{
+    if (m_success == m_successSeen)
+        return;
+    m_successSeen = m_success;
+    setSuccess(false);
+}
+
+void UserStore::setLoggedIn(bool loggedIn)
+{
+    m_isLoggedIn = loggedIn;
+    emit isLoggedInChanged();
+}
+
+void UserStore::setCheckIn(bool checkIn)
+{
+    m_isCheckIn = checkIn;
+    emit isCheckInChanged();
+}
+
+QCoro::Task<void> UserStore::keepSignIn(std::shared_ptr<User> user, std::optional<QString> token)
+{
+    co_await m_useCases.saveLoginStatus.call(true);
+    co_await m_useCases.saveAuthUser.call(user ? *user : User {});
+    co_await m_useCases.saveToken.call(token.value_or(QString()));
+}
+
+QCoro::Task<bool> UserStore::login(QString emailOrPhone, QString password)
+{
+    const std::uint64_t stamp = m_loginFuture.start();
+    emit loginFutureChanged();
+    emit isLoadingChanged();
+    std::exception_ptr failure;
+    try {
+        LoginResponse answer
+            = co_await m_useCases.login.call(LoginParams {emailOrPhone, password});
+        if (m_loginFuture.fulfil(stamp, answer)) {
+            emit loginFutureChanged();
+            emit isLoadingChanged();
+        }
+        setAuthUser(answer.data);
+        co_await keepSignIn(answer.data, answer.token);
+        setLoggedIn(true);
+        setSuccess(true);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_loginFuture.reject(stamp)) {
+        emit loginFutureChanged();
+        emit isLoadingChanged();
+    }
+    toastFailure(failure);
+    setLoggedIn(false);
+    setSuccess(false);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> UserStore::registerUser(
+    QString confirmPassword, QString email, QString name, QString password, QString phone)
+{
+    const std::uint64_t stamp = m_registerFuture.start();
+    emit registerFutureChanged();
+    RegisterFormData form {name, email, phone, password, confirmPassword};
+    try {
+        RegisterResponse answer = co_await m_useCases.registerUser.call(std::move(form));
+        if (m_registerFuture.fulfil(stamp, answer))
+            emit registerFutureChanged();
+        setUser(answer.user);
+        setAuthUser(answer.user);
+        co_await keepSignIn(answer.user, answer.token);
+        setLoggedIn(true);
+        setSuccess(true);
+        co_return true;
+    } catch (...) {
+        if (m_registerFuture.reject(stamp))
+            emit registerFutureChanged();
+        toastFailure(std::current_exception());
+    }
+    setLoggedIn(false);
+    setSuccess(false);
+    co_return false;
+}
+
+QCoro::Task<void> UserStore::logout()
+{
+    setLoggedIn(false);
+    co_await m_useCases.saveLoginStatus.call(false);
+}
+
+QCoro::Task<bool> UserStore::checkIn()
+{
+    const bool result = co_await m_useCases.setUserCheckIn.call(true);
+    setCheckIn(true);
+    co_return result;
+}
+
+QCoro::Task<bool> UserStore::checkOut()
+{
+    co_return co_await m_useCases.setUserCheckIn.call(false);
+}
+
+QCoro::Task<void> UserStore::getStoreUsers()
+{
+    setSuccess(false);
+    const std::uint64_t stamp = m_fetchUsersFuture.start();
+    emit fetchUsersFutureChanged();
+    emit isLoadingChanged();
+    detach(fetchStoreUsers(stamp));
+    co_return;
+}
+
+QCoro::Task<void> UserStore::fetchStoreUsers(std::uint64_t stamp)
+{
+    QPointer<UserStore> self(this);
+    std::optional<UsersResponse> answer;
+    try {
+        answer = co_await m_useCases.getStoreUsers.call();
+    } catch (...) {
+        if (!self)
+            co_return;
+        if (m_fetchUsersFuture.reject(stamp)) {
+            emit fetchUsersFutureChanged();
+            emit isLoadingChanged();
+        }
+        toastFailure(std::current_exception());
+        setSuccess(true);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (m_fetchUsersFuture.fulfil(stamp, answer)) {
+        emit fetchUsersFutureChanged();
+        emit isLoadingChanged();
+    }
+    m_storeUsersResponse = std::move(answer);
+    emit storeUsersResponseChanged();
+    setSuccess(true);
+}
+
+QCoro::Task<UsersResponse> UserStore::getUsers()
+{
+    setSuccess(false);
+    try {
+        UsersResponse answer = co_await m_useCases.getUsers.call(GetUsersParams {});
+        m_usersResponse = answer;
+        emit usersResponseChanged();
+        setSuccess(true);
+        co_return answer;
+    } catch (...) {
+        toastFailure(std::current_exception());
+    }
+    setSuccess(true);
+    co_return UsersResponse {};
+}
+
+QCoro::Task<User> UserStore::insert()
+{
+    try {
+        co_return co_await m_useCases.insertUser.call(m_user ? *m_user : User {});
+    } catch (...) {
+        toastFailure(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<User> UserStore::update()
+{
+    return m_useCases.updateUser.call(m_user ? *m_user : User {});
+}
+
+QCoro::Task<bool> UserStore::remove()
+{
+    return m_useCases.deleteUser.call(m_user ? *m_user : User {});
+}
+
+QCoro::Task<bool> UserStore::addOrChangeRole(std::shared_ptr<StoreRole> role, QString emailOrPhone)
+{
+    AddOrChangeRoleFormData form {m_user, std::move(role), std::move(emailOrPhone)};
+    try {
+        co_return co_await m_useCases.addOrChangeRole.call(std::move(form));
+    } catch (...) {
+        toastFailure(std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> UserStore::changePassword(
+    QString currentPassword, QString newPassword, QString confirmNewPassword)
+{
+    ChangePasswordFormData form {currentPassword, newPassword, confirmNewPassword};
+    try {
+        co_return co_await m_useCases.changePassword.call(std::move(form));
+    } catch (...) {
+        toastFailure(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<User> UserStore::updateProfile()
+{
+    try {
+        User answer = co_await m_useCases.updateUserProfile.call(m_authUser ? *m_authUser : User {});
+        detach(m_useCases.saveAuthUser.call(answer));
+        co_return answer;
+    } catch (...) {
+        toastFailure(std::current_exception());
+        throw;
+    }
+}
+
+QString UserStore::toString() const
+{
+    QStringList usersText;
+    for (const auto& user : m_filteredUsers)
+        usersText << describe(user);
+    const QStringList lines {
+        QStringLiteral("fetchUsersFuture: ") + m_fetchUsersFuture.toString(),
+        QStringLiteral("usersResponse: ") + describe(m_usersResponse),
+        QStringLiteral("storeUsersResponse: ") + describe(m_storeUsersResponse),
+        QStringLiteral("filteredUsers: [") + usersText.join(QStringLiteral(", ")) + u']',
+        QStringLiteral("authUser: ") + describe(m_authUser),
+        QStringLiteral("user: ") + describe(m_user),
+        QStringLiteral("role: ")
+            + (m_role ? QString::fromStdString(m_role->toJson().dump()) : QStringLiteral("null")),
+        QStringLiteral("success: ") + describe(m_success),
+        QStringLiteral("hasConnection: ") + describe(m_hasConnection),
+        QStringLiteral("loginFuture: ") + m_loginFuture.toString(),
+        QStringLiteral("registerFuture: ") + m_registerFuture.toString(),
+        QStringLiteral("isLoading: ") + describe(isLoading()),
+    };
+    return lines.join(u'\n');
+}

@@ -1,0 +1,144 @@
+#include "presentation/user/user_helpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+#include "constants/app_colors.h"
+#include "core/di/service_locator.h"
+#include "core/session/app_session.h"
+#include "presentation/order/store/order_store.h"
+#include "core/widgets/app_icons.h"
+#include "core/widgets/text_style.h"
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+const QString syncAndLogoutAnswer = QStringLiteral("sync_and_logout");
+const QString logoutWithoutSyncAnswer = QStringLiteral("logout_without_sync");
+
+QPushButton* answerButton(const QString& key, const QColor& color, QWidget* parent)
+{
+    auto* button = new QPushButton(translate(key), parent);
+    button->setObjectName(key);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                         " border-radius: 4px; padding: 0px 16px; }"
+                                         "QPushButton:hover { background: %2; }")
+                              .arg(color.name(), color.lighter(110).name()));
+    return button;
+}
+
+QCoro::Task<std::optional<QString>> askWhatToDo(QWidget* context)
+{
+    QPointer<LogoutGuardDialog> dialog = new LogoutGuardDialog(context ? context->window() : nullptr);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<QString> answer = dialog->answer();
+    dialog->deleteLater();
+    co_return answer;
+}
+
+} // namespace
+
+LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
+    : QDialog(parent),
+      m_syncAndLogout(answerButton(syncAndLogoutAnswer, QColor(0x4C, 0xAF, 0x50), this)),
+      m_logoutWithoutSync(answerButton(logoutWithoutSyncAnswer, AppColors::blue, this))
+{
+    setObjectName(QStringLiteral("logoutGuardDialog"));
+    setModal(true);
+
+    auto* title = new QLabel(translate("confirm"), this);
+    title->setObjectName(QStringLiteral("logoutGuardTitle"));
+    setTextStyle(title, TextStyle::TitleLarge);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("logoutGuardClose"));
+    close->setIcon(appIcon(AppIcon::close, palette().color(QPalette::WindowText)));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+
+    auto* description = new QLabel(this);
+    description->setObjectName(QStringLiteral("logoutGuardDescription"));
+    description->setTextFormat(Qt::RichText);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    description->setText(
+        QStringLiteral("<p style='font-size: 16px;'>%1</p>").arg(translate("confirm_logout_desc")));
+    description->setFixedSize(300, 200);
+
+    connect(m_syncAndLogout, &QPushButton::clicked, this,
+        [this] { answerWith(syncAndLogoutAnswer); });
+    connect(m_logoutWithoutSync, &QPushButton::clicked, this,
+        [this] { answerWith(logoutWithoutSyncAnswer); });
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(10);
+    layout->addLayout(titleRow);
+    layout->addWidget(description);
+    layout->addWidget(m_syncAndLogout);
+    layout->addWidget(m_logoutWithoutSync);
+}
+
+void LogoutGuardDialog::answerWith(const QString& answer)
+{
+    m_answer = answer;
+    accept();
+}
+
+QCoro::Task<void> handleLogout(
+    QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
+{
+    QPointer<QWidget> screen(context);
+    if (!co_await storeStore.hasUnsyncData()) {
+        co_await logout(screen, orderStore, storeStore, userStore);
+        co_return;
+    }
+    const std::optional<QString> answer = co_await askWhatToDo(screen);
+    if (answer == logoutWithoutSyncAnswer) {
+        co_await logout(screen, orderStore, storeStore, userStore);
+    } else if (answer == syncAndLogoutAnswer) {
+        const SendTempResult result = co_await storeStore.sendTempData();
+        if (isSendTempAccepted(result))
+            co_await logout(screen, orderStore, storeStore, userStore);
+        else
+            showErrorMessage(screen, locator.get<AppSession>(), sendTempResultText(result));
+    }
+}
+
+QCoro::Task<void> logout(
+    QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
+{
+    Q_UNUSED(context);
+    storeStore.setCurrentStore(nullptr);
+    orderStore.reset();
+    co_await userStore.logout();
+    co_await storeStore.clearLocalData();
+
+    auto& preferences = locator.get<PreferenceStore>();
+    preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), false);
+    preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+    preferences.remove(QString::fromLatin1(SharedPreferenceHelper::currentLanguageKey));
+    // The whole stack goes, so Back cannot return to a screen of the signed-out account.
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->pushAndRemoveUntil(Routes::login);
+}

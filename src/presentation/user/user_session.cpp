@@ -1,0 +1,44 @@
+#include "presentation/user/user_session.h"
+
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+
+bool UserSession::isLoggedIn() const
+{
+    return m_userStore.isLoggedIn();
+}
+
+bool UserSession::hasCurrentStore() const
+{
+    return m_storeStore.currentStore() != nullptr;
+}
+
+bool UserSession::isCheckIn() const
+{
+    return m_userStore.isCheckIn();
+}
+
+void UserSession::setHasConnection(bool hasConnection)
+{
+    m_userStore.setHasConnection(hasConnection);
+}
+
+QCoro::Task<void> UserSession::sendTempData()
+{
+    // The reconnection push: refused records stay stored for the next one.
+    co_await m_storeStore.sendTempData();
+}
+
+QCoro::Task<void> UserSession::logout()
+{
+    co_await m_userStore.logout();
+}
+
+QCoro::Task<void> UserSession::forgetStoredSignIn()
+{
+    m_preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), false);
+    m_preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+    co_return;
+}
