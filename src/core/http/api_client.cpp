@@ -42,27 +42,6 @@ QHttpMultiPart* buildMultipart(const MultipartForm& form)
     return multipart;
 }
 
-bool isJsonContentType(const QByteArray& contentType)
-{
-    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
-    return mime == "application/json" || mime.endsWith("+json");
-}
-
-Json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
-{
-    if (bytes.isEmpty())
-        return Json();
-    if (isJsonContentType(contentType)) {
-        try {
-            return json::parse(bytes);
-        } catch (const json::JsonParseError&) {
-            // Kept as text: the reader that expects an object reports the shape, and a failed
-            // status still shows what the server said.
-        }
-    }
-    return Json(bytes.toStdString());
-}
-
 ApiResponse readResponse(QNetworkReply& reply, const ApiRequest& request)
 {
     ApiResponse response;
@@ -70,7 +49,7 @@ ApiResponse readResponse(QNetworkReply& reply, const ApiRequest& request)
     response.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     for (const auto& [name, value] : reply.rawHeaderPairs())
         response.headers.emplace_back(name, value);
-    response.body = decodeBody(reply.readAll(), reply.rawHeader("Content-Type"));
+    response.body = ApiResponse::decodeBody(reply.readAll(), reply.rawHeader("Content-Type"));
     response.method = request.method;
     response.url = request.url;
     return response;
@@ -102,7 +81,28 @@ Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+bool isJsonContentType(const QByteArray& contentType)
+{
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    return mime == "application/json" || mime.endsWith("+json");
+}
+
 } // namespace
+
+Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentType)
+{
+    if (bytes.isEmpty())
+        return Json();
+    if (isJsonContentType(contentType)) {
+        try {
+            return json::parse(bytes);
+        } catch (const json::JsonParseError&) {
+            // Kept as text: the reader that expects an object reports the shape, and a failed
+            // status still shows what the server said.
+        }
+    }
+    return Json(bytes.toStdString());
+}
 
 ApiClient::ApiClient(ApiClientConfig config)
     : m_config(std::move(config)), m_manager(std::make_unique<QNetworkAccessManager>())

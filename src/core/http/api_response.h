@@ -23,4 +23,7 @@ struct ApiResponse {
 
     // The body as text: a string as itself, null as the empty text, anything else as JSON.
     QString bodyText() const;
+
+    // How a received body becomes `body` (see above).
+    static Json decodeBody(const QByteArray& bytes, const QByteArray& contentType);
 };

@@ -40,6 +40,9 @@ private:
 struct DbSortOrder {
     std::string member;
     bool ascending = true;
+
+    // Missing and null values come last.
+    static DbSortOrder descending(std::string member) { return {std::move(member), false}; }
 };
 
 // Orders two member values ascending: values of one kind compare naturally (numbers by value,

@@ -44,5 +44,6 @@ QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getTempOrdersF
 QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getAllSortedByFilter(
     std::vector<DbFilter> filters)
 {
-    return read(DbFinder(allFilters(std::move(filters)), {{"created_at", false}}, 0, 50));
+    return read(
+        DbFinder(allFilters(std::move(filters)), {DbSortOrder::descending("created_at")}, 0, 50));
 }

@@ -24,7 +24,8 @@ public:
     QCoro::Task<std::vector<std::shared_ptr<Record>>> getAllSortedByFilter(
         std::vector<DbFilter> filters)
     {
-        return this->read(DbFinder(allFilters(std::move(filters)), {{"updated_at", false}}));
+        return this->read(
+            DbFinder(allFilters(std::move(filters)), {DbSortOrder::descending("updated_at")}));
     }
 
     // Page `page` (from 1) of 50 of the records that pass all filters: first those changed on
@@ -32,7 +33,6 @@ public:
     // gives an empty response; a page past the last keeps "meta" but has no "data".
     QCoro::Task<Response> filterWithPaginate(std::vector<DbFilter> filters, qint64 page)
     {
-        constexpr qint64 pageSize = 50;
         const DbFilter filter = allFilters(std::move(filters));
         Response response;
         const qint64 total = co_await this->m_collection.count(filter);
@@ -42,17 +42,23 @@ public:
         response.meta = std::move(pagination.meta);
         response.links = std::move(pagination.links);
         response.localCount = total;
-        // Built before the co_await: GCC 12 rejects braced lists inside an awaited expression.
-        std::vector<DbSortOrder> order {
-            {"sync_type", false}, {"updated_at", false}, {"created_at", false}};
-        auto records = co_await this->read(
-            DbFinder(filter, std::move(order), (page - 1) * pageSize, pageSize));
+        auto records = co_await this->read(pageFinder(filter, page));
         if (!records.empty())
             response.data = std::move(records);
         co_return response;
     }
 
 protected:
+    // Kept out of the coroutine: GCC 12 cannot hold a braced list across a co_await.
+    static DbFinder pageFinder(DbFilter filter, qint64 page)
+    {
+        constexpr qint64 pageSize = 50;
+        return DbFinder(std::move(filter),
+            {DbSortOrder::descending("sync_type"), DbSortOrder::descending("updated_at"),
+                DbSortOrder::descending("created_at")},
+            (page - 1) * pageSize, pageSize);
+    }
+
     SyncedRecordDataSource(LocalDatabaseClient& client, std::string collection)
         : RecordDataSource<Record>(client, std::move(collection), "uuid")
     { }

@@ -200,4 +200,10 @@ void FakeBackend::setFailure(Failure failure)
     m_impl->failure = std::move(failure);
 }
 
+void FakeBackend::refuseUploads(std::vector<std::string> uuids)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->refusedUploads = {uuids.begin(), uuids.end()};
+}
+
 } // namespace test

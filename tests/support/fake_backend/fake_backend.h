@@ -98,6 +98,8 @@ public:
     void clearRequests();
 
     void setFailure(Failure failure);
+    // Records with these uuids in a send-temp upload are answered under "errors" and not stored.
+    void refuseUploads(std::vector<std::string> uuids);
     void clearFailure() { setFailure({}); }
 
     struct Impl;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct FakeBackend::Impl {
     State state;
     std::vector<RecordedRequest> requests;
     Failure failure;
+    std::set<std::string> refusedUploads;
     bool stopping = false;
     std::condition_variable wake;
 };

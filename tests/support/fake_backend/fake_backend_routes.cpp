@@ -629,6 +629,12 @@ Json withCategory(Call& call, Json product)
     return product;
 }
 
+// Whether a test asked for this uploaded record to be refused.
+bool refused(const Call& call, const Json& record)
+{
+    return call.impl.refusedUploads.count(text(record, "uuid")) > 0;
+}
+
 // Applies one uploaded record of a send-temp list; answers the stored form or null.
 Json applySynced(Call& call, Json record, const char* collection)
 {
@@ -646,6 +652,7 @@ Json applySynced(Call& call, Json record, const char* collection)
         if (existing)
             removeFrom(list, integer(*existing, "id").value_or(0));
         record["sync_type"] = nullptr;
+        record["deleted_at"] = currentTime();
         return record;
     }
     if (existing)
@@ -694,9 +701,14 @@ void catalogueRoutes(FakeBackend::Impl& impl)
     });
     route(impl, "POST", "/api/products/send-temp", [](Call& call) {
         Json successes = Json::array();
-        for (const Json& product : call.body.value("data", Json::array()))
-            successes.push_back(applySynced(call, product, "products"));
-        reply(call, Json {{"successes", successes}, {"errors", Json::array()}});
+        Json errors = Json::array();
+        for (const Json& product : call.body.value("data", Json::array())) {
+            if (refused(call, product))
+                errors.push_back(product);
+            else
+                successes.push_back(applySynced(call, product, "products"));
+        }
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
     route(impl, "POST", R"(/api/products/(\d+))", [](Call& call) {
         Json* product = findIn(call.list("products"), call.pathId());
@@ -778,9 +790,14 @@ void customerRoutes(FakeBackend::Impl& impl)
     });
     route(impl, "POST", "/api/customers/send-temp", [](Call& call) {
         Json successes = Json::array();
-        for (const Json& customer : call.body.value("data", Json::array()))
-            successes.push_back(applySynced(call, customer, "customers"));
-        reply(call, Json {{"successes", successes}, {"errors", Json::array()}});
+        Json errors = Json::array();
+        for (const Json& customer : call.body.value("data", Json::array())) {
+            if (refused(call, customer))
+                errors.push_back(customer);
+            else
+                successes.push_back(applySynced(call, customer, "customers"));
+        }
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
     route(impl, "POST", R"(/api/customers/(\d+))", [](Call& call) {
         Json* customer = findIn(call.list("customers"), call.pathId());
@@ -885,7 +902,12 @@ void orderRoutes(FakeBackend::Impl& impl)
     });
     route(impl, "POST", "/api/orders/send-temp", [](Call& call) {
         Json successes = Json::array();
+        Json errors = Json::array();
         for (const Json& order : call.body.value("data", Json::array())) {
+            if (refused(call, order)) {
+                errors.push_back(order);
+                continue;
+            }
             const std::string uuid = text(order, "uuid");
             const Json* existing = nullptr;
             for (const Json& o : call.list("orders")) {
@@ -894,7 +916,7 @@ void orderRoutes(FakeBackend::Impl& impl)
             }
             successes.push_back(existing ? *existing : storeOrder(call, order));
         }
-        reply(call, Json {{"successes", successes}, {"errors", Json::array()}});
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
     route(impl, "POST", R"(/api/orders/(\d+)/payments)", [](Call& call) {
         Json* order = findIn(call.list("orders"), call.pathId());
@@ -918,15 +940,16 @@ void orderRoutes(FakeBackend::Impl& impl)
             return fail(call, 404, "Order not found.");
         if (!text(call.body, "status").empty())
             (*order)["status"] = call.body["status"];
-        for (const Json& change : call.body.value("items", Json::array())) {
-            if (!(*order)["items"].is_array())
-                break;
+        // "items" maps each line id to its new kitchen quantities.
+        const Json changes = call.body.value("items", Json::object());
+        if (changes.is_object() && (*order)["items"].is_array()) {
             for (Json& item : (*order)["items"]) {
-                if (integer(item, "id") == integer(change, "id")) {
-                    for (const char* key : {"completed_quantity", "delivered_quantity"}) {
-                        if (change.contains(key))
-                            item[key] = change[key];
-                    }
+                const auto change = changes.find(text(item, "id"));
+                if (change == changes.end() || !change->is_object())
+                    continue;
+                for (const char* key : {"completed_quantity", "delivered_quantity"}) {
+                    if (change->contains(key) && !(*change)[key].is_null())
+                        item[key] = (*change)[key];
                 }
             }
         }
@@ -1218,6 +1241,11 @@ void registerRoutes(FakeBackend::Impl& impl)
         reply(call, Json {{"data", call.list("printers")}});
     });
     reportRoutes(impl);
+    // Anything else is recorded too, and answered like the back end answers an unknown route.
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+        route(
+            impl, method, "/.*", [](Call& call) { fail(call, 404, "Not found."); }, false);
+    }
     impl.server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
             reply(res, res.status, Json {{"message", "Not found."}});

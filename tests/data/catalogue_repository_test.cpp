@@ -1,0 +1,301 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "repository_fixture.h"
+
+namespace {
+
+Json serverProduct(const std::string& uuid, const std::string& updatedAt)
+{
+    return Json {{"name", "Product " + uuid}, {"uuid", uuid}, {"status", 1},
+        {"updated_at", updatedAt}, {"created_at", "2026-01-01 08:00:00"}};
+}
+
+Product localProduct(const QString& uuid, const QString& name, const QString& description = {})
+{
+    Product product;
+    product.uuid = uuid;
+    product.name = name;
+    if (!description.isEmpty())
+        product.description = description;
+    product.status = 1;
+    return product;
+}
+
+Customer localCustomer(const QString& uuid, const QString& name)
+{
+    Customer customer;
+    customer.uuid = uuid;
+    customer.name = name;
+    return customer;
+}
+
+class CatalogueRepositoryTest : public test::RepositoryFixture {
+protected:
+    std::vector<std::string> requestLines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& request : backend.requests())
+            lines.push_back(request.method + " " + request.path + "?" + request.rawQuery);
+        return lines;
+    }
+};
+
+TEST_F(CatalogueRepositoryTest, PageMergeStopsAtTheFirstUnchangedRecordAndCountsTheRest)
+{
+    for (const char* uuid : {"p1", "p2", "p3", "p4"})
+        backend.add(storeId, "products", serverProduct(uuid, "2026-02-02 10:00:00"));
+    const std::vector<Json> server = backend.records(storeId, "products");
+    // p2 changed on the server since it was kept, p3 is as kept, p4 is not kept at all.
+    Product outdated = Product::fromJson(server[1]);
+    outdated.updatedAt = QStringLiteral("2020-01-01 00:00:00");
+    test::await(products->insert(outdated));
+    test::await(products->insert(Product::fromJson(server[2])));
+
+    const ProductsResponse page = test::await(productRepository->getProducts({}));
+
+    EXPECT_EQ(page.localInsertCount, 1);
+    EXPECT_EQ(page.localUpdateCount, 1);
+    EXPECT_EQ(page.serverCount, 4);
+    EXPECT_EQ(localCount("products"), 3) << "p4 lies past the unchanged p3";
+    const auto p2 = test::await(products->getAllSortedByFilter({DbFilter::equals("uuid", "p2")}));
+    ASSERT_EQ(p2.size(), 1u);
+    EXPECT_EQ(p2[0]->updatedAt, Product::fromJson(server[1]).updatedAt);
+}
+
+TEST_F(CatalogueRepositoryTest, CustomerPageMergeCountsLikeProducts)
+{
+    for (const char* uuid : {"c1", "c2"}) {
+        backend.add(storeId, "customers",
+            Json {{"name", uuid}, {"uuid", uuid}, {"updated_at", "2026-02-02 10:00:00"}});
+    }
+    const CustomersResponse page = test::await(customerRepository->getCustomers({}));
+    EXPECT_EQ(page.localInsertCount, 2);
+    EXPECT_FALSE(page.localUpdateCount);
+    EXPECT_EQ(localCount("customers"), 2);
+
+    const CustomersResponse again = test::await(customerRepository->getCustomers({}));
+    EXPECT_FALSE(again.localInsertCount) << "the first record is unchanged: nothing is merged";
+    EXPECT_EQ(localCount("customers"), 2);
+}
+
+TEST_F(CatalogueRepositoryTest, FullSyncReplacesTheLocalCopyPageByPage)
+{
+    for (int i = 0; i < 250; ++i)
+        backend.add(storeId, "customers", Json {{"name", "C" + std::to_string(i)}});
+    test::await(customers->insert(localCustomer(QStringLiteral("stale"), QStringLiteral("Old"))));
+    test::await(customers->update(
+        Customer::fromJson(Json {{"uuid", "stale"}, {"id", 5}, {"name", "Old"}})));
+
+    const CustomersResponse first = test::await(customerRepository->syncCustomers());
+    settle();
+
+    ASSERT_TRUE(first.meta);
+    EXPECT_EQ(first.meta->total, 250);
+    EXPECT_EQ(first.meta->currentPage, 1);
+    EXPECT_EQ(localCount("customers"), 250);
+    std::vector<std::string> pages;
+    for (const auto& request : backend.requests()) {
+        if (request.method == "GET")
+            pages.push_back(request.rawQuery);
+    }
+    EXPECT_EQ(pages,
+        (std::vector<std::string> {"search&page=1&per_page=100", "search&page=2&per_page=100",
+            "search&page=3&per_page=100"}));
+}
+
+TEST_F(CatalogueRepositoryTest, RecordsChangedOfflineAreMarkedAndPushedBeforeAnyDownload)
+{
+    for (int i = 0; i < 3; ++i)
+        backend.add(storeId, "products", serverProduct("s" + std::to_string(i), "2026-01-01"));
+    goOffline();
+    Product made = localProduct(QStringLiteral("made-offline"), QStringLiteral("Iced coffee"));
+    made.syncType = QStringLiteral("create");
+    const Product kept = test::await(productRepository->insert(made));
+    EXPECT_FALSE(kept.id);
+    const auto unsynced = test::await(products->getTempProductsFromDb());
+    ASSERT_EQ(unsynced.size(), 1u);
+    EXPECT_EQ(unsynced[0]->syncType, QStringLiteral("create"));
+    EXPECT_TRUE(test::await(storeRepository->hasUnsyncData()));
+
+    connect(backend.baseUrl());
+    const ProductsResponse first = test::await(productRepository->syncProducts());
+    settle();
+
+    const auto lines = requestLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("POST /api/products/send-temp", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("GET /api/products", 0), 0u);
+    EXPECT_EQ(first.meta->total, 4) << "the pushed product is on the server now";
+    EXPECT_EQ(localCount("products"), 4);
+    EXPECT_FALSE(test::await(storeRepository->hasUnsyncData()));
+}
+
+TEST_F(CatalogueRepositoryTest, RefusedPushStopsTheSyncAndKeepsTheLocalCopy)
+{
+    backend.add(storeId, "products", serverProduct("s1", "2026-01-01"));
+    Product changed = localProduct(QStringLiteral("refused"), QStringLiteral("Tea"));
+    changed.syncType = QStringLiteral("update");
+    test::await(products->insert(changed));
+    backend.refuseUploads({"refused"});
+
+    const ProductsResponse answer = test::await(productRepository->syncProducts());
+    settle();
+
+    EXPECT_FALSE(answer.data);
+    EXPECT_FALSE(answer.meta);
+    EXPECT_EQ(localCount("products"), 1);
+    EXPECT_EQ(test::await(products->getTempProductsFromDb()).size(), 1u);
+}
+
+TEST_F(CatalogueRepositoryTest, PushSettlesAcceptedRecordsAndDropsDeletedOnes)
+{
+    Customer fresh = localCustomer(QStringLiteral("new"), QStringLiteral("Dara"));
+    fresh.syncType = QStringLiteral("create");
+    test::await(customers->insert(fresh));
+    const qint64 serverId
+        = backend.add(storeId, "customers", Json {{"name", "Gone"}, {"uuid", "gone"}});
+    Customer gone = localCustomer(QStringLiteral("gone"), QStringLiteral("Gone"));
+    gone.id = serverId;
+    test::await(customers->insert(gone));
+    goOffline();
+    EXPECT_TRUE(test::await(customerRepository->remove(gone)));
+    settle();
+    GetCustomersParams all;
+    EXPECT_EQ(test::await(customerRepository->getCustomersLocal(all)).localCount, 1)
+        << "marked for deletion: hidden from the list";
+
+    connect(backend.baseUrl());
+    const auto answer = test::await(customerRepository->sendTempCustomers());
+
+    ASSERT_TRUE(answer.successes);
+    EXPECT_EQ(answer.successes->size(), 2u);
+    EXPECT_EQ(localCount("customers"), 1);
+    const auto left = test::await(customers->getAllSortedByFilter({}));
+    EXPECT_TRUE(left.front()->id) << "the accepted customer carries its server id";
+    EXPECT_FALSE(left.front()->syncType);
+}
+
+TEST_F(CatalogueRepositoryTest, OverlappingPushesSendEachProductOnce)
+{
+    Product made = localProduct(QStringLiteral("once"), QStringLiteral("Tea"));
+    made.syncType = QStringLiteral("create");
+    test::await(products->insert(made));
+
+    auto first = productRepository->sendTempProducts();
+    auto second = productRepository->sendTempProducts();
+    test::await(std::move(first));
+    test::await(std::move(second));
+
+    int posts = 0;
+    for (const auto& request : backend.requests())
+        posts += request.path == "/api/products/send-temp";
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(backend.records(storeId, "products").size(), 1u);
+}
+
+TEST_F(CatalogueRepositoryTest, FailedPushFailsThePageRequestBeforeItIsSent)
+{
+    Product made = localProduct(QStringLiteral("x"), QStringLiteral("Tea"));
+    made.syncType = QStringLiteral("create");
+    test::await(products->insert(made));
+    test::Failure broken;
+    broken.kind = test::Failure::Kind::ServerError;
+    backend.setFailure(broken);
+
+    test::failureOf(productRepository->getProducts({}));
+
+    EXPECT_EQ(backend.requests().size(), 1u);
+}
+
+TEST_F(CatalogueRepositoryTest, ProductSearchIgnoresCaseAndCustomerSearchDoesNot)
+{
+    test::await(products->insert(localProduct(QStringLiteral("a"), QStringLiteral("green tea"))));
+    test::await(products->insert(localProduct(
+        QStringLiteral("b"), QStringLiteral("Latte"), QStringLiteral("with TEA foam"))));
+    test::await(products->insert(localProduct(QStringLiteral("c"), QStringLiteral("Water"))));
+    Product deleted = localProduct(QStringLiteral("d"), QStringLiteral("tea bag"));
+    deleted.syncType = QStringLiteral("delete");
+    test::await(products->insert(deleted));
+    test::await(customers->insert(localCustomer(QStringLiteral("k"), QStringLiteral("tea lover"))));
+
+    GetProductsParams productSearch;
+    productSearch.search = QStringLiteral("TEA");
+    const auto found = test::await(productRepository->getProductsLocal(productSearch));
+    EXPECT_EQ(found.localCount, 2) << "name or description, any case; deleted ones hidden";
+
+    GetCustomersParams customerSearch;
+    customerSearch.search = QStringLiteral("TEA");
+    EXPECT_FALSE(test::await(customerRepository->getCustomersLocal(customerSearch)).data);
+    customerSearch.search = QStringLiteral("tea");
+    EXPECT_EQ(test::await(customerRepository->getCustomersLocal(customerSearch)).localCount, 1);
+    customerSearch.search = QStringLiteral("k");
+    EXPECT_EQ(test::await(customerRepository->getCustomersLocal(customerSearch)).localCount, 1)
+        << "the uuid matches too";
+}
+
+TEST_F(CatalogueRepositoryTest, LocalProductsArePagedByFiftyWithCategoryAndStatusFilters)
+{
+    for (int i = 0; i < 120; ++i) {
+        Product product = localProduct(QString::number(i), QStringLiteral("Item"));
+        product.categoryId = 7;
+        test::await(products->insert(product));
+    }
+    Product other = localProduct(QStringLiteral("other"), QStringLiteral("Item"));
+    other.categoryId = 8;
+    test::await(products->insert(other));
+
+    GetProductsParams params;
+    params.categoryId = 7;
+    params.status = 1;
+    params.page = 3;
+    const auto page = test::await(productRepository->getProductsLocal(params));
+    EXPECT_EQ(page.localCount, 120);
+    ASSERT_TRUE(page.data);
+    EXPECT_EQ(page.data->size(), 20u);
+    params.status = 0;
+    EXPECT_FALSE(test::await(productRepository->getProductsLocal(params)).meta);
+}
+
+TEST_F(CatalogueRepositoryTest, BarcodeLookUpFindsVariantsAndFailsClearly)
+{
+    Product product = Product::fromJson(Json {{"uuid", "v"}, {"name", "Shirt"}, {"barcode", "111"},
+        {"variants", Json::array({Json {{"name", "L"}, {"barcode", "222"}}})}});
+    test::await(products->insert(product));
+
+    EXPECT_EQ(test::await(productRepository->findProductByBarcode(QStringLiteral("222"))).uuid,
+        QStringLiteral("v"));
+    EXPECT_EQ(test::await(productRepository->findProductByBarcode(QStringLiteral("111"))).uuid,
+        QStringLiteral("v"));
+    try {
+        test::await(productRepository->findProductByBarcode(QStringLiteral("333")));
+        ADD_FAILURE() << "an unknown code was found";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Product not found");
+    }
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(CatalogueRepositoryTest, OfflineDeleteOfANeverPushedProductRemovesIt)
+{
+    Product made = localProduct(QStringLiteral("local"), QStringLiteral("Tea"));
+    made.barcode = QStringLiteral("9");
+    test::await(products->insert(made));
+    Product server = localProduct(QStringLiteral("server"), QStringLiteral("Coffee"));
+    server.id = 4;
+    server.barcode = QStringLiteral("8");
+    test::await(products->insert(server));
+    goOffline();
+
+    EXPECT_TRUE(test::await(productRepository->remove(made)));
+    EXPECT_TRUE(test::await(productRepository->remove(server)));
+    settle();
+
+    EXPECT_EQ(localCount("products"), 1);
+    EXPECT_EQ(test::await(productRepository->findProductByBarcode(QStringLiteral("8"))).syncType,
+        QStringLiteral("delete"))
+        << "kept for the push, still found by its barcode";
+}
+
+} // namespace

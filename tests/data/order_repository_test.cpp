@@ -1,0 +1,265 @@
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/http/api_exception.h"
+#include "data/repositories/order_repository_impl.h"
+#include "repository_fixture.h"
+#include "utils/api_error_util.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Order saleOf(const QString& uuid, bool allowOffline, const QString& createdAt = {})
+{
+    Order order;
+    order.uuid = uuid;
+    order.allowOfflineUsage = allowOffline;
+    order.status = QStringLiteral("A");
+    order.discountType = QStringLiteral("percentage");
+    order.createdAt = createdAt.isEmpty() ? QStringLiteral("2026-03-01 09:00:00") : createdAt;
+    auto item = std::make_shared<OrderItem>();
+    item->name = QStringLiteral("Tea");
+    item->price = 2.5;
+    item->quantity = 4;
+    order.items = std::vector {item};
+    auto payment = std::make_shared<Payment>();
+    payment->uuid = uuid + QStringLiteral("-pay");
+    payment->amount = 10;
+    order.payments = std::vector {payment};
+    return order;
+}
+
+class OrderRepositoryTest : public test::RepositoryFixture {
+protected:
+    // Stored as if saved offline earlier, the n-th one a second newer than the one before.
+    std::vector<QString> storeOfflineOrders(int count)
+    {
+        std::vector<QString> uuids;
+        for (int i = 0; i < count; ++i) {
+            const QString uuid = QStringLiteral("order-%1").arg(i, 3, 10, QLatin1Char('0'));
+            const QString createdAt = QStringLiteral("2026-03-01 10:%1:%2")
+                                          .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                          .arg(i % 60, 2, 10, QLatin1Char('0'));
+            test::await(orders->insert(saleOf(uuid, true, createdAt)));
+            uuids.push_back(uuid);
+        }
+        return uuids;
+    }
+
+    // The uuids of every order the back end received through pushes, in the order sent.
+    std::vector<std::string> pushedUuids() const
+    {
+        std::vector<std::string> uuids;
+        for (const auto& request : backend.requests()) {
+            if (request.path != "/api/orders/send-temp")
+                continue;
+            for (const Json& order : request.json.at("data"))
+                uuids.push_back(order.at("uuid").get<std::string>());
+        }
+        return uuids;
+    }
+};
+
+TEST_F(OrderRepositoryTest, MartSaleWithoutConnectionIsStoredBeforeItIsReportedSaved)
+{
+    goOffline();
+    const qint64 linesBefore = fileLines();
+
+    const Order saved = test::await(orderRepository->insert(saleOf(QStringLiteral("u-1"), true)));
+
+    EXPECT_EQ(fileLines(), linesBefore + 1) << "the sale is in the file when the call returns";
+    EXPECT_EQ(saved.total, 10.0) << "recomputed before it is kept";
+    EXPECT_EQ(saved.receivedAmount, 10.0);
+    const auto stored = test::await(orders->getByUUID(QStringLiteral("u-1")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->total, 10.0);
+
+    // Saving the same sale again overwrites its record.
+    test::await(orderRepository->insert(saleOf(QStringLiteral("u-1"), true)));
+    EXPECT_EQ(localCount("orders"), 1);
+}
+
+TEST_F(OrderRepositoryTest, OnlineSaleGoesToTheBackEndAndNothingIsKept)
+{
+    const Order saved = test::await(orderRepository->insert(saleOf(QStringLiteral("u-2"), true)));
+    EXPECT_TRUE(saved.id);
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 1u);
+    EXPECT_EQ(localCount("orders"), 0);
+}
+
+struct RefusedSave {
+    const char* name;
+    bool allowOffline;
+    bool serverOrder;
+    enum { ClosedPort, Validation, ReceiveTimeout } failure;
+    bool connectionError;
+};
+
+class OrderSaveRefusedTest : public OrderRepositoryTest,
+                             public ::testing::WithParamInterface<RefusedSave> { };
+
+TEST_P(OrderSaveRefusedTest, FailureReachesTheCashierAndNothingIsStored)
+{
+    const RefusedSave c = GetParam();
+    switch (c.failure) {
+    case RefusedSave::ClosedPort:
+        goOffline();
+        break;
+    case RefusedSave::Validation: {
+        test::Failure invalid;
+        invalid.kind = test::Failure::Kind::Validation;
+        invalid.message = "The total is invalid.";
+        backend.setFailure(invalid);
+        break;
+    }
+    case RefusedSave::ReceiveTimeout: {
+        ApiClientConfig config;
+        config.receiveTimeout = 200ms;
+        connect(backend.baseUrl(), config);
+        test::Failure delay;
+        delay.kind = test::Failure::Kind::Delay;
+        delay.delay = 2s;
+        backend.setFailure(delay);
+        break;
+    }
+    }
+    Order order = saleOf(QStringLiteral("u-3"), c.allowOffline);
+    if (c.serverOrder) {
+        order.id = 77;
+        (*order.payments)[0]->id = 78;
+    }
+
+    const auto failure = test::failureOf(orderRepository->insert(order));
+
+    EXPECT_EQ(ApiErrorUtil::isConnectionError(failure), c.connectionError);
+    EXPECT_EQ(localCount("orders"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrderSaveRefusedTest,
+    ::testing::Values(
+        RefusedSave {"restaurant_offline", false, false, RefusedSave::ClosedPort, true},
+        RefusedSave {"mart_validation", true, false, RefusedSave::Validation, false},
+        RefusedSave {"mart_receive_timeout", true, false, RefusedSave::ReceiveTimeout, false},
+        // Stored, no push would ever send it: the cashier must know it is not saved.
+        RefusedSave {"mart_server_order_offline", true, true, RefusedSave::ClosedPort, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrderRepositoryTest, PushSendsFiftyNewestFirstThenTheRest)
+{
+    storeOfflineOrders(60);
+
+    test::await(orderRepository->sendTempOrdersToApi());
+    const auto first = pushedUuids();
+    ASSERT_EQ(first.size(), 50u);
+    EXPECT_EQ(first.front(), "order-059");
+    EXPECT_EQ(first.back(), "order-010");
+    EXPECT_EQ(localCount("orders"), 10);
+
+    test::await(orderRepository->sendTempOrdersToApi());
+    const auto all = pushedUuids();
+    ASSERT_EQ(all.size(), 60u);
+    EXPECT_EQ(all[50], "order-009");
+    EXPECT_EQ(localCount("orders"), 0);
+
+    backend.clearRequests();
+    const auto nothing = test::await(orderRepository->sendTempOrdersToApi());
+    EXPECT_FALSE(nothing.successes);
+    EXPECT_TRUE(backend.requests().empty()) << "nothing stored, nothing sent";
+}
+
+TEST_F(OrderRepositoryTest, RefusedOrdersStayForTheNextPush)
+{
+    storeOfflineOrders(3);
+    backend.refuseUploads({"order-001"});
+
+    const auto answer = test::await(orderRepository->sendTempOrdersToApi());
+
+    ASSERT_TRUE(answer.errors);
+    EXPECT_EQ(answer.errors->size(), 1u);
+    EXPECT_EQ(localCount("orders"), 1);
+    EXPECT_TRUE(test::await(orders->getByUUID(QStringLiteral("order-001"))));
+}
+
+TEST_F(OrderRepositoryTest, OverlappingPushesPostEachOrderOnce)
+{
+    storeOfflineOrders(5);
+
+    auto first = orderRepository->sendTempOrdersToApi();
+    auto second = orderRepository->sendTempOrdersToApi();
+    test::await(std::move(first));
+    const auto late = test::await(std::move(second));
+
+    const auto uuids = pushedUuids();
+    EXPECT_EQ(uuids.size(), 5u);
+    EXPECT_EQ(std::set(uuids.begin(), uuids.end()).size(), 5u);
+    EXPECT_FALSE(late.successes) << "the second push found nothing left to send";
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 5u);
+}
+
+TEST_F(OrderRepositoryTest, FailedPushKeepsEveryOrder)
+{
+    storeOfflineOrders(2);
+    test::Failure broken;
+    broken.kind = test::Failure::Kind::ServerError;
+    backend.setFailure(broken);
+    test::failureOf(orderRepository->sendTempOrdersToApi());
+    EXPECT_EQ(localCount("orders"), 2);
+}
+
+TEST_F(OrderRepositoryTest, PaymentOnALocalOrderIsKeptHereWithoutARequest)
+{
+    auto order = std::make_shared<Order>(saleOf(QStringLiteral("u-4"), true));
+    order->receivedAmount = 10;
+    Payment payment;
+    payment.uuid = QStringLiteral("callers-uuid");
+    payment.amount = 5;
+    payment.note = QStringLiteral("dropped");
+    payment.order = order;
+
+    const Payment local = test::await(orderRepository->addPayment(payment));
+
+    EXPECT_TRUE(backend.requests().empty());
+    EXPECT_FALSE(local.id);
+    EXPECT_FALSE(local.note);
+    EXPECT_NE(local.uuid, QStringLiteral("callers-uuid"));
+    EXPECT_EQ(local.createdAt->size(), 19) << "yyyy-MM-dd HH:mm:ss";
+    EXPECT_EQ(order->receivedAmount, 15.0) << "the caller's order shows the payment at once";
+    EXPECT_EQ(order->payments->size(), 2u);
+    const auto stored = test::await(orders->getByUUID(QStringLiteral("u-4")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->payments->size(), 2u);
+}
+
+TEST_F(OrderRepositoryTest, OfflinePaymentOnAServerOrderMakesItUnsynced)
+{
+    auto order = std::make_shared<Order>(saleOf(QStringLiteral("u-5"), false));
+    order->id = 9;
+    (*order->payments)[0]->id = 10;
+    Payment payment;
+    payment.amount = 3;
+    payment.order = order;
+    goOffline();
+
+    test::await(orderRepository->addPayment(payment));
+
+    EXPECT_TRUE(test::await(storeRepository->hasUnsyncData()));
+    EXPECT_EQ(test::await(orders->getTempOrdersFromDb()).size(), 1u);
+}
+
+TEST_F(OrderRepositoryTest, LocalTempOrdersAreFilteredByStatus)
+{
+    test::await(orders->insert(saleOf(QStringLiteral("a"), true)));
+    Order pending = saleOf(QStringLiteral("p"), true);
+    pending.status = QStringLiteral("P");
+    test::await(orders->insert(pending));
+
+    GetOrdersParams params;
+    params.status = QStringLiteral("A");
+    const auto found = test::await(orderRepository->getLocalTempOrders(params));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->uuid, QStringLiteral("a"));
+}
+
+} // namespace
