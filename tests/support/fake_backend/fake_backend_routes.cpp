@@ -853,6 +853,41 @@ Json storeOrder(Call& call, Json order)
     return order;
 }
 
+// A saved order posted again (billed or paid later) is the same order with its changes: it
+// keeps its id and numbers; new lines and payments get ids of their own.
+Json restoreOrder(Call& call, Json& stored, Json order)
+{
+    for (const char* key : {"id", "order_number", "waiting_number", "created_at"})
+        order[key] = stored[key];
+    for (const char* list : {"items", "payments"}) {
+        if (!order.contains(list) || !order[list].is_array())
+            continue;
+        for (Json& entry : order[list]) {
+            if (!integer(entry, "id"))
+                entry["id"] = call.state.takeId();
+            entry["order_id"] = stored["id"];
+        }
+    }
+    if (!integer(order, "user_id"))
+        order["user_id"] = stored["user_id"];
+    stored = withUser(call, accept(call, std::move(order), nullptr));
+    stored["store_id"] = call.storeId;
+    return stored;
+}
+
+// "status" holds one code or several joined by commas ("P,K,B").
+bool hasStatus(const std::string& wanted, const std::string& status)
+{
+    std::size_t start = 0;
+    while (start <= wanted.size()) {
+        const std::size_t end = std::min(wanted.find(',', start), wanted.size());
+        if (wanted.compare(start, end - start, status) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool unpaid(const Json& order)
 {
     return number(order, "received_amount") + 1e-9 < number(order, "total");
@@ -869,8 +904,8 @@ void orderRoutes(FakeBackend::Impl& impl)
             return matchesSearch(o, call.query("search"), {"order_number", "title", "note"})
                 && (!customerId || integer(o, "customer_id") == customerId)
                 && (!userId || integer(o, "user_id") == userId)
-                && (status.empty() || text(o, "status") == status) && (!onlyUnpaid || unpaid(o))
-                && inDateRange(call, o);
+                && (status.empty() || hasStatus(status, text(o, "status")))
+                && (!onlyUnpaid || unpaid(o)) && inDateRange(call, o);
         });
         if (call.query("order_dir") != "asc")
             std::reverse(orders.begin(), orders.end());
@@ -898,6 +933,10 @@ void orderRoutes(FakeBackend::Impl& impl)
         reply(call, answer);
     });
     route(impl, "POST", "/api/orders", [](Call& call) {
+        if (const auto id = integer(call.body, "id")) {
+            if (Json* stored = findIn(call.list("orders"), *id))
+                return reply(call, Json {{"data", restoreOrder(call, *stored, call.body)}});
+        }
         reply(call, Json {{"data", storeOrder(call, call.body)}});
     });
     route(impl, "POST", "/api/orders/send-temp", [](Call& call) {

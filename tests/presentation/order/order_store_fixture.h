@@ -1,0 +1,212 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "core/http/api_client.h"
+#include "core/local_db/local_database_client.h"
+#include "data/local/category_data_source.h"
+#include "data/local/customer_data_source.h"
+#include "data/local/order_data_source.h"
+#include "data/local/product_data_source.h"
+#include "data/local/table_data_source.h"
+#include "data/network/api/category_api.h"
+#include "data/network/api/customer_api.h"
+#include "data/network/api/order_api.h"
+#include "data/network/api/product_api.h"
+#include "data/network/api/table_api.h"
+#include "data/network/interceptors/auth_interceptor.h"
+#include "data/repositories/category_repository_impl.h"
+#include "data/repositories/customer_repository_impl.h"
+#include "data/repositories/order_repository_impl.h"
+#include "data/repositories/product_repository_impl.h"
+#include "data/repositories/table_repository_impl.h"
+#include "presentation/order/store/order_store.h"
+#include "support/await.h"
+#include "support/fake_backend/fake_backend.h"
+#include "utils/app_localizations.h"
+
+// The order store over the real repositories: the fake back end on loopback and a local
+// database in a temporary folder. The banner texts the store shows are collected in `banners`.
+class OrderStoreTest : public ::testing::Test {
+protected:
+    // Everything that talks to the back end or the database, in the order it is built.
+    struct Graph {
+        std::unique_ptr<ApiClient> client;
+        std::unique_ptr<LocalDatabaseClient> database;
+        std::unique_ptr<OrderDataSource> orderSource;
+        std::unique_ptr<ProductDataSource> productSource;
+        std::unique_ptr<CustomerDataSource> customerSource;
+        std::unique_ptr<CategoryDataSource> categorySource;
+        std::unique_ptr<TableDataSource> tableSource;
+        std::unique_ptr<OrderApi> orderApi;
+        std::unique_ptr<ProductApi> productApi;
+        std::unique_ptr<CustomerApi> customerApi;
+        std::unique_ptr<CategoryApi> categoryApi;
+        std::unique_ptr<TableApi> tableApi;
+        std::unique_ptr<OrderRepositoryImpl> orders;
+        std::unique_ptr<ProductRepositoryImpl> products;
+        std::unique_ptr<CustomerRepositoryImpl> customers;
+        std::unique_ptr<CategoryRepositoryImpl> categories;
+        std::unique_ptr<TableRepositoryImpl> tables;
+        std::unique_ptr<GetOrdersUseCase> getOrders;
+        std::unique_ptr<GetProductsUseCase> getProducts;
+        std::unique_ptr<GetProductsLocalUseCase> getProductsLocal;
+        std::unique_ptr<InsertOrderUseCase> insertOrder;
+        std::unique_ptr<DeleteOrderUseCase> deleteOrder;
+        std::unique_ptr<GetTempOrdersUseCase> getTempOrders;
+        std::unique_ptr<SendTempOrdersUseCase> sendTempOrders;
+        std::unique_ptr<GetCustomersUseCase> getCustomers;
+        std::unique_ptr<GetCustomersLocalUseCase> getCustomersLocal;
+        std::unique_ptr<GetCategoriesUseCase> getCategories;
+        std::unique_ptr<GetCategoriesLocalUseCase> getCategoriesLocal;
+        std::unique_ptr<AddPaymentUseCase> addPayment;
+        std::unique_ptr<GetTablesLocalUseCase> getTablesLocal;
+        std::unique_ptr<GetTablesUseCase> getTables;
+        std::unique_ptr<OrderStore> store;
+    };
+
+    void SetUp() override
+    {
+        auto english = std::make_shared<AppLocalizations>(QLocale(QStringLiteral("en")));
+        english->load();
+        AppLocalizations::install(english);
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void TearDown() override
+    {
+        // Every client connection goes before the server it talked to.
+        graph.reset();
+        backend.reset();
+    }
+
+    // Starts the back end (on `port` when given) with a signed-in cashier and one store.
+    void startBackend(const std::string& storeType = "mart", int port = 0)
+    {
+        backend = port ? std::make_unique<test::FakeBackend>("127.0.0.1", port)
+                       : std::make_unique<test::FakeBackend>();
+        const qint64 userId
+            = backend->addUser(Json {{"name", "Dara"}, {"email", "dara@shop.test"}}, "secret");
+        token = QString::fromStdString(backend->issueToken(userId));
+        storeId = backend->addStore(Json {{"name", "Corner"}, {"store_type", storeType},
+                                        {"tax_type", "added"}, {"tax_rate", 10}},
+            userId);
+        user = std::make_shared<User>(User::fromJson(*backend->user(userId)));
+        currentStore
+            = std::make_shared<StoreModel>(StoreModel::fromJson(*backend->store(*storeId)));
+    }
+
+    // Builds the client, the database and the store against `baseUrl` (the running back end's
+    // address when empty).
+    void buildStore(QString baseUrl = {})
+    {
+        if (baseUrl.isEmpty())
+            baseUrl = backend->baseUrl();
+        graph = std::make_unique<Graph>();
+        Graph& g = *graph;
+        ApiClientConfig config;
+        config.baseUrl = baseUrl;
+        g.client = std::make_unique<ApiClient>(config);
+        AuthInterceptor::Providers providers {
+            [this]() -> QCoro::Task<std::optional<QString>> {
+                co_return std::optional<QString>(token);
+            },
+            [this]() -> QCoro::Task<std::optional<qint64>> {
+                co_return std::optional<qint64>(storeId);
+            },
+            []() -> QCoro::Task<std::optional<QString>> {
+                co_return std::optional<QString>(QStringLiteral("en"));
+            },
+        };
+        g.client->addInterceptors({std::make_shared<AuthInterceptor>(std::move(providers))});
+        g.database = test::await(LocalDatabaseClient::provideDatabase(folder.path()));
+        g.orderSource = std::make_unique<OrderDataSource>(*g.database);
+        g.productSource = std::make_unique<ProductDataSource>(*g.database);
+        g.customerSource = std::make_unique<CustomerDataSource>(*g.database);
+        g.categorySource = std::make_unique<CategoryDataSource>(*g.database);
+        g.tableSource = std::make_unique<TableDataSource>(*g.database);
+        g.orderApi = std::make_unique<OrderApi>(*g.client);
+        g.productApi = std::make_unique<ProductApi>(*g.client);
+        g.customerApi = std::make_unique<CustomerApi>(*g.client);
+        g.categoryApi = std::make_unique<CategoryApi>(*g.client);
+        g.tableApi = std::make_unique<TableApi>(*g.client);
+        g.orders = std::make_unique<OrderRepositoryImpl>(*g.orderSource, *g.orderApi);
+        g.products = std::make_unique<ProductRepositoryImpl>(*g.productSource, *g.productApi);
+        g.customers = std::make_unique<CustomerRepositoryImpl>(*g.customerSource, *g.customerApi);
+        g.categories = std::make_unique<CategoryRepositoryImpl>(*g.categorySource, *g.categoryApi);
+        g.tables = std::make_unique<TableRepositoryImpl>(*g.tableSource, *g.tableApi);
+        g.getOrders = std::make_unique<GetOrdersUseCase>(*g.orders);
+        g.getProducts = std::make_unique<GetProductsUseCase>(*g.products);
+        g.getProductsLocal = std::make_unique<GetProductsLocalUseCase>(*g.products);
+        g.insertOrder = std::make_unique<InsertOrderUseCase>(*g.orders);
+        g.deleteOrder = std::make_unique<DeleteOrderUseCase>(*g.orders);
+        g.getTempOrders = std::make_unique<GetTempOrdersUseCase>(*g.orders);
+        g.sendTempOrders = std::make_unique<SendTempOrdersUseCase>(*g.orders);
+        g.getCustomers = std::make_unique<GetCustomersUseCase>(*g.customers);
+        g.getCustomersLocal = std::make_unique<GetCustomersLocalUseCase>(*g.customers);
+        g.getCategories = std::make_unique<GetCategoriesUseCase>(*g.categories);
+        g.getCategoriesLocal = std::make_unique<GetCategoriesLocalUseCase>(*g.categories);
+        g.addPayment = std::make_unique<AddPaymentUseCase>(*g.orders);
+        g.getTablesLocal = std::make_unique<GetTablesLocalUseCase>(*g.tables);
+        g.getTables = std::make_unique<GetTablesUseCase>(*g.tables);
+        g.store = std::make_unique<OrderStore>(*g.getOrders, *g.getProducts, *g.getProductsLocal,
+            *g.insertOrder, *g.deleteOrder, *g.getTempOrders, *g.sendTempOrders, *g.getCustomers,
+            *g.getCustomersLocal, *g.getCategories, *g.getCategoriesLocal, *g.addPayment,
+            *g.getTablesLocal, *g.getTables, std::make_unique<ErrorStore>(),
+            [this](const QString& message) { banners << message; });
+    }
+
+    // Online: a running back end of the given store type and a store over it.
+    void startOnline(const std::string& storeType = "mart")
+    {
+        startBackend(storeType);
+        buildStore();
+    }
+
+    OrderStore& store() { return *graph->store; }
+
+    // The orders kept on this terminal that the back end does not have yet.
+    OrderList unsentOrders(const QString& status = QStringLiteral("A"))
+    {
+        GetOrdersParams params;
+        params.status = status;
+        return test::await(graph->getTempOrders->call(params));
+    }
+
+    static std::shared_ptr<Product> product(qint64 id, const QString& name, double price)
+    {
+        auto p = std::make_shared<Product>();
+        p->id = id;
+        p->uuid = QStringLiteral("product-%1").arg(id);
+        p->name = name;
+        p->price = price;
+        p->barcode = QStringLiteral("88%1").arg(id);
+        return p;
+    }
+
+    static std::shared_ptr<Variant> variant(qint64 id, const QString& name, double price)
+    {
+        auto v = std::make_shared<Variant>();
+        v->id = id;
+        v->uuid = QStringLiteral("variant-%1").arg(id);
+        v->name = name;
+        v->price = price;
+        return v;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<test::FakeBackend> backend;
+    std::optional<QString> token;
+    std::optional<qint64> storeId;
+    std::shared_ptr<User> user;
+    std::shared_ptr<StoreModel> currentStore;
+    QStringList banners;
+    std::unique_ptr<Graph> graph;
+};

@@ -1,0 +1,278 @@
+#include <QSignalSpy>
+
+#include "presentation/order/order_store_fixture.h"
+
+namespace {
+
+// The back end's address before it is reachable: nothing listens on its port yet.
+struct OfflineAddress {
+    QString baseUrl = test::FakeBackend::closedBaseUrl();
+    int port = QUrl(baseUrl).port();
+};
+
+std::shared_ptr<StoreModel> shopOfType(const QString& type)
+{
+    auto shop = std::make_shared<StoreModel>();
+    shop->storeType = type;
+    shop->taxType = QStringLiteral("added");
+    shop->taxRate = 10.0;
+    return shop;
+}
+
+QStringList uuidsOf(const std::optional<OrdersResponse>& response)
+{
+    QStringList uuids;
+    if (response && response->data) {
+        for (const auto& order : *response->data)
+            uuids << order->uuid.value_or(QStringLiteral("-"));
+    }
+    return uuids;
+}
+
+int countRequests(const test::FakeBackend& backend, const std::string& path)
+{
+    int count = 0;
+    for (const auto& request : backend.requests())
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class OrderListsTest : public OrderStoreTest {
+protected:
+    // A paid sale of 2 x 5.0 (10% tax on top: 11.0) in a store of the given type.
+    std::shared_ptr<Order> sell(
+        const std::shared_ptr<StoreModel>& shop, const QString& status = QStringLiteral("A"))
+    {
+        store().createNewForm(user, shop);
+        store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+        store().setPaymentAmount(QStringLiteral("11"));
+        store().newOrder()->status = status;
+        return test::await(store().insert(user, shop));
+    }
+
+    // Seeds server orders of one status, oldest first.
+    void seedServerOrders(int count, const char* status)
+    {
+        for (int i = 0; i < count; ++i) {
+            backend->add(*storeId, "orders",
+                Json {{"uuid", "server-" + std::string(status) + std::to_string(i)},
+                    {"status", status}, {"total", 3.0}, {"subtotal", 3.0}, {"received_amount", 3.0},
+                    {"created_at", "2026-12-01 10:00:00"}});
+        }
+    }
+};
+
+TEST_F(OrderListsTest, OfflineMartSaleIsKeptListedFirstAndUploadedOnceWhenTheBackEndReturns)
+{
+    const OfflineAddress offline;
+    user = std::make_shared<User>();
+    user->id = 1;
+    buildStore(offline.baseUrl);
+    const auto mart = shopOfType(QStringLiteral("mart"));
+
+    const auto kept = sell(mart);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->id);
+    EXPECT_DOUBLE_EQ(*kept->total, 11.0);
+    EXPECT_TRUE(banners.isEmpty());
+    EXPECT_TRUE(store().items().empty()); // the next sale has started
+
+    test::await(store().getOrders());
+    ASSERT_TRUE(store().ordersResponse());
+    EXPECT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
+    EXPECT_DOUBLE_EQ(*store().ordersResponse()->data->front()->total, 11.0);
+    EXPECT_EQ(store().ordersResponse()->meta->total, 1);
+    const QString noConnection = translate("connection_timeout");
+    EXPECT_NE(noConnection, QStringLiteral("connection_timeout"));
+    EXPECT_EQ(banners, QStringList {noConnection});
+
+    // The back end comes back on the same address.
+    startBackend("mart", offline.port);
+    seedServerOrders(1, "A");
+    store().sendTempOrders();
+    EXPECT_TRUE(store().sendingTempOrders());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !store().sendingTempOrders() && store().ordersResponse()
+            && store().ordersResponse()->data && store().ordersResponse()->data->size() == 2;
+    }));
+    ASSERT_TRUE(store().sendTempOrdersResponse());
+    EXPECT_EQ(store().sendTempOrdersResponse()->successes->size(), 1u);
+    for (const auto& row : *store().ordersResponse()->data)
+        EXPECT_TRUE(row->id) << row->uuid->toStdString(); // every row is the server's now
+    EXPECT_TRUE(unsentOrders().empty());
+
+    store().sendTempOrders();
+    ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
+    EXPECT_EQ(countRequests(*backend, "/api/orders/send-temp"), 1);
+    const auto orders = backend->records(*storeId, "orders");
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders.back()["uuid"], kept->uuid->toStdString());
+    EXPECT_DOUBLE_EQ(orders.back()["total"].get<double>(), 11.0);
+    EXPECT_EQ(banners.size(), 1);
+}
+
+TEST_F(OrderListsTest, OfflineRestaurantSaleFailsAndNothingIsKept)
+{
+    const OfflineAddress offline;
+    buildStore(offline.baseUrl);
+    const auto restaurant = shopOfType(QStringLiteral("restaurant"));
+
+    EXPECT_FALSE(sell(restaurant));
+    EXPECT_EQ(banners, QStringList {translate("connection_timeout")});
+    EXPECT_EQ(store().items().size(), 1u);
+    EXPECT_TRUE(unsentOrders().empty());
+}
+
+TEST_F(OrderListsTest, FirstPageStartsWithUnsentOrdersAndLaterPagesAppend)
+{
+    const OfflineAddress offline;
+    buildStore(offline.baseUrl);
+    const auto kept = sell(shopOfType(QStringLiteral("mart")));
+    ASSERT_TRUE(kept);
+    startBackend("mart", offline.port);
+    seedServerOrders(25, "A");
+    seedServerOrders(2, "P");
+
+    test::await(store().getOrders(1, QStringLiteral("A")));
+    QStringList rows = uuidsOf(store().ordersResponse());
+    ASSERT_EQ(rows.size(), 21);
+    EXPECT_EQ(rows.front(), *kept->uuid);
+    EXPECT_EQ(store().ordersResponse()->meta->total, 25);
+
+    QSignalSpy orders(&store(), &OrderStore::ordersChanged);
+    test::await(store().getOrders(2, QStringLiteral("A")));
+    EXPECT_EQ(orders.count(), 1); // a later page does not empty the list first
+    rows = uuidsOf(store().ordersResponse());
+    ASSERT_EQ(rows.size(), 26);
+    EXPECT_EQ(rows.front(), *kept->uuid);
+    EXPECT_EQ(rows.count(*kept->uuid), 1);
+    EXPECT_EQ(store().ordersResponse()->meta->currentPage, 2);
+    EXPECT_EQ(store().getOrdersParams().page, 2);
+
+    // A failed later page leaves only the unsent orders of that status.
+    test::Failure down;
+    down.kind = test::Failure::Kind::Validation;
+    down.message = "Try again later.";
+    down.pathContains = "/api/orders";
+    down.times = 1;
+    backend->setFailure(down);
+    test::await(store().getOrders(2, QStringLiteral("A")));
+    EXPECT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
+    EXPECT_EQ(store().ordersResponse()->meta->total, 1);
+    EXPECT_EQ(banners.back(), QStringLiteral("Try again later."));
+}
+
+TEST_F(OrderListsTest, FailedPagesWithoutUnsentOrdersKeepOrEmptyTheList)
+{
+    startOnline();
+    seedServerOrders(22, "P");
+    test::await(store().getOrders(1, QStringLiteral("P")));
+    test::await(store().getOrders(2, QStringLiteral("P")));
+    ASSERT_EQ(uuidsOf(store().ordersResponse()).size(), 22);
+
+    test::Failure down;
+    down.kind = test::Failure::Kind::Validation;
+    down.message = "Try again later.";
+    down.pathContains = "/api/orders";
+    backend->setFailure(down);
+    test::await(store().getOrders(2, QStringLiteral("P")));
+    EXPECT_EQ(uuidsOf(store().ordersResponse()).size(), 22);
+    test::await(store().getOrders(1, QStringLiteral("P")));
+    EXPECT_FALSE(store().ordersResponse());
+    EXPECT_EQ(banners.size(), 2);
+}
+
+TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
+{
+    const OfflineAddress offline;
+    buildStore(offline.baseUrl);
+    const auto mart = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, mart);
+    store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
+    store().newOrder()->status = QStringLiteral("P");
+    const auto saved = test::await(store().insert(user, mart));
+    ASSERT_TRUE(saved);
+
+    test::await(store().getSavedOrders());
+    EXPECT_EQ(uuidsOf(store().savedOrdersResponse()), QStringList {*saved->uuid});
+    EXPECT_EQ(store().getSavedOrdersParams().status, QStringLiteral("P,K,B"));
+
+    startBackend("mart", offline.port);
+    seedServerOrders(1, "P");
+    seedServerOrders(1, "K");
+    seedServerOrders(1, "A");
+    test::await(store().getSavedOrders());
+    const QStringList rows = uuidsOf(store().savedOrdersResponse());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.front(), *saved->uuid);
+    EXPECT_FALSE(rows.contains(QStringLiteral("server-A0")));
+}
+
+TEST_F(OrderListsTest, SaleScreenLoadsShowLocalDataFirstAndStaySilentOffline)
+{
+    startBackend();
+    backend->add(*storeId, "categories", Json {{"name", "Bakery"}, {"displays_on_pos", true}});
+    for (const char* name : {"Bread", "Cake"}) {
+        backend->add(*storeId, "products",
+            Json {{"name", name}, {"uuid", std::string("uuid-") + name}, {"price", 2.0},
+                {"status", 1}, {"updated_at", "2026-12-01 10:00:00"}});
+    }
+    backend->add(*storeId, "customers",
+        Json {{"name", "Sokha"}, {"uuid", "uuid-sokha"}, {"updated_at", "2026-12-01 10:00:00"}});
+    backend->add(*storeId, "tables", Json {{"name", "T1"}, {"status", true}});
+    buildStore();
+
+    // Online: the local copy (empty) first, then the back end's answer.
+    test::await(store().getProducts());
+    EXPECT_TRUE(store().loading());
+    ASSERT_TRUE(test::waitUntil([&] { return !store().loading(); }));
+    ASSERT_TRUE(store().productsResponse() && store().productsResponse()->data);
+    EXPECT_EQ(store().productsResponse()->data->size(), 2u);
+    test::await(store().getCustomers());
+    ASSERT_TRUE(test::waitUntil([&] { return !store().fetchingCustomers(); }));
+    test::await(store().getCategories());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return store().categoriesResponse() && store().categoriesResponse()->data
+            && !store().categoriesResponse()->data->empty();
+    }));
+    EXPECT_EQ(test::await(store().getTables()).size(), 1u);
+    EXPECT_EQ(backend->lastRequest()->rawQuery.find("for_sale=true") != std::string::npos, true);
+
+    // The same terminal without network: what was merged locally, and no message.
+    graph.reset();
+    buildStore(test::FakeBackend::closedBaseUrl());
+    test::await(store().getProducts(QStringLiteral("bread")));
+    ASSERT_TRUE(store().productsResponse() && store().productsResponse()->data);
+    EXPECT_EQ(store().productsResponse()->data->size(), 1u);
+    test::await(store().getCustomers());
+    test::await(store().getCategories());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !store().loading() && !store().fetchingCustomers(); }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100)); // late answers
+    EXPECT_EQ(store().productsResponse()->data->size(), 1u);
+    ASSERT_TRUE(store().customersResponse() && store().customersResponse()->data);
+    EXPECT_EQ(store().customersResponse()->data->size(), 1u);
+    ASSERT_TRUE(store().categoriesResponse() && store().categoriesResponse()->data);
+    EXPECT_EQ(store().categoriesResponse()->data->size(), 1u);
+    const TableList tables = test::await(store().getTables());
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables.front()->name, QStringLiteral("T1"));
+    EXPECT_TRUE(banners.isEmpty()) << banners.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderListsTest, RefusedProductLoadIsShownAndTheLocalListStays)
+{
+    startOnline();
+    test::Failure refused;
+    refused.kind = test::Failure::Kind::Validation;
+    refused.message = "Store closed.";
+    refused.pathContains = "/api/products";
+    backend->setFailure(refused);
+
+    test::await(store().getProducts());
+    ASSERT_TRUE(test::waitUntil([&] { return !store().loading(); }));
+    EXPECT_TRUE(store().productsResponse());
+    EXPECT_EQ(banners, QStringList {QStringLiteral("Store closed.")});
+}

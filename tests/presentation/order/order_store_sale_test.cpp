@@ -1,0 +1,482 @@
+#include <QSignalSpy>
+
+#include "presentation/order/order_store_fixture.h"
+
+namespace {
+
+struct Add {
+    qint64 productId;
+    std::optional<qint64> variantId;
+    std::optional<QString> note;
+    double quantity = 1;
+};
+
+struct IdentityCase {
+    const char* name;
+    std::vector<Add> adds;
+    std::vector<double> quantities; // of the resulting lines, in cart order
+};
+
+QString kitchenPort(const char* port)
+{
+    return QString::fromLatin1(port);
+}
+
+} // namespace
+
+TEST_F(OrderStoreTest, SameProductVariantAndNoteAddUpOtherwiseANewLine)
+{
+    startOnline();
+    const auto note
+        = [](const char* text) { return std::optional<QString>(QString::fromLatin1(text)); };
+    const std::vector<IdentityCase> cases {
+        {"same product twice", {{1, {}, {}}, {1, {}, {}}}, {2}},
+        {"quantity is added", {{1, {}, {}, 3}, {1, {}, {}, 2}}, {5}},
+        {"another note", {{1, {}, {}}, {1, {}, note("no ice")}}, {1, 1}},
+        {"same note", {{1, {}, note("no ice")}, {1, {}, note("no ice")}}, {2}},
+        {"empty note is not absent", {{1, {}, note("")}, {1, {}, {}}}, {1, 1}},
+        {"another variant", {{1, 10, {}}, {1, 11, {}}}, {1, 1}},
+        {"variant or none", {{1, 10, {}}, {1, {}, {}}}, {1, 1}},
+        {"same variant", {{1, 10, {}}, {1, 10, {}}}, {2}},
+        {"another product", {{1, {}, {}}, {2, {}, {}}, {1, {}, {}}}, {2, 1}},
+    };
+    for (const IdentityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().createNewForm(user, currentStore);
+        const auto products = std::vector {
+            product(1, QStringLiteral("Latte"), 3.0), product(2, QStringLiteral("Mocha"), 4.0)};
+        const auto variants = std::vector {
+            variant(10, QStringLiteral("Large"), 4.0), variant(11, QStringLiteral("Small"), 2.5)};
+        for (const Add& add : c.adds) {
+            std::shared_ptr<Variant> v;
+            if (add.variantId)
+                v = variants[*add.variantId - 10];
+            store().addToCart(products[add.productId - 1], v, add.quantity, add.note);
+        }
+        std::vector<double> quantities;
+        for (const auto& line : store().items())
+            quantities.push_back(line->quantity.value_or(-1));
+        EXPECT_EQ(quantities, c.quantities);
+        // The cart is the order's own list, and every line's total follows its quantity.
+        ASSERT_TRUE(store().newOrder()->items);
+        EXPECT_EQ(&*store().newOrder()->items, &store().items());
+        for (const auto& line : store().items())
+            EXPECT_DOUBLE_EQ(*line->total, *line->price * *line->quantity);
+    }
+}
+
+TEST_F(OrderStoreTest, NewLineTakesVariantNameBarcodePriceAndKitchenPrinter)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    auto latte = product(1, QStringLiteral("Latte"), 3.0);
+    latte->category = std::make_shared<Category>();
+    latte->category->printer = std::make_shared<PrinterModel>();
+    latte->category->printer->address = QStringLiteral("192.168.1.50");
+    latte->category->printer->port = kitchenPort("9100");
+    auto large = variant(10, QStringLiteral("Large"), 4.5);
+    large->barcode = QStringLiteral("LRG");
+    auto plain = variant(11, QStringLiteral("Plain"), 0);
+    plain->price.reset(); // a variant without price or barcode keeps neither of the product's
+
+    store().addToCart(latte, large, 2);
+    store().addToCart(latte, plain);
+    latte->category->printer->port = kitchenPort("ninety");
+    store().addToCart(latte);
+
+    const auto& lines = store().items();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->name, QStringLiteral("Latte (Large)"));
+    EXPECT_EQ(lines[0]->barcode, QStringLiteral("LRG"));
+    EXPECT_EQ(lines[0]->price, 4.5);
+    EXPECT_EQ(lines[0]->total, 9.0);
+    EXPECT_EQ(lines[0]->variantId, 10);
+    EXPECT_EQ(lines[0]->uuid, latte->uuid);
+    EXPECT_EQ(lines[0]->product, latte);
+    EXPECT_EQ(lines[0]->variant, large);
+    EXPECT_EQ(lines[0]->printerAddress, QStringLiteral("192.168.1.50"));
+    EXPECT_EQ(lines[0]->printerPort, 9100);
+
+    EXPECT_EQ(lines[1]->name, QStringLiteral("Latte (Plain)"));
+    EXPECT_FALSE(lines[1]->barcode);
+    EXPECT_FALSE(lines[1]->price);
+
+    EXPECT_EQ(lines[2]->name, QStringLiteral("Latte"));
+    EXPECT_EQ(lines[2]->barcode, latte->barcode);
+    EXPECT_FALSE(lines[2]->variantId);
+    EXPECT_EQ(lines[2]->printerAddress, QStringLiteral("192.168.1.50"));
+    EXPECT_FALSE(lines[2]->printerPort);
+
+    EXPECT_DOUBLE_EQ(*store().newOrder()->subtotal, 9.0 + 3.0);
+    EXPECT_DOUBLE_EQ(store().totalQuantity(), 4.0);
+
+    auto uncategorised = product(2, QStringLiteral("Tea"), 2.0);
+    store().addToCart(uncategorised);
+    EXPECT_FALSE(store().items().back()->printerAddress);
+    EXPECT_FALSE(store().items().back()->printerPort);
+}
+
+TEST_F(OrderStoreTest, ChangedLineIsTheSameObjectInAFreshOrderCopy)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    auto latte = product(1, QStringLiteral("Latte"), 3.0);
+    store().addToCart(latte);
+    store().addToCart(latte, {}, 1, QStringLiteral("hot"));
+    const std::shared_ptr<Order> before = store().newOrder();
+    const std::shared_ptr<OrderItem> line = store().items()[0];
+    QSignalSpy cart(&store(), &OrderStore::cartChanged);
+
+    // An absent note becomes an empty one, so a later plain add makes a new line.
+    store().changeQty(line, QString(), 4);
+    EXPECT_NE(store().newOrder(), before);
+    EXPECT_EQ(store().newOrder()->uuid, before->uuid);
+    ASSERT_EQ(store().items().size(), 2u);
+    EXPECT_EQ(store().items()[0], line);
+    EXPECT_EQ(line->quantity, 4.0);
+    EXPECT_EQ(line->note, QString());
+    EXPECT_DOUBLE_EQ(*store().newOrder()->subtotal, 12.0 + 3.0);
+    EXPECT_EQ(cart.count(), 1);
+    store().addToCart(latte);
+    EXPECT_EQ(store().items().size(), 3u);
+
+    // Editing a line to carry another line's note makes two lines of one identity; the lines
+    // after the edited one are compared with its new note, so both take the quantity. From
+    // then on adds raise both and a removal takes both.
+    store().changeQty(line, QStringLiteral("hot"), 2);
+    EXPECT_EQ(store().items()[1]->quantity, 2.0);
+    store().addToCart(latte, {}, 1, QStringLiteral("hot"));
+    EXPECT_EQ(store().items()[0]->quantity, 3.0);
+    EXPECT_EQ(store().items()[1]->quantity, 3.0);
+    EXPECT_EQ(store().items().size(), 3u);
+    store().removeFromCart(line);
+    ASSERT_EQ(store().items().size(), 1u);
+    EXPECT_FALSE(store().items()[0]->note);
+    EXPECT_DOUBLE_EQ(*store().newOrder()->subtotal, 3.0);
+}
+
+TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
+{
+    startOnline();
+    struct Case {
+        const char* name;
+        const char* taxType;
+        double taxRate;
+        const char* discountType;
+        const char* discount;
+        std::optional<qint64> percentage;
+        double expectedDiscount;
+        double expectedTax;
+        double expectedTotal;
+    };
+    // Lines 2 x 5.0 and 1 x 3.5: subtotal 13.5.
+    const std::vector<Case> cases {
+        {"percentage, tax added", "added", 10, "percentage", "10", 10, 1.35, 1.215, 13.365},
+        {"percentage, tax included", "included", 10, "percentage", "10", 10, 1.35, 12.15 * 10 / 110,
+            12.15},
+        {"flat, tax added", "added", 10, "flat", "2.5", {}, 2.5, 1.1, 12.1},
+        {"no whole percentage", "added", 10, "percentage", "10.5", {}, 0, 1.35, 14.85},
+        {"flat text without a number", "added", 10, "flat", "abc", {}, 0, 1.35, 14.85},
+        {"no tax rate", "added", 0, "percentage", "20", 20, 2.7, 0, 10.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shop = std::make_shared<StoreModel>(*currentStore);
+        shop->taxType = QString::fromLatin1(c.taxType);
+        shop->taxRate = c.taxRate;
+        store().createNewForm(user, shop);
+        store().addToCart(product(1, QStringLiteral("Cake"), 5.0), {}, 2);
+        store().addToCart(product(2, QStringLiteral("Tea"), 3.5));
+        QSignalSpy cart(&store(), &OrderStore::cartChanged);
+
+        store().calculate(QString::fromLatin1(c.discountType), QString::fromLatin1(c.discount));
+
+        const Order& order = *store().newOrder();
+        EXPECT_GE(cart.count(), 1);
+        EXPECT_EQ(order.discountType, QString::fromLatin1(c.discountType));
+        EXPECT_EQ(order.discountPercentage, c.percentage);
+        EXPECT_DOUBLE_EQ(*order.subtotal, 13.5);
+        EXPECT_NEAR(*order.discount, c.expectedDiscount, 1e-9);
+        EXPECT_NEAR(*order.taxAmount, c.expectedTax, 1e-9);
+        EXPECT_NEAR(*order.total, c.expectedTotal, 1e-9);
+    }
+}
+
+TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
+{
+    startOnline("restaurant");
+    store().createNewForm(user, currentStore);
+    const std::shared_ptr<Order> first = store().newOrder();
+    EXPECT_EQ(first->uuid->size(), 36);
+    EXPECT_EQ(first->discountType, QStringLiteral("percentage"));
+    EXPECT_EQ(first->total, 0.0);
+    EXPECT_EQ(first->taxAmount, 0.0);
+    EXPECT_EQ(first->userId, user->id);
+    EXPECT_EQ(first->user, user);
+    EXPECT_EQ(first->taxType, QStringLiteral("added"));
+    EXPECT_EQ(first->taxRate, 10.0);
+    EXPECT_EQ(first->allowOfflineUsage, false);
+    EXPECT_FALSE(first->items);
+    EXPECT_FALSE(first->status);
+    EXPECT_NE(store().payment()->uuid, first->uuid);
+    EXPECT_EQ(store().payment()->userId, user->id);
+    EXPECT_FALSE(store().payment()->amount);
+
+    auto mart = std::make_shared<StoreModel>(*currentStore);
+    mart->storeType = QStringLiteral("mart");
+    store().createNewForm(user, mart);
+    EXPECT_EQ(store().newOrder()->allowOfflineUsage, true);
+    EXPECT_NE(store().newOrder()->uuid, first->uuid);
+
+    store().createNewForm(nullptr, nullptr);
+    EXPECT_FALSE(store().newOrder()->allowOfflineUsage);
+    EXPECT_FALSE(store().newOrder()->taxRate);
+    EXPECT_FALSE(store().newOrder()->userId);
+}
+
+TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0), {}, 2);
+    auto buyer = std::make_shared<Customer>();
+    buyer->id = 7;
+    buyer->name = QStringLiteral("Sokha");
+    store().setCustomer(buyer);
+    store().setNote(QStringLiteral("deliver"));
+    auto card = std::make_shared<PaymentMethod>();
+    card->id = 3;
+    card->title = QStringLiteral("Card");
+    store().setPaymentMethod(card);
+    store().setPaymentAmount(QStringLiteral("20"));
+    store().newOrder()->status = QStringLiteral("A");
+    const QString saleUuid = *store().newOrder()->uuid;
+    const QString paymentUuid = *store().payment()->uuid;
+
+    const std::shared_ptr<Order> stored = test::await(store().insert(user, currentStore));
+
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->id);
+    EXPECT_EQ(store().insertOrderResponse(), stored);
+    const Json sent = backend->lastRequest()->json;
+    EXPECT_EQ(sent["uuid"], saleUuid.toStdString());
+    EXPECT_EQ(sent["customer_id"], 7);
+    EXPECT_EQ(sent["note"], "deliver");
+    ASSERT_EQ(sent["payments"].size(), 1u);
+    EXPECT_EQ(sent["payments"][0]["uuid"], paymentUuid.toStdString());
+    EXPECT_EQ(sent["payments"][0]["amount"], 20.0);
+    EXPECT_EQ(sent["payments"][0]["payment_method_id"], 3);
+
+    EXPECT_NE(store().newOrder()->uuid, saleUuid);
+    EXPECT_TRUE(store().items().empty());
+    EXPECT_NE(store().payment()->uuid, paymentUuid);
+    EXPECT_FALSE(store().customer());
+    EXPECT_TRUE(banners.isEmpty());
+}
+
+TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    auto buyer = std::make_shared<Customer>();
+    buyer->id = 7;
+    store().setCustomer(buyer);
+    store().setPaymentAmount(QStringLiteral("8"));
+    store().newOrder()->status = QStringLiteral("A");
+    const std::shared_ptr<Order> sale = store().newOrder();
+    const std::shared_ptr<Payment> payment = store().payment();
+    test::Failure refused;
+    refused.kind = test::Failure::Kind::Validation;
+    refused.message = "The table is taken.";
+    refused.times = 1;
+    backend->setFailure(refused);
+
+    EXPECT_FALSE(test::await(store().insert(user, currentStore)));
+    EXPECT_EQ(banners, QStringList {QStringLiteral("The table is taken.")});
+    EXPECT_EQ(store().newOrder(), sale);
+    EXPECT_EQ(store().items().size(), 1u);
+    EXPECT_EQ(store().payment(), payment);
+    EXPECT_EQ(store().customer(), buyer);
+    EXPECT_EQ(sale->status, QStringLiteral("A"));
+    ASSERT_TRUE(sale->payments);
+    EXPECT_EQ(sale->payments->front(), payment);
+    EXPECT_FALSE(store().inserting());
+
+    // The cashier tries again and the sale goes through.
+    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    EXPECT_NE(store().newOrder(), sale);
+    EXPECT_TRUE(store().items().empty());
+}
+
+TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().newOrder()->status = QStringLiteral("P");
+
+    auto first = store().insert(user, currentStore);
+    EXPECT_TRUE(store().inserting());
+    EXPECT_FALSE(test::await(store().insert(user, currentStore)));
+    EXPECT_TRUE(test::await(std::move(first)));
+    EXPECT_FALSE(store().inserting());
+    EXPECT_EQ(backend->records(*storeId, "orders").size(), 1u);
+}
+
+TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
+{
+    startOnline();
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool failedPayFirst;
+    };
+    const std::vector<Case> cases {
+        {"zero amount", "0", false},
+        {"no number", "abc", false},
+        {"pay failed, dialog closed", "15", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().createNewForm(user, currentStore);
+        store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+        store().setPaymentAmount(QString::fromLatin1(c.typed));
+        if (c.failedPayFirst) {
+            store().newOrder()->status = QStringLiteral("A");
+            test::Failure down;
+            down.kind = test::Failure::Kind::ServerError;
+            down.times = 1;
+            backend->setFailure(down);
+            ASSERT_FALSE(test::await(store().insert(user, currentStore)));
+            store().clearPaymentAmount();
+        }
+        store().newOrder()->status = QStringLiteral("P");
+        ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+        const Json sent = backend->lastRequest()->json;
+        EXPECT_TRUE(!sent.contains("payments") || sent["payments"].empty()) << sent.dump();
+        EXPECT_EQ(sent.value("received_amount", Json(0.0)), 0.0);
+    }
+}
+
+TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().newOrder()->status = QStringLiteral("P");
+    const auto saved = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(saved);
+
+    // The order detail opened the saved order and its "edit" reopened it in the sale.
+    store().setOrder(saved);
+    store().extractSavedOrder(saved);
+    EXPECT_EQ(store().newOrder(), saved);
+    store().addToCart(product(2, QStringLiteral("Soup"), 4.0));
+    EXPECT_EQ(saved->items->size(), 2u);
+    saved->status = QStringLiteral("B");
+
+    const auto billed = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(billed);
+    EXPECT_EQ(billed->id, saved->id);
+    EXPECT_EQ(store().order(), billed);
+}
+
+TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
+{
+    startOnline();
+    struct Case {
+        const char* name;
+        bool stored;
+        const char* status;
+        bool deleted;
+    };
+    const std::vector<Case> cases {
+        {"saved on the back end", true, "P", true},
+        {"completed", true, "A", false},
+        {"never stored", false, "P", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().createNewForm(user, currentStore);
+        store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+        store().newOrder()->status = QString::fromLatin1(c.status);
+        std::shared_ptr<Order> order = store().newOrder();
+        if (c.stored) {
+            order = test::await(store().insert(user, currentStore));
+            ASSERT_TRUE(order);
+            store().extractSavedOrder(order);
+        }
+        backend->clearRequests();
+        const QString uuidBefore = *store().newOrder()->uuid;
+
+        store().clearCart(user, currentStore);
+
+        EXPECT_NE(store().newOrder()->uuid, uuidBefore);
+        EXPECT_TRUE(store().items().empty());
+        if (c.deleted) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                return store().ordersResponse()
+                    && store().getOrdersParams().status == QStringLiteral("P");
+            }));
+            EXPECT_EQ(backend->requests().front().method, "DELETE");
+        } else {
+            test::await(store().getTables()); // a round trip: a stray request would be in
+            for (const auto& request : backend->requests())
+                EXPECT_NE(request.method, "DELETE");
+        }
+    }
+}
+
+TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().newOrder()->status = QStringLiteral("B");
+    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    test::await(store().getOrders(1, QStringLiteral("B")));
+    ASSERT_TRUE(store().ordersResponse());
+    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    EXPECT_TRUE(store().isPendingOrder(*row));
+    QSignalSpy orders(&store(), &OrderStore::ordersChanged);
+
+    auto payment = std::make_shared<Payment>();
+    payment->uuid = QStringLiteral("pay-1");
+    payment->amount = 5.0;
+    payment->orderId = row->id;
+    payment->order = row;
+    store().addPayment(payment);
+
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    EXPECT_EQ(orders.count(), 1);
+    const auto& listed = *store().ordersResponse()->data;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed.front(), row); // a fresh copy, so the list's views redraw
+    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 5.0);
+    EXPECT_DOUBLE_EQ(listed.front()->receivedAmount.value_or(0), 5.0);
+    EXPECT_TRUE(banners.isEmpty());
+}
+
+TEST_F(OrderStoreTest, ResetEmptiesTheSaleAndTheCatalogueButKeepsTheLists)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    test::await(store().getProducts());
+    test::await(store().getCustomers());
+    test::await(store().getOrders());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !store().fetchingProducts() && !store().fetchingCustomers(); }));
+    const QString paymentUuid = *store().payment()->uuid;
+
+    store().reset();
+
+    EXPECT_FALSE(store().newOrder()->uuid);
+    EXPECT_TRUE(store().items().empty());
+    EXPECT_NE(store().payment()->uuid, paymentUuid);
+    EXPECT_FALSE(store().customer());
+    EXPECT_FALSE(store().productsResponse());
+    EXPECT_FALSE(store().customersResponse());
+    EXPECT_TRUE(store().ordersResponse());
+}
