@@ -87,20 +87,21 @@ void RecordImage::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     if (m_state == State::Loading) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawArc(area.adjusted(width() / 4.0, height() / 4.0, -width() / 4.0,
-                            -height() / 4.0),
-            90 * 16, -270 * 16);
+        painter.drawArc(
+            area.adjusted(width() / 4.0, height() / 4.0, -width() / 4.0, -height() / 4.0), 90 * 16,
+            -270 * 16);
         return;
     }
     if (m_state == State::Failed) {
         const int side = std::min(width(), height()) / 2;
         painter.drawPixmap(QPointF(area.center().x() - side / 2.0, area.center().y() - side / 2.0),
-            AppIcons::pixmap(QStringLiteral("close"), QColor(0xE5, 0x39, 0x35), side,
-                devicePixelRatioF()));
+            AppIcons::pixmap(
+                QStringLiteral("close"), QColor(0xE5, 0x39, 0x35), side, devicePixelRatioF()));
         return;
     }
     // Scaled to cover, the middle kept.
-    const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled
+        = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(area.center().x() - scaled.width() / 2,
         area.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     painter.drawImage(target, m_image);

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/widgets/svg_icons.h"
 #include "core/widgets/record_image.h"
+#include "core/widgets/svg_icons.h"
 #include "core/widgets/table_widget.h"
 #include "utils/app_localizations.h"
 
@@ -29,8 +29,8 @@ QVariant textOrNone(const std::optional<QString>& text)
 
 QPushButton* actionButton(const char* key, const char* icon, const QColor& color)
 {
-    auto* button = new QPushButton(AppIcons::icon(QString::fromLatin1(icon), Qt::white),
-        translate(key));
+    auto* button
+        = new QPushButton(AppIcons::icon(QString::fromLatin1(icon), Qt::white), translate(key));
     button->setObjectName(QString::fromLatin1(key) + QStringLiteral("Button"));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
@@ -67,7 +67,8 @@ StoreTableView::StoreTableView(
     for (const auto& store : stores) {
         QVariantMap row;
         row.insert(QStringLiteral("image"),
-            TableWidget::widgetValue(new RecordImage(store->imageUpload, store->imageUrl, {50, 50})));
+            TableWidget::widgetValue(
+                new RecordImage(store->imageUpload, store->imageUrl, {50, 50})));
         row.insert(QStringLiteral("store_name"), textOrNone(store->name));
         row.insert(QStringLiteral("your_role"), storeListText::role(*store));
         row.insert(QStringLiteral("store_phone"), textOrNone(store->phone));
@@ -82,7 +83,8 @@ StoreTableView::StoreTableView(
         actionsLayout->addWidget(login);
         if (store->can(updateStore)) {
             auto* edit = actionButton("edit", "edit", actionBlue);
-            connect(edit, &QPushButton::clicked, this, [this, store] { emit editRequested(store); });
+            connect(
+                edit, &QPushButton::clicked, this, [this, store] { emit editRequested(store); });
             actionsLayout->addWidget(edit);
         }
         actionsLayout->addStretch();
@@ -190,7 +192,8 @@ StoreListView::StoreListView(
             edit->setIconSize({22, 22});
             edit->setAutoRaise(true);
             edit->setToolTip(translate("edit"));
-            connect(edit, &QToolButton::clicked, this, [this, store] { emit editRequested(store); });
+            connect(
+                edit, &QToolButton::clicked, this, [this, store] { emit editRequested(store); });
             entry->layout()->addWidget(edit);
         }
         layout->addWidget(entry);

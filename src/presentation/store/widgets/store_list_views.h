@@ -25,8 +25,8 @@ QString storeType(const StoreModel& store);
 class StoreTableView : public QWidget {
     Q_OBJECT
 public:
-    StoreTableView(const StoreList& stores, std::optional<qint64> currentId,
-        QWidget* parent = nullptr);
+    StoreTableView(
+        const StoreList& stores, std::optional<qint64> currentId, QWidget* parent = nullptr);
 
 signals:
     void switchRequested(std::shared_ptr<StoreModel> store);
@@ -40,8 +40,8 @@ class StoreListView : public QScrollArea {
 public:
     static constexpr int pullDistance = 80;
 
-    StoreListView(const StoreList& stores, std::optional<qint64> currentId,
-        QWidget* parent = nullptr);
+    StoreListView(
+        const StoreList& stores, std::optional<qint64> currentId, QWidget* parent = nullptr);
 
 signals:
     void switchRequested(std::shared_ptr<StoreModel> store);
@@ -60,8 +60,8 @@ private:
 class StoreEntry : public QWidget {
     Q_OBJECT
 public:
-    StoreEntry(const StoreModel& store, const QString& title, const QString& subtitle,
-        bool current, QWidget* parent = nullptr);
+    StoreEntry(const StoreModel& store, const QString& title, const QString& subtitle, bool current,
+        QWidget* parent = nullptr);
 
 signals:
     void clicked();
