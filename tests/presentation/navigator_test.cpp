@@ -40,8 +40,8 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     EXPECT_EQ(
         navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/pos")}));
 
-    navigator.pushAndRemoveUntil(QStringLiteral("/check_in"));
-    EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/check_in")});
+    navigator.pushAndRemoveUntil(QStringLiteral("/store_list"));
+    EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/store_list")});
     EXPECT_FALSE(navigator.pop());
     EXPECT_EQ(navigator.count(), 1);
 }

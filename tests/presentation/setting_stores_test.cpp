@@ -10,6 +10,7 @@
 #include "core/store/form_store.h"
 #include "data/preferences/in_memory_device_settings.h"
 #include "di/configure_dependencies.h"
+#include "presentation/app_graph.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "support/await.h"
@@ -104,8 +105,14 @@ TEST(ThemeStoreTest, FailedWriteFailsTheActionAfterTheThemeChanged)
 
 TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
 {
-    locator.reset();
+    AppGraph::tearDown();
+    QTemporaryDir dir;
+    dependencyOptions()
+        = {test::FakeBackend::closedBaseUrl(), dir.filePath(QStringLiteral("preferences.json")),
+            dir.path(), [] { return std::make_unique<MemorySecretStore>(); },
+            [] { return std::make_unique<FakeConnectivity>(); }};
     test::await(configureDependencies());
+    dependencyOptions() = {};
     EXPECT_EQ(&locator.get<ThemeStore>(), &locator.get<ThemeStore>());
     EXPECT_EQ(&locator.get<LanguageStore>(), &locator.get<LanguageStore>());
     EXPECT_FALSE(locator.get<AppSession>().isLoggedIn());
@@ -122,5 +129,5 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     auto otherErrors = locator.create<ErrorStore>();
     errors->setErrorMessage(QStringLiteral("Product not found"));
     EXPECT_TRUE(otherErrors->errorMessage().isEmpty());
-    locator.reset();
+    AppGraph::tearDown();
 }

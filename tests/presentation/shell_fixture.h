@@ -9,37 +9,31 @@
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/di/service_locator.h"
-#include "data/preferences/in_memory_device_settings.h"
 #include "platform/connectivity.h"
+#include "presentation/app_graph.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "support/fake_session.h"
 #include "utils/widgets/navigator.h"
 
-// A main window running the real root view over a graph of fakes: settings in memory, a
-// connectivity stream the test drives and a session whose flags the test sets.
+// A main window running the real root view over the program's graph in a temporary folder,
+// with a connectivity stream the test drives and a session whose flags the test sets.
 class ShellTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
         window.reset();
-        locator.reset();
+        AppGraph::tearDown();
     }
 
     void buildGraph(std::optional<QString> language = QStringLiteral("en"), bool dark = false)
     {
-        locator.reset();
-        locator.registerSingleton<DeviceSettings>(
-            std::make_unique<InMemoryDeviceSettings>(language, dark));
-        auto fakeConnectivity = std::make_unique<FakeConnectivity>();
-        connectivity = fakeConnectivity.get();
-        locator.registerSingleton<Connectivity>(std::move(fakeConnectivity));
+        window.reset();
+        graph.build({test::FakeBackend::closedBaseUrl(), language, dark, false});
+        connectivity = &graph.connectivity();
         auto fakeSession = std::make_unique<FakeSession>();
         session = fakeSession.get();
         locator.registerSingleton<AppSession>(std::move(fakeSession));
-        auto& settings = locator.get<DeviceSettings>();
-        locator.registerSingleton(std::make_unique<ThemeStore>(settings));
-        locator.registerSingleton(std::make_unique<LanguageStore>(settings));
     }
 
     void showApp()
@@ -54,6 +48,7 @@ protected:
     MyApp* app() const { return qobject_cast<MyApp*>(restart->child()); }
     Navigator* navigator() const { return app()->navigator(); }
 
+    AppGraph graph;
     std::unique_ptr<QMainWindow> window;
     RestartWidget* restart = nullptr;
     FakeConnectivity* connectivity = nullptr;

@@ -10,6 +10,7 @@
 #include "app/first_screen.h"
 #include "constants/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "domain/repositories/device_settings.h"
 #include "support/await.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/pending_screen.h"
@@ -155,6 +156,7 @@ TEST_F(ShellTest, ConnectivityDrivesTheSessionAndPushes)
 TEST_F(ShellTest, ClickOnAnEmptyAreaTakesTheFocusFromATextField)
 {
     buildGraph();
+    session->loggedIn = true;
     showApp();
     QApplication::setActiveWindow(window.get());
     auto* field = new QLineEdit(navigator()->currentWidget());

@@ -18,7 +18,8 @@ const char* shapeOf(AppIcon icon)
     case AppIcon::phone:
         return "<rect x='7' y='3' width='10' height='18' rx='2'/><path d='M11 18h2'/>";
     case AppIcon::email:
-        return "<rect x='3' y='5.5' width='18' height='13' rx='2'/><path d='M3.5 6.5l8.5 6.5 8.5-6.5'/>";
+        return "<rect x='3' y='5.5' width='18' height='13' rx='2'/><path d='M3.5 6.5l8.5 6.5 "
+               "8.5-6.5'/>";
     case AppIcon::chat:
         return "<path d='M4 5h16v11H9l-5 4z'/><path d='M8 9.5h8M8 12.5h5'/>";
     case AppIcon::refresh:
@@ -43,8 +44,10 @@ QPixmap render(AppIcon icon, const QColor& color, int size, qreal ratio)
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, size, size));
+    {
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+    }
     return pixmap;
 }
 

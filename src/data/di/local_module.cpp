@@ -1,10 +1,40 @@
 #include "data/di/local_module.h"
 
+#include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
+#include "core/local_db/local_database_client.h"
+#include "data/local/category_data_source.h"
+#include "data/local/customer_data_source.h"
+#include "data/local/order_data_source.h"
+#include "data/local/printer_data_source.h"
+#include "data/local/product_data_source.h"
+#include "data/local/store_data_source.h"
+#include "data/local/table_data_source.h"
+#include "data/local/user_data_source.h"
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "platform/keychain_secret_store.h"
 
 QCoro::Task<void> LocalModule::configureLocalModuleInjection()
 {
-    // In this order: the preference store (awaited), SharedPreferenceHelper, the local
-    // database client (awaited), then the data sources of its collections.
-    co_return;
+    const DependencyOptions& options = dependencyOptions();
+    locator.registerSingleton(std::make_unique<PreferenceStore>(
+        options.preferencesFile.value_or(PreferenceStore::defaultFilePath())));
+    locator.registerSingleton<SecretStore>(options.secretStore
+            ? options.secretStore()
+            : std::make_unique<KeychainSecretStore>(QStringLiteral("sarvelinto_pos")));
+    locator.registerSingleton(std::make_unique<SharedPreferenceHelper>(
+        locator.get<PreferenceStore>(), locator.get<SecretStore>()));
+
+    locator.registerSingleton(co_await LocalDatabaseClient::provideDatabase(
+        options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder())));
+    auto& client = locator.get<LocalDatabaseClient>();
+    locator.registerSingleton(std::make_unique<StoreDataSource>(client));
+    locator.registerSingleton(std::make_unique<UserDataSource>(client));
+    locator.registerSingleton(std::make_unique<ProductDataSource>(client));
+    locator.registerSingleton(std::make_unique<CustomerDataSource>(client));
+    locator.registerSingleton(std::make_unique<OrderDataSource>(client));
+    locator.registerSingleton(std::make_unique<CategoryDataSource>(client));
+    locator.registerSingleton(std::make_unique<TableDataSource>(client));
+    locator.registerSingleton(std::make_unique<PrinterDataSource>(client));
 }

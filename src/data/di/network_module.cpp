@@ -1,11 +1,83 @@
 #include "data/di/network_module.h"
 
+#include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
+#include "core/http/api_client.h"
+#include "core/http/event_bus.h"
+#include "core/http/loading_indicator.h"
+#include "data/network/api/category_api.h"
+#include "data/network/api/currency_api.h"
+#include "data/network/api/customer_api.h"
+#include "data/network/api/ingredient_api.h"
+#include "data/network/api/order_api.h"
+#include "data/network/api/printer_api.h"
+#include "data/network/api/product_api.h"
+#include "data/network/api/report_api.h"
+#include "data/network/api/store_api.h"
+#include "data/network/api/supplier_api.h"
+#include "data/network/api/table_api.h"
+#include "data/network/api/user_api.h"
+#include "data/network/interceptors/auth_interceptor.h"
+#include "data/network/interceptors/error_interceptor.h"
+#include "data/network/interceptors/logging_interceptor.h"
+#include "data/network/interceptors/request_interceptor.h"
+#include "data/preferences/shared_preference_helper.h"
 #include "platform/connectivity.h"
+
+namespace {
+
+// The token, the selected store and the interface language, read afresh for every request.
+AuthInterceptor::Providers requestIdentity(SharedPreferenceHelper& preferences)
+{
+    return {
+        [&preferences]() -> QCoro::Task<std::optional<QString>> {
+            co_return co_await preferences.authToken();
+        },
+        [&preferences]() -> QCoro::Task<std::optional<qint64>> {
+            const std::optional<StoreModel> store = co_await preferences.getStore();
+            co_return store ? store->id : std::nullopt;
+        },
+        [&preferences]() -> QCoro::Task<std::optional<QString>> {
+            co_return preferences.currentLanguage();
+        },
+    };
+}
+
+} // namespace
 
 QCoro::Task<void> NetworkModule::configureNetworkModuleInjection()
 {
-    locator.registerSingleton<Connectivity>(std::make_unique<SystemConnectivity>());
-    // Then, in this order: the event bus, the interceptors, ApiClient and the API classes.
+    const DependencyOptions& options = dependencyOptions();
+    locator.registerSingleton<Connectivity>(
+        options.connectivity ? options.connectivity() : std::make_unique<SystemConnectivity>());
+    locator.registerSingleton(std::make_unique<EventBus>());
+    locator.registerSingleton<LoadingIndicator>(std::make_unique<NoLoadingIndicator>());
+
+    ApiClientConfig config;
+    if (options.baseUrl)
+        config.baseUrl = *options.baseUrl;
+    locator.registerSingleton(std::make_unique<ApiClient>(config));
+    auto& client = locator.get<ApiClient>();
+    auto& loading = locator.get<LoadingIndicator>();
+    client.addInterceptors({
+        std::make_shared<RequestInterceptor>(loading),
+        std::make_shared<ResponseInterceptor>(loading),
+        std::make_shared<AuthInterceptor>(requestIdentity(locator.get<SharedPreferenceHelper>())),
+        std::make_shared<ErrorInterceptor>(loading, locator.get<EventBus>()),
+        std::make_shared<LoggingInterceptor>(),
+    });
+
+    locator.registerSingleton(std::make_unique<UserApi>(client));
+    locator.registerSingleton(std::make_unique<StoreApi>(client));
+    locator.registerSingleton(std::make_unique<ProductApi>(client));
+    locator.registerSingleton(std::make_unique<CurrencyApi>(client));
+    locator.registerSingleton(std::make_unique<OrderApi>(client));
+    locator.registerSingleton(std::make_unique<CustomerApi>(client));
+    locator.registerSingleton(std::make_unique<IngredientApi>(client));
+    locator.registerSingleton(std::make_unique<SupplierApi>(client));
+    locator.registerSingleton(std::make_unique<CategoryApi>(client));
+    locator.registerSingleton(std::make_unique<TableApi>(client));
+    locator.registerSingleton(std::make_unique<ReportApi>(client));
+    locator.registerSingleton(std::make_unique<PrinterApi>(client));
     co_return;
 }

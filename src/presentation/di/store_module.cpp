@@ -4,26 +4,95 @@
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
+#include "data/preferences/preference_store.h"
 #include "domain/repositories/device_settings.h"
+#include "domain/usecases/category_use_cases.h"
+#include "domain/usecases/customer_use_cases.h"
+#include "domain/usecases/order_use_cases.h"
+#include "domain/usecases/product_use_cases.h"
+#include "domain/usecases/store_use_cases.h"
+#include "domain/usecases/table_use_cases.h"
+#include "domain/usecases/user_use_cases.h"
 #include "presentation/home/store/home_store.h"
+#include "presentation/order/store/order_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "presentation/user/user_session.h"
+
+namespace {
+
+template <class T> T& use()
+{
+    return locator.get<T>();
+}
+
+std::unique_ptr<UserStore> makeUserStore()
+{
+    return std::make_unique<UserStore>(
+        UserStore::UseCases {use<GetAuthUserUseCase>(), use<GetUsersUseCase>(),
+            use<GetStoreUsersUseCase>(), use<IsLoggedInUseCase>(), use<SaveLoginStatusUseCase>(),
+            use<SaveAuthUserUseCase>(), use<SaveTokenUseCase>(), use<LoginUseCase>(),
+            use<RegisterUseCase>(), use<InsertUserUseCase>(), use<UpdateUserUseCase>(),
+            use<UpdateUserProfileUseCase>(), use<ChangePasswordUseCase>(), use<DeleteUserUseCase>(),
+            use<AddOrChangeRoleUseCase>(), use<SetUserCheckInUseCase>(), use<IsCheckInUseCase>()},
+        locator.create<ErrorStore>());
+}
+
+std::unique_ptr<StoreStore> makeStoreStore()
+{
+    return std::make_unique<StoreStore>(
+        StoreStore::UseCases {use<GetStoresUseCase>(), use<GetStoreUseCase>(),
+            use<GetLocalStoreUseCase>(), use<SaveLocalStoreUseCase>(), use<InsertStoreUseCase>(),
+            use<UpdateStoreUseCase>(), use<UpdateStoreSettingUseCase>(), use<DeleteStoreUseCase>(),
+            use<GetStoreRolesUseCase>(), use<HasUnsyncDataUseCase>(),
+            use<SendTempProductsUseCase>(), use<SendTempCustomersUseCase>(),
+            use<SendTempOrdersUseCase>(), use<ClearLocalDataUseCase>(), use<SyncProductsUseCase>(),
+            use<SyncCustomersUseCase>()},
+        locator.create<ErrorStore>());
+}
+
+std::unique_ptr<OrderStore> makeOrderStore()
+{
+    return std::make_unique<OrderStore>(use<GetOrdersUseCase>(), use<GetProductsUseCase>(),
+        use<GetProductsLocalUseCase>(), use<InsertOrderUseCase>(), use<DeleteOrderUseCase>(),
+        use<GetTempOrdersUseCase>(), use<SendTempOrdersUseCase>(), use<GetCustomersUseCase>(),
+        use<GetCustomersLocalUseCase>(), use<GetCategoriesUseCase>(),
+        use<GetCategoriesLocalUseCase>(), use<AddPaymentUseCase>(), use<GetTablesLocalUseCase>(),
+        use<GetTablesUseCase>(), locator.create<ErrorStore>());
+}
+
+} // namespace
 
 QCoro::Task<void> StoreModule::configureStoreModuleInjection()
+{
+    registerStores();
+    registerSession();
+    co_return;
+}
+
+void StoreModule::registerStores()
 {
     locator.registerFactory<ErrorStore>([] { return std::make_unique<ErrorStore>(); });
     locator.registerFactory<FormErrorStore>([] { return std::make_unique<FormErrorStore>(); });
     locator.registerFactory<FormStore>(
         [] { return std::make_unique<FormStore>(locator.create<FormErrorStore>()); });
 
+    locator.registerSingleton(makeOrderStore());
+    locator.registerSingleton(makeStoreStore());
+    locator.registerSingleton(makeUserStore());
+
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());
     locator.registerSingleton(std::make_unique<ThemeStore>(settings));
     locator.registerSingleton(std::make_unique<LanguageStore>(settings));
     locator.registerSingleton(std::make_unique<SettingStore>(settings));
+}
 
-    // Nobody signs in yet: the shell starts signed out until the sign-in state takes over.
-    locator.registerSingleton<AppSession>(std::make_unique<SignedOutSession>());
-    co_return;
+void StoreModule::registerSession()
+{
+    locator.registerSingleton<AppSession>(std::make_unique<UserSession>(
+        locator.get<UserStore>(), locator.get<StoreStore>(), locator.get<PreferenceStore>()));
 }

@@ -7,4 +7,8 @@
 class StoreModule {
 public:
     static QCoro::Task<void> configureStoreModuleInjection();
+
+    // The two halves of the above: every store, then the shell's session over them.
+    static void registerStores();
+    static void registerSession();
 };

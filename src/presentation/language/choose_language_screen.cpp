@@ -1,6 +1,5 @@
 #include "presentation/language/choose_language_screen.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -29,9 +28,11 @@ QPixmap renderFlag(const QString& asset, qreal ratio)
     QPixmap pixmap(QSize(flagWidth, flagHeight) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, flagWidth, flagHeight));
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, flagWidth, flagHeight));
+    }
     return pixmap;
 }
 
@@ -124,6 +125,8 @@ ChooseLanguageScreen::ChooseLanguageScreen(QWidget* parent)
     layout->addWidget(new EmptyAppBar(this));
     layout->addWidget(body, 1);
 
+    connect(
+        &m_languageStore, &LanguageStore::localeChanged, this, &ChooseLanguageScreen::retranslate);
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, &ChooseLanguageScreen::refreshRows);
     refreshRows();
     retranslate();
@@ -133,13 +136,6 @@ QString ChooseLanguageScreen::flagAsset(const QString& code)
 {
     const QString file = code == QLatin1String("zh") ? QStringLiteral("cn") : code;
     return QStringLiteral(":/assets/images/") + file + QStringLiteral(".svg");
-}
-
-void ChooseLanguageScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 void ChooseLanguageScreen::retranslate()

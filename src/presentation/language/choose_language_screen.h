@@ -47,9 +47,6 @@ public:
 
     const QString& selectedCode() const { return m_selected; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void select(const QString& code);
     void proceed();

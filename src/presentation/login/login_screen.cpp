@@ -1,15 +1,16 @@
 #include "presentation/login/login_screen.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
+#include "core/di/service_locator.h"
 #include "core/store/form_store.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/text_field_widget.h"
+#include "presentation/setting/store/language_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
@@ -29,8 +30,9 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
 
     connect(m_identifier, &TextFieldWidget::textChanged, m_formStore.get(), &FormStore::setEmail);
     connect(m_password, &TextFieldWidget::textChanged, m_formStore.get(), &FormStore::setPassword);
-    connect(&m_formStore->errorStore(), &FormErrorStore::passwordChanged, this,
-        [this] { m_password->setErrorText(m_formStore->errorStore().password().value_or(QString())); });
+    connect(&m_formStore->errorStore(), &FormErrorStore::passwordChanged, this, [this] {
+        m_password->setErrorText(m_formStore->errorStore().password().value_or(QString()));
+    });
     connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this,
         [this] { m_password->lineEdit()->setFocus(); });
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(login()); });
@@ -38,15 +40,10 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
         if (Navigator* navigator = NavigationService::navigator())
             navigator->push(QStringLiteral("/register"));
     });
+    connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
+        &LoginScreen::retranslate);
     connect(&m_userStore, &UserStore::isLoadingChanged, this,
         [this] { m_loginButton->setEnabled(!m_userStore.loginFuture().pending()); });
-}
-
-void LoginScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    AuthScreen::changeEvent(event);
 }
 
 void LoginScreen::retranslate()
@@ -68,7 +65,9 @@ QCoro::Task<void> LoginScreen::login()
     QPointer<LoginScreen> self(this);
     bool signedIn = false;
     try {
-        signedIn = co_await m_userStore.login(m_identifier->text(), m_password->text());
+        QString identifier = m_identifier->text();
+        QString password = m_password->text();
+        signedIn = co_await m_userStore.login(std::move(identifier), std::move(password));
     } catch (...) {
         // The store has shown the failure; the form keeps what was typed.
         co_return;

@@ -14,9 +14,6 @@ class LoginScreen : public AuthScreen {
 public:
     explicit LoginScreen(QWidget* parent = nullptr);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void retranslate();
     QCoro::Task<void> login();

@@ -1,14 +1,15 @@
 #include "presentation/login/register_screen.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
+#include "core/di/service_locator.h"
 #include "core/store/form_store.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/text_field_widget.h"
+#include "presentation/setting/store/language_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
@@ -44,8 +45,7 @@ RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
     connect(m_name, &TextFieldWidget::textChanged, form, &FormStore::setName);
     connect(m_email, &TextFieldWidget::textChanged, form, &FormStore::setEmail);
     connect(m_password, &TextFieldWidget::textChanged, form, &FormStore::setPassword);
-    connect(m_confirmPassword, &TextFieldWidget::textChanged, form,
-        &FormStore::setConfirmPassword);
+    connect(m_confirmPassword, &TextFieldWidget::textChanged, form, &FormStore::setConfirmPassword);
     connect(m_phone, &TextFieldWidget::textChanged, form, &FormStore::setPhone);
 
     FormErrorStore& errors = form->errorStore();
@@ -60,18 +60,13 @@ RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
         connect(field->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { m_password->lineEdit()->setFocus(); });
     }
+    connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
+        &RegisterScreen::retranslate);
     connect(m_signUpButton, &QPushButton::clicked, this, &RegisterScreen::signUp);
     connect(m_loginButton, &QPushButton::clicked, this, [] {
         if (Navigator* navigator = NavigationService::navigator())
             navigator->pop();
     });
-}
-
-void RegisterScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    AuthScreen::changeEvent(event);
 }
 
 void RegisterScreen::retranslate()

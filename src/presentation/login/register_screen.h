@@ -12,9 +12,6 @@ class RegisterScreen : public AuthScreen {
 public:
     explicit RegisterScreen(QWidget* parent = nullptr);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void retranslate();
     void signUp();

@@ -1,7 +1,6 @@
 #include "presentation/user/user_check_in_screen.h"
 
 #include <QDesktopServices>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +18,13 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
-#include "presentation/order/store/order_store.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_icons.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
@@ -49,8 +49,8 @@ QWidget* staffRow(const User& user)
     auto* name = new QLabel(user.name.value_or(QString()), row);
     name->setTextFormat(Qt::PlainText);
     setTextStyle(name, TextStyle::TitleMedium);
-    const QString roleName = user.storeRole ? user.storeRole->displayName.value_or(QString())
-                                            : QString();
+    const QString roleName
+        = user.storeRole ? user.storeRole->displayName.value_or(QString()) : QString();
     auto* role = new QLabel(
         QStringLiteral(" (") + translate(tranKeyMaker(roleName)) + QStringLiteral(")"), row);
     role->setTextFormat(Qt::PlainText);
@@ -93,9 +93,9 @@ QToolButton* contactButton(AppIcon icon, const QString& text, const QUrl& target
 UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     : QWidget(parent), m_userStore(locator.get<UserStore>()),
       m_storeStore(locator.get<StoreStore>()), m_orderStore(locator.get<OrderStore>()),
-      m_appBar(new AppBar(this)), m_refresh(new QToolButton(this)),
-      m_menu(new QToolButton(this)), m_list(new QListWidget), m_empty(new QLabel),
-      m_welcomeText(nullptr), m_add(new QToolButton(this))
+      m_appBar(new AppBar(this)), m_refresh(new QToolButton(this)), m_menu(new QToolButton(this)),
+      m_list(new QListWidget), m_empty(new QLabel), m_welcomeText(nullptr),
+      m_add(new QToolButton(this))
 {
     setObjectName(QStringLiteral("userCheckInScreen"));
     m_appBar->setBackVisible(false);
@@ -103,7 +103,8 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setAutoRaise(true);
     m_refresh->setIcon(appIcon(AppIcon::refresh, iconColor(this)));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
+    connect(
+        m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
     m_appBar->addAction(m_refresh);
 
     m_menu->setObjectName(QStringLiteral("userMenuButton"));
@@ -113,9 +114,8 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     auto* menu = new QMenu(m_menu);
     QAction* logoutAction = menu->addAction(appIcon(AppIcon::logout, Qt::black), QString());
     logoutAction->setObjectName(QStringLiteral("logoutAction"));
-    connect(logoutAction, &QAction::triggered, this, [this] {
-        detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore));
-    });
+    connect(logoutAction, &QAction::triggered, this,
+        [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });
     m_menu->setMenu(menu);
     m_appBar->addAction(m_menu);
 
@@ -167,8 +167,10 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
             navigator->push(QStringLiteral("/add_or_change_role"));
     });
 
-    connect(&m_userStore, &UserStore::storeUsersResponseChanged, this,
-        &UserCheckInScreen::showStaff);
+    connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
+        &UserCheckInScreen::retranslate);
+    connect(
+        &m_userStore, &UserStore::storeUsersResponseChanged, this, &UserCheckInScreen::showStaff);
     connect(&m_userStore, &UserStore::isLoadingChanged, this, &UserCheckInScreen::showStaff);
     connect(&m_storeStore, &StoreStore::currentStoreChanged, this,
         &UserCheckInScreen::refreshAddButton);
@@ -210,13 +212,13 @@ QWidget* UserCheckInScreen::buildWelcomePanel()
     const QString chat = QStringLiteral(POS_SUPPORT_CHAT_URL);
     if (!phone.isEmpty()) {
         const QString first = phone.section(QLatin1Char(','), 0, 0).trimmed();
-        columnLayout->addWidget(contactButton(AppIcon::phone, phone,
-                                    QUrl(QStringLiteral("tel:") + first), column),
-            0, Qt::AlignHCenter);
+        columnLayout->addWidget(
+            contactButton(AppIcon::phone, phone, QUrl(QStringLiteral("tel:") + first), column), 0,
+            Qt::AlignHCenter);
     }
     if (!email.isEmpty()) {
-        columnLayout->addWidget(contactButton(AppIcon::email, email,
-                                    QUrl(QStringLiteral("mailto:") + email), column),
+        columnLayout->addWidget(
+            contactButton(AppIcon::email, email, QUrl(QStringLiteral("mailto:") + email), column),
             0, Qt::AlignHCenter);
     }
     if (!chat.isEmpty()) {
@@ -229,13 +231,6 @@ QWidget* UserCheckInScreen::buildWelcomePanel()
     layout->addWidget(column, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return panel;
-}
-
-void UserCheckInScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 void UserCheckInScreen::resizeEvent(QResizeEvent* event)
@@ -263,9 +258,9 @@ void UserCheckInScreen::retranslate()
     if (QMenu* menu = m_menu->menu())
         menu->actions().first()->setText(translate("logout"));
     m_empty->setText(translate("no_record_found"));
-    m_welcomeText->setText(QStringLiteral("<p style='font-size: 22px;'>%1</p>")
-                               .arg(translate("check_in_msg", {{QStringLiteral("app_name"),
-                                                                  appName}})));
+    m_welcomeText->setText(
+        QStringLiteral("<p style='font-size: 22px;'>%1</p>")
+            .arg(translate("check_in_msg", {{QStringLiteral("app_name"), appName}})));
     showStaff();
 }
 
@@ -340,10 +335,11 @@ QCoro::Task<void> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
 {
     QPointer<UserCheckInScreen> self(this);
     m_busy = true;
-    const QString identifier = user->email ? *user->email : user->phone.value_or(QString());
+    QString identifier = user->email ? *user->email : user->phone.value_or(QString());
+    QString password = m_password;
     bool signedIn = false;
     try {
-        signedIn = co_await m_userStore.login(identifier, m_password);
+        signedIn = co_await m_userStore.login(std::move(identifier), std::move(password));
     } catch (...) {
         // The store has shown why; the dialog stays open with the typed password.
     }

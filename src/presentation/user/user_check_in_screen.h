@@ -38,7 +38,6 @@ public:
     const QString& passwordText() const { return m_password; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

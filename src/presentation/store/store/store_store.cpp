@@ -185,8 +185,10 @@ QCoro::Task<bool> StoreStore::saveLocalStore(std::shared_ptr<StoreModel> store)
     selectInMemory(store);
     bool written = true;
     try {
-        if (store)
-            written = co_await m_useCases.saveLocalStore.call(*store);
+        if (store) {
+            std::optional<StoreModel> record = *store;
+            written = co_await m_useCases.saveLocalStore.call(std::move(record));
+        }
     } catch (...) {
         written = false;
     }
@@ -196,9 +198,10 @@ QCoro::Task<bool> StoreStore::saveLocalStore(std::shared_ptr<StoreModel> store)
 
 QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::insert()
 {
-    const StoreModel record = m_store ? *m_store : StoreModel {};
+    StoreModel record = m_store ? *m_store : StoreModel {};
     try {
-        auto stored = std::make_shared<StoreModel>(co_await m_useCases.insertStore.call(record));
+        StoreModel answer = co_await m_useCases.insertStore.call(std::move(record));
+        auto stored = std::make_shared<StoreModel>(std::move(answer));
         setStore(stored);
         co_return stored;
     } catch (...) {
@@ -209,9 +212,10 @@ QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::insert()
 
 QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::update()
 {
-    const StoreModel record = m_store ? *m_store : StoreModel {};
+    StoreModel record = m_store ? *m_store : StoreModel {};
     try {
-        auto stored = std::make_shared<StoreModel>(co_await m_useCases.updateStore.call(record));
+        StoreModel answer = co_await m_useCases.updateStore.call(std::move(record));
+        auto stored = std::make_shared<StoreModel>(std::move(answer));
         setStore(stored);
         co_return stored;
     } catch (...) {
@@ -222,9 +226,9 @@ QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::update()
 
 QCoro::Task<bool> StoreStore::remove()
 {
-    const StoreModel record = m_store ? *m_store : StoreModel {};
+    StoreModel record = m_store ? *m_store : StoreModel {};
     try {
-        co_return co_await m_useCases.deleteStore.call(record);
+        co_return co_await m_useCases.deleteStore.call(std::move(record));
     } catch (...) {
         toastFailure(std::current_exception());
         throw;
@@ -235,7 +239,8 @@ QCoro::Task<bool> StoreStore::updateSetting(UpdateStoreSettingFormData formData)
 {
     bool result = false;
     try {
-        result = co_await m_useCases.updateStoreSetting.call(formData);
+        UpdateStoreSettingFormData sent = formData;
+        result = co_await m_useCases.updateStoreSetting.call(std::move(sent));
     } catch (...) {
         toastFailure(std::current_exception());
         throw;
@@ -254,8 +259,8 @@ QCoro::Task<bool> StoreStore::updateSetting(UpdateStoreSettingFormData formData)
         store.bankName = formData.bankName;
         store.bankAccountName = formData.bankAccountName;
         store.bankAccountNumber = formData.bankAccountNumber;
-        detach([](QPointer<StoreStore> self, std::shared_ptr<StoreModel> changed)
-                   -> QCoro::Task<void> {
+        detach([](QPointer<StoreStore> self,
+                   std::shared_ptr<StoreModel> changed) -> QCoro::Task<void> {
             if (self)
                 co_await self->saveLocalStore(std::move(changed));
         }(QPointer<StoreStore>(this), m_currentStore));

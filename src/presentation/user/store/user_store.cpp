@@ -14,6 +14,9 @@ void toastFailure(std::exception_ptr error)
     CommonWidget::toast(shouldTranslateValue(ApiErrorUtil::handleError(error)));
 }
 
+// Coroutines here never hold a temporary inside a co_await expression: GCC 12 may destroy such
+// a temporary twice. Arguments are built in named locals first.
+
 // Diagnostics never show a password.
 QString describe(const std::shared_ptr<User>& user)
 {
@@ -61,13 +64,20 @@ QCoro::Task<void> UserStore::loadLoginStatus()
 QCoro::Task<void> UserStore::loadAuthUser()
 {
     QPointer<UserStore> self(this);
+    const std::uint64_t before = m_authUserChanges;
     User user = co_await m_useCases.getAuthUser.call();
-    if (self)
+    // A sign-in that finished meanwhile holds the newer account; the start-up answer is stale.
+    if (self && m_authUserChanges == before)
         setAuthUser(std::make_shared<User>(std::move(user)));
+    if (self) {
+        m_authUserLoaded = true;
+        emit authUserLoaded();
+    }
 }
 
 void UserStore::setAuthUser(std::shared_ptr<User> user)
 {
+    ++m_authUserChanges;
     m_authUser = std::move(user);
     emit authUserChanged();
 }
@@ -121,9 +131,11 @@ void UserStore::setCheckIn(bool checkIn)
 
 QCoro::Task<void> UserStore::keepSignIn(std::shared_ptr<User> user, std::optional<QString> token)
 {
+    User saved = user ? *user : User {};
     co_await m_useCases.saveLoginStatus.call(true);
-    co_await m_useCases.saveAuthUser.call(user ? *user : User {});
-    co_await m_useCases.saveToken.call(token.value_or(QString()));
+    co_await m_useCases.saveAuthUser.call(std::move(saved));
+    QString tokenText = token.value_or(QString());
+    co_await m_useCases.saveToken.call(std::move(tokenText));
 }
 
 QCoro::Task<bool> UserStore::login(QString emailOrPhone, QString password)
@@ -133,8 +145,8 @@ QCoro::Task<bool> UserStore::login(QString emailOrPhone, QString password)
     emit isLoadingChanged();
     std::exception_ptr failure;
     try {
-        LoginResponse answer
-            = co_await m_useCases.login.call(LoginParams {emailOrPhone, password});
+        LoginParams params {emailOrPhone, password};
+        LoginResponse answer = co_await m_useCases.login.call(std::move(params));
         if (m_loginFuture.fulfil(stamp, answer)) {
             emit loginFutureChanged();
             emit isLoadingChanged();
@@ -243,7 +255,8 @@ QCoro::Task<UsersResponse> UserStore::getUsers()
 {
     setSuccess(false);
     try {
-        UsersResponse answer = co_await m_useCases.getUsers.call(GetUsersParams {});
+        GetUsersParams params;
+        UsersResponse answer = co_await m_useCases.getUsers.call(std::move(params));
         m_usersResponse = answer;
         emit usersResponseChanged();
         setSuccess(true);
@@ -257,8 +270,9 @@ QCoro::Task<UsersResponse> UserStore::getUsers()
 
 QCoro::Task<User> UserStore::insert()
 {
+    User record = m_user ? *m_user : User {};
     try {
-        co_return co_await m_useCases.insertUser.call(m_user ? *m_user : User {});
+        co_return co_await m_useCases.insertUser.call(std::move(record));
     } catch (...) {
         toastFailure(std::current_exception());
         throw;
@@ -300,8 +314,9 @@ QCoro::Task<bool> UserStore::changePassword(
 
 QCoro::Task<User> UserStore::updateProfile()
 {
+    User record = m_authUser ? *m_authUser : User {};
     try {
-        User answer = co_await m_useCases.updateUserProfile.call(m_authUser ? *m_authUser : User {});
+        User answer = co_await m_useCases.updateUserProfile.call(std::move(record));
         detach(m_useCases.saveAuthUser.call(answer));
         co_return answer;
     } catch (...) {

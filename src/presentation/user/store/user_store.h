@@ -45,8 +45,7 @@ public:
     // How long a true `success` lasts before it falls back to false.
     static constexpr int successPulseMsecs = 200;
 
-    UserStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore,
-        QObject* parent = nullptr);
+    UserStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~UserStore() override;
 
     ErrorStore& errorStore() { return *m_errorStore; }
@@ -66,6 +65,8 @@ public:
     bool isLoading() const { return m_loginFuture.pending() || m_fetchUsersFuture.pending(); }
 
     bool isLoggedIn() const { return m_isLoggedIn; }
+    // The account of the start-up has been read (from the back end or the stored copy).
+    bool isAuthUserLoaded() const { return m_authUserLoaded; }
     bool isCheckIn() const { return m_isCheckIn; }
 
     void setAuthUser(std::shared_ptr<User> user);
@@ -76,8 +77,8 @@ public:
     // Signs in; true on an answer. A failure is shown, signs out in memory and is rethrown.
     QCoro::Task<bool> login(QString emailOrPhone, QString password);
     // Creates the account and signs it in; a failure is shown and gives false.
-    QCoro::Task<bool> registerUser(QString confirmPassword, QString email, QString name,
-        QString password, QString phone);
+    QCoro::Task<bool> registerUser(
+        QString confirmPassword, QString email, QString name, QString password, QString phone);
     // The signed-in flag only, in memory and stored; the full sign-out is handleLogout.
     QCoro::Task<void> logout();
     QCoro::Task<bool> checkIn();
@@ -113,6 +114,7 @@ signals:
     void isLoadingChanged();
     void isLoggedInChanged();
     void isCheckInChanged();
+    void authUserLoaded();
 
 private:
     void setSuccess(bool success);
@@ -140,6 +142,8 @@ private:
     ObservableFuture<LoginResponse> m_loginFuture;
     ObservableFuture<RegisterResponse> m_registerFuture;
 
+    std::uint64_t m_authUserChanges = 0;
+    bool m_authUserLoaded = false;
     bool m_isLoggedIn = false;
     bool m_isCheckIn = false;
 

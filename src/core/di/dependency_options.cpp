@@ -1,0 +1,7 @@
+#include "core/di/dependency_options.h"
+
+DependencyOptions& dependencyOptions()
+{
+    static DependencyOptions options;
+    return options;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+class Connectivity;
+class SecretStore;
+
+// Where the object graph finds the outside world. The program leaves every member empty and
+// gets the defaults (build-time back-end address, the user's folders, the system keychain and
+// network state); tests point it at a fake back end and temporary folders.
+struct DependencyOptions {
+    std::optional<QString> baseUrl;
+    std::optional<QString> preferencesFile;
+    std::optional<QString> databaseFolder;
+    std::function<std::unique_ptr<SecretStore>()> secretStore;
+    std::function<std::unique_ptr<Connectivity>()> connectivity;
+};
+
+// The options the next configureDependencies() uses.
+DependencyOptions& dependencyOptions();

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "core/di/dependency_options.h"
+#include "core/di/service_locator.h"
+#include "data/di/data_layer_injection.h"
+#include "data/preferences/preference_store.h"
+#include "domain/di/domain_layer_injection.h"
+#include "platform/connectivity.h"
+#include "platform/secret_store.h"
+#include "presentation/di/store_module.h"
+#include "presentation/user/store/user_store.h"
+#include "support/await.h"
+#include "support/fake_backend/fake_backend.h"
+
+// The program's own object graph, in a temporary folder of its own: preference file, local
+// database, secrets in memory and a connectivity stream the test drives. The back end is the
+// given address (by default a port where nothing listens).
+class AppGraph {
+public:
+    struct Options {
+        QString baseUrl = test::FakeBackend::closedBaseUrl();
+        std::optional<QString> language = QStringLiteral("en");
+        bool dark = false;
+        // Without it the test registers an AppSession of its own.
+        bool session = true;
+    };
+
+    ~AppGraph() { tearDown(); }
+
+    // Lets the requests the stores start on their own finish, then destroys the graph: a
+    // request still running would otherwise resume into destroyed objects.
+    static void tearDown()
+    {
+        if (locator.isRegistered<UserStore>())
+            test::waitUntil([] { return locator.get<UserStore>().isAuthUserLoaded(); });
+        locator.reset();
+    }
+
+    void build(const Options& options)
+    {
+        tearDown();
+        m_dir.emplace();
+        PreferenceStore preferences(preferencesFile());
+        if (options.language)
+            preferences.setString(QStringLiteral("current_language"), *options.language);
+        preferences.setBool(QStringLiteral("is_dark_mode"), options.dark);
+        build(options.baseUrl, options.session);
+    }
+
+    // Builds the graph again over the same folder, as a new start of the program would.
+    void rebuild(const QString& baseUrl, bool session = true)
+    {
+        tearDown();
+        build(baseUrl, session);
+    }
+
+    QString preferencesFile() const { return m_dir->filePath(QStringLiteral("preferences.json")); }
+    QString databaseFolder() const { return m_dir->filePath(QStringLiteral("documents")); }
+    FakeConnectivity& connectivity() const
+    {
+        return static_cast<FakeConnectivity&>(locator.get<Connectivity>());
+    }
+
+private:
+    void build(const QString& baseUrl, bool session)
+    {
+        DependencyOptions& options = dependencyOptions();
+        options.baseUrl = baseUrl;
+        options.preferencesFile = preferencesFile();
+        options.databaseFolder = databaseFolder();
+        options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
+        options.connectivity = [] { return std::make_unique<FakeConnectivity>(); };
+        test::await(DataLayerInjection::configureDataLayerInjection());
+        test::await(DomainLayerInjection::configureDomainLayerInjection());
+        StoreModule::registerStores();
+        if (session)
+            StoreModule::registerSession();
+        dependencyOptions() = {};
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+
+#include "app/my_app.h"
+#include "app/restart_widget.h"
+#include "core/widgets/text_field_widget.h"
+#include "presentation/app_graph.h"
+#include "support/fake_backend/fake_backend.h"
+#include "utils/widgets/navigator.h"
+#include "utils/widgets/notification_banner.h"
+
+// The program as a user meets it: the real graph and root view in a main window, against the
+// fake back end on loopback. The back end holds one store, its owner and a sale clerk.
+class SessionTest : public ::testing::Test {
+protected:
+    static inline const QString ownerEmail = QStringLiteral("owner@shop.test");
+    static inline const QString ownerPassword = QStringLiteral("secret123");
+    static inline const QString clerkPhone = QStringLiteral("012345678");
+    static inline const QString clerkPassword = QStringLiteral("clerk-pass");
+
+    void SetUp() override
+    {
+        ownerId = backend.addUser(
+            {{"name", "Dara Owner"}, {"email", ownerEmail.toStdString()}, {"status", 1}},
+            ownerPassword.toStdString());
+        clerkId = backend.addUser(
+            {{"name", "Sokha Clerk"}, {"phone", clerkPhone.toStdString()}, {"status", 1}},
+            clerkPassword.toStdString());
+        storeId = backend.addStore({{"name", "Corner Mart"}, {"store_type", "mart"}}, ownerId);
+        backend.addMember(storeId, clerkId, "sale");
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        AppGraph::tearDown();
+    }
+
+    void build(std::optional<QString> language = QStringLiteral("en"))
+    {
+        graph.build({backend.baseUrl(), language});
+    }
+
+    void showApp()
+    {
+        window = std::make_unique<QMainWindow>();
+        window->resize(1280, 720);
+        restart = new RestartWidget([] { return new MyApp; });
+        window->setCentralWidget(restart);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    Navigator* navigator() const { return qobject_cast<MyApp*>(restart->child())->navigator(); }
+    QWidget* screen() const { return navigator()->currentWidget(); }
+    bool reaches(const QString& route)
+    {
+        return test::waitUntil([&] { return navigator()->currentRoute() == route; });
+    }
+
+    template <class T = QWidget> T* find(const char* name) const
+    {
+        T* widget = screen()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+    void type(const char* field, const QString& text)
+    {
+        QLineEdit* edit = find<TextFieldWidget>(field)->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void click(const char* button) { QTest::mouseClick(find<QWidget>(button), Qt::LeftButton); }
+
+    // Whether the window comes to show a banner with this message.
+    bool showsBanner(const QString& message)
+    {
+        return test::waitUntil([&] {
+            NotificationBanner* banner = NotificationBanner::current(window.get());
+            return banner && banner->message() == message;
+        });
+    }
+    QString bannerText() const
+    {
+        NotificationBanner* banner = NotificationBanner::current(window.get());
+        return banner ? banner->message() : QString();
+    }
+
+    std::vector<test::RecordedRequest> requestsTo(
+        const std::string& method, const std::string& path) const
+    {
+        std::vector<test::RecordedRequest> found;
+        for (const auto& request : backend.requests()) {
+            if (request.method == method && request.path == path)
+                found.push_back(request);
+        }
+        return found;
+    }
+
+    // Declared first: the graph's HTTP client must be gone before the server stops.
+    test::FakeBackend backend;
+    AppGraph graph;
+    std::unique_ptr<QMainWindow> window;
+    RestartWidget* restart = nullptr;
+    qint64 ownerId = 0;
+    qint64 clerkId = 0;
+    qint64 storeId = 0;
+};

@@ -1,0 +1,160 @@
+#include "presentation/session_fixture.h"
+
+#include <QPushButton>
+
+#include "app/first_screen.h"
+#include "data/preferences/preference_store.h"
+#include "platform/secret_store.h"
+#include "presentation/language/choose_language_screen.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+QString storedText(const QString& file, const char* key)
+{
+    return PreferenceStore(file).getString(QString::fromLatin1(key)).value_or(QString());
+}
+
+} // namespace
+
+TEST_F(SessionTest, FirstRunChoosesKhmerThenSignsInToTheStoreList)
+{
+    build(std::nullopt);
+    showApp();
+    ASSERT_EQ(navigator()->currentRoute(), FirstScreens::chooseLanguage);
+
+    click("continueButton");
+    QTest::qWait(10);
+    EXPECT_EQ(navigator()->currentRoute(), FirstScreens::chooseLanguage)
+        << "continue does nothing before a language is chosen";
+
+    click("languageRow_km");
+    EXPECT_EQ(find<LanguageRow>("languageRow_km")->titleColor(), QColor(0x21, 0x96, 0xF3));
+    EXPECT_EQ(find<LanguageRow>("languageRow_en")->titleColor(), QColor(Qt::black));
+    click("continueButton");
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_EQ(
+        navigator()->routeStack(), QStringList({FirstScreens::chooseLanguage, Routes::login}));
+    const QString khmerLogin
+        = AppLocalizations::loadCustomLocale(QStringLiteral("km")).value(QStringLiteral("login"));
+    EXPECT_FALSE(khmerLogin.isEmpty());
+    EXPECT_EQ(find<QPushButton>("loginButton")->text(), khmerLogin);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return storedText(graph.preferencesFile(), "current_language") == QLatin1String("km");
+    }));
+
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::storeList}) << "no way back";
+
+    const auto logins = requestsTo("POST", "/api/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].json,
+        Json({{"email", ownerEmail.toStdString()}, {"password", ownerPassword.toStdString()},
+            {"provider", nullptr}, {"token", nullptr}}));
+    EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_EQ(locator.get<UserStore>().authUser()->email.value_or(QString()), ownerEmail);
+    EXPECT_TRUE(PreferenceStore(graph.preferencesFile()).getBool(QStringLiteral("isLoggedIn")));
+    EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+    EXPECT_TRUE(storedText(graph.preferencesFile(), "authToken").isEmpty())
+        << "the token stays out of the preference file";
+}
+
+TEST_F(SessionTest, LoginFormRulesStopBadInputBeforeAnyRequest)
+{
+    build();
+    showApp();
+    ASSERT_EQ(navigator()->currentRoute(), Routes::login);
+    struct Case {
+        QString identifier;
+        QString password;
+        QString passwordError;
+    };
+    const Case cases[] = {
+        {QString(), QString(), QString()},
+        {ownerEmail, QString(), QString()},
+        {QString(), ownerPassword, QString()},
+        {ownerEmail, QStringLiteral("12345"),
+            QStringLiteral("Password must be at-least 6 characters long")},
+    };
+    for (const Case& c : cases) {
+        type("identifierField", c.identifier);
+        type("passwordField", c.password);
+        click("loginButton");
+        EXPECT_TRUE(showsBanner(QStringLiteral("Please fill in all fields")))
+            << c.identifier.toStdString();
+        EXPECT_EQ(find<TextFieldWidget>("passwordField")->errorText(), c.passwordError);
+    }
+    EXPECT_TRUE(requestsTo("POST", "/api/login").empty());
+}
+
+TEST_F(SessionTest, RefusedLoginShowsTheBackEndMessageAndKeepsTheForm)
+{
+    build();
+    showApp();
+    type("identifierField", clerkPhone);
+    type("passwordField", QStringLiteral("wrong-password"));
+    click("loginButton");
+    EXPECT_TRUE(showsBanner(QStringLiteral("These credentials do not match our records.")));
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+    EXPECT_EQ(find<TextFieldWidget>("identifierField")->text(), clerkPhone);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_EQ(
+        requestsTo("POST", "/api/login").at(0).json.value("email", ""), clerkPhone.toStdString())
+        << "a phone number goes out in the email member as typed";
+}
+
+TEST_F(SessionTest, AStaffListPulseDoesNotTakeASignedOutUserToTheStoreList)
+{
+    build();
+    showApp();
+    auto& users = locator.get<UserStore>();
+    test::await(users.getStoreUsers());
+    ASSERT_TRUE(test::waitUntil([&] { return users.success(); }));
+    // The login screen is built again while the pulse still stands.
+    navigator()->setRoot(Routes::build(Routes::login), Routes::login);
+    QTest::qWait(50);
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+}
+
+TEST_F(SessionTest, RegistrationRulesThenBackEndRefusalThenSuccess)
+{
+    build();
+    showApp();
+    click("registerButton");
+    ASSERT_TRUE(reaches(QStringLiteral("/register")));
+
+    type("emailField", QStringLiteral("not-an-email"));
+    type("passwordField", QStringLiteral("abcdef"));
+    type("confirmPasswordField", QStringLiteral("abcdeg"));
+    click("signUpButton");
+    EXPECT_TRUE(showsBanner(QStringLiteral("Please fill in all fields")));
+    EXPECT_EQ(find<TextFieldWidget>("emailField")->errorText(),
+        QStringLiteral("Please enter a valid email address"));
+    EXPECT_EQ(find<TextFieldWidget>("confirmPasswordField")->errorText(),
+        QStringLiteral("Password doesn't match"));
+    EXPECT_TRUE(requestsTo("POST", "/api/register").empty());
+
+    // Name and phone are optional for the form; this back end insists on a name.
+    type("emailField", ownerEmail);
+    type("confirmPasswordField", QStringLiteral("abcdef"));
+    click("signUpButton");
+    EXPECT_TRUE(showsBanner(QStringLiteral("The name, email and password fields are required.")));
+    EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/register"));
+    EXPECT_EQ(find<TextFieldWidget>("emailField")->text(), ownerEmail);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+
+    type("nameField", QStringLiteral("New Owner"));
+    type("emailField", QStringLiteral("new@shop.test"));
+    click("signUpButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::storeList});
+    const Json body = requestsTo("POST", "/api/register").back().json;
+    EXPECT_EQ(body.value("phone", "?"), "") << "an empty phone is sent as typed";
+    EXPECT_EQ(locator.get<UserStore>().authUser()->email.value_or(QString()),
+        QStringLiteral("new@shop.test"));
+}
