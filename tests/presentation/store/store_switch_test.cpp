@@ -1,10 +1,15 @@
-#include "presentation/app_graph_fixture.h"
+#include "presentation/session_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+
+#include "core/local_db/local_database_client.h"
+#include "data/local/product_data_source.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "presentation/store/store/store_store.h"
 
 #include "presentation/home/home_screen.h"
 #include "presentation/store/store_list_screen.h"
@@ -21,15 +26,16 @@ QString pageOf(const test::RecordedRequest& request)
 
 } // namespace
 
-// Two marts of one owner; the second one holds a catalogue of its own.
-class StoreSwitchTest : public AppGraphTest {
+// Two marts of one owner; the second one holds a catalogue of its own. The owner signs in and
+// works in the first one.
+class StoreSwitchTest : public SessionTest {
 protected:
     void SetUp() override
     {
-        seedOwner();
-        corner = backend.addStore(Json {{"name", "Corner Mart"}, {"store_type", "mart"}}, owner);
+        SessionTest::SetUp();
+        corner = storeId;
         riverside
-            = backend.addStore(Json {{"name", "Riverside Mart"}, {"store_type", "mart"}}, owner);
+            = backend.addStore(Json {{"name", "Riverside Mart"}, {"store_type", "mart"}}, ownerId);
         for (int i = 1; i <= 120; ++i)
             backend.add(riverside, "products",
                 Json {{"name", "Product " + std::to_string(i)}, {"price", 1.5}, {"status", 1}});
@@ -37,34 +43,50 @@ protected:
             backend.add(riverside, "customers", Json {{"name", "Customer " + std::to_string(i)}});
         backend.add(riverside, "categories", Json {{"name", "Drinks"}});
         backend.add(corner, "products", Json {{"name", "Corner soap"}, {"status", 1}});
-        signIn(corner, true);
-        buildGraph();
+
+        build();
         showApp();
+        type("identifierField", ownerEmail);
+        type("passwordField", ownerPassword);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+        ASSERT_TRUE(storesShown());
+        QSignalSpy restarted(restart, &RestartWidget::restarted);
+        QTest::mouseClick(loginButtonOf(current<StoreListScreen>(), corner), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
+    }
+
+    template <class Screen> Screen* current() const { return qobject_cast<Screen*>(screen()); }
+
+    bool storesShown()
+    {
+        return test::waitUntil([&] {
+            const auto& stores = locator.get<StoreStore>().storesResponse();
+            return stores && stores->data && stores->data->size() == 2
+                && !locator.get<StoreStore>().loading();
+        });
     }
 
     // From the home screen to the store list, as the user goes there.
     StoreListScreen* openStoreList()
     {
-        auto* home = screen<HomeScreen>();
+        auto* home = current<HomeScreen>();
         EXPECT_NE(home, nullptr);
         if (!home)
             return nullptr;
         QTest::mouseClick(home->switchStoreButton(), Qt::LeftButton);
-        auto* list = screen<StoreListScreen>();
+        auto* list = current<StoreListScreen>();
         EXPECT_NE(list, nullptr);
-        EXPECT_TRUE(test::waitUntil([&] {
-            const auto& stores = locator.get<StoreStore>().storesResponse();
-            return stores && stores->data && stores->data->size() == 2
-                && !locator.get<StoreStore>().loading();
-        }));
+        EXPECT_TRUE(storesShown());
         return list;
     }
 
-    QPushButton* loginButtonOf(StoreListScreen* list, qint64 storeId)
+    QPushButton* loginButtonOf(StoreListScreen* list, qint64 id)
     {
         const auto& stores = *locator.get<StoreStore>().storesResponse()->data;
         for (size_t row = 0; row < stores.size(); ++row) {
-            if (stores[row]->id != storeId)
+            if (stores[row]->id != id)
                 continue;
             auto* cell = list->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
             return cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
@@ -76,6 +98,15 @@ protected:
     {
         const auto& store = locator.get<StoreStore>().currentStore();
         return store ? store->id.value_or(0) : 0;
+    }
+    static qint64 localCount(const char* collection)
+    {
+        return test::await(locator.get<LocalDatabaseClient>().collection(collection).count());
+    }
+    static std::optional<qint64> storedStoreId()
+    {
+        const auto store = test::await(locator.get<SharedPreferenceHelper>().getStore());
+        return store ? store->id : std::nullopt;
     }
 
     qint64 corner = 0;
@@ -96,19 +127,19 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     EXPECT_EQ(currentStoreId(), riverside);
     EXPECT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
-    auto* home = screen<HomeScreen>();
+    auto* home = current<HomeScreen>();
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->storeName()->text(), QStringLiteral("Riverside Mart"));
 
     QStringList customerPages;
-    for (const auto& request : requestsTo("GET", "/customers"))
+    for (const auto& request : requestsTo("GET", "/api/customers"))
         customerPages << pageOf(request);
     EXPECT_EQ(customerPages,
         (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    for (const auto& request : requestsTo("GET", "/customers"))
+    for (const auto& request : requestsTo("GET", "/api/customers"))
         EXPECT_EQ(request.header("X-Store-ID"), std::to_string(riverside));
-    EXPECT_EQ(requestsTo("POST", "/check-in").size(), 1u);
-    EXPECT_FALSE(requestsTo("GET", "/categories").empty());
+    EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+    EXPECT_FALSE(requestsTo("GET", "/api/categories").empty());
 
     NotificationBanner* banner = NotificationBanner::current(window.get());
     ASSERT_NE(banner, nullptr);
@@ -117,9 +148,9 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
         banner->message(), QStringLiteral("120 products, 250 customers have been downloaded."));
 
     // Nothing of the previous store stays on the terminal; the new one is there.
-    EXPECT_EQ(test::await(database->collection("products").count()), 120);
-    EXPECT_EQ(test::await(database->collection("customers").count()), 250);
-    EXPECT_EQ(test::await(preferences->getStore())->id, riverside);
+    EXPECT_EQ(localCount("products"), 120);
+    EXPECT_EQ(localCount("customers"), 250);
+    EXPECT_EQ(storedStoreId(), riverside);
 }
 
 TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
@@ -137,7 +168,7 @@ TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
     EXPECT_EQ(currentStoreId(), corner);
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(backend.requests().empty());
-    EXPECT_EQ(test::await(database->collection("products").count()), 0);
+    EXPECT_EQ(localCount("products"), 1) << "nothing is cleared or downloaded again";
 }
 
 TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
@@ -146,8 +177,7 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
     unsynced.uuid = QStringLiteral("8d3f6c2a-1b7e-4c55-9a0d-2f6e8b1c4d77");
     unsynced.name = QStringLiteral("Made offline");
     unsynced.syncType = QStringLiteral("create");
-    ProductDataSource products(*database);
-    test::await(products.insertOrUpdate(unsynced));
+    test::await(locator.get<ProductDataSource>().insertOrUpdate(unsynced));
     backend.refuseUploads({unsynced.uuid->toStdString()});
 
     StoreListScreen* list = openStoreList();
@@ -162,12 +192,12 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
         << (list->guardDialog() != nullptr) << " " << backend.requests().size() << " "
         << locator.get<StoreStore>().isSendingTempData();
 
-    EXPECT_EQ(requestsTo("POST", "/products/send-temp").size(), 1u);
+    EXPECT_EQ(requestsTo("POST", "/api/products/send-temp").size(), 1u);
     EXPECT_EQ(currentStoreId(), corner);
-    EXPECT_EQ(test::await(preferences->getStore())->id, corner);
-    EXPECT_TRUE(requestsTo("GET", "/customers").empty());
-    EXPECT_TRUE(requestsTo("POST", "/check-in").empty());
-    EXPECT_EQ(test::await(database->collection("products").count()), 1);
+    EXPECT_EQ(storedStoreId(), corner);
+    EXPECT_TRUE(requestsTo("GET", "/api/customers").empty());
+    EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
+    EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
     EXPECT_EQ(restarted.count(), 0);
     EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
 }
