@@ -67,6 +67,10 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px 0 8px; }"
                                          "QMenu::icon { padding-left: 12px; }"));
     m_appBar->addAction(m_menuButton);
+    connect(m_appBar, &AppBar::backRequested, this, [] {
+        if (Navigator* navigator = NavigationService::navigator())
+            navigator->pop();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +142,14 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
 QString HomeScreen::title() const
 {
     return m_appBar->title();
+}
+
+void HomeScreen::showEvent(QShowEvent* event)
+{
+    const auto* navigator = qobject_cast<const Navigator*>(parentWidget());
+    m_appBar->setBackVisible(
+        navigator && navigator->canPop() && navigator->currentWidget() == this);
+    QWidget::showEvent(event);
 }
 
 void HomeScreen::changeEvent(QEvent* event)

@@ -161,6 +161,14 @@ StoreListScreen::StoreListScreen(QWidget* parent)
         detach(m_storeStore.getStores());
 }
 
+void StoreListScreen::showEvent(QShowEvent* event)
+{
+    const auto* navigator = qobject_cast<const Navigator*>(parentWidget());
+    m_appBar->setBackVisible(
+        navigator && navigator->canPop() && navigator->currentWidget() == this);
+    QWidget::showEvent(event);
+}
+
 void StoreListScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)

@@ -46,8 +46,8 @@ void HomeTileWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.4);
+    // A screen still to come: the icon and the band fade, the label stays readable.
+    const bool enabled = isEnabled();
 
     const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
     QPainterPath shape;
@@ -68,10 +68,12 @@ void HomeTileWidget::paintEvent(QPaintEvent*)
     const QPixmap icon = AppIcons::pixmap(m_tile.icon, m_tile.color, side, devicePixelRatioF());
     const QPointF iconTopLeft(
         card.center().x() - side / 2.0, card.top() + (band.top() - card.top() - side) / 2.0);
+    painter.setOpacity(enabled ? 1.0 : 0.35);
     painter.drawPixmap(iconTopLeft, icon);
+    painter.setOpacity(1.0);
 
-    QColor bandColor = m_tile.color;
-    bandColor.setAlphaF(0.7);
+    QColor bandColor = enabled ? m_tile.color : m_tile.color.darker(135);
+    bandColor.setAlphaF(enabled ? 0.7 : 0.5);
     painter.fillRect(band, bandColor);
     painter.setFont(font);
     painter.setPen(Qt::white);

@@ -131,8 +131,10 @@ StoreEntry::StoreEntry(const StoreModel& store, const QString& title, const QStr
     subtitleLabel->setObjectName(QStringLiteral("entrySubtitle"));
     subtitleLabel->setTextFormat(Qt::PlainText);
     subtitleLabel->setEnabled(false);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
 
     auto* texts = new QVBoxLayout;
+    texts->setAlignment(Qt::AlignVCenter);
     texts->setSpacing(2);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
