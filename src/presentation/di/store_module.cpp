@@ -55,16 +55,6 @@ std::unique_ptr<StoreStore> makeStoreStore()
         locator.create<ErrorStore>());
 }
 
-std::unique_ptr<OrderStore> makeOrderStore()
-{
-    return std::make_unique<OrderStore>(use<GetOrdersUseCase>(), use<GetProductsUseCase>(),
-        use<GetProductsLocalUseCase>(), use<InsertOrderUseCase>(), use<DeleteOrderUseCase>(),
-        use<GetTempOrdersUseCase>(), use<SendTempOrdersUseCase>(), use<GetCustomersUseCase>(),
-        use<GetCustomersLocalUseCase>(), use<GetCategoriesUseCase>(),
-        use<GetCategoriesLocalUseCase>(), use<AddPaymentUseCase>(), use<GetTablesLocalUseCase>(),
-        use<GetTablesUseCase>(), locator.create<ErrorStore>());
-}
-
 std::unique_ptr<CategoryStore> makeCategoryStore()
 {
     return std::make_unique<CategoryStore>(use<GetCategoriesUseCase>(),
@@ -74,6 +64,19 @@ std::unique_ptr<CategoryStore> makeCategoryStore()
 
 } // namespace
 
+// The sale in progress and the order lists, over the use cases of the domain layer.
+void StoreModule::registerOrderStore()
+{
+    locator.registerSingleton(std::make_unique<OrderStore>(locator.get<GetOrdersUseCase>(),
+        locator.get<GetProductsUseCase>(), locator.get<GetProductsLocalUseCase>(),
+        locator.get<InsertOrderUseCase>(), locator.get<DeleteOrderUseCase>(),
+        locator.get<GetTempOrdersUseCase>(), locator.get<SendTempOrdersUseCase>(),
+        locator.get<GetCustomersUseCase>(), locator.get<GetCustomersLocalUseCase>(),
+        locator.get<GetCategoriesUseCase>(), locator.get<GetCategoriesLocalUseCase>(),
+        locator.get<AddPaymentUseCase>(), locator.get<GetTablesLocalUseCase>(),
+        locator.get<GetTablesUseCase>(), locator.create<ErrorStore>()));
+}
+
 QCoro::Task<void> StoreModule::configureStoreModuleInjection()
 {
     registerStores();
@@ -81,14 +84,18 @@ QCoro::Task<void> StoreModule::configureStoreModuleInjection()
     co_return;
 }
 
-void StoreModule::registerStores()
+void StoreModule::registerFactories()
 {
     locator.registerFactory<ErrorStore>([] { return std::make_unique<ErrorStore>(); });
     locator.registerFactory<FormErrorStore>([] { return std::make_unique<FormErrorStore>(); });
     locator.registerFactory<FormStore>(
         [] { return std::make_unique<FormStore>(locator.create<FormErrorStore>()); });
+}
 
-    locator.registerSingleton(makeOrderStore());
+void StoreModule::registerStores()
+{
+    registerFactories();
+    registerOrderStore();
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());

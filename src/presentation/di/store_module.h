@@ -11,4 +11,7 @@ public:
     // The two halves of the above: every store, then the shell's session over them.
     static void registerStores();
     static void registerSession();
+    // Parts of registerStores: the error and form state factories, and the sale state.
+    static void registerFactories();
+    static void registerOrderStore();
 };

@@ -226,9 +226,15 @@ QWidget* UserCheckInScreen::buildWelcomePanel()
             contactButton(AppIcon::chat, chat, QUrl(chat), column), 0, Qt::AlignHCenter);
     }
 
+    // Stretches rather than an alignment: an aligned widget loses the height its wrapped text
+    // needs.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 4);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(panel);
     layout->addStretch(1);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
     return panel;
 }

@@ -1,5 +1,8 @@
 #include <QSignalSpy>
 
+#include "core/di/service_locator.h"
+#include "data/preferences/in_memory_device_settings.h"
+#include "presentation/di/store_module.h"
 #include "presentation/order/order_store_fixture.h"
 
 namespace {
@@ -434,7 +437,20 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = QStringLiteral("B");
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    const auto billed = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(billed);
+
+    // Paid while no list is loaded: the list becomes an empty response.
+    auto early = std::make_shared<Payment>();
+    early->uuid = QStringLiteral("pay-0");
+    early->amount = 1.0;
+    early->orderId = billed->id;
+    early->order = billed;
+    store().addPayment(early);
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    ASSERT_TRUE(store().ordersResponse());
+    EXPECT_FALSE(store().ordersResponse()->data);
+
     test::await(store().getOrders(1, QStringLiteral("B")));
     ASSERT_TRUE(store().ordersResponse());
     const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
@@ -448,13 +464,15 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     payment->order = row;
     store().addPayment(payment);
 
-    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse()->uuid != early->uuid; }));
     EXPECT_EQ(orders.count(), 1);
     const auto& listed = *store().ordersResponse()->data;
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_NE(listed.front(), row); // a fresh copy, so the list's views redraw
-    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 5.0);
-    EXPECT_DOUBLE_EQ(listed.front()->receivedAmount.value_or(0), 5.0);
+    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 6.0);
+    EXPECT_DOUBLE_EQ(listed.front()->receivedAmount.value_or(0), 6.0);
+    ASSERT_TRUE(listed.front()->payments);
+    EXPECT_EQ(listed.front()->payments->size(), 2u);
     EXPECT_TRUE(banners.isEmpty());
 }
 
@@ -479,4 +497,40 @@ TEST_F(OrderStoreTest, ResetEmptiesTheSaleAndTheCatalogueButKeepsTheLists)
     EXPECT_FALSE(store().productsResponse());
     EXPECT_FALSE(store().customersResponse());
     EXPECT_TRUE(store().ordersResponse());
+}
+
+TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
+{
+    startOnline();
+    Graph& g = *graph;
+    locator.reset();
+    // The locator lets go of the use cases before the repositories they point at go.
+    const std::unique_ptr<ServiceLocator, void (*)(ServiceLocator*)> release(
+        &locator, [](ServiceLocator* l) { l->reset(); });
+    locator.registerSingleton<DeviceSettings>(std::make_unique<InMemoryDeviceSettings>());
+    locator.registerSingleton(std::move(g.getOrders));
+    locator.registerSingleton(std::move(g.getProducts));
+    locator.registerSingleton(std::move(g.getProductsLocal));
+    locator.registerSingleton(std::move(g.insertOrder));
+    locator.registerSingleton(std::move(g.deleteOrder));
+    locator.registerSingleton(std::move(g.getTempOrders));
+    locator.registerSingleton(std::move(g.sendTempOrders));
+    locator.registerSingleton(std::move(g.getCustomers));
+    locator.registerSingleton(std::move(g.getCustomersLocal));
+    locator.registerSingleton(std::move(g.getCategories));
+    locator.registerSingleton(std::move(g.getCategoriesLocal));
+    locator.registerSingleton(std::move(g.addPayment));
+    locator.registerSingleton(std::move(g.getTablesLocal));
+    locator.registerSingleton(std::move(g.getTables));
+
+    StoreModule::registerFactories();
+    StoreModule::registerOrderStore();
+
+    OrderStore& shared = locator.get<OrderStore>();
+    EXPECT_EQ(&shared, &locator.get<OrderStore>());
+    EXPECT_NE(&shared.errorStore(), &store().errorStore());
+    backend->add(*storeId, "orders", Json {{"uuid", "server-1"}, {"status", "A"}});
+    test::await(shared.getOrders());
+    ASSERT_TRUE(shared.ordersResponse() && shared.ordersResponse()->data);
+    EXPECT_EQ(shared.ordersResponse()->data->size(), 1u);
 }

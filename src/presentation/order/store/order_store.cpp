@@ -334,7 +334,11 @@ void OrderStore::changeQty(
             candidate->note = note;
         }
     }
-    auto copy = std::make_shared<Order>(Order::fromJson(m_newOrder->toJson()));
+    // A fresh copy so that views of the order redraw; it takes the same lines, so they need
+    // not travel through the JSON form.
+    Order shell = *m_newOrder;
+    shell.items.reset();
+    auto copy = std::make_shared<Order>(Order::fromJson(shell.toJson()));
     copy->items = m_newOrder->items;
     copy->calculate();
     setNewOrder(std::move(copy));

@@ -1,0 +1,200 @@
+#include "presentation/session_fixture.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/first_screen.h"
+#include "data/local/customer_data_source.h"
+#include "data/preferences/preference_store.h"
+#include "platform/secret_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "presentation/user/user_check_in_screen.h"
+#include "presentation/user/user_helpers.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+Customer unsentCustomer()
+{
+    Customer customer;
+    customer.uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    customer.name = QStringLiteral("Walk-in Vanna");
+    customer.syncType = QStringLiteral("create");
+    return customer;
+}
+
+std::vector<std::shared_ptr<Customer>> unsentCustomers()
+{
+    return test::await(locator.get<CustomerDataSource>().getTempCustomersFromDb());
+}
+
+} // namespace
+
+// Signed in as the owner with the store selected and nobody checked in: the check-in screen.
+class CheckInTest : public SessionTest {
+protected:
+    void signInWithStore()
+    {
+        build();
+        auto& users = locator.get<UserStore>();
+        auto& stores = locator.get<StoreStore>();
+        ASSERT_TRUE(test::await(users.login(ownerEmail, ownerPassword)));
+        auto store = std::make_shared<StoreModel>(
+            test::await(locator.get<GetStoreUseCase>().call(storeId)));
+        ASSERT_TRUE(test::await(stores.saveLocalStore(store)));
+        showApp();
+        ASSERT_EQ(navigator()->currentRoute(), Routes::checkIn);
+    }
+
+    LogoutGuardDialog* guard() const
+    {
+        LogoutGuardDialog* dialog = nullptr;
+        test::waitUntil([&] {
+            dialog = window->findChild<LogoutGuardDialog*>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+
+    void chooseLogout()
+    {
+        QToolButton* menu = find<QToolButton>("userMenuButton");
+        menu->menu()->actions().first()->trigger();
+    }
+
+    PreferenceStore storedPreferences() const { return PreferenceStore(graph.preferencesFile()); }
+};
+
+TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->logoutWithoutSyncButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::login));
+
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
+    EXPECT_TRUE(unsentCustomers().empty());
+    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+    const PreferenceStore preferences = storedPreferences();
+    EXPECT_EQ(preferences.getBool(QStringLiteral("isLoggedIn")), false);
+    EXPECT_FALSE(preferences.contains(QStringLiteral("store")));
+    EXPECT_FALSE(preferences.contains(QStringLiteral("current_language")));
+    EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))))
+        << "the token stays in protected storage";
+
+    // The next start asks for the language again.
+    window.reset();
+    graph.rebuild(backend.baseUrl());
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), FirstScreens::chooseLanguage);
+}
+
+TEST_F(CheckInTest, FailedSyncKeepsTheAccountAndTheRecords)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+    backend.setFailure({test::Failure::Kind::ServerError, {}, {}, "send-temp"});
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !bannerText().isEmpty(); }));
+
+    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+    EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_TRUE(locator.get<StoreStore>().currentStore());
+    EXPECT_EQ(unsentCustomers().size(), 1u);
+    EXPECT_TRUE(storedPreferences().contains(QStringLiteral("store")));
+}
+
+TEST_F(CheckInTest, ClosingTheGuardKeepsEverything)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(
+        dialog->findChild<QToolButton*>(QStringLiteral("logoutGuardClose")), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+    EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_EQ(unsentCustomers().size(), 1u);
+}
+
+TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
+{
+    signInWithStore();
+    auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
+    ASSERT_TRUE(checkIn);
+    EXPECT_TRUE(find<QWidget>("noRecordFound")->isVisible()) << "nothing is loaded on opening";
+    EXPECT_TRUE(checkIn->addButton()->isVisible()) << "the owner may add staff";
+
+    click("refreshButton");
+    QListWidget* list = checkIn->staffList();
+    ASSERT_TRUE(test::waitUntil([&] { return list->count() == 2; }));
+    const auto& staff = *locator.get<UserStore>().storeUsersResponse()->data;
+    int clerkRow = 0;
+    while (clerkRow < 2 && staff[static_cast<size_t>(clerkRow)]->id != clerkId)
+        ++clerkRow;
+    ASSERT_LT(clerkRow, 2);
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(clerkRow)).center());
+    ASSERT_TRUE(test::waitUntil([&] { return checkIn->checkInDialog(); }));
+
+    ConfirmDialog* dialog = checkIn->checkInDialog();
+    QTest::keyClicks(
+        dialog->findChild<TextFieldWidget*>(QStringLiteral("checkInPassword"))->lineEdit(),
+        QStringLiteral("not-the-password"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(showsBanner(QStringLiteral("These credentials do not match our records.")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
+
+    QLineEdit* password
+        = dialog->findChild<TextFieldWidget*>(QStringLiteral("checkInPassword"))->lineEdit();
+    password->clear();
+    QTest::keyClicks(password, clerkPassword);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(FirstScreens::home));
+
+    const auto logins = requestsTo("POST", "/api/login");
+    EXPECT_EQ(logins.back().json.value("email", ""), clerkPhone.toStdString());
+    const auto checkIns = requestsTo("POST", "/api/check-in");
+    ASSERT_EQ(checkIns.size(), 1u);
+    const std::string clerkToken
+        = test::await(locator.get<SecretStore>().read(QStringLiteral("authToken")))
+              .value_or(QString())
+              .toStdString();
+    EXPECT_EQ(checkIns[0].header("Authorization"), "Bearer " + clerkToken);
+    EXPECT_EQ(requestsTo("GET", "/api/stores/" + std::to_string(storeId)).size(), 2u)
+        << "the store is read again with the clerk's role";
+    EXPECT_EQ(locator.get<UserStore>().authUser()->id, clerkId);
+    EXPECT_TRUE(locator.get<UserStore>().isCheckIn());
+    EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), true);
+}
+
+TEST_F(CheckInTest, APushAskedForWhileOneRunsJoinsIt)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+    auto& stores = locator.get<StoreStore>();
+    auto first = stores.sendTempData();
+    ASSERT_TRUE(stores.isSendingTempData());
+    // What a reconnection does while the logout's push runs.
+    auto second = stores.sendTempData();
+    EXPECT_TRUE(isSendTempAccepted(test::await(std::move(first))));
+    EXPECT_TRUE(isSendTempAccepted(test::await(std::move(second))));
+    // Two overlapping pushes would both have read the customer and posted it twice.
+    EXPECT_EQ(requestsTo("POST", "/api/customers/send-temp").size(), 1u);
+    EXPECT_TRUE(unsentCustomers().empty());
+}
