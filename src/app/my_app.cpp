@@ -10,6 +10,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
+#include "presentation/home/home_screen.h"
 #include "presentation/language/choose_language_screen.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
@@ -101,6 +102,7 @@ QWidget* MyApp::buildFirstScreen(const QString& name) const
         return Routes::build(name);
     if (name == FirstScreens::chooseLanguage)
         return new ChooseLanguageScreen;
-    // The home screen (given hasConnection) joins here.
+    if (name == FirstScreens::home)
+        return new HomeScreen(m_hasConnection);
     return new PendingScreen(name);
 }

@@ -40,8 +40,8 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     EXPECT_EQ(
         navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/pos")}));
 
-    navigator.pushAndRemoveUntil(QStringLiteral("/store_list"));
-    EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/store_list")});
+    navigator.pushAndRemoveUntil(QStringLiteral("/report-by-customers-unpaid"));
+    EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/report-by-customers-unpaid")});
     EXPECT_FALSE(navigator.pop());
     EXPECT_EQ(navigator.count(), 1);
 }

@@ -164,8 +164,8 @@ TEST_F(ShellTest, ClickOnAnEmptyAreaTakesTheFocusFromATextField)
     field->show();
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
-    auto* notice
-        = navigator()->currentWidget()->findChild<QLabel*>(QStringLiteral("pendingNotice"));
-    QTest::mouseClick(notice, Qt::LeftButton);
+    auto* title = navigator()->currentWidget()->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton);
     EXPECT_FALSE(field->hasFocus());
 }

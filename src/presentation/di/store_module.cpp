@@ -13,6 +13,7 @@
 #include "domain/usecases/store_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
+#include "presentation/category/store/category_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/setting/store/language_store.h"
@@ -54,6 +55,13 @@ std::unique_ptr<StoreStore> makeStoreStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<CategoryStore> makeCategoryStore()
+{
+    return std::make_unique<CategoryStore>(use<GetCategoriesUseCase>(),
+        use<GetCategoriesLocalUseCase>(), use<InsertCategoryUseCase>(),
+        use<UpdateCategoryUseCase>(), use<DeleteCategoryUseCase>(), locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -90,6 +98,7 @@ void StoreModule::registerStores()
     registerOrderStore();
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
+    locator.registerSingleton(makeCategoryStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
+#include "presentation/store/store_list_screen.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
 
@@ -22,7 +24,7 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/login"), makeScreen<LoginScreen>},
         {QStringLiteral("/register"), makeScreen<RegisterScreen>},
         {QStringLiteral("/check_in"), makeScreen<UserCheckInScreen>},
-        {QStringLiteral("/product"), nullptr},
+        {QStringLiteral("/product"), makeScreen<HomeScreen>},
         {QStringLiteral("/pos"), nullptr},
         {QStringLiteral("/kitchen_display"), nullptr},
         {QStringLiteral("/coffee_order_display"), nullptr},
@@ -39,7 +41,7 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/user_cu"), nullptr},
         {QStringLiteral("/update_profile"), nullptr},
         {QStringLiteral("/change_password"), nullptr},
-        {QStringLiteral("/store_list"), nullptr},
+        {QStringLiteral("/store_list"), makeScreen<StoreListScreen>},
         {QStringLiteral("/store_cu"), nullptr},
         {QStringLiteral("/customer_list"), nullptr},
         {QStringLiteral("/customer_cu"), nullptr},

@@ -1,0 +1,76 @@
+#include "presentation/home/home_tiles.h"
+
+#include <functional>
+
+#include "domain/entities/store.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+struct TileRule {
+    HomeTile tile;
+    std::function<bool(const StoreModel&)> gate;
+};
+
+std::function<bool(const StoreModel&)> can(const char* permission)
+{
+    return [name = QString::fromLatin1(permission)](const StoreModel& s) { return s.can(name); };
+}
+
+std::function<bool(const StoreModel&)> canIn(const char* permission, const char* storeType)
+{
+    return [name = QString::fromLatin1(permission), type = QString::fromLatin1(storeType)](
+               const StoreModel& s) { return s.can(name) && s.storeType == type; };
+}
+
+const std::vector<TileRule>& rules()
+{
+    using namespace HomeTileColors;
+    const auto tile
+        = [](const char* label, const char* route, const QColor& color, const char* icon) {
+              return HomeTile {QString::fromLatin1(label), QString::fromLatin1(route), color,
+                  QString::fromLatin1(icon)};
+          };
+    static const std::vector<TileRule> table = {
+        {tile("product_list", "/product_list", blue, "list"), can("view_product")},
+        {tile("category_list", "/category_list", blue, "category"), can("view_category")},
+        {tile("table_list", "/table_list", blue, "table"), canIn("view_table", "restaurant")},
+        {tile("ingredient_list", "/ingredient_list", blue, "flask"),
+            [](const StoreModel& s) { return s.shouldHaveIngredient(); }},
+        {tile("customer_list", "/customer_list", blue, "people_outline"), can("view_customer")},
+        {tile("sale", "/pos", green, "shopping_bag"), can("create_order")},
+        {tile("kitchen_display", "/kitchen_display", green, "restaurant"),
+            canIn("kitchen_display", "restaurant")},
+        {tile("order_display", "/coffee_order_display", green, "coffee_maker"),
+            canIn("kitchen_display", "coffee")},
+        {tile("order_list", "/order_list", green, "shopping_cart"), can("view_order")},
+        {tile("stocks", "/stock_list", purple, "quantity"), can("adjust_stock")},
+        {tile("supplier_list", "/supplier_list", purple, "snowflake"), can("view_supplier")},
+        {tile("employee_list", "/user_list", deepOrange, "people"), can("view_user")},
+        {tile("currency_list", "/currency_list", deepOrange, "money"), can("view_currency")},
+        {tile("settings", "/setting", deepOrange, "settings"), can("update_setting")},
+        {tile("printers", "/printer_list", deepOrange, "printer"), nullptr},
+        {tile("reports", "/report", deepOrange, "line_chart"), can("view_report")},
+    };
+    return table;
+}
+
+} // namespace
+
+std::vector<HomeTile> homeTiles(const StoreModel* store)
+{
+    std::vector<HomeTile> shown;
+    for (const TileRule& rule : rules()) {
+        const bool allowed = !rule.gate || (store && rule.gate(*store));
+        if (allowed)
+            shown.push_back(rule.tile);
+    }
+    return shown;
+}
+
+bool hasScreen(const QString& route)
+{
+    const auto& table = Routes::routes();
+    const auto it = table.constFind(route);
+    return it != table.cend() && static_cast<bool>(*it);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "presentation/session_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/local_db/local_database_client.h"
+#include "data/local/product_data_source.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "presentation/store/store/store_store.h"
+
+#include "presentation/home/home_screen.h"
+#include "presentation/store/store_list_screen.h"
+#include "utils/widgets/notification_banner.h"
+#include "utils/widgets/routes.h"
+
+// Two marts of one owner; the second one holds a catalogue of its own. The owner signs in and
+// works in the first one.
+class StoreSwitchTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        corner = storeId;
+        riverside
+            = backend.addStore(Json {{"name", "Riverside Mart"}, {"store_type", "mart"}}, ownerId);
+        for (int i = 1; i <= 120; ++i)
+            backend.add(riverside, "products",
+                Json {{"name", "Product " + std::to_string(i)}, {"price", 1.5}, {"status", 1}});
+        for (int i = 1; i <= 250; ++i)
+            backend.add(riverside, "customers", Json {{"name", "Customer " + std::to_string(i)}});
+        backend.add(riverside, "categories", Json {{"name", "Drinks"}});
+        backend.add(corner, "products", Json {{"name", "Corner soap"}, {"status", 1}});
+
+        build();
+        showApp();
+        type("identifierField", ownerEmail);
+        type("passwordField", ownerPassword);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+        ASSERT_TRUE(storesShown());
+        QSignalSpy restarted(restart, &RestartWidget::restarted);
+        QTest::mouseClick(loginButtonOf(current<StoreListScreen>(), corner), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
+    }
+
+    template <class Screen> Screen* current() const { return qobject_cast<Screen*>(screen()); }
+
+    bool storesShown()
+    {
+        return test::waitUntil([&] {
+            const auto& stores = locator.get<StoreStore>().storesResponse();
+            return stores && stores->data && stores->data->size() == 2
+                && !locator.get<StoreStore>().loading();
+        });
+    }
+
+    // From the home screen to the store list, as the user goes there.
+    StoreListScreen* openStoreList()
+    {
+        auto* home = current<HomeScreen>();
+        EXPECT_NE(home, nullptr);
+        if (!home)
+            return nullptr;
+        QTest::mouseClick(home->switchStoreButton(), Qt::LeftButton);
+        auto* list = current<StoreListScreen>();
+        EXPECT_NE(list, nullptr);
+        EXPECT_TRUE(storesShown());
+        return list;
+    }
+
+    QPushButton* loginButtonOf(StoreListScreen* list, qint64 id)
+    {
+        const auto& stores = *locator.get<StoreStore>().storesResponse()->data;
+        for (size_t row = 0; row < stores.size(); ++row) {
+            if (stores[row]->id != id)
+                continue;
+            auto* cell = list->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
+            return cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
+        }
+        return nullptr;
+    }
+
+    qint64 currentStoreId() const
+    {
+        const auto& store = locator.get<StoreStore>().currentStore();
+        return store ? store->id.value_or(0) : 0;
+    }
+    static qint64 localCount(const char* collection)
+    {
+        return test::await(locator.get<LocalDatabaseClient>().collection(collection).count());
+    }
+    static std::optional<qint64> storedStoreId()
+    {
+        const auto store = test::await(locator.get<SharedPreferenceHelper>().getStore());
+        return store ? store->id : std::nullopt;
+    }
+
+    qint64 corner = 0;
+    qint64 riverside = 0;
+};

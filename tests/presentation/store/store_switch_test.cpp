@@ -1,0 +1,102 @@
+#include "presentation/store/store_session_fixture.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+QString pageOf(const test::RecordedRequest& request)
+{
+    return QUrlQuery(QString::fromStdString(request.rawQuery))
+        .queryItemValue(QStringLiteral("page"));
+}
+
+} // namespace
+
+TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
+{
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+
+    QPushButton* login = loginButtonOf(list, riverside);
+    ASSERT_NE(login, nullptr);
+    QTest::mouseClick(login, Qt::LeftButton);
+
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+    EXPECT_EQ(currentStoreId(), riverside);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
+    auto* home = current<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->storeName()->text(), QStringLiteral("Riverside Mart"));
+
+    QStringList customerPages;
+    for (const auto& request : requestsTo("GET", "/api/customers"))
+        customerPages << pageOf(request);
+    EXPECT_EQ(customerPages,
+        (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    for (const auto& request : requestsTo("GET", "/api/customers"))
+        EXPECT_EQ(request.header("X-Store-ID"), std::to_string(riverside));
+    EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+    EXPECT_FALSE(requestsTo("GET", "/api/categories").empty());
+
+    NotificationBanner* banner = NotificationBanner::current(window.get());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->type(), ToastTypes::success);
+    EXPECT_EQ(
+        banner->message(), QStringLiteral("120 products, 250 customers have been downloaded."));
+
+    // Nothing of the previous store stays on the terminal; the new one is there.
+    EXPECT_EQ(localCount("products"), 120);
+    EXPECT_EQ(localCount("customers"), 250);
+    EXPECT_EQ(storedStoreId(), riverside);
+}
+
+TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
+{
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+
+    QTest::mouseClick(loginButtonOf(list, corner), Qt::LeftButton);
+
+    ASSERT_TRUE(
+        test::waitUntil([&] { return restarted.count() == 1; }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
+    EXPECT_EQ(currentStoreId(), corner);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(backend.requests().empty());
+    EXPECT_EQ(localCount("products"), 1) << "nothing is cleared or downloaded again";
+}
+
+TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
+{
+    Product unsynced;
+    unsynced.uuid = QStringLiteral("8d3f6c2a-1b7e-4c55-9a0d-2f6e8b1c4d77");
+    unsynced.name = QStringLiteral("Made offline");
+    unsynced.syncType = QStringLiteral("create");
+    test::await(locator.get<ProductDataSource>().insertOrUpdate(unsynced));
+    backend.refuseUploads({unsynced.uuid->toStdString()});
+
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    QTest::mouseClick(loginButtonOf(list, riverside), Qt::LeftButton);
+
+    ASSERT_TRUE(test::waitUntil([&] { return list->guardDialog() != nullptr; }));
+    QTest::mouseClick(list->guardDialog()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !list->switching(); }))
+        << (list->guardDialog() != nullptr) << " " << backend.requests().size() << " "
+        << locator.get<StoreStore>().isSendingTempData();
+
+    EXPECT_EQ(requestsTo("POST", "/api/products/send-temp").size(), 1u);
+    EXPECT_EQ(currentStoreId(), corner);
+    EXPECT_EQ(storedStoreId(), corner);
+    EXPECT_TRUE(requestsTo("GET", "/api/customers").empty());
+    EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
+    EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
+    EXPECT_EQ(restarted.count(), 0);
+    EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+}
