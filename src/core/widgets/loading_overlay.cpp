@@ -72,6 +72,9 @@ void LoadingOverlay::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(shadow);
     painter.drawRoundedRect(card.translated(0, 2).adjusted(-1, -1, 1, 1), cardRadius, cardRadius);
+    QColor edge = palette().color(QPalette::Mid);
+    edge.setAlpha(120);
+    painter.setPen(QPen(edge, 1));
     painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRoundedRect(card, cardRadius, cardRadius);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
 }
