@@ -9,7 +9,10 @@
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/async/detach.h"
+#include "core/di/service_locator.h"
 #include "core/http/api_exception.h"
+#include "core/http/loading_indicator.h"
+#include "core/widgets/loading_overlay.h"
 #include "di/configure_dependencies.h"
 
 namespace {
@@ -30,8 +33,11 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     if (crashReports->isEnabled())
         crashReports->installAsUnhandledErrorHandler();
 
-    if (window)
-        window->setCentralWidget(new RestartWidget([] { return new MyApp; }));
+    if (!window)
+        co_return;
+    // Before the screens, so that the requests of the first one already show it.
+    installLoadingOverlay(*window);
+    window->setCentralWidget(new RestartWidget([] { return new MyApp; }));
 }
 
 } // namespace
@@ -39,6 +45,13 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 void startApplication(QMainWindow& window)
 {
     detach(runApplication(&window));
+}
+
+LoadingOverlay* installLoadingOverlay(QMainWindow& window)
+{
+    auto* overlay = new LoadingOverlay(&window);
+    locator.get<LoadingIndicatorRelay>().attach(overlay);
+    return overlay;
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)

@@ -4,12 +4,17 @@
 
 #include "platform/crash_report_client.h"
 
+class LoadingOverlay;
 class QMainWindow;
 
 // The application's entry: builds the object graph, starts the crash-report client and shows
 // the screen tree in the program's main window. When the graph cannot be built the program
 // ends with exit code 1 before any screen exists.
 void startApplication(QMainWindow& window);
+
+// Puts the loading overlay over the window's content and lets the HTTP layer drive it. Needs
+// the object graph.
+LoadingOverlay* installLoadingOverlay(QMainWindow& window);
 
 // The crash-report filter: client errors of the back end (any 4xx answer) are dropped; server
 // errors, failures without an answer and every other error are sent.

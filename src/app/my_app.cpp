@@ -12,6 +12,8 @@
 #include "core/session/app_session.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/language/choose_language_screen.h"
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/printer/store/printer_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "utils/widgets/navigation_service.h"
@@ -22,7 +24,8 @@
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent), m_themeStore(locator.get<ThemeStore>()),
       m_languageStore(locator.get<LanguageStore>()), m_session(locator.get<AppSession>()),
-      m_navigator(new Navigator(this))
+      m_printerStore(locator.get<PrinterStore>()),
+      m_printDispatcher(locator.get<PrintDispatcher>()), m_navigator(new Navigator(this))
 {
     setObjectName(QStringLiteral("myApp"));
     // A click on an empty area lands here and takes the focus away from the text field.
@@ -32,6 +35,8 @@ MyApp::MyApp(QWidget* parent)
     layout->addWidget(m_navigator);
     NavigationService::setNavigator(m_navigator);
 
+    detach(m_printerStore.getPrinters());
+    initPrinter();
     connect(&locator.get<Connectivity>(), &Connectivity::connectivityChanged, this,
         &MyApp::onConnectivityChanged);
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, [this] {
@@ -50,6 +55,12 @@ MyApp::MyApp(QWidget* parent)
 }
 
 MyApp::~MyApp() = default;
+
+void MyApp::initPrinter()
+{
+    m_printDispatcher.initPrinter();
+    connect(&m_printDispatcher, &PrintDispatcher::rootRebuildRequested, this, &MyApp::rebuild);
+}
 
 QString MyApp::getScreen() const
 {

@@ -7,11 +7,14 @@
 class AppSession;
 class LanguageStore;
 class Navigator;
+class PrintDispatcher;
+class PrinterStore;
 class ThemeStore;
 
 // The root of the screen tree: applies the theme, font and language, owns the navigator,
-// follows connectivity (a returning network starts the push of records made offline) and
-// chooses the first screen from the state stores. A restart builds a new one.
+// follows connectivity (a returning network starts the push of records made offline) and the
+// printer status streams, and chooses the first screen from the state stores. A restart
+// builds a new one.
 class MyApp : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +28,9 @@ public:
     QString getScreen() const;
 
 private:
+    // Loads this terminal's printers again when a printer link changes, and chooses the first
+    // screen again when a Bluetooth link comes up or goes away.
+    void initPrinter();
     void applyTheme();
     void onConnectivityChanged(ConnectivityResult result);
     // Chooses the first screen again; the screens opened above it stay.
@@ -34,6 +40,8 @@ private:
     ThemeStore& m_themeStore;
     LanguageStore& m_languageStore;
     AppSession& m_session;
+    PrinterStore& m_printerStore;
+    PrintDispatcher& m_printDispatcher;
     Navigator* m_navigator;
     bool m_hasConnection = true;
     bool m_rootConnection = true;

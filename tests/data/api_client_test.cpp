@@ -28,8 +28,13 @@ public:
         ++shows;
         shown = true;
     }
-    void hide() override { shown = false; }
+    void hide() override
+    {
+        ++hides;
+        shown = false;
+    }
     int shows = 0;
+    int hides = 0;
     bool shown = false;
 };
 
@@ -170,6 +175,7 @@ TEST_F(ApiClientTest, LoadingOverlayShowsOnlyForRequestsThatWarrantIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path);
         wiring.loading.shows = 0;
+        wiring.loading.hides = 0;
         ApiRequest request {c.method, QUrl(client.url(QString::fromUtf8(c.path))), {}, {}};
         if (std::string_view(c.method) != "GET")
             request.body = Json::object();
@@ -179,7 +185,8 @@ TEST_F(ApiClientTest, LoadingOverlayShowsOnlyForRequestsThatWarrantIt)
             // Some of these need data the test did not seed; the overlay rule is the point.
         }
         EXPECT_EQ(wiring.loading.shows, c.shows ? 1 : 0);
-        EXPECT_FALSE(wiring.loading.shown) << "every answer hides the overlay";
+        // Hides match shows: the overlay counts requests.
+        EXPECT_EQ(wiring.loading.hides, wiring.loading.shows);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "data/di/data_layer_injection.h"
 #include "data/preferences/preference_store.h"
 #include "domain/di/domain_layer_injection.h"
+#include "fake_printer/fake_connectors.h"
 #include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "presentation/di/store_module.h"
@@ -18,7 +19,8 @@
 #include "support/fake_backend/fake_backend.h"
 
 // The program's own object graph, in a temporary folder of its own: preference file, local
-// database, secrets in memory and a connectivity stream the test drives. The back end is the
+// database, secrets in memory, and a connectivity stream and printer connectors the test
+// drives. The back end is the
 // given address (by default a port where nothing listens).
 class AppGraph {
 public:
@@ -65,6 +67,15 @@ public:
     {
         return static_cast<FakeConnectivity&>(locator.get<Connectivity>());
     }
+    test::FakeBluetoothPrinterConnector& bluetoothPrinter() const
+    {
+        return static_cast<test::FakeBluetoothPrinterConnector&>(
+            locator.get<PrinterManager>().bluetooth());
+    }
+    test::FakeUsbPrinterConnector& usbPrinter() const
+    {
+        return static_cast<test::FakeUsbPrinterConnector&>(locator.get<PrinterManager>().usb());
+    }
 
 private:
     void build(const QString& baseUrl, bool session)
@@ -75,6 +86,12 @@ private:
         options.databaseFolder = databaseFolder();
         options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
         options.connectivity = [] { return std::make_unique<FakeConnectivity>(); };
+        options.printerManager = [] {
+            return std::make_unique<PrinterManager>(
+                std::make_unique<test::FakeNetworkPrinterConnector>(),
+                std::make_unique<test::FakeUsbPrinterConnector>(),
+                std::make_unique<test::FakeBluetoothPrinterConnector>());
+        };
         test::await(DataLayerInjection::configureDataLayerInjection());
         test::await(DomainLayerInjection::configureDomainLayerInjection());
         StoreModule::registerStores();

@@ -11,6 +11,8 @@
 #include "data/preferences/in_memory_device_settings.h"
 #include "di/configure_dependencies.h"
 #include "presentation/app_graph.h"
+#include "presentation/category/store/category_store.h"
+#include "presentation/printer/store/printer_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "support/await.h"
@@ -110,7 +112,8 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     dependencyOptions()
         = {test::FakeBackend::closedBaseUrl(), dir.filePath(QStringLiteral("preferences.json")),
             dir.path(), [] { return std::make_unique<MemorySecretStore>(); },
-            [] { return std::make_unique<FakeConnectivity>(); }};
+            [] { return std::make_unique<FakeConnectivity>(); },
+            {}}; // the printer connectors of this machine
     test::await(configureDependencies());
     dependencyOptions() = {};
     EXPECT_EQ(&locator.get<ThemeStore>(), &locator.get<ThemeStore>());
@@ -129,5 +132,8 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     auto otherErrors = locator.create<ErrorStore>();
     errors->setErrorMessage(QStringLiteral("Product not found"));
     EXPECT_TRUE(otherErrors->errorMessage().isEmpty());
+    EXPECT_NE(
+        &locator.get<PrinterStore>().errorStore(), &locator.get<CategoryStore>().errorStore());
+    EXPECT_FALSE(locator.get<PrinterStore>().printers());
     AppGraph::tearDown();
 }

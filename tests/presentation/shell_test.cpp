@@ -11,6 +11,8 @@
 #include "constants/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "domain/repositories/device_settings.h"
+#include "domain/repositories/printer_repository.h"
+#include "presentation/printer/store/printer_store.h"
 #include "support/await.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/pending_screen.h"
@@ -168,4 +170,44 @@ TEST_F(ShellTest, ClickOnAnEmptyAreaTakesTheFocusFromATextField)
     ASSERT_NE(title, nullptr);
     QTest::mouseClick(title, Qt::LeftButton);
     EXPECT_FALSE(field->hasFocus());
+}
+
+// The root view loads the printers as it starts; a printer link that changes reloads them, and
+// a Bluetooth link that comes up or goes away chooses the first screen again.
+TEST_F(ShellTest, PrinterStatusReloadsPrintersAndRebuildsTheRoot)
+{
+    buildGraph();
+    PrinterModel stored;
+    stored.name = QStringLiteral("front");
+    test::await(locator.get<PrinterRepository>().insert(stored));
+    auto& printers = locator.get<PrinterStore>();
+    EXPECT_FALSE(printers.printers());
+    showApp();
+    ASSERT_TRUE(test::waitUntil([&] { return printers.printers().has_value(); }));
+    EXPECT_EQ(printers.printers()->size(), 1u);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
+
+    // Signing in changes no screen by itself; a link that is still connecting does not either.
+    session->loggedIn = true;
+    graph.bluetoothPrinter().reportStatus(PrinterStatus::connecting);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
+
+    test::await(locator.get<PrinterRepository>().insert(stored));
+    graph.bluetoothPrinter().reportStatus(PrinterStatus::connected);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::storeList});
+    ASSERT_TRUE(test::waitUntil([&] { return printers.printers()->size() == 2; }));
+
+    // After a restart the new root view follows the links; the old one is gone quietly.
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    RestartWidget::restartApp(navigator()->currentWidget());
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+    session->currentStore = true;
+    graph.usbPrinter().reportStatus(PrinterStatus::connected);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::storeList});
+    graph.bluetoothPrinter().reportStatus(PrinterStatus::none);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
+
+    test::await(locator.get<PrinterRepository>().insert(stored));
+    graph.usbPrinter().reportStatus(PrinterStatus::none);
+    EXPECT_TRUE(test::waitUntil([&] { return printers.printers()->size() == 3; }));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-// The application-wide loading overlay as the HTTP layer sees it. Showing it while shown, or
-// hiding it while hidden, changes nothing.
+#include <QObject>
+#include <QPointer>
+
+// The application-wide loading overlay as the HTTP layer sees it. Every show is followed by
+// exactly one hide once its request has answered.
 class LoadingIndicator {
 public:
     virtual ~LoadingIndicator() = default;
@@ -14,4 +17,32 @@ class NoLoadingIndicator final : public LoadingIndicator {
 public:
     void show() override { }
     void hide() override { }
+};
+
+// What the object graph holds for the HTTP layer. The graph is built before any window exists
+// and may outlive it, while the overlay belongs to the window: this forwards to the attached
+// overlay for as long as that lives, and to nothing otherwise.
+class LoadingIndicatorRelay final : public LoadingIndicator {
+public:
+    // Indicator is a QObject that is also a LoadingIndicator.
+    template <class Indicator> void attach(Indicator* indicator)
+    {
+        m_owner = indicator;
+        m_target = indicator;
+    }
+
+    void show() override
+    {
+        if (m_owner)
+            m_target->show();
+    }
+    void hide() override
+    {
+        if (m_owner)
+            m_target->hide();
+    }
+
+private:
+    QPointer<QObject> m_owner;
+    LoadingIndicator* m_target = nullptr;
 };

@@ -51,14 +51,14 @@ QCoro::Task<void> NetworkModule::configureNetworkModuleInjection()
     locator.registerSingleton<Connectivity>(
         options.connectivity ? options.connectivity() : std::make_unique<SystemConnectivity>());
     locator.registerSingleton(std::make_unique<EventBus>());
-    locator.registerSingleton<LoadingIndicator>(std::make_unique<NoLoadingIndicator>());
+    locator.registerSingleton(std::make_unique<LoadingIndicatorRelay>());
 
     ApiClientConfig config;
     if (options.baseUrl)
         config.baseUrl = *options.baseUrl;
     locator.registerSingleton(std::make_unique<ApiClient>(config));
     auto& client = locator.get<ApiClient>();
-    auto& loading = locator.get<LoadingIndicator>();
+    LoadingIndicator& loading = locator.get<LoadingIndicatorRelay>();
     client.addInterceptors({
         std::make_shared<RequestInterceptor>(loading),
         std::make_shared<ResponseInterceptor>(loading),

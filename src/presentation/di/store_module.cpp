@@ -1,5 +1,6 @@
 #include "presentation/di/store_module.h"
 
+#include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
@@ -9,13 +10,16 @@
 #include "domain/usecases/category_use_cases.h"
 #include "domain/usecases/customer_use_cases.h"
 #include "domain/usecases/order_use_cases.h"
+#include "domain/usecases/printer_use_cases.h"
 #include "domain/usecases/product_use_cases.h"
 #include "domain/usecases/store_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/home/store/home_store.h"
+#include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/store/order_store.h"
+#include "presentation/printer/store/printer_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
@@ -62,6 +66,13 @@ std::unique_ptr<CategoryStore> makeCategoryStore()
         use<UpdateCategoryUseCase>(), use<DeleteCategoryUseCase>(), locator.create<ErrorStore>());
 }
 
+std::unique_ptr<PrinterStore> makePrinterStore()
+{
+    return std::make_unique<PrinterStore>(use<GetPrintersUseCase>(),
+        use<GetPrintersFromApiUseCase>(), use<InsertPrinterUseCase>(), use<UpdatePrinterUseCase>(),
+        use<DeletePrinterUseCase>(), locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -105,6 +116,17 @@ void StoreModule::registerStores()
     locator.registerSingleton(std::make_unique<ThemeStore>(settings));
     locator.registerSingleton(std::make_unique<LanguageStore>(settings));
     locator.registerSingleton(std::make_unique<SettingStore>(settings));
+    registerPrinting();
+}
+
+void StoreModule::registerPrinting()
+{
+    const DependencyOptions& options = dependencyOptions();
+    locator.registerSingleton(
+        options.printerManager ? options.printerManager() : std::make_unique<PrinterManager>());
+    locator.registerSingleton(makePrinterStore());
+    locator.registerSingleton(
+        std::make_unique<PrintDispatcher>(use<PrinterManager>(), use<PrinterStore>()));
 }
 
 void StoreModule::registerSession()

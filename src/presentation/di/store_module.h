@@ -11,7 +11,10 @@ public:
     // The two halves of the above: every store, then the shell's session over them.
     static void registerStores();
     static void registerSession();
-    // Parts of registerStores: the error and form state factories, and the sale state.
+    // Parts of registerStores: the error and form state factories, the sale state, and
+    // printing (the one printer manager, the printer state, and the receiving end of print
+    // requests over both).
     static void registerFactories();
     static void registerOrderStore();
+    static void registerPrinting();
 };

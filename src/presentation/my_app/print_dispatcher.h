@@ -45,7 +45,8 @@ public:
 
     // Watches the printer status streams: a Bluetooth link that comes up reloads the printers
     // and asks the root view to rebuild, one that goes away asks to rebuild; any USB status
-    // reloads the printers. Called once, right after the printers' first load was started.
+    // reloads the printers. The root view calls it right after starting the printers' first
+    // load; only the first call subscribes, so a restarted root view adds nothing.
     void initPrinter();
 
     void onPictureGenerated(RenderResult result);

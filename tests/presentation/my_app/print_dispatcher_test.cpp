@@ -10,7 +10,7 @@
 #include "fake_printer/fake_printer_server.h"
 #include "fake_printer/raster_decoder.h"
 #include "presentation/my_app/print_dispatcher.h"
-#include "presentation/printer/store/printer_store.h"
+#include "presentation/printer/printer_store_fixture.h"
 #include "support/await.h"
 
 #include <QCoro/QCoroTimer>
@@ -106,8 +106,7 @@ PrinterModel usbPrinter(const char* device, bool automatic)
 class PrintDispatcherTest : public testing::Test {
 protected:
     PrintDispatcherTest()
-        : fakes(test::FakePrinters::Network::loopback), store(repository, {}),
-          dispatcher(fakes.manager, store)
+        : fakes(test::FakePrinters::Network::loopback), dispatcher(fakes.manager, store)
     {
         fakes.usb->deviceNames = {QStringLiteral("lp0"), QStringLiteral("lp1")};
         fakes.bluetooth->reachable = {QStringLiteral("00:11:22:33:44:55")};
@@ -127,7 +126,8 @@ protected:
 
     test::FakePrinters fakes;
     test::FakePrinterRepository repository;
-    PrinterStore store;
+    test::PrinterStoreOver parts {repository};
+    PrinterStore& store = parts.store;
     PrintDispatcher dispatcher;
 };
 

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "fake_printer/fake_printer_repository.h"
-#include "presentation/printer/store/printer_store.h"
+#include "presentation/printer/printer_store_fixture.h"
 #include "support/await.h"
 
 namespace {
@@ -19,7 +19,13 @@ std::shared_ptr<PrinterModel> printerNamed(const char* name, std::optional<QStri
 class PrinterStoreTest : public testing::Test {
 protected:
     PrinterStoreTest()
-        : store(repository, [this](std::exception_ptr e) { errors.push_back(e); }) { }
+    {
+        QObject::connect(
+            &store.errorStore(), &ErrorStore::errorMessageChanged, [this](const QString& message) {
+                if (!message.isEmpty())
+                    errors << message;
+            });
+    }
 
     QStringList storedNames()
     {
@@ -30,8 +36,9 @@ protected:
     }
 
     test::FakePrinterRepository repository;
-    std::vector<std::exception_ptr> errors;
-    PrinterStore store;
+    test::PrinterStoreOver parts {repository};
+    PrinterStore& store = parts.store;
+    QStringList errors;
 };
 
 TEST_F(PrinterStoreTest, ListsStayAbsentUntilLoadedAndKeepTheirValueOnFailure)
@@ -51,7 +58,7 @@ TEST_F(PrinterStoreTest, ListsStayAbsentUntilLoadedAndKeepTheirValueOnFailure)
     repository.failNext = true;
     EXPECT_THROW(test::await(store.getPrinters()), std::runtime_error);
     EXPECT_EQ(store.printers()->size(), 1u);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PrinterStoreTest, InsertUpdateAndDeleteYieldCountsAndReloadTheList)
@@ -106,8 +113,7 @@ TEST_F(PrinterStoreTest, FailureIsReportedAndYieldsNoNumber)
 
     repository.failNext = true;
     EXPECT_EQ(test::await(store.insert()), std::nullopt);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THROW(std::rethrow_exception(errors.front()), std::runtime_error);
+    EXPECT_EQ(errors, QStringList {QStringLiteral("Unexpected error occurred")});
     EXPECT_FALSE(store.loading());
     EXPECT_EQ(repository.records.size(), 1u);
 }

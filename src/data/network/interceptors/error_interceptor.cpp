@@ -1,7 +1,10 @@
 #include "data/network/interceptors/error_interceptor.h"
 
-void ErrorInterceptor::onError(const ApiRequest&, const ApiException& failure)
+#include "data/network/interceptors/request_interceptor.h"
+
+void ErrorInterceptor::onError(const ApiRequest& request, const ApiException& failure)
 {
-    m_loading.hide();
+    if (RequestInterceptor::shouldShowLoading(request))
+        m_loading.hide();
     m_eventBus.publish(ErrorEvent {failure.response()});
 }

@@ -4,7 +4,8 @@
 #include "core/http/interceptor.h"
 #include "core/http/loading_indicator.h"
 
-// Hides the loading overlay after a failure and publishes it on the event bus.
+// Hides the loading overlay after the failure of a request that showed it, and publishes the
+// failure on the event bus.
 class ErrorInterceptor final : public Interceptor {
 public:
     ErrorInterceptor(LoadingIndicator& loading, EventBus& eventBus)

@@ -21,7 +21,8 @@ bool RequestInterceptor::shouldShowLoading(const ApiRequest& request)
     return !address.contains(QStringLiteral("send-temp"));
 }
 
-void ResponseInterceptor::onResponse(const ApiRequest&, const ApiResponse&)
+void ResponseInterceptor::onResponse(const ApiRequest& request, const ApiResponse&)
 {
-    m_loading.hide();
+    if (RequestInterceptor::shouldShowLoading(request))
+        m_loading.hide();
 }

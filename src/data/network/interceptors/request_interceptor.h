@@ -18,7 +18,8 @@ private:
     LoadingIndicator& m_loading;
 };
 
-// Hides the loading overlay on every answer.
+// Hides the loading overlay on the answer of every request that showed it; the overlay counts,
+// so hiding it for a request that did not show it would end another request's overlay.
 class ResponseInterceptor final : public Interceptor {
 public:
     explicit ResponseInterceptor(LoadingIndicator& loading) : m_loading(loading) { }

@@ -3,10 +3,15 @@
 #include <QPointer>
 
 #include "core/async/detach.h"
+#include "utils/api_error_util.h"
 
-PrinterStore::PrinterStore(
-    PrinterRepository& repository, ErrorReporter reportError, QObject* parent)
-    : QObject(parent), m_repository(repository), m_reportError(std::move(reportError))
+PrinterStore::PrinterStore(GetPrintersUseCase& getPrinters,
+    GetPrintersFromApiUseCase& getPrintersFromApi, InsertPrinterUseCase& insertPrinter,
+    UpdatePrinterUseCase& updatePrinter, DeletePrinterUseCase& deletePrinter,
+    std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_getPrinters(getPrinters), m_getPrintersFromApi(getPrintersFromApi),
+      m_insertPrinter(insertPrinter), m_updatePrinter(updatePrinter),
+      m_deletePrinter(deletePrinter), m_errorStore(std::move(errorStore))
 { }
 
 void PrinterStore::setPrinter(std::shared_ptr<PrinterModel> printer)
@@ -36,7 +41,7 @@ void PrinterStore::setLoading(bool loading)
 QCoro::Task<void> PrinterStore::getPrinters()
 {
     QPointer self(this);
-    PrinterList printers = co_await m_repository.getPrinters();
+    PrinterList printers = co_await m_getPrinters.call();
     if (!self)
         co_return;
     m_printers = std::move(printers);
@@ -46,7 +51,7 @@ QCoro::Task<void> PrinterStore::getPrinters()
 QCoro::Task<void> PrinterStore::getPrintersFromApi()
 {
     QPointer self(this);
-    PrinterList printers = co_await m_repository.getPrintersFromApi();
+    PrinterList printers = co_await m_getPrintersFromApi.call();
     if (!self)
         co_return;
     m_printersFromApi = std::move(printers);
@@ -55,20 +60,21 @@ QCoro::Task<void> PrinterStore::getPrintersFromApi()
 
 QCoro::Task<std::optional<qint64>> PrinterStore::insert()
 {
-    return run(&PrinterRepository::insert, false);
+    return run(m_insertPrinter, false);
 }
 
 QCoro::Task<std::optional<qint64>> PrinterStore::update()
 {
-    return run(&PrinterRepository::update, true);
+    return run(m_updatePrinter, true);
 }
 
 QCoro::Task<std::optional<qint64>> PrinterStore::remove()
 {
-    return run(&PrinterRepository::remove, true);
+    return run(m_deletePrinter, true);
 }
 
-QCoro::Task<std::optional<qint64>> PrinterStore::run(Operation operation, bool needsTarget)
+template <class UseCase>
+QCoro::Task<std::optional<qint64>> PrinterStore::run(UseCase& useCase, bool needsTarget)
 {
     const PrinterModel printer = m_printer ? *m_printer : PrinterModel {};
     // A printer with neither uuid nor record key names no record: touching "every record
@@ -81,7 +87,9 @@ QCoro::Task<std::optional<qint64>> PrinterStore::run(Operation operation, bool n
     std::exception_ptr failure;
     qint64 result = 0;
     try {
-        result = co_await (m_repository.*operation)(printer);
+        // The call copies the printer outside the awaited expression.
+        QCoro::Task<qint64> call = useCase.call(printer);
+        result = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -89,8 +97,7 @@ QCoro::Task<std::optional<qint64>> PrinterStore::run(Operation operation, bool n
         co_return std::nullopt;
     setLoading(false);
     if (failure) {
-        if (m_reportError)
-            m_reportError(failure);
+        m_errorStore->setErrorMessage(ApiErrorUtil::handleError(failure));
         co_return std::nullopt;
     }
     detach(getPrinters());

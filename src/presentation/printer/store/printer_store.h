@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,19 +8,18 @@
 
 #include <QCoro/QCoroTask>
 
-#include "domain/repositories/printer_repository.h"
+#include "core/store/error_store.h"
+#include "domain/usecases/printer_use_cases.h"
 
 // The printers of this terminal (used for automatic receipts and labels), the back end's
 // printers (offered as kitchen printers), and the printer the printer form creates or edits.
 class PrinterStore : public QObject {
     Q_OBJECT
 public:
-    // Receives every failure of insert, update and delete; it turns the error into the text
-    // the printer screens show.
-    using ErrorReporter = std::function<void(std::exception_ptr)>;
-
-    PrinterStore(
-        PrinterRepository& repository, ErrorReporter reportError, QObject* parent = nullptr);
+    PrinterStore(GetPrintersUseCase& getPrinters, GetPrintersFromApiUseCase& getPrintersFromApi,
+        InsertPrinterUseCase& insertPrinter, UpdatePrinterUseCase& updatePrinter,
+        DeletePrinterUseCase& deletePrinter, std::unique_ptr<ErrorStore> errorStore,
+        QObject* parent = nullptr);
 
     // Absent until the first load.
     const std::optional<PrinterList>& printers() const { return m_printers; }
@@ -32,6 +29,8 @@ public:
     const std::optional<QString>& printerActionType() const { return m_printerActionType; }
     // True while insert, update or delete runs; the loading overlay follows it.
     bool loading() const { return m_loading; }
+    // The text of the latest failed insert, update or delete, for the printer screens' banner.
+    ErrorStore& errorStore() { return *m_errorStore; }
 
     void setPrinter(std::shared_ptr<PrinterModel> printer);
     void setPrinterActionType(std::optional<QString> actionType);
@@ -41,8 +40,8 @@ public:
     QCoro::Task<void> getPrintersFromApi();
 
     // Each acts on printer() (a fresh default printer when there is none), reloads the list
-    // without waiting on success and yields the repository's number. A failure is reported and
-    // yields nothing instead.
+    // without waiting on success and yields the use case's number. A failure puts its text in
+    // the error store and yields nothing instead.
     QCoro::Task<std::optional<qint64>> insert();
     QCoro::Task<std::optional<qint64>> update();
     QCoro::Task<std::optional<qint64>> remove();
@@ -55,12 +54,16 @@ signals:
     void loadingChanged();
 
 private:
-    using Operation = QCoro::Task<qint64> (PrinterRepository::*)(PrinterModel);
-    QCoro::Task<std::optional<qint64>> run(Operation operation, bool needsTarget);
+    template <class UseCase>
+    QCoro::Task<std::optional<qint64>> run(UseCase& useCase, bool needsTarget);
     void setLoading(bool loading);
 
-    PrinterRepository& m_repository;
-    ErrorReporter m_reportError;
+    GetPrintersUseCase& m_getPrinters;
+    GetPrintersFromApiUseCase& m_getPrintersFromApi;
+    InsertPrinterUseCase& m_insertPrinter;
+    UpdatePrinterUseCase& m_updatePrinter;
+    DeletePrinterUseCase& m_deletePrinter;
+    std::unique_ptr<ErrorStore> m_errorStore;
     std::optional<PrinterList> m_printers;
     std::optional<PrinterList> m_printersFromApi;
     std::shared_ptr<PrinterModel> m_printer;
