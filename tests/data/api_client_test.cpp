@@ -202,6 +202,31 @@ TEST_F(ApiClientTest, FailedCallsHideTheOverlayAndPublishAnErrorEvent)
     EXPECT_EQ(event.response->statusCode, 401);
 }
 
+TEST(ApiClientPreparation, ARequestThatCannotBePreparedStillHidesTheOverlay)
+{
+    // The store id provider fails (a damaged stored store) after the overlay was shown.
+    class FailingInterceptor final : public Interceptor {
+    public:
+        QCoro::Task<void> onRequest(ApiRequest&) override
+        {
+            throw std::runtime_error("stored store is damaged");
+            co_return;
+        }
+    };
+    Wiring wiring(QStringLiteral("http://127.0.0.1:9/api"));
+    wiring.client->addInterceptors({std::make_shared<FailingInterceptor>()});
+    const QString orders = wiring.client->url(QStringLiteral("/orders"));
+    try {
+        test::await(wiring.client->post(orders, Json::object()));
+        ADD_FAILURE() << "the request was sent";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "stored store is damaged");
+    }
+    EXPECT_EQ(wiring.loading.shows, 1);
+    EXPECT_EQ(wiring.loading.hides, 1);
+    EXPECT_FALSE(wiring.loading.shown);
+}
+
 TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
 {
     wiring.token = QString::fromStdString(backend.issueToken(backend.addUser({}, "x")));

@@ -149,8 +149,17 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     if (std::holds_alternative<Json>(request.body))
         request.headers.putIfAbsent("Content-Type", "application/json");
     const auto interceptors = m_interceptors;
-    for (const auto& interceptor : interceptors)
-        co_await interceptor->onRequest(request);
+    try {
+        for (const auto& interceptor : interceptors)
+            co_await interceptor->onRequest(request);
+    } catch (const std::exception& e) {
+        // A request that could not even be prepared still ends for every interceptor (the
+        // loading overlay it showed must go); the caller gets the original error.
+        const ApiException ended(ApiException::Kind::Unknown, QString::fromUtf8(e.what()));
+        for (const auto& interceptor : interceptors)
+            interceptor->onError(request, ended);
+        throw;
+    }
 
     std::optional<ApiResponse> response;
     std::optional<ApiException> failure;
