@@ -9,7 +9,7 @@ QCoro::Task<PrintJobResult> TcpPrinterConnector::print(QString host, quint16 por
 {
     if (host.trimmed().isEmpty() || port == 0)
         co_return PrintJobResult::invalidTarget;
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     const PrintJobResult result = co_await sendOnce(host, port, std::move(bytes));
     if (result != PrintJobResult::sent)
         qDebug().noquote() << "network printer" << host << port << toString(result);

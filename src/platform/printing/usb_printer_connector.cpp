@@ -73,20 +73,20 @@ void LinuxUsbPrinterConnector::close()
 
 QCoro::Task<bool> LinuxUsbPrinterConnector::connectPrinter(QString deviceName)
 {
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     co_return open(deviceName);
 }
 
 void LinuxUsbPrinterConnector::disconnectPrinter()
 {
     // A job in progress keeps its device until it ends; the next job opens it again.
-    if (!m_mutex.isLocked())
+    if (!m_gate.busy())
         close();
 }
 
 QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::print(QString deviceName, QByteArray bytes)
 {
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     if (!devices().contains(deviceName))
         co_return PrintJobResult::invalidTarget;
     if (!open(deviceName))
