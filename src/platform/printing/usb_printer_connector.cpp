@@ -127,7 +127,8 @@ QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::writeAll(QByteArray bytes)
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             co_return PrintJobResult::writeFailed;
         // The printer's buffer is full: wait until the driver takes more, or give up.
-        if (!co_await waitUntilWritable())
+        const bool writable = co_await waitUntilWritable();
+        if (!writable)
             co_return PrintJobResult::timedOut;
     }
     co_return PrintJobResult::sent;

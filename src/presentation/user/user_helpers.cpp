@@ -110,7 +110,8 @@ QCoro::Task<void> handleLogout(
     QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
 {
     QPointer<QWidget> screen(context);
-    if (!co_await storeStore.hasUnsyncData()) {
+    const bool unsynced = co_await storeStore.hasUnsyncData();
+    if (!unsynced) {
         co_await logout(screen, orderStore, storeStore, userStore);
         co_return;
     }
