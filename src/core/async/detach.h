@@ -1,5 +1,13 @@
 #pragma once
 
+// House rules for coroutines, forced by GCC 12 (the compiler of the supported platform):
+// - Build every argument of an awaited call whose type has a destructor (QString, Json, lists,
+//   records) in a named local first: a temporary made inside a co_await expression may be
+//   destroyed twice. Literals of trivially destructible types are safe.
+// - Never co_await straight inside an if condition: `if (co_await f())` crashes when f
+//   suspends. Await into a named local and test that.
+// - Fire-and-forget only through detach() below.
+
 #include <exception>
 #include <functional>
 

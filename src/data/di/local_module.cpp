@@ -26,8 +26,10 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
     locator.registerSingleton(std::make_unique<SharedPreferenceHelper>(
         locator.get<PreferenceStore>(), locator.get<SecretStore>()));
 
-    locator.registerSingleton(co_await LocalDatabaseClient::provideDatabase(
-        options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder())));
+    const QString databaseFolder
+        = options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder());
+    auto database = co_await LocalDatabaseClient::provideDatabase(databaseFolder);
+    locator.registerSingleton(std::move(database));
     auto& client = locator.get<LocalDatabaseClient>();
     locator.registerSingleton(std::make_unique<StoreDataSource>(client));
     locator.registerSingleton(std::make_unique<UserDataSource>(client));

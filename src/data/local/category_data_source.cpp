@@ -3,7 +3,8 @@
 QCoro::Task<CategoriesResponse> CategoryDataSource::getCategoriesFromDb()
 {
     CategoriesResponse response;
-    auto categories = co_await read({});
+    DbFinder all;
+    auto categories = co_await read(std::move(all));
     if (!categories.empty())
         response.data = std::move(categories);
     co_return response;

@@ -97,7 +97,8 @@ protected:
     QCoro::Task<std::vector<std::shared_ptr<Record>>> read(DbFinder finder)
     {
         std::vector<std::shared_ptr<Record>> records;
-        for (const DbRecord& stored : co_await m_collection.find(std::move(finder)))
+        const auto found = co_await m_collection.find(std::move(finder));
+        for (const DbRecord& stored : found)
             records.push_back(std::make_shared<Record>(Record::fromJson(stored.value)));
         co_return records;
     }

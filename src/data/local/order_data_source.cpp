@@ -20,15 +20,16 @@ bool hasUnsentPayment(const Json& value)
 
 QCoro::Task<std::shared_ptr<Order>> OrderDataSource::getByUUID(QString uuid)
 {
-    const auto stored
-        = co_await m_collection.findFirst(DbFilter::equals("uuid", json::toStd(uuid)));
+    const DbFilter byUuid = DbFilter::equals("uuid", json::toStd(uuid));
+    const auto stored = co_await m_collection.findFirst(byUuid);
     co_return stored ? std::make_shared<Order>(Order::fromJson(stored->value)) : nullptr;
 }
 
 QCoro::Task<qint64> OrderDataSource::insertOrUpdateOrder(Json value)
 {
     DbFilter match = matchOf(value);
-    if (co_await m_collection.findFirst(match))
+    const auto existing = co_await m_collection.findFirst(match);
+    if (existing)
         co_return co_await m_collection.update(std::move(value), std::move(match));
     co_return co_await m_collection.add(std::move(value));
 }

@@ -3,7 +3,8 @@
 QCoro::Task<std::vector<std::shared_ptr<PrinterModel>>> PrinterDataSource::getPrinters()
 {
     std::vector<std::shared_ptr<PrinterModel>> printers;
-    for (const DbRecord& stored : co_await m_collection.find()) {
+    const auto found = co_await m_collection.find();
+    for (const DbRecord& stored : found) {
         auto printer = std::make_shared<PrinterModel>(PrinterModel::fromJson(stored.value));
         printer->id = stored.key;
         printers.push_back(std::move(printer));

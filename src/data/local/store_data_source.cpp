@@ -7,7 +7,8 @@
 QCoro::Task<StoresResponse> StoreDataSource::getStoresFromDb()
 {
     std::vector<std::shared_ptr<StoreModel>> stores;
-    for (const DbRecord& stored : co_await m_collection.find())
+    const auto found = co_await m_collection.find();
+    for (const DbRecord& stored : found)
         stores.push_back(std::make_shared<StoreModel>(StoreModel::fromJson(stored.value)));
     StoresResponse response;
     if (!stores.empty())

@@ -42,7 +42,8 @@ public:
         response.meta = std::move(pagination.meta);
         response.links = std::move(pagination.links);
         response.localCount = total;
-        auto records = co_await this->read(pageFinder(filter, page));
+        auto finder = pageFinder(filter, page);
+        auto records = co_await this->read(std::move(finder));
         if (!records.empty())
             response.data = std::move(records);
         co_return response;

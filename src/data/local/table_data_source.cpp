@@ -3,7 +3,8 @@
 QCoro::Task<TablesResponse> TableDataSource::getTablesFromDb()
 {
     TablesResponse response;
-    auto tables = co_await read({});
+    DbFinder all;
+    auto tables = co_await read(std::move(all));
     if (!tables.empty())
         response.data = std::move(tables);
     co_return response;

@@ -42,11 +42,12 @@ QCoro::Task<bool> SharedPreferenceHelper::saveIsLoggedIn(bool value)
 QCoro::Task<std::optional<QString>> SharedPreferenceHelper::authToken()
 {
     if (!m_tokenLoaded) {
-        std::optional<QString> token = co_await m_secrets.read(key(authTokenKey));
+        const QString tokenKey = key(authTokenKey);
+        std::optional<QString> token = co_await m_secrets.read(tokenKey);
         const std::optional<QString> plain = m_preferences.getString(key(authTokenKey));
         if (plain) {
             if (!token) {
-                co_await m_secrets.write(key(authTokenKey), *plain);
+                co_await m_secrets.write(tokenKey, *plain);
                 token = plain;
             }
             m_preferences.remove(key(authTokenKey));

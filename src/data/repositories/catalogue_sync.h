@@ -107,7 +107,8 @@ public:
     {
         std::exception_ptr failure;
         try {
-            Record saved = co_await serverInsert(Record::fromJson(record.toJson()));
+            Record copy = Record::fromJson(record.toJson());
+            Record saved = co_await serverInsert(std::move(copy));
             repository::startWrite(m_dataSource.insert(saved));
             co_return saved;
         } catch (...) {
@@ -123,7 +124,8 @@ public:
     {
         std::exception_ptr failure;
         try {
-            Record saved = co_await serverUpdate(Record::fromJson(record.toJson()));
+            Record copy = Record::fromJson(record.toJson());
+            Record saved = co_await serverUpdate(std::move(copy));
             // The local copy is the one this terminal knows by the caller's uuid, also when the
             // back end's answer leaves it out.
             Record mirror = Record::fromJson(saved.toJson());
@@ -146,7 +148,8 @@ public:
     {
         std::exception_ptr failure;
         try {
-            const bool removed = co_await serverRemove(Record::fromJson(record.toJson()));
+            Record copy = Record::fromJson(record.toJson());
+            const bool removed = co_await serverRemove(std::move(copy));
             if (record.uuid)
                 repository::startWrite(m_dataSource.remove(Record::fromJson(record.toJson())));
             co_return removed;
@@ -173,10 +176,11 @@ private:
     {
         if (!accepted.uuid)
             co_return;
+        Record copy = Record::fromJson(accepted.toJson());
         if (accepted.syncType == QStringLiteral("delete") || accepted.deletedAt)
-            co_await m_dataSource.remove(Record::fromJson(accepted.toJson()));
+            co_await m_dataSource.remove(std::move(copy));
         else
-            co_await m_dataSource.update(Record::fromJson(accepted.toJson()));
+            co_await m_dataSource.update(std::move(copy));
     }
 
     DataSource& m_dataSource;

@@ -2,7 +2,8 @@
 
 QCoro::Task<CategoriesResponse> CategoryRepositoryImpl::getCategories(std::optional<bool> save)
 {
-    co_return co_await m_mirror.apply(co_await m_api.getCategories(), save == true);
+    auto answer = co_await m_api.getCategories();
+    co_return co_await m_mirror.apply(std::move(answer), save == true);
 }
 
 QCoro::Task<CategoriesResponse> CategoryRepositoryImpl::getCategoriesLocal()
@@ -26,7 +27,8 @@ QCoro::Task<Category> CategoryRepositoryImpl::update(Category category)
 
 QCoro::Task<bool> CategoryRepositoryImpl::remove(Category category)
 {
-    const bool removed = co_await m_api.remove(Category::fromJson(category.toJson()));
+    Category copy = Category::fromJson(category.toJson());
+    const bool removed = co_await m_api.remove(std::move(copy));
     // Also when the back end answers false: the local copy follows the request, not the answer.
     m_mirror.removed(category);
     co_return removed;

@@ -11,13 +11,14 @@ constexpr qint64 syncPageSize = 100;
 QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomers(GetCustomersParams params)
 {
     co_await sendTempCustomers();
-    co_return co_await m_sync.mergePage(co_await m_api.getCustomers(std::move(params)));
+    auto answer = co_await m_api.getCustomers(std::move(params));
+    co_return co_await m_sync.mergePage(std::move(answer));
 }
 
 QCoro::Task<CustomersResponse> CustomerRepositoryImpl::getCustomersLocal(GetCustomersParams params)
 {
-    co_return co_await m_dataSource.filterWithPaginate(
-        local_search::customerFilters(params), params.page.value_or(1));
+    auto filters = local_search::customerFilters(params);
+    co_return co_await m_dataSource.filterWithPaginate(std::move(filters), params.page.value_or(1));
 }
 
 QCoro::Task<Customer> CustomerRepositoryImpl::insert(Customer customer)

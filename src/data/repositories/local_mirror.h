@@ -23,9 +23,10 @@ public:
             for (const auto& record : *answer.data) {
                 if (replace) {
                     co_await m_dataSource.insert(*record);
-                } else if (co_await m_dataSource.insertOrUpdate(*record)
-                    == InsertOrUpdateResult::NoAction) {
-                    break;
+                } else {
+                    const auto outcome = co_await m_dataSource.insertOrUpdate(*record);
+                    if (outcome == InsertOrUpdateResult::NoAction)
+                        break;
                 }
             }
         }

@@ -51,7 +51,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await m_api.insert(Order::fromJson(order.toJson()));
+        Order copy = Order::fromJson(order.toJson());
+        co_return co_await m_api.insert(std::move(copy));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -13,13 +13,14 @@ constexpr qint64 syncPageSize = 100;
 QCoro::Task<ProductsResponse> ProductRepositoryImpl::getProducts(GetProductsParams params)
 {
     co_await sendTempProducts();
-    co_return co_await m_sync.mergePage(co_await m_api.getProducts(std::move(params)));
+    auto answer = co_await m_api.getProducts(std::move(params));
+    co_return co_await m_sync.mergePage(std::move(answer));
 }
 
 QCoro::Task<ProductsResponse> ProductRepositoryImpl::getProductsLocal(GetProductsParams params)
 {
-    co_return co_await m_dataSource.filterWithPaginate(
-        local_search::productFilters(params), params.page.value_or(1));
+    auto filters = local_search::productFilters(params);
+    co_return co_await m_dataSource.filterWithPaginate(std::move(filters), params.page.value_or(1));
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::findProductById(qint64 id)

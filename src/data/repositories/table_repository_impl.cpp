@@ -3,7 +3,8 @@
 QCoro::Task<TablesResponse> TableRepositoryImpl::getTables(GetTablesParams params)
 {
     const bool replace = params.save == true;
-    co_return co_await m_mirror.apply(co_await m_api.getTables(std::move(params)), replace);
+    auto answer = co_await m_api.getTables(std::move(params));
+    co_return co_await m_mirror.apply(std::move(answer), replace);
 }
 
 QCoro::Task<TablesResponse> TableRepositoryImpl::getTablesLocal()
@@ -27,7 +28,8 @@ QCoro::Task<TableModel> TableRepositoryImpl::update(TableModel table)
 
 QCoro::Task<bool> TableRepositoryImpl::remove(TableModel table)
 {
-    const bool removed = co_await m_api.remove(TableModel::fromJson(table.toJson()));
+    TableModel copy = TableModel::fromJson(table.toJson());
+    const bool removed = co_await m_api.remove(std::move(copy));
     // Also when the back end answers false: the local copy follows the request, not the answer.
     m_mirror.removed(table);
     co_return removed;

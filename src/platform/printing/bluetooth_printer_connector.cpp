@@ -72,13 +72,13 @@ void QtBluetoothPrinterConnector::unlink()
 
 QCoro::Task<bool> QtBluetoothPrinterConnector::connectPrinter(QString address)
 {
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     co_return co_await link(address);
 }
 
 void QtBluetoothPrinterConnector::disconnectPrinter()
 {
-    if (!m_mutex.isLocked())
+    if (!m_gate.busy())
         unlink();
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<PrintJobResult> QtBluetoothPrinterConnector::print(QString address, 
 {
     if (address.trimmed().isEmpty())
         co_return PrintJobResult::invalidTarget;
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     co_await link(address);
     if (status() != PrinterStatus::connected || !m_socket)
         co_return PrintJobResult::notConnected;

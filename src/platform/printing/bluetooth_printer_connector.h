@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async_mutex.h"
+#include "core/async/async_gate.h"
 #include "platform/printing/printer_status.h"
 
 class QBluetoothSocket;
@@ -63,5 +63,5 @@ private:
     Timeouts m_timeouts;
     std::unique_ptr<QBluetoothSocket> m_socket;
     QString m_address;
-    AsyncMutex m_mutex;
+    AsyncGate m_gate;
 };

@@ -9,7 +9,7 @@ QCoro::Task<PrintJobResult> TcpPrinterConnector::print(QString host, quint16 por
 {
     if (host.trimmed().isEmpty() || port == 0)
         co_return PrintJobResult::invalidTarget;
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     const PrintJobResult result = co_await sendOnce(host, port, std::move(bytes));
     if (result != PrintJobResult::sent)
         qDebug().noquote() << "network printer" << host << port << toString(result);
@@ -20,8 +20,10 @@ QCoro::Task<PrintJobResult> TcpPrinterConnector::sendOnce(
     QString host, quint16 port, QByteArray bytes)
 {
     QTcpSocket socket;
-    if (!co_await qCoro(socket).connectToHost(
-            host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, m_timeouts.connect)) {
+    auto awaitable = qCoro(socket);
+    const bool connected = co_await awaitable.connectToHost(
+        host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, m_timeouts.connect);
+    if (!connected) {
         const bool timedOut = socket.error() == QAbstractSocket::SocketTimeoutError
             || socket.state() != QAbstractSocket::UnconnectedState;
         socket.abort();
@@ -32,7 +34,7 @@ QCoro::Task<PrintJobResult> TcpPrinterConnector::sendOnce(
         co_return PrintJobResult::writeFailed;
     }
     while (socket.bytesToWrite() > 0) {
-        const auto written = co_await qCoro(socket).waitForBytesWritten(m_timeouts.stall);
+        const auto written = co_await awaitable.waitForBytesWritten(m_timeouts.stall);
         if (!written) {
             const bool failed = socket.state() != QAbstractSocket::ConnectedState;
             socket.abort();
@@ -42,7 +44,7 @@ QCoro::Task<PrintJobResult> TcpPrinterConnector::sendOnce(
     // Everything has reached the operating system; a graceful close lets it deliver the rest.
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(socket).waitForDisconnected(m_timeouts.stall);
+        co_await awaitable.waitForDisconnected(m_timeouts.stall);
     socket.abort();
     co_return PrintJobResult::sent;
 }

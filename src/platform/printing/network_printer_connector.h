@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async_mutex.h"
+#include "core/async/async_gate.h"
 #include "platform/printing/printer_status.h"
 
 // Raw TCP printing (the "port 9100" protocol): one connection per job, the whole stream
@@ -39,5 +39,5 @@ private:
     QCoro::Task<PrintJobResult> sendOnce(QString host, quint16 port, QByteArray bytes);
 
     Timeouts m_timeouts;
-    AsyncMutex m_mutex;
+    AsyncGate m_gate;
 };

@@ -73,20 +73,20 @@ void LinuxUsbPrinterConnector::close()
 
 QCoro::Task<bool> LinuxUsbPrinterConnector::connectPrinter(QString deviceName)
 {
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     co_return open(deviceName);
 }
 
 void LinuxUsbPrinterConnector::disconnectPrinter()
 {
     // A job in progress keeps its device until it ends; the next job opens it again.
-    if (!m_mutex.isLocked())
+    if (!m_gate.busy())
         close();
 }
 
 QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::print(QString deviceName, QByteArray bytes)
 {
-    const auto guard = co_await m_mutex.lock();
+    const AsyncGate::Pass pass = co_await m_gate.enter();
     if (!devices().contains(deviceName))
         co_return PrintJobResult::invalidTarget;
     if (!open(deviceName))
@@ -127,7 +127,8 @@ QCoro::Task<PrintJobResult> LinuxUsbPrinterConnector::writeAll(QByteArray bytes)
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             co_return PrintJobResult::writeFailed;
         // The printer's buffer is full: wait until the driver takes more, or give up.
-        if (!co_await waitUntilWritable())
+        const bool writable = co_await waitUntilWritable();
+        if (!writable)
             co_return PrintJobResult::timedOut;
     }
     co_return PrintJobResult::sent;

@@ -10,7 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async_mutex.h"
+#include "core/async/async_gate.h"
 #include "platform/printing/printer_status.h"
 
 // USB printers, reached by the device name the system lists for them.
@@ -66,5 +66,5 @@ private:
     std::chrono::milliseconds m_stallTimeout;
     int m_fd = -1;
     QString m_openName;
-    AsyncMutex m_mutex;
+    AsyncGate m_gate;
 };

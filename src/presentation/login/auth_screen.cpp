@@ -50,10 +50,10 @@ AuthScreen::AuthScreen(QWidget* parent)
 AuthScreen::~AuthScreen() = default;
 
 TextFieldWidget* AuthScreen::addField(
-    const QString& objectName, const char* hintKey, AppIcon icon, bool obscure)
+    const QString& objectName, const char* hintKey, const QString& icon, bool obscure)
 {
     TextFieldWidget::Options options;
-    options.icon = appIcon(icon, m_themeStore.darkMode() ? Qt::white : Qt::black);
+    options.icon = AppIcons::icon(icon, m_themeStore.darkMode() ? Qt::white : Qt::black);
     options.hint = translate(hintKey);
     options.obscure = obscure;
     options.maxLength = 25;
@@ -87,7 +87,7 @@ void AuthScreen::refreshIcons()
     for (const Field& field : m_fields) {
         const QList<QAction*> actions = field.widget->lineEdit()->actions();
         if (!actions.isEmpty())
-            actions.first()->setIcon(appIcon(field.icon, color));
+            actions.first()->setIcon(AppIcons::icon(field.icon, color));
     }
 }
 

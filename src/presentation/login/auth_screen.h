@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "core/widgets/app_icons.h"
+#include "core/widgets/svg_icons.h"
 
 class CenteredCard;
 class FormStore;
@@ -31,7 +31,7 @@ protected:
     explicit AuthScreen(QWidget* parent = nullptr);
 
     TextFieldWidget* addField(
-        const QString& objectName, const char* hintKey, AppIcon icon, bool obscure = false);
+        const QString& objectName, const char* hintKey, const QString& icon, bool obscure = false);
     void addButtons(RoundedButtonWidget* main, QPushButton* text);
     void retranslateFields();
 
@@ -43,7 +43,7 @@ private:
     struct Field {
         TextFieldWidget* widget;
         const char* hintKey;
-        AppIcon icon;
+        QString icon;
     };
 
     void refreshIcons();

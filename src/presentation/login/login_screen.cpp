@@ -19,9 +19,11 @@
 LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
-    m_identifier = addField(QStringLiteral("identifierField"), "email_or_phone", AppIcon::person);
+    m_identifier
+        = addField(QStringLiteral("identifierField"), "email_or_phone", QStringLiteral("person"));
     m_identifier->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_password = addField(QStringLiteral("passwordField"), "password", AppIcon::lock, true);
+    m_password
+        = addField(QStringLiteral("passwordField"), "password", QStringLiteral("lock"), true);
     m_loginButton = new RoundedButtonWidget(translate("login"), AppColors::blue, 16, 50, this);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     m_registerButton = new QPushButton(translate("register"), this);

@@ -27,13 +27,14 @@ QCoro::Task<void> runRegistration(QCoro::Task<bool> registration)
 RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
 {
     setObjectName(QStringLiteral("registerScreen"));
-    m_name = addField(QStringLiteral("nameField"), "name", AppIcon::person);
-    m_email = addField(QStringLiteral("emailField"), "email", AppIcon::person);
+    m_name = addField(QStringLiteral("nameField"), "name", QStringLiteral("person"));
+    m_email = addField(QStringLiteral("emailField"), "email", QStringLiteral("person"));
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_password = addField(QStringLiteral("passwordField"), "password", AppIcon::lock, true);
-    m_confirmPassword
-        = addField(QStringLiteral("confirmPasswordField"), "confirm_password", AppIcon::lock, true);
-    m_phone = addField(QStringLiteral("phoneField"), "phone", AppIcon::phone);
+    m_password
+        = addField(QStringLiteral("passwordField"), "password", QStringLiteral("lock"), true);
+    m_confirmPassword = addField(
+        QStringLiteral("confirmPasswordField"), "confirm_password", QStringLiteral("lock"), true);
+    m_phone = addField(QStringLiteral("phoneField"), "phone", QStringLiteral("phone"));
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_signUpButton = new RoundedButtonWidget(translate("sign_up"), AppColors::blue, 16, 50, this);
     m_signUpButton->setObjectName(QStringLiteral("signUpButton"));

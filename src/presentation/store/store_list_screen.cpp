@@ -335,14 +335,18 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     } end {self};
 
     try {
-        if (co_await storeStore.hasUnsyncData()) {
+        const bool unsynced = co_await storeStore.hasUnsyncData();
+        if (unsynced) {
             if (!self)
                 co_return;
             const std::optional<bool> answer = co_await askToPush();
             if (!answer)
                 co_return;
-            if (*answer && !isSendTempAccepted(co_await storeStore.sendTempData()))
-                co_return;
+            if (*answer) {
+                const SendTempResult pushed = co_await storeStore.sendTempData();
+                if (!isSendTempAccepted(pushed))
+                    co_return;
+            }
         }
         co_await storeStore.clearLocalData();
     } catch (...) {
@@ -352,7 +356,8 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
         co_return;
     }
     orderStore.reset();
-    if (!co_await storeStore.saveLocalStore(store))
+    const bool saved = co_await storeStore.saveLocalStore(store);
+    if (!saved)
         co_return;
 
     ProductsResponse products;

@@ -19,8 +19,8 @@
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/app_icons.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
 #include "presentation/order/store/order_store.h"
@@ -72,12 +72,13 @@ QWidget* staffRow(const User& user)
     return row;
 }
 
-QToolButton* contactButton(AppIcon icon, const QString& text, const QUrl& target, QWidget* parent)
+QToolButton* contactButton(
+    const QString& icon, const QString& text, const QUrl& target, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setIcon(appIcon(icon, AppColors::blue));
+    button->setIcon(AppIcons::icon(icon, AppColors::blue));
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(AppColors::blue.name()));
@@ -102,7 +103,7 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
 
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setAutoRaise(true);
-    m_refresh->setIcon(appIcon(AppIcon::refresh, iconColor(this)));
+    m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), iconColor(this)));
     connect(
         m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
     m_appBar->addAction(m_refresh);
@@ -112,7 +113,8 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     m_menu->setText(QStringLiteral("\u22EE"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_menu);
-    QAction* logoutAction = menu->addAction(appIcon(AppIcon::logout, Qt::black), QString());
+    QAction* logoutAction
+        = menu->addAction(AppIcons::icon(QStringLiteral("logout"), Qt::black), QString());
     logoutAction->setObjectName(QStringLiteral("logoutAction"));
     connect(logoutAction, &QAction::triggered, this,
         [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });
@@ -153,7 +155,7 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     layout->addWidget(bodyWidget, 1);
 
     m_add->setObjectName(QStringLiteral("addStaffButton"));
-    m_add->setIcon(appIcon(AppIcon::add, Qt::white));
+    m_add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
     m_add->setIconSize(QSize(24, 24));
     m_add->setFixedSize(56, 56);
     m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none;"
@@ -212,18 +214,18 @@ QWidget* UserCheckInScreen::buildWelcomePanel()
     const QString chat = QStringLiteral(POS_SUPPORT_CHAT_URL);
     if (!phone.isEmpty()) {
         const QString first = phone.section(QLatin1Char(','), 0, 0).trimmed();
-        columnLayout->addWidget(
-            contactButton(AppIcon::phone, phone, QUrl(QStringLiteral("tel:") + first), column), 0,
-            Qt::AlignHCenter);
+        columnLayout->addWidget(contactButton(QStringLiteral("phone"), phone,
+                                    QUrl(QStringLiteral("tel:") + first), column),
+            0, Qt::AlignHCenter);
     }
     if (!email.isEmpty()) {
-        columnLayout->addWidget(
-            contactButton(AppIcon::email, email, QUrl(QStringLiteral("mailto:") + email), column),
+        columnLayout->addWidget(contactButton(QStringLiteral("email"), email,
+                                    QUrl(QStringLiteral("mailto:") + email), column),
             0, Qt::AlignHCenter);
     }
     if (!chat.isEmpty()) {
         columnLayout->addWidget(
-            contactButton(AppIcon::chat, chat, QUrl(chat), column), 0, Qt::AlignHCenter);
+            contactButton(QStringLiteral("chat"), chat, QUrl(chat), column), 0, Qt::AlignHCenter);
     }
 
     // Stretches rather than an alignment: an aligned widget loses the height its wrapped text
@@ -305,7 +307,7 @@ void UserCheckInScreen::openCheckInDialog(std::shared_ptr<User> user)
     label->setTextFormat(Qt::PlainText);
     TextFieldWidget::Options options;
     options.label = translate("password");
-    options.icon = appIcon(AppIcon::lock, iconColor(this));
+    options.icon = AppIcons::icon(QStringLiteral("lock"), iconColor(this));
     options.obscure = true;
     options.maxLength = 25;
     auto* password = new TextFieldWidget(options, content);

@@ -12,11 +12,11 @@
 #include "constants/app_colors.h"
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
-#include "presentation/order/store/order_store.h"
-#include "core/widgets/app_icons.h"
+#include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
+#include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
@@ -44,7 +44,8 @@ QPushButton* answerButton(const QString& key, const QColor& color, QWidget* pare
 
 QCoro::Task<std::optional<QString>> askWhatToDo(QWidget* context)
 {
-    QPointer<LogoutGuardDialog> dialog = new LogoutGuardDialog(context ? context->window() : nullptr);
+    QPointer<LogoutGuardDialog> dialog
+        = new LogoutGuardDialog(context ? context->window() : nullptr);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -69,7 +70,7 @@ LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
     setTextStyle(title, TextStyle::TitleLarge);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("logoutGuardClose"));
-    close->setIcon(appIcon(AppIcon::close, palette().color(QPalette::WindowText)));
+    close->setIcon(AppIcons::icon(QStringLiteral("close"), palette().color(QPalette::WindowText)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 
@@ -82,8 +83,8 @@ LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
         QStringLiteral("<p style='font-size: 16px;'>%1</p>").arg(translate("confirm_logout_desc")));
     description->setFixedSize(300, 200);
 
-    connect(m_syncAndLogout, &QPushButton::clicked, this,
-        [this] { answerWith(syncAndLogoutAnswer); });
+    connect(
+        m_syncAndLogout, &QPushButton::clicked, this, [this] { answerWith(syncAndLogoutAnswer); });
     connect(m_logoutWithoutSync, &QPushButton::clicked, this,
         [this] { answerWith(logoutWithoutSyncAnswer); });
 
@@ -109,7 +110,8 @@ QCoro::Task<void> handleLogout(
     QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
 {
     QPointer<QWidget> screen(context);
-    if (!co_await storeStore.hasUnsyncData()) {
+    const bool unsynced = co_await storeStore.hasUnsyncData();
+    if (!unsynced) {
         co_await logout(screen, orderStore, storeStore, userStore);
         co_return;
     }

@@ -26,7 +26,8 @@ void FakeUsbPrinterConnector::disconnectPrinter()
 
 QCoro::Task<PrintJobResult> FakeUsbPrinterConnector::print(QString deviceName, QByteArray bytes)
 {
-    if (!co_await connectPrinter(deviceName))
+    const bool connected = co_await connectPrinter(deviceName);
+    if (!connected)
         co_return PrintJobResult::invalidTarget;
     jobs.append({deviceName, bytes});
     co_return PrintJobResult::sent;

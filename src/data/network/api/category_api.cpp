@@ -5,27 +5,30 @@
 
 QCoro::Task<CategoriesResponse> CategoryApi::getCategories()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/categories")));
+    const QString address = m_client.url(QStringLiteral("/categories"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::whole<CategoriesResponse>(r);
 }
 
 QCoro::Task<Category> CategoryApi::insert(Category category)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/categories")), category.toJson());
+    const QString address = m_client.url(QStringLiteral("/categories"));
+    ApiBody body = category.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Category>(r);
 }
 
 QCoro::Task<Category> CategoryApi::update(Category category)
 {
-    const ApiResponse r = co_await m_client.put(
-        m_client.url(Endpoints::updateCategory(category.id)), category.toJson());
+    const QString address = m_client.url(Endpoints::updateCategory(category.id));
+    ApiBody body = category.toJson();
+    const ApiResponse r = co_await m_client.put(address, std::move(body));
     co_return apiAnswer::whole<Category>(r);
 }
 
 QCoro::Task<bool> CategoryApi::remove(Category category)
 {
-    const ApiResponse r
-        = co_await m_client.deleteRequest(m_client.url(Endpoints::updateCategory(category.id)));
+    const QString address = m_client.url(Endpoints::updateCategory(category.id));
+    const ApiResponse r = co_await m_client.deleteRequest(address);
     co_return apiAnswer::success(r);
 }

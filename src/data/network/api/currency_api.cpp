@@ -5,27 +5,30 @@
 
 QCoro::Task<CurrenciesResponse> CurrencyApi::getCurrencies()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/currencies")));
+    const QString address = m_client.url(QStringLiteral("/currencies"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::whole<CurrenciesResponse>(r);
 }
 
 QCoro::Task<Currency> CurrencyApi::insert(Currency currency)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/currencies")), currency.toJson());
+    const QString address = m_client.url(QStringLiteral("/currencies"));
+    ApiBody body = currency.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::whole<Currency>(r);
 }
 
 QCoro::Task<Currency> CurrencyApi::update(Currency currency)
 {
-    const ApiResponse r = co_await m_client.put(
-        m_client.url(Endpoints::updateCurrency(currency.id)), currency.toJson());
+    const QString address = m_client.url(Endpoints::updateCurrency(currency.id));
+    ApiBody body = currency.toJson();
+    const ApiResponse r = co_await m_client.put(address, std::move(body));
     co_return apiAnswer::whole<Currency>(r);
 }
 
 QCoro::Task<bool> CurrencyApi::remove(Currency currency)
 {
-    const ApiResponse r
-        = co_await m_client.deleteRequest(m_client.url(Endpoints::updateCurrency(currency.id)));
+    const QString address = m_client.url(Endpoints::updateCurrency(currency.id));
+    const ApiResponse r = co_await m_client.deleteRequest(address);
     co_return apiAnswer::success(r);
 }

@@ -5,15 +5,17 @@
 
 QCoro::Task<IngredientsResponse> IngredientApi::getIngredients(GetIngredientsParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/ingredients")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/ingredients"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<IngredientsResponse>(r);
 }
 
 QCoro::Task<Ingredient> IngredientApi::insert(Ingredient ingredient)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/ingredients")), ingredient.toJson());
+    const QString address = m_client.url(QStringLiteral("/ingredients"));
+    ApiBody body = ingredient.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Ingredient>(r);
 }
 
@@ -21,14 +23,14 @@ QCoro::Task<Ingredient> IngredientApi::update(Ingredient ingredient)
 {
     Json body = ingredient.toJson();
     body["_method"] = "PUT";
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(Endpoints::updateIngredient(ingredient.id)), body);
+    const QString address = m_client.url(Endpoints::updateIngredient(ingredient.id));
+    const ApiResponse r = co_await m_client.post(address, body);
     co_return apiAnswer::whole<Ingredient>(r);
 }
 
 QCoro::Task<bool> IngredientApi::remove(Ingredient ingredient)
 {
-    const ApiResponse r
-        = co_await m_client.deleteRequest(m_client.url(Endpoints::updateIngredient(ingredient.id)));
+    const QString address = m_client.url(Endpoints::updateIngredient(ingredient.id));
+    const ApiResponse r = co_await m_client.deleteRequest(address);
     co_return apiAnswer::success(r);
 }

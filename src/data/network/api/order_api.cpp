@@ -5,35 +5,40 @@
 
 QCoro::Task<OrdersResponse> OrderApi::getOrders(GetOrdersParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/orders")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/orders"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<OrdersResponse>(r);
 }
 
 QCoro::Task<Order> OrderApi::insert(Order order)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/orders")), order.toJson());
+    const QString address = m_client.url(QStringLiteral("/orders"));
+    ApiBody body = order.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::data<Order>(r);
 }
 
 QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
 {
-    const ApiResponse r = co_await m_client.post(
-        m_client.url(Endpoints::payments(payment.orderId)), payment.toJson());
+    const QString address = m_client.url(Endpoints::payments(payment.orderId));
+    ApiBody body = payment.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::data<Payment>(r);
 }
 
 QCoro::Task<Order> OrderApi::cookingUpdate(CookingUpdateFormData form)
 {
-    const ApiResponse r = co_await m_client.post(
-        m_client.url(Endpoints::cookingUpdate(form.orderId)), form.toJson());
+    const QString address = m_client.url(Endpoints::cookingUpdate(form.orderId));
+    ApiBody body = form.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Order>(r);
 }
 
 QCoro::Task<bool> OrderApi::remove(Order order)
 {
-    co_await m_client.deleteRequest(m_client.url(Endpoints::deleteOrder(order.id)));
+    const QString address = m_client.url(Endpoints::deleteOrder(order.id));
+    co_await m_client.deleteRequest(address);
     co_return true;
 }
 
@@ -44,7 +49,7 @@ QCoro::Task<SendTempOrdersResponse> OrderApi::sendTempOrders(std::vector<Order> 
         list.push_back(order.toJson());
     Json body = Json::object();
     body["data"] = std::move(list);
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/orders/send-temp")), body);
+    const QString address = m_client.url(QStringLiteral("/orders/send-temp"));
+    const ApiResponse r = co_await m_client.post(address, body);
     co_return apiAnswer::whole<SendTempOrdersResponse>(r);
 }

@@ -4,6 +4,7 @@
 
 QCoro::Task<std::vector<PrinterModel>> PrinterApi::getPrinters()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/printers")));
+    const QString address = m_client.url(QStringLiteral("/printers"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::dataList<PrinterModel>(r);
 }

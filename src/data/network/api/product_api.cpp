@@ -6,14 +6,16 @@
 
 QCoro::Task<ProductsResponse> ProductApi::getProducts(GetProductsParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/products")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/products"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return ProductsResponse::fromJson(apiAnswer::withServerCount(r));
 }
 
 QCoro::Task<Product> ProductApi::getProduct(qint64 id)
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(Endpoints::updateProduct(id)));
+    const QString address = m_client.url(Endpoints::updateProduct(id));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::data<Product>(r);
 }
 
@@ -21,36 +23,40 @@ QCoro::Task<Product> ProductApi::getGlobalProductByBarcode(QString barcode)
 {
     QList<QueryItem> query;
     query.append({QStringLiteral("barcode"), barcode});
-    const ApiResponse r = co_await m_client.get(
-        m_client.url(QStringLiteral("/products/get-global-by-barcode")), query);
+    const QString address = m_client.url(QStringLiteral("/products/get-global-by-barcode"));
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::data<Product>(r);
 }
 
 QCoro::Task<Product> ProductApi::insert(Product product)
 {
-    const ApiResponse r = co_await m_client.post(m_client.url(QStringLiteral("/products")),
-        apiForm::recordForm(product.toJson(), "image", product.imageUpload, false));
+    const QString address = m_client.url(QStringLiteral("/products"));
+    ApiBody body = apiForm::recordForm(product.toJson(), "image", product.imageUpload, false);
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Product>(r);
 }
 
 QCoro::Task<Product> ProductApi::update(Product product)
 {
-    const ApiResponse r = co_await m_client.post(m_client.url(Endpoints::updateProduct(product.id)),
-        apiForm::recordForm(product.toJson(), "image", product.imageUpload, true));
+    const QString address = m_client.url(Endpoints::updateProduct(product.id));
+    ApiBody body = apiForm::recordForm(product.toJson(), "image", product.imageUpload, true);
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Product>(r);
 }
 
 QCoro::Task<Product> ProductApi::updateIngredient(Product product)
 {
-    const ApiResponse r = co_await m_client.post(
-        m_client.url(Endpoints::updateProduct(product.id) + QStringLiteral("/ingredients")),
-        product.toJson());
+    const QString address
+        = m_client.url(Endpoints::updateProduct(product.id) + QStringLiteral("/ingredients"));
+    ApiBody body = product.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Product>(r);
 }
 
 QCoro::Task<bool> ProductApi::remove(Product product)
 {
-    co_await m_client.deleteRequest(m_client.url(Endpoints::updateProduct(product.id)));
+    const QString address = m_client.url(Endpoints::updateProduct(product.id));
+    co_await m_client.deleteRequest(address);
     co_return true;
 }
 
@@ -59,21 +65,24 @@ QCoro::Task<SendTempProductsResponse> ProductApi::sendTempProducts(std::vector<P
     std::vector<apiForm::ListEntry> entries;
     for (const Product& product : products)
         entries.push_back({product.toJson(), product.imageUpload});
-    const ApiResponse r = co_await m_client.post(
-        m_client.url(QStringLiteral("/products/send-temp")), apiForm::listForm(entries, "image"));
+    const QString address = m_client.url(QStringLiteral("/products/send-temp"));
+    ApiBody body = apiForm::listForm(entries, "image");
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::whole<SendTempProductsResponse>(r);
 }
 
 QCoro::Task<StocksResponse> ProductApi::getStocks(GetStocksParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/stocks")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/stocks"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<StocksResponse>(r);
 }
 
 QCoro::Task<bool> ProductApi::stockAdjustment(StockAdjustmentParams params)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(Endpoints::stockAdjustment), params.toJson());
+    const QString address = m_client.url(Endpoints::stockAdjustment);
+    ApiBody body = params.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::success(r);
 }

@@ -4,8 +4,8 @@
 
 template <class R> QCoro::Task<R> ReportApi::report(const char* path, QList<QueryItem> query)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QString::fromLatin1(path)), std::move(query));
+    const QString address = m_client.url(QString::fromLatin1(path));
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<R>(r);
 }
 

@@ -5,40 +5,45 @@
 
 QCoro::Task<StoresResponse> StoreApi::getStores()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/stores")));
+    const QString address = m_client.url(QStringLiteral("/stores"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::whole<StoresResponse>(r);
 }
 
 QCoro::Task<StoreModel> StoreApi::getStore(qint64 id)
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(Endpoints::getStore(id)));
+    const QString address = m_client.url(Endpoints::getStore(id));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::data<StoreModel>(r);
 }
 
 QCoro::Task<StoreModel> StoreApi::insert(StoreModel store)
 {
-    const ApiResponse r = co_await m_client.post(m_client.url(QStringLiteral("/stores")),
-        apiForm::recordForm(store.toJson(), "image", store.imageUpload, false));
+    const QString address = m_client.url(QStringLiteral("/stores"));
+    ApiBody body = apiForm::recordForm(store.toJson(), "image", store.imageUpload, false);
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<StoreModel>(r);
 }
 
 QCoro::Task<StoreModel> StoreApi::update(StoreModel store)
 {
-    const ApiResponse r = co_await m_client.post(m_client.url(Endpoints::updateStore(store.id)),
-        apiForm::recordForm(store.toJson(), "image", store.imageUpload, true));
+    const QString address = m_client.url(Endpoints::updateStore(store.id));
+    ApiBody body = apiForm::recordForm(store.toJson(), "image", store.imageUpload, true);
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::whole<StoreModel>(r);
 }
 
 QCoro::Task<bool> StoreApi::remove(StoreModel store)
 {
-    const ApiResponse r
-        = co_await m_client.deleteRequest(m_client.url(Endpoints::updateStore(store.id)));
+    const QString address = m_client.url(Endpoints::updateStore(store.id));
+    const ApiResponse r = co_await m_client.deleteRequest(address);
     co_return apiAnswer::success(r);
 }
 
 QCoro::Task<StoreRolesResponse> StoreApi::getStoreRoles()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/store-roles")));
+    const QString address = m_client.url(QStringLiteral("/store-roles"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::whole<StoreRolesResponse>(r);
 }
 
@@ -46,6 +51,7 @@ QCoro::Task<bool> StoreApi::updateSetting(UpdateStoreSettingFormData form)
 {
     const Json body = form.toPostData();
     const std::optional<qint64> storeId = form.store ? form.store->id : std::nullopt;
-    co_await m_client.put(m_client.url(Endpoints::updateStoreSetting(storeId)), body);
+    const QString address = m_client.url(Endpoints::updateStoreSetting(storeId));
+    co_await m_client.put(address, body);
     co_return true;
 }

@@ -5,28 +5,31 @@
 
 QCoro::Task<std::vector<Supplier>> SupplierApi::getSuppliers(GetSuppliersParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/suppliers")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/suppliers"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::dataList<Supplier>(r);
 }
 
 QCoro::Task<Supplier> SupplierApi::insert(Supplier supplier)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/suppliers")), supplier.toJson());
+    const QString address = m_client.url(QStringLiteral("/suppliers"));
+    ApiBody body = supplier.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<Supplier>(r);
 }
 
 QCoro::Task<Supplier> SupplierApi::update(Supplier supplier)
 {
-    const ApiResponse r = co_await m_client.put(
-        m_client.url(Endpoints::updateSupplier(supplier.id)), supplier.toJson());
+    const QString address = m_client.url(Endpoints::updateSupplier(supplier.id));
+    ApiBody body = supplier.toJson();
+    const ApiResponse r = co_await m_client.put(address, std::move(body));
     co_return apiAnswer::whole<Supplier>(r);
 }
 
 QCoro::Task<bool> SupplierApi::remove(Supplier supplier)
 {
-    const ApiResponse r
-        = co_await m_client.deleteRequest(m_client.url(Endpoints::updateSupplier(supplier.id)));
+    const QString address = m_client.url(Endpoints::updateSupplier(supplier.id));
+    const ApiResponse r = co_await m_client.deleteRequest(address);
     co_return apiAnswer::success(r);
 }

@@ -5,28 +5,31 @@
 
 QCoro::Task<TablesResponse> TableApi::getTables(GetTablesParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/tables")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/tables"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<TablesResponse>(r);
 }
 
 QCoro::Task<TableModel> TableApi::insert(TableModel table)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/tables")), table.toJson());
+    const QString address = m_client.url(QStringLiteral("/tables"));
+    ApiBody body = table.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::dataOrEmpty<TableModel>(r);
 }
 
 QCoro::Task<TableModel> TableApi::update(TableModel table)
 {
-    const ApiResponse r
-        = co_await m_client.put(m_client.url(Endpoints::updateTable(table.id)), table.toJson());
+    const QString address = m_client.url(Endpoints::updateTable(table.id));
+    ApiBody body = table.toJson();
+    const ApiResponse r = co_await m_client.put(address, std::move(body));
     co_return apiAnswer::whole<TableModel>(r);
 }
 
 QCoro::Task<bool> TableApi::remove(TableModel table)
 {
-    const ApiResponse r
-        = co_await m_client.deleteRequest(m_client.url(Endpoints::updateTable(table.id)));
+    const QString address = m_client.url(Endpoints::updateTable(table.id));
+    const ApiResponse r = co_await m_client.deleteRequest(address);
     co_return apiAnswer::success(r);
 }

@@ -5,73 +5,85 @@
 
 QCoro::Task<LoginResponse> UserApi::login(LoginParams params)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/login")), params.toJson());
+    const QString address = m_client.url(QStringLiteral("/login"));
+    ApiBody body = params.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::whole<LoginResponse>(r);
 }
 
 QCoro::Task<RegisterResponse> UserApi::registerUser(RegisterFormData form)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/register")), form.toJson());
+    const QString address = m_client.url(QStringLiteral("/register"));
+    ApiBody body = form.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::whole<RegisterResponse>(r);
 }
 
 QCoro::Task<User> UserApi::getAuthUser()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/user")));
+    const QString address = m_client.url(QStringLiteral("/user"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::data<User>(r);
 }
 
 QCoro::Task<User> UserApi::updateProfile(User user)
 {
-    const ApiResponse r
-        = co_await m_client.put(m_client.url(QStringLiteral("/update-profile")), user.toJson());
+    const QString address = m_client.url(QStringLiteral("/update-profile"));
+    ApiBody body = user.toJson();
+    const ApiResponse r = co_await m_client.put(address, std::move(body));
     co_return apiAnswer::data<User>(r);
 }
 
 QCoro::Task<bool> UserApi::changePassword(ChangePasswordFormData form)
 {
-    co_await m_client.post(m_client.url(QStringLiteral("/change-password")), form.toJson());
+    const QString address = m_client.url(QStringLiteral("/change-password"));
+    ApiBody body = form.toJson();
+    co_await m_client.post(address, std::move(body));
     co_return true;
 }
 
 QCoro::Task<bool> UserApi::checkIn()
 {
-    co_await m_client.post(m_client.url(QStringLiteral("/check-in")));
+    const QString address = m_client.url(QStringLiteral("/check-in"));
+    co_await m_client.post(address);
     co_return true;
 }
 
 QCoro::Task<bool> UserApi::checkOut()
 {
-    co_await m_client.post(m_client.url(QStringLiteral("/check-out")));
+    const QString address = m_client.url(QStringLiteral("/check-out"));
+    co_await m_client.post(address);
     co_return true;
 }
 
 QCoro::Task<UsersResponse> UserApi::getUsers(GetUsersParams params)
 {
-    const ApiResponse r
-        = co_await m_client.get(m_client.url(QStringLiteral("/users")), params.toQuery());
+    const QString address = m_client.url(QStringLiteral("/users"));
+    const auto query = params.toQuery();
+    const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<UsersResponse>(r);
 }
 
 QCoro::Task<UsersResponse> UserApi::getStoreUsers()
 {
-    const ApiResponse r = co_await m_client.get(m_client.url(QStringLiteral("/users/store-users")));
+    const QString address = m_client.url(QStringLiteral("/users/store-users"));
+    const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::whole<UsersResponse>(r);
 }
 
 QCoro::Task<User> UserApi::insert(User user)
 {
-    const ApiResponse r
-        = co_await m_client.post(m_client.url(QStringLiteral("/users")), user.toJson());
+    const QString address = m_client.url(QStringLiteral("/users"));
+    ApiBody body = user.toJson();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::whole<User>(r);
 }
 
 QCoro::Task<User> UserApi::update(User user)
 {
-    const ApiResponse r
-        = co_await m_client.put(m_client.url(Endpoints::updateUser(user.id)), user.toJson());
+    const QString address = m_client.url(Endpoints::updateUser(user.id));
+    ApiBody body = user.toJson();
+    const ApiResponse r = co_await m_client.put(address, std::move(body));
     co_return apiAnswer::whole<User>(r);
 }
 
@@ -79,13 +91,15 @@ QCoro::Task<bool> UserApi::remove(User user)
 {
     Json body = Json::object();
     body["user_id"] = json::write(user.id);
-    co_await m_client.deleteRequest(m_client.url(QStringLiteral("/users/remove-from-store")), body);
+    const QString address = m_client.url(QStringLiteral("/users/remove-from-store"));
+    co_await m_client.deleteRequest(address, body);
     co_return true;
 }
 
 QCoro::Task<bool> UserApi::addOrChangeRole(AddOrChangeRoleFormData form)
 {
-    const ApiResponse r = co_await m_client.post(
-        m_client.url(QStringLiteral("/users/add-or-change-role")), form.toJsonFormData());
+    const QString address = m_client.url(QStringLiteral("/users/add-or-change-role"));
+    ApiBody body = form.toJsonFormData();
+    const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::success(r);
 }

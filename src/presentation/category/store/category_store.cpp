@@ -71,7 +71,8 @@ void CategoryStore::reload()
 template <class UseCase> QCoro::Task<Category> CategoryStore::save(UseCase& useCase)
 {
     try {
-        Category saved = co_await useCase.call(target());
+        Category sent = target();
+        Category saved = co_await useCase.call(std::move(sent));
         reload();
         co_return saved;
     } catch (...) {
@@ -93,7 +94,8 @@ QCoro::Task<Category> CategoryStore::update()
 QCoro::Task<bool> CategoryStore::remove()
 {
     try {
-        const bool removed = co_await m_deleteCategory.call(target());
+        Category sent = target();
+        const bool removed = co_await m_deleteCategory.call(std::move(sent));
         reload();
         co_return removed;
     } catch (...) {

@@ -458,7 +458,8 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
     std::shared_ptr<Order> stored;
     std::exception_ptr failure;
     try {
-        stored = std::make_shared<Order>(co_await m_insertOrder.call(*sale));
+        Order inserted = co_await m_insertOrder.call(*sale);
+        stored = std::make_shared<Order>(std::move(inserted));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -490,7 +491,8 @@ QCoro::Task<void> OrderStore::takePayment(std::shared_ptr<Payment> payment)
     std::shared_ptr<Payment> stored;
     std::exception_ptr failure;
     try {
-        stored = std::make_shared<Payment>(co_await m_addPayment.call(*payment));
+        Payment added = co_await m_addPayment.call(*payment);
+        stored = std::make_shared<Payment>(std::move(added));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -196,11 +196,11 @@ QCoro::Task<bool> StoreStore::saveLocalStore(std::shared_ptr<StoreModel> store)
     co_return written;
 }
 
-QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::insert()
+template <class UseCase> QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::save(UseCase& useCase)
 {
     StoreModel record = m_store ? *m_store : StoreModel {};
     try {
-        StoreModel answer = co_await m_useCases.insertStore.call(std::move(record));
+        StoreModel answer = co_await useCase.call(std::move(record));
         auto stored = std::make_shared<StoreModel>(std::move(answer));
         setStore(stored);
         co_return stored;
@@ -210,18 +210,14 @@ QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::insert()
     }
 }
 
+QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::insert()
+{
+    return save(m_useCases.insertStore);
+}
+
 QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::update()
 {
-    StoreModel record = m_store ? *m_store : StoreModel {};
-    try {
-        StoreModel answer = co_await m_useCases.updateStore.call(std::move(record));
-        auto stored = std::make_shared<StoreModel>(std::move(answer));
-        setStore(stored);
-        co_return stored;
-    } catch (...) {
-        toastFailure(std::current_exception());
-        throw;
-    }
+    return save(m_useCases.updateStore);
 }
 
 QCoro::Task<bool> StoreStore::remove()

@@ -59,8 +59,8 @@ public:
     };
 
     // Starts init() without waiting for it.
-    StoreStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore,
-        QObject* parent = nullptr);
+    StoreStore(
+        UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~StoreStore() override;
 
     ErrorStore& errorStore() { return *m_errorStore; }
@@ -132,6 +132,8 @@ signals:
     void tempDataSent();
 
 private:
+    // Sends the store being edited through an insert or update and keeps the answer.
+    template <class UseCase> QCoro::Task<std::shared_ptr<StoreModel>> save(UseCase& useCase);
     void setSuccess(bool success);
     // The current store and its two currencies, in one step.
     void selectInMemory(std::shared_ptr<StoreModel> store);
