@@ -97,17 +97,27 @@ QCoro::Task<PrintJobResult> PrintDispatcher::printReceipt(QImage image, PrinterM
 QCoro::Task<PrintJobResult> PrintDispatcher::printEscPos(
     QByteArray bytes, EscPosGenerator& generator, PrinterModel printer)
 {
+    // Arguments live in locals: temporaries inside an awaited expression are not safe here.
+    const QString target = printer.typePrinter == PrinterModel::Type::Usb
+        ? printer.deviceName.value_or(QString())
+        : printer.address.value_or(QString());
     switch (printer.typePrinter) {
-    case PrinterModel::Type::Usb:
+    case PrinterModel::Type::Usb: {
         bytes += generator.feed(2) + generator.cut();
-        co_return co_await m_manager.usb().print(printer.deviceName.value_or(QString()), bytes);
-    case PrinterModel::Type::Bluetooth:
+        const PrintJobResult result = co_await m_manager.usb().print(target, bytes);
+        co_return result;
+    }
+    case PrinterModel::Type::Bluetooth: {
         bytes += generator.cut();
-        co_return co_await m_manager.bluetooth().print(printer.address.value_or(QString()), bytes);
-    case PrinterModel::Type::Network:
+        const PrintJobResult result = co_await m_manager.bluetooth().print(target, bytes);
+        co_return result;
+    }
+    case PrinterModel::Type::Network: {
         bytes += generator.feed(2) + generator.cut();
-        co_return co_await m_manager.network().print(
-            printer.address.value_or(QString()), portOf(printer.port), bytes);
+        const quint16 port = portOf(printer.port);
+        const PrintJobResult result = co_await m_manager.network().print(target, port, bytes);
+        co_return result;
+    }
     }
     co_return PrintJobResult::invalidTarget;
 }
