@@ -161,13 +161,13 @@ QToolTip { background: %4; color: %3; border: 1px solid grey; }
                         .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
                             css(divider), css(scheme.primary), css(scheme.primary.lighter(115)),
                             css(focus), css(QColor(128, 128, 128, 60)));
-    for (const TextStyleSpec& spec : textStyles) {
-        const bool display = QByteArrayView(spec.name) == "displaySmall";
+    for (const TextStyleSpec& entry : textStyles) {
+        const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet
             += QStringLiteral("QWidget[textStyle=\"%1\"] { font-size: %2px; font-weight: %3;%4 }\n")
-                   .arg(QString::fromLatin1(spec.name))
-                   .arg(spec.pixelSize)
-                   .arg(spec.weight)
+                   .arg(QString::fromLatin1(entry.name))
+                   .arg(entry.pixelSize)
+                   .arg(entry.weight)
                    .arg(display ? QStringLiteral(" font-family: \"%1\";").arg(displayFamily())
                                 : QString());
     }
