@@ -117,7 +117,8 @@ std::vector<OperationCase> operations()
         {"store", op<StoreModel>([](Fixture& f) { return f.storeRepository->getStore(f.storeId); }),
             false},
         {"auth_user", op<User>([](Fixture& f) { return f.userRepository->getAuthUser(); }), false},
-        {"check_in", op<bool>([](Fixture& f) { return f.userRepository->setCheckIn(true); }), false},
+        {"check_in", op<bool>([](Fixture& f) { return f.userRepository->setCheckIn(true); }),
+            false},
         {"currencies", op<CurrenciesResponse>([](Fixture& f) {
              return f.currencyRepository->getCurrencies();
          }),
