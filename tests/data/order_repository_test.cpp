@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/http/api_exception.h"
+#include "core/local_db/local_database_error.h"
 #include "data/repositories/order_repository_impl.h"
 #include "repository_fixture.h"
 #include "utils/api_error_util.h"
@@ -145,6 +146,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderSaveRefusedTest,
         // Stored, no push would ever send it: the cashier must know it is not saved.
         RefusedSave {"mart_server_order_offline", true, true, RefusedSave::ClosedPort, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class UnwritableSaveTest : public OrderRepositoryTest,
+                           public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
+{
+#ifdef Q_OS_LINUX
+    goOffline();
+    // Every write to /dev/full fails as on a full disk.
+    const QString file = database->database().filePath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+    Customer customer;
+    customer.uuid = QStringLiteral("c-1");
+    customer.name = QStringLiteral("Dara");
+
+    const std::string kind = GetParam();
+    const auto failure = kind == "order"
+        ? test::failureOf(orderRepository->insert(saleOf(QStringLiteral("u-9"), true)))
+        : test::failureOf(customerRepository->insert(customer));
+
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), LocalDatabaseError);
+    EXPECT_EQ(localCount("orders"), 0);
+    EXPECT_EQ(localCount("customers"), 0);
+#else
+    GTEST_SKIP() << "needs /dev/full";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, UnwritableSaveTest, ::testing::Values("order", "customer"));
 
 TEST_F(OrderRepositoryTest, PushSendsFiftyNewestFirstThenTheRest)
 {
