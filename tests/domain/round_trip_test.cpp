@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "domain/entities/category.h"
+#include "domain/entities/currency.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/order.h"
 #include "domain/entities/printer_model.h"
@@ -139,6 +140,11 @@ const std::vector<Fixture>& fixtures()
         {"StoreRole", via<StoreRole>(), ROLE},
         {"StoreRolesResponse", via<StoreRolesResponse>(), "{\"data\":[" ROLE "]}"},
         {"User with role", via<User>(), USER},
+        {"UsersResponse", via<UsersResponse>(), "{\"data\":[" USER "]," LINKS "," META "}"},
+        {"LoginResponse", via<LoginResponse>(), R"({"token":"t-1","data":)" USER "}"},
+        {"RegisterResponse", via<RegisterResponse>(), R"({"token":"t-1","user":)" USER "}"},
+        {"Currency", via<Currency>(), CURRENCY},
+        {"CurrenciesResponse", via<CurrenciesResponse>(), "{\"data\":[" CURRENCY "]}"},
         {"StoreModel", via<StoreModel>(), STORE},
         {"StoresResponse", via<StoresResponse>(),
             R"({"data":[)" STORE R"(],"links":{"first":"1","last":"2","prev":null,"next":"2"},)"
