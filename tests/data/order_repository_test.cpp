@@ -162,13 +162,27 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
     customer.uuid = QStringLiteral("c-1");
     customer.name = QStringLiteral("Dara");
 
+    // A payment on an order only this terminal holds.
+    const auto order = std::make_shared<Order>(saleOf(QStringLiteral("u-8"), true));
+    order->receivedAmount = 10;
+    Payment payment;
+    payment.amount = 5;
+    payment.order = order;
+
     const std::string kind = GetParam();
-    const auto failure = kind == "order"
-        ? test::failureOf(orderRepository->insert(saleOf(QStringLiteral("u-9"), true)))
-        : test::failureOf(customerRepository->insert(customer));
+    std::exception_ptr failure;
+    if (kind == "order")
+        failure = test::failureOf(orderRepository->insert(saleOf(QStringLiteral("u-9"), true)));
+    else if (kind == "customer")
+        failure = test::failureOf(customerRepository->insert(customer));
+    else
+        failure = test::failureOf(orderRepository->addPayment(payment));
 
     ASSERT_TRUE(failure);
     EXPECT_THROW(std::rethrow_exception(failure), LocalDatabaseError);
+    // The screen's order shows no payment that was not kept.
+    EXPECT_EQ(order->payments->size(), 1u);
+    EXPECT_EQ(order->receivedAmount, 10.0);
     EXPECT_EQ(localCount("orders"), 0);
     EXPECT_EQ(localCount("customers"), 0);
 #else
@@ -176,7 +190,8 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, UnwritableSaveTest, ::testing::Values("order", "customer"));
+INSTANTIATE_TEST_SUITE_P(
+    Records, UnwritableSaveTest, ::testing::Values("order", "customer", "payment"));
 
 TEST_F(OrderRepositoryTest, PushSendsFiftyNewestFirstThenTheRest)
 {

@@ -94,13 +94,16 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPaymentLocally(Payment payment)
     Payment local = localPaymentOf(payment);
     if (!payment.order)
         co_return local;
-    // The caller's order object changes in place, so the screen holding it shows the payment.
-    Order& order = *payment.order;
-    if (!order.payments)
-        order.payments.emplace();
-    order.payments->push_back(std::make_shared<Payment>(Payment::fromJson(local.toJson())));
-    order.receivedAmount = order.receivedAmount.value_or(0) + payment.amount.value_or(0);
-    co_await m_dataSource.insertOrUpdate(order);
+    // The caller's order object changes in place, so the screen holding it shows the payment;
+    // only once it is stored, so a failed write leaves no payment on screen that is not kept.
+    const std::shared_ptr<Order> order = payment.order;
+    Order updated = *order;
+    if (!updated.payments)
+        updated.payments.emplace();
+    updated.payments->push_back(std::make_shared<Payment>(Payment::fromJson(local.toJson())));
+    updated.receivedAmount = updated.receivedAmount.value_or(0) + payment.amount.value_or(0);
+    co_await m_dataSource.insertOrUpdate(updated);
+    *order = std::move(updated);
     co_return local;
 }
 
