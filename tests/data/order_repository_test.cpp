@@ -1,6 +1,13 @@
+#include <csignal>
 #include <set>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 #include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
@@ -147,6 +154,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderSaveRefusedTest,
         RefusedSave {"mart_server_order_offline", true, true, RefusedSave::ClosedPort, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifdef Q_OS_LINUX
+// Lowers the largest file size this process may write for its lifetime.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_before); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before {};
+};
+#endif
+
+Customer withUuid(const QString& uuid)
+{
+    Customer customer;
+    customer.uuid = uuid;
+    customer.name = QStringLiteral("Vanna");
+    return customer;
+}
+
 class UnwritableSaveTest : public OrderRepositoryTest,
                            public ::testing::WithParamInterface<const char*> { };
 
@@ -154,14 +190,14 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
 {
 #ifdef Q_OS_LINUX
     goOffline();
-    // Every write to /dev/full fails as on a full disk.
-    const QString file = database->database().filePath();
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+    // A customer the back end already knows, kept here.
     Customer customer;
+    customer.id = 5;
     customer.uuid = QStringLiteral("c-1");
     customer.name = QStringLiteral("Dara");
-
+    test::await(customers->insert(customer));
+    Customer renamed = customer;
+    renamed.name = QStringLiteral("Dara Sok");
     // A payment on an order only this terminal holds.
     const auto order = std::make_shared<Order>(saleOf(QStringLiteral("u-8"), true));
     order->receivedAmount = 10;
@@ -169,12 +205,19 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
     payment.amount = 5;
     payment.order = order;
 
+    // The file may not grow: every append fails as on a full disk.
+    const FileSizeLimit full(QFileInfo(database->database().filePath()).size());
+
     const std::string kind = GetParam();
     std::exception_ptr failure;
     if (kind == "order")
         failure = test::failureOf(orderRepository->insert(saleOf(QStringLiteral("u-9"), true)));
-    else if (kind == "customer")
-        failure = test::failureOf(customerRepository->insert(customer));
+    else if (kind == "new_customer")
+        failure = test::failureOf(customerRepository->insert(withUuid(QStringLiteral("c-2"))));
+    else if (kind == "customer_update")
+        failure = test::failureOf(customerRepository->update(renamed));
+    else if (kind == "customer_delete")
+        failure = test::failureOf(customerRepository->remove(customer));
     else
         failure = test::failureOf(orderRepository->addPayment(payment));
 
@@ -184,14 +227,17 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
     EXPECT_EQ(order->payments->size(), 1u);
     EXPECT_EQ(order->receivedAmount, 10.0);
     EXPECT_EQ(localCount("orders"), 0);
-    EXPECT_EQ(localCount("customers"), 0);
+    const auto kept = test::await(customers->getAllSortedByFilter({}));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->toJson(), customer.toJson()) << "the stored customer is as it was";
 #else
     GTEST_SKIP() << "needs /dev/full";
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, UnwritableSaveTest, ::testing::Values("order", "customer", "payment"));
+INSTANTIATE_TEST_SUITE_P(Records, UnwritableSaveTest,
+    ::testing::Values("order", "new_customer", "customer_update", "customer_delete", "payment"),
+    [](const auto& info) { return std::string(info.param); });
 
 TEST_F(OrderRepositoryTest, PushSendsFiftyNewestFirstThenTheRest)
 {

@@ -139,8 +139,9 @@ public:
         }
         if (!ApiErrorUtil::isConnectionError(failure))
             std::rethrow_exception(failure);
+        // The local copy is then the only one of the change: awaited like the offline insert.
         if (record.uuid)
-            repository::startWrite(m_dataSource.update(Record::fromJson(record.toJson())));
+            co_await m_dataSource.update(Record::fromJson(record.toJson()));
         co_return record;
     }
 
@@ -162,10 +163,10 @@ public:
         if (!record.uuid)
             co_return true;
         if (!record.id) {
-            repository::startWrite(m_dataSource.remove(Record::fromJson(record.toJson())));
+            co_await m_dataSource.remove(Record::fromJson(record.toJson()));
         } else {
             record.syncType = QStringLiteral("delete");
-            repository::startWrite(m_dataSource.update(Record::fromJson(record.toJson())));
+            co_await m_dataSource.update(Record::fromJson(record.toJson()));
         }
         co_return true;
     }
