@@ -198,3 +198,25 @@ TEST_F(CheckInTest, APushAskedForWhileOneRunsJoinsIt)
     EXPECT_EQ(requestsTo("POST", "/api/customers/send-temp").size(), 1u);
     EXPECT_TRUE(unsentCustomers().empty());
 }
+
+TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+    backend.setFailure({test::Failure::Kind::Unauthenticated, {}, {}, "send-temp"});
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
+    EXPECT_TRUE(showsBanner(QStringLiteral("Unauthenticated."))) << bannerText().toStdString();
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !storedPreferences().contains(QStringLiteral("store")); }));
+    EXPECT_EQ(storedPreferences().getBool(QStringLiteral("isLoggedIn")), false);
+    EXPECT_EQ(unsentCustomers().size(), 1u) << "records made offline are kept";
+    EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+}

@@ -103,18 +103,21 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
 
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setAutoRaise(true);
-    m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), iconColor(this)));
+    // Uncoloured icons follow the palette, so a theme change repaints them in place.
+    m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh")));
+    m_refresh->setIconSize({24, 24});
     connect(
         m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
     m_appBar->addAction(m_refresh);
 
     m_menu->setObjectName(QStringLiteral("userMenuButton"));
     m_menu->setAutoRaise(true);
-    m_menu->setText(QStringLiteral("\u22EE"));
+    m_menu->setIcon(AppIcons::icon(QStringLiteral("more_vert")));
+    m_menu->setIconSize({24, 24});
+    m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_menu);
-    QAction* logoutAction
-        = menu->addAction(AppIcons::icon(QStringLiteral("logout"), Qt::black), QString());
+    QAction* logoutAction = menu->addAction(AppIcons::icon(QStringLiteral("logout")), QString());
     logoutAction->setObjectName(QStringLiteral("logoutAction"));
     connect(logoutAction, &QAction::triggered, this,
         [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });

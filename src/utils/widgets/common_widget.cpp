@@ -40,11 +40,13 @@ void showErrorMessage(QWidget* context, AppSession& session, const QString& mess
     detach(redirectIfUnauthenticated(session, message));
     if (message.isEmpty() || !context)
         return;
-    QPointer<QWidget> target(context);
-    QTimer::singleShot(0, context, [target, message] {
+    // The window, not the screen: an unauthenticated message replaces the screen before the
+    // banner's turn comes, and the person still needs to learn why they were signed out.
+    QPointer<QWidget> target(context->window());
+    QTimer::singleShot(0, target, [target, message] {
         if (target)
-            NotificationBanner::show(target->window(), ToastTypes::error, translate("error"),
-                shouldTranslateValue(message));
+            NotificationBanner::show(
+                target, ToastTypes::error, translate("error"), shouldTranslateValue(message));
     });
 }
 

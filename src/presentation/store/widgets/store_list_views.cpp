@@ -66,9 +66,12 @@ StoreTableView::StoreTableView(
     std::vector<QVariantMap> rows;
     for (const auto& store : stores) {
         QVariantMap row;
-        row.insert(QStringLiteral("image"),
-            TableWidget::widgetValue(
-                new RecordImage(store->imageUpload, store->imageUrl, {50, 50})));
+        // Inset like the text cells, so the picture keeps clear of the row lines.
+        auto* picture = new QWidget;
+        auto* pictureLayout = new QHBoxLayout(picture);
+        pictureLayout->setContentsMargins(5, 5, 5, 5);
+        pictureLayout->addWidget(new RecordImage(store->imageUpload, store->imageUrl, {50, 50}));
+        row.insert(QStringLiteral("image"), TableWidget::widgetValue(picture));
         row.insert(QStringLiteral("store_name"), textOrNone(store->name));
         row.insert(QStringLiteral("your_role"), storeListText::role(*store));
         row.insert(QStringLiteral("store_phone"), textOrNone(store->phone));
