@@ -44,6 +44,20 @@ TEST(PrintableViewTest, ShowsTheBlocksAsTheyRender)
     EXPECT_GT(view.heightForWidth(250), view.heightForWidth(400));
 }
 
+// Inside a window the view sits away from the window's corner; rules and bars still land on
+// its own pixels.
+TEST(PrintableViewTest, PaintsInPlaceInsideAWindow)
+{
+    const QMargins margins(10, 20, 10, 20);
+    QWidget window;
+    window.resize(500, 400);
+    auto* view = new PrintableView(sampleBlocks(), margins, &window);
+    view->setGeometry(37, 23, 400, view->heightForWidth(400));
+    window.show();
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.copy(view->geometry()), BlockLayout(sampleBlocks(), 380).render(margins));
+}
+
 TEST(PrintableViewTest, BlocksStackWithoutOverlapAndWrapLongTexts)
 {
     const BlockLayout layout(sampleBlocks(), 380);

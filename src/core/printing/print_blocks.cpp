@@ -55,58 +55,78 @@ qreal naturalWidth(const QString& text, const QFont& font)
     return width;
 }
 
-// Fills `rect` (painter coordinates) rounded to whole device pixels, at least one pixel high
-// and wide, so thin lines neither blur nor vanish when the painter scales.
+// Draws on the device's pixel grid: maps painter coordinates to device pixels and back. The
+// painter's own offset of a widget inside its window is left out on both sides: the painter
+// adds it to whatever is drawn, and it is a whole number of pixels.
+class PixelGrid {
+public:
+    explicit PixelGrid(QPainter& painter)
+        : m_painter(painter),
+          m_ratio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0),
+          m_toPixels(painter.combinedTransform() * QTransform::fromScale(m_ratio, m_ratio))
+    {
+        m_painter.save();
+        m_painter.resetTransform();
+        m_painter.scale(1 / m_ratio, 1 / m_ratio);
+    }
+    ~PixelGrid() { m_painter.restore(); }
+    PixelGrid(const PixelGrid&) = delete;
+    PixelGrid& operator=(const PixelGrid&) = delete;
+
+    QRectF map(const QRectF& rect) const { return m_toPixels.mapRect(rect); }
+    void fill(const QRect& pixels) { m_painter.fillRect(pixels, Qt::black); }
+
+private:
+    QPainter& m_painter;
+    qreal m_ratio;
+    QTransform m_toPixels;
+};
+
+// Fills `rect` rounded to whole device pixels, at least one pixel high and wide, so thin lines
+// neither blur nor vanish when the painter scales.
 void fillSnapped(QPainter& painter, const QRectF& rect)
 {
-    const QRectF device = painter.deviceTransform().mapRect(rect);
+    PixelGrid grid(painter);
+    const QRectF device = grid.map(rect);
     const int left = int(std::lround(device.left()));
     const int top = int(std::lround(device.top()));
     const int width = std::max(1, int(std::lround(device.right())) - left);
     const int height = std::max(1, int(std::lround(device.bottom())) - top);
-    painter.save();
-    painter.resetTransform();
-    painter.fillRect(QRect(left, top, width, height), Qt::black);
-    painter.restore();
+    grid.fill(QRect(left, top, width, height));
 }
 
 // Draws a row of modules as bars, each module a whole number of device pixels wide, the
 // symbol centred in `area`.
 void paintBars(QPainter& painter, const QRectF& area, const std::vector<bool>& modules)
 {
-    const QRectF device = painter.deviceTransform().mapRect(area);
+    PixelGrid grid(painter);
+    const QRectF device = grid.map(area);
     const int count = int(modules.size());
     const int moduleWidth = std::max(1, int(device.width()) / count);
     const int left = int(std::lround(device.center().x() - count * moduleWidth / 2.0));
     const int top = int(std::lround(device.top()));
     const int height = std::max(1, int(std::lround(device.bottom())) - top);
-    painter.save();
-    painter.resetTransform();
     for (int start = 0; start < count;) {
         int end = start;
         while (end < count && modules[size_t(end)] == modules[size_t(start)])
             ++end;
         if (modules[size_t(start)])
-            painter.fillRect(
-                QRect(left + start * moduleWidth, top, (end - start) * moduleWidth, height),
-                Qt::black);
+            grid.fill(QRect(left + start * moduleWidth, top, (end - start) * moduleWidth, height));
         start = end;
     }
-    painter.restore();
 }
 
 // Draws a square matrix of modules (black pixels of `matrix`), each module a whole number of
 // device pixels, centred in `area`.
 void paintMatrix(QPainter& painter, const QRectF& area, const QImage& matrix)
 {
-    const QRectF device = painter.deviceTransform().mapRect(area);
+    PixelGrid grid(painter);
+    const QRectF device = grid.map(area);
     const int count = matrix.width();
     const int side = int(std::min(device.width(), device.height()));
     const int moduleSize = std::max(1, side / count);
     const int left = int(std::lround(device.center().x() - count * moduleSize / 2.0));
     const int top = int(std::lround(device.top()));
-    painter.save();
-    painter.resetTransform();
     for (int y = 0; y < count; ++y) {
         for (int start = 0; start < count;) {
             int end = start;
@@ -114,13 +134,11 @@ void paintMatrix(QPainter& painter, const QRectF& area, const QImage& matrix)
             while (end < count && (matrix.pixelIndex(end, y) == 1) == dark)
                 ++end;
             if (dark)
-                painter.fillRect(QRect(left + start * moduleSize, top + y * moduleSize,
-                                     (end - start) * moduleSize, moduleSize),
-                    Qt::black);
+                grid.fill(QRect(left + start * moduleSize, top + y * moduleSize,
+                    (end - start) * moduleSize, moduleSize));
             start = end;
         }
     }
-    painter.restore();
 }
 
 } // namespace
