@@ -12,6 +12,10 @@ struct StoreModel;
 // The customer receipt of one order: a column of blocks 560 pixels wide, printed at base text
 // size 24 and shown on screen at 14. Texts come from the receipt's own language table, which
 // may differ from the interface's; amounts are in `currency`. Without an order it is empty.
+//
+// Printing submits it as it is. A dialog shows its blocks in a PrintableView at the dialog's
+// width; a shared picture is layoutAt(width).render(margins); an invoice draws
+// layout().picture().
 class Receipt final : public BlockPrintable {
 public:
     Receipt(const StoreModel* store, const Order* order, const Currency* currency, QString lang,
