@@ -142,7 +142,8 @@ double contrastRatio(const QColor& a, const QColor& b)
 QColor readableOn(const QColor& background)
 {
     const QColor light(Qt::white);
-    const QColor dark(0x1F, 0x1F, 0x1F);
+    // Black, not a softer grey: with black one of the two always reaches 4.5:1.
+    const QColor dark(Qt::black);
     return contrastRatio(light, background) >= contrastRatio(dark, background) ? light : dark;
 }
 
