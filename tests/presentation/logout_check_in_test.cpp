@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -125,7 +126,9 @@ TEST_F(CheckInTest, ClosingTheGuardKeepsEverything)
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
         dialog->findChild<QToolButton*>(QStringLiteral("logoutGuardClose")), Qt::LeftButton);
-    QTest::qWait(20);
+    const QPointer<LogoutGuardDialog> closing(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
+    test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
     EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
     EXPECT_EQ(unsentCustomers().size(), 1u);
