@@ -359,6 +359,8 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     const bool saved = co_await storeStore.saveLocalStore(store);
     if (!saved)
         co_return;
+    // The previous store's staff must not be offered on the new store's check-in screen.
+    userStore.clearStoreUsers();
 
     ProductsResponse products;
     CustomersResponse customers;
