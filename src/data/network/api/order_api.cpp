@@ -16,7 +16,7 @@ QCoro::Task<Order> OrderApi::insert(Order order)
     const QString address = m_client.url(QStringLiteral("/orders"));
     ApiBody body = order.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::data<Order>(r);
+    co_return apiAnswer::created(apiAnswer::data<Order>(r));
 }
 
 QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
