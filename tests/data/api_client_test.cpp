@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "core/http/api_client.h"
@@ -436,11 +438,13 @@ TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)
         = MultipartForm::fromMap(Json {{"data", Json::array({product})}, {"image_upload", "3.png"}},
             {{QStringLiteral("data[0][image]"), QByteArray("PNG")}});
     send("/products/send-temp", form);
-    const auto& parts = backend.lastRequest()->parts;
+    const auto upload = backend.lastRequest();
+    ASSERT_TRUE(upload);
     std::vector<std::string> names;
-    for (const auto& part : parts)
+    for (const auto& part : upload->parts)
         names.push_back(part.name);
-    EXPECT_EQ(names, (std::vector<std::string> {"data[0][name]", "data[0][image]"}))
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"data[0][image]", "data[0][name]"}))
         << "the picture still goes as the file";
 }
 

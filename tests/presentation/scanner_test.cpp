@@ -127,6 +127,8 @@ TEST_F(ScannerTest, FocusedControlsAndOtherWindowsKeepTheirKeys)
     list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     window.layout()->addWidget(button);
     window.layout()->addWidget(list);
+    button->show();
+    list->show();
     QSignalSpy clicks(button, &QPushButton::clicked);
 
     button->setFocus();

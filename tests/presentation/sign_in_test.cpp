@@ -162,7 +162,7 @@ TEST_F(SessionTest, RegistrationRulesThenBackEndRefusalThenSuccess)
 TEST_F(SessionTest, LongEmailAddressesSignInAndRegister)
 {
     // 255 characters, the longest address there is.
-    const QString longEmail = QString(243, u'a') + QStringLiteral("@shop.test.kh");
+    const QString longEmail = QString(242, u'a') + QStringLiteral("@shop.test.kh");
     ASSERT_EQ(longEmail.size(), 255);
     backend.addUser({{"name", "Long Name"}, {"email", longEmail.toStdString()}, {"status", 1}},
         ownerPassword.toStdString());

@@ -35,7 +35,9 @@ QString startFailureShownFor(const QTemporaryDir& dir, const QString& documents)
         return box && box->isVisible();
     });
     const QString text = box ? box->text() : QString();
-    // Deleted unanswered: answering would end the test program.
+    // Deleted unanswered and cut off first: answering would end the test program.
+    if (box)
+        QObject::disconnect(box, nullptr, nullptr, nullptr);
     delete box;
     locator.reset();
     dependencyOptions() = {};

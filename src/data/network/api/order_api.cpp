@@ -21,7 +21,10 @@ QCoro::Task<Order> OrderApi::insert(Order order)
 
 QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
 {
-    const QString address = m_client.url(Endpoints::payments(payment.orderId));
+    // The payment's own order id, else the id of the order it was taken on.
+    const std::optional<qint64> orderId
+        = payment.orderId ? payment.orderId : (payment.order ? payment.order->id : std::nullopt);
+    const QString address = m_client.url(Endpoints::payments(orderId));
     ApiBody body = payment.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::data<Payment>(r);

@@ -40,11 +40,11 @@ QString text(const QByteArray& bytes)
 QString maskSecretsInText(QString body)
 {
     static const QRegularExpression quoted(QStringLiteral(
-        R"(("(?:password|confirm_password|current_password|new_password|confirm_new_password|)"
-        R"(token)"\s*:\s*)(?:"(?:[^"\\]|\\.)*"?|[^,}\]\s]+))"));
-    static const QRegularExpression bare(
-        QStringLiteral(R"(((?:^|[?&\s])(?:password|confirm_password|current_password|new_password|)"
-                       R"(confirm_new_password|token)=)[^&\s]*)"));
+        R"re(("(?:password|confirm_password|current_password|new_password|)re"
+        R"re(confirm_new_password|token)"\s*:\s*)(?:"(?:[^"\\]|\\.)*"?|[^,}\]\s]+))re"));
+    static const QRegularExpression bare(QStringLiteral(
+        R"re(((?:^|[?&\s])(?:password|confirm_password|current_password|new_password|)re"
+        R"re(confirm_new_password|token)=)[^&\s]*)re"));
     const QString masked = QString::fromLatin1(LoggingInterceptor::mask);
     body.replace(quoted, QStringLiteral("\\1\"") + masked + u'"');
     body.replace(bare, QStringLiteral("\\1") + masked);
