@@ -363,9 +363,9 @@ void noFrameRun()
     check("closing a window never shown exits with 0", code == 0, std::to_string(code));
 }
 
-void failedRun(const std::wstring& part)
+void failedRun(const std::wstring& part, const std::wstring& arguments = L"")
 {
-    Harness harness(L"", {{L"FAKE_ENGINE_FAIL", part}});
+    Harness harness(arguments, {{L"FAKE_ENGINE_FAIL", part}});
     const long code = harness.exitCode();
     const std::string name = utf8(part);
     check("the " + name + " failing to start exits with 1", code == 1, std::to_string(code));
@@ -373,6 +373,13 @@ void failedRun(const std::wstring& part)
         harness.loggedWith("registrar ").empty() && harness.loggedWith("frame ").empty()
             && harness.logged("controller released"),
         joined(harness.log()));
+    if (!arguments.empty()) {
+        check("an argument that is not valid UTF-16 arrives as an empty one in its place",
+            harness.loggedWith("argument")
+                == std::vector<std::string> {"arguments 3", "argument 78", "argument ",
+                    "argument 79"},
+            joined(harness.loggedWith("argument")));
+    }
 }
 
 std::string resourceText(HMODULE module, LPCWSTR name, LPCWSTR type)
@@ -443,7 +450,8 @@ int main()
     mainRun();
     noFrameRun();
     failedRun(L"engine");
-    failedRun(L"view");
+    // An unpaired surrogate between two plain arguments.
+    failedRun(L"view", L" x \xD800 y");
     std::printf("wine tests: %d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }
