@@ -2,6 +2,11 @@
 
 #include <QUrlQuery>
 
+#include "presentation/category/store/category_store.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/store/store_switch_flow.h"
+#include "presentation/user/store/user_store.h"
+
 namespace {
 
 QString pageOf(const test::RecordedRequest& request)
@@ -99,4 +104,46 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
     EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
     EXPECT_EQ(restarted.count(), 0);
     EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+}
+
+// The flow on its own, with no screen: the question is asked only when records wait, and a
+// question left without an answer keeps everything.
+TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
+{
+    std::shared_ptr<StoreModel> target;
+    for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
+        if (store->id == riverside)
+            target = store;
+    ASSERT_TRUE(target);
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+    int asked = 0;
+    const StoreSwitchFlow::AskToPush unanswered = [&]() -> QCoro::Task<std::optional<bool>> {
+        ++asked;
+        co_return std::nullopt;
+    };
+
+    Product unsynced;
+    unsynced.uuid = QStringLiteral("0b7e3c1a-5d2f-4e8a-9c61-7a4d2e9f1b35");
+    unsynced.name = QStringLiteral("Made offline");
+    unsynced.syncType = QStringLiteral("create");
+    test::await(locator.get<ProductDataSource>().insertOrUpdate(unsynced));
+    backend.clearRequests();
+    EXPECT_EQ(test::await(flow.run(target, unanswered)), StoreSwitchResult::kept);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(currentStoreId(), corner);
+    EXPECT_TRUE(requestsTo("GET", "/api/customers").empty());
+
+    const StoreSwitchFlow::AskToPush drop = [&]() -> QCoro::Task<std::optional<bool>> {
+        ++asked;
+        co_return false;
+    };
+    EXPECT_EQ(test::await(flow.run(target, drop)), StoreSwitchResult::switched);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(currentStoreId(), riverside);
+    EXPECT_EQ(localCount("products"), 120);
+    EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+
+    EXPECT_EQ(test::await(flow.run(target, drop)), StoreSwitchResult::sameStore);
+    EXPECT_EQ(asked, 2);
 }
