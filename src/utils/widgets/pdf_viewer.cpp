@@ -112,8 +112,10 @@ PdfViewer::PdfViewer(Build build, QString fileName, QWidget* parent)
     auto* pagesPage = new QWidget(m_stack);
     auto* pagesLayout = new QHBoxLayout(pagesPage);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
-    pagesLayout->addWidget(m_view, 1, Qt::AlignHCenter);
-    m_view->setMinimumWidth(std::min(previewWidth, 320));
+    // The pages take up to their maximum width; the rest is shared out on both sides.
+    pagesLayout->addStretch(1);
+    pagesLayout->addWidget(m_view, 10);
+    pagesLayout->addStretch(1);
     m_error->setObjectName(QStringLiteral("pdfError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
