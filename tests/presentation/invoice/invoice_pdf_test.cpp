@@ -165,8 +165,7 @@ TEST_F(InvoicePdfTest, HeaderShowsNumberBillToOnlyWithACustomerAndTheDate)
     anonymous.orderNumber.reset();
     const QString plain = build(anonymous).text();
     EXPECT_FALSE(plain.contains(QStringLiteral("Bill To")));
-    EXPECT_TRUE(plain.contains(QStringLiteral("NO:")));
-    EXPECT_TRUE(plain.contains(QStringLiteral("-")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("NO: -"))) << plain.toStdString();
 
     StoreModel unnamed;
     EXPECT_TRUE(build(paid, format("A5"), QStringLiteral("en"), &unnamed)
