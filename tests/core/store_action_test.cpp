@@ -87,6 +87,15 @@ TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
     EXPECT_EQ(errors.front().front().toString(), QStringLiteral("Unexpected error occurred"));
     EXPECT_TRUE(f.applied.empty());
     EXPECT_FALSE(f.action.loading());
+
+    // A failure the store marks as quiet ends the run as failed but leaves the error state.
+    f.errors.reset();
+    errors.clear();
+    f.action.setQuietWhen([](std::exception_ptr) { return true; });
+    const ActionOutcome<int> quiet = test::await(f.action.run(after(1, 1, true), f.apply()));
+    EXPECT_EQ(quiet.status, ActionStatus::failed);
+    EXPECT_EQ(quiet.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST(StoreActionTest, OwnerDestroyedWhileRunningTouchesNothing)

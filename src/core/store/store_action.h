@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/detach_task.h"
+#include "core/async/detach.h"
 
 class ErrorStore;
 
@@ -64,6 +64,10 @@ public:
 
     bool loading() const { return m_running > 0; }
 
+    // Failures the predicate accepts end the run as failed but stay out of the error state
+    // (e.g. a connection failure where local data stands in).
+    void setQuietWhen(std::function<bool(std::exception_ptr)> quiet) { m_quiet = std::move(quiet); }
+
     // Awaits the work and ends when it ends, telling the outcome.
     template <class T, class Apply>
     QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work, Apply apply);
@@ -89,6 +93,7 @@ private:
 
     ErrorStore* m_errors;
     Runs m_runs;
+    std::function<bool(std::exception_ptr)> m_quiet;
     int m_running = 0;
     quint64 m_latest = 0;
 };
