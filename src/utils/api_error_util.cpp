@@ -1,6 +1,7 @@
 #include "utils/api_error_util.h"
 
 #include "core/http/api_exception.h"
+#include "core/local_db/local_database_error.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ QString textOf(const ApiException& e)
         return badResponseText(e);
     case ApiException::Kind::Cancelled:
         return QStringLiteral("Request to API server was cancelled");
+    case ApiException::Kind::OutcomeUnknown:
+        return QStringLiteral("request_outcome_unknown");
     case ApiException::Kind::ConnectionTimeout:
     case ApiException::Kind::ConnectionError:
     case ApiException::Kind::Unknown:
@@ -51,6 +54,11 @@ QString ApiErrorUtil::handleError(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
         return textOf(e);
+    } catch (const LocalDatabaseError& e) {
+        // The cashier learns that the terminal's own disk is full, in their language.
+        if (e.kind() == LocalDatabaseError::Kind::DiskFull)
+            return QStringLiteral("local_storage_full");
+        return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unexpected error occurred");
     }

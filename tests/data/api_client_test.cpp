@@ -13,6 +13,7 @@
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/fake_backend/self_signed_server.h"
+#include "support/resetting_proxy.h"
 #include "utils/api_error_util.h"
 
 namespace {
@@ -315,6 +316,51 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
         }
     }
     backend.clearFailure();
+}
+
+TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
+{
+    test::FakeBackend backend;
+    backend.setRequireAuth(false);
+    {
+        test::ResettingProxy proxy(backend.port());
+        Wiring wiring(proxy.baseUrl());
+        ApiClient& client = *wiring.client;
+        const QString orders = client.url(QStringLiteral("/orders"));
+        // A kept-alive connection first, as at a till that has been selling for a while.
+        test::await(client.get(orders));
+        ASSERT_EQ(proxy.forwarded(), 1);
+
+        MultipartForm form;
+        form.addText(QStringLiteral("name"), QByteArrayLiteral("Tea"));
+        const std::vector<std::pair<const char*, std::function<QCoro::Task<ApiResponse>()>>> cases
+            = {
+                {"POST with body",
+                    [&] {
+                        return client.post(orders, Json {{"total", 5}});
+                    }},
+                {"POST without body", [&] { return client.post(orders); }},
+                {"PUT multipart", [&] { return client.put(orders, form); }},
+                {"DELETE", [&] { return client.deleteRequest(orders + QStringLiteral("/1")); }},
+            };
+        for (const auto& [name, request] : cases) {
+            SCOPED_TRACE(name);
+            const int before = proxy.forwarded();
+            // The back end applies the request; its answer is lost on the way back.
+            proxy.loseAnswers(1);
+            std::exception_ptr error;
+            try {
+                test::await(request(), 5s);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            EXPECT_EQ(proxy.forwarded() - before, 1) << "the request reached the back end once";
+            ASSERT_TRUE(error) << "a lost answer is no success";
+            EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("request_outcome_unknown"));
+            EXPECT_FALSE(ApiErrorUtil::isConnectionError(error))
+                << "not taken for an unreachable back end, which would keep it for a replay";
+        }
+    }
 }
 
 TEST(ApiClientFailures, SelfSignedCertificateIsRefused)

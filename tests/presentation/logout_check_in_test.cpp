@@ -2,17 +2,20 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/first_screen.h"
 #include "data/local/customer_data_source.h"
+#include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
 #include "platform/secret_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
+#include "support/unsent_orders.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -125,7 +128,9 @@ TEST_F(CheckInTest, ClosingTheGuardKeepsEverything)
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
         dialog->findChild<QToolButton*>(QStringLiteral("logoutGuardClose")), Qt::LeftButton);
-    QTest::qWait(20);
+    const QPointer<LogoutGuardDialog> closing(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
+    test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
     EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
     EXPECT_EQ(unsentCustomers().size(), 1u);
@@ -197,6 +202,56 @@ TEST_F(CheckInTest, APushAskedForWhileOneRunsJoinsIt)
     // Two overlapping pushes would both have read the customer and posted it twice.
     EXPECT_EQ(requestsTo("POST", "/api/customers/send-temp").size(), 1u);
     EXPECT_TRUE(unsentCustomers().empty());
+}
+
+TEST_F(CheckInTest, SyncAndLogoutSendsEveryUnsentOrderOnceBeforeClearing)
+{
+    signInWithStore();
+    const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 120, storeId);
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::login));
+
+    const auto posted = test::postedOrderUuids(backend);
+    EXPECT_EQ(posted.size(), 120u);
+    for (const QString& uuid : uuids)
+        EXPECT_EQ(posted.count(uuid.toStdString()) ? posted.at(uuid.toStdString()) : 0, 1)
+            << uuid.toStdString();
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 120u);
+    EXPECT_TRUE(test::await(locator.get<OrderDataSource>().getTempOrdersFromDb()).empty());
+}
+
+TEST_F(CheckInTest, APushWaitingForAnotherReadsTheRecordsAfresh)
+{
+    signInWithStore();
+    auto& orders = locator.get<OrderDataSource>();
+    test::storeUnsentOrders(orders, 1, storeId);
+    test::Failure slow;
+    slow.kind = test::Failure::Kind::Delay;
+    slow.delay = std::chrono::milliseconds(400);
+    slow.pathContains = "orders/send-temp";
+    slow.times = 1;
+    backend.setFailure(slow);
+    auto& stores = locator.get<StoreStore>();
+    auto first = stores.sendTempData();
+    ASSERT_TRUE(test::waitUntil([&] { return !test::postedOrderUuids(backend).empty(); }));
+
+    // A sale kept here after the first push read its orders, then the sign-out's push.
+    Order late;
+    late.uuid = QStringLiteral("sold-during-the-push");
+    late.storeId = storeId;
+    late.createdAt = QStringLiteral("2026-03-02 08:00:00");
+    test::await(orders.insert(late));
+    auto second = stores.sendTempData();
+    test::await(std::move(first));
+    EXPECT_TRUE(isSendTempAccepted(test::await(std::move(second))));
+
+    EXPECT_EQ(test::postedOrderUuids(backend)["sold-during-the-push"], 1)
+        << "the sale saved during the first push went with the second";
+    EXPECT_TRUE(test::await(orders.getTempOrdersFromDb()).empty());
 }
 
 TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)

@@ -26,7 +26,7 @@ TEST_F(SessionTest, FirstRunChoosesKhmerThenSignsInToTheStoreList)
     ASSERT_EQ(navigator()->currentRoute(), FirstScreens::chooseLanguage);
 
     click("continueButton");
-    QTest::qWait(10);
+    test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), FirstScreens::chooseLanguage)
         << "continue does nothing before a language is chosen";
 
@@ -117,7 +117,7 @@ TEST_F(SessionTest, AStaffListPulseDoesNotTakeASignedOutUserToTheStoreList)
     ASSERT_TRUE(test::waitUntil([&] { return users.success(); }));
     // The login screen is built again while the pulse still stands.
     navigator()->setRoot(Routes::build(Routes::login), Routes::login);
-    QTest::qWait(50);
+    test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), Routes::login);
 }
 

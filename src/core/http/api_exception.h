@@ -20,6 +20,9 @@ public:
         BadResponse,
         Cancelled,
         ConnectionError,
+        // A request that changes data went out, and the connection broke before its answer
+        // came: the back end may or may not have applied it. Never sent again on its own.
+        OutcomeUnknown,
         Unknown,
     };
 

@@ -31,7 +31,8 @@ void CommonWidget::toast(const QString& message, std::optional<ToastTypes> type)
 QString shouldTranslateValue(const QString& value)
 {
     static const QStringList keys {QStringLiteral("send_timeout"),
-        QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout")};
+        QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
+        QStringLiteral("request_outcome_unknown"), QStringLiteral("local_storage_full")};
     return keys.contains(value) ? translate(value) : value;
 }
 

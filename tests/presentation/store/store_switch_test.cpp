@@ -2,10 +2,12 @@
 
 #include <QUrlQuery>
 
+#include "data/local/order_data_source.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
+#include "support/unsent_orders.h"
 
 namespace {
 
@@ -104,6 +106,28 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
     EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
     EXPECT_EQ(restarted.count(), 0);
     EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+}
+
+TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)
+{
+    // More than one upload's worth of paid sales made here while offline.
+    const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 120, corner);
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    QTest::mouseClick(loginButtonOf(list, riverside), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return list->guardDialog() != nullptr; }));
+    QTest::mouseClick(list->guardDialog()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+
+    const auto posted = test::postedOrderUuids(backend);
+    EXPECT_EQ(posted.size(), 120u);
+    for (const QString& uuid : uuids)
+        EXPECT_EQ(posted.count(uuid.toStdString()) ? posted.at(uuid.toStdString()) : 0, 1)
+            << uuid.toStdString();
+    EXPECT_EQ(backend.records(corner, "orders").size(), 120u);
+    EXPECT_EQ(localCount("orders"), 0);
 }
 
 // The flow on its own, with no screen: the question is asked only when records wait, and a

@@ -42,14 +42,18 @@ QCoro::Task<bool> OrderApi::remove(Order order)
     co_return true;
 }
 
-QCoro::Task<SendTempOrdersResponse> OrderApi::sendTempOrders(std::vector<Order> orders)
+QCoro::Task<SendTempOrdersResponse> OrderApi::sendTempOrders(
+    std::vector<Order> orders, std::optional<qint64> storeId)
 {
     Json list = Json::array();
     for (const Order& order : orders)
         list.push_back(order.toJson());
     Json body = Json::object();
     body["data"] = std::move(list);
-    const QString address = m_client.url(QStringLiteral("/orders/send-temp"));
-    const ApiResponse r = co_await m_client.post(address, body);
+    ApiRequest request {
+        "POST", QUrl(m_client.url(QStringLiteral("/orders/send-temp"))), {}, std::move(body)};
+    if (storeId)
+        request.headers.putIfAbsent("X-Store-ID", QByteArray::number(*storeId));
+    const ApiResponse r = co_await m_client.send(std::move(request));
     co_return apiAnswer::whole<SendTempOrdersResponse>(r);
 }
