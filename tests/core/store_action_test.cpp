@@ -83,6 +83,7 @@ TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
     const ActionOutcome<int> outcome = test::await(f.action.run(after(1, 1, true), f.apply()));
     EXPECT_EQ(outcome.status, ActionStatus::failed);
     EXPECT_EQ(outcome.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_THROW(outcome.rethrowFailure(), std::runtime_error);
     ASSERT_GE(errors.size(), 1);
     EXPECT_EQ(errors.front().front().toString(), QStringLiteral("Unexpected error occurred"));
     EXPECT_TRUE(f.applied.empty());

@@ -32,8 +32,15 @@ template <class T> struct ActionOutcome {
     ActionStatus status = ActionStatus::abandoned;
     std::optional<Value> value; // set when done
     QString error; // the text put into the error state, when failed
+    std::exception_ptr failure; // what the work threw, when failed
 
     bool ok() const { return status == ActionStatus::done; }
+    // For the actions whose caller is also told of a failure by the exception itself.
+    void rethrowFailure() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 };
 
 // Runs a store's use cases: the loading flag and its signal, "newest run wins" where asked,
@@ -70,7 +77,19 @@ public:
 
     // Awaits the work and ends when it ends, telling the outcome.
     template <class T, class Apply>
-    QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work, Apply apply);
+    QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work, Apply apply)
+    {
+        const quint64 number = begin();
+        return runStarted(number, std::move(work), std::move(apply));
+    }
+    // The same for work that must see the loading flag already up: `start` makes the task
+    // (e.g. `[&] { return m_useCases.get.call(params); }`) once the flag is raised.
+    template <class Start, class Apply, std::enable_if_t<std::is_invocable_v<Start&>, int> = 0>
+    auto run(Start start, Apply apply)
+    {
+        const quint64 number = begin();
+        return runStarted(number, std::invoke(start), std::move(apply));
+    }
     template <class T> QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work)
     {
         return run(std::move(work), [](const auto&...) {});
@@ -86,6 +105,8 @@ signals:
     void loadingChanged();
 
 private:
+    template <class T, class Apply>
+    QCoro::Task<ActionOutcome<T>> runStarted(quint64 number, QCoro::Task<T> work, Apply apply);
     quint64 begin();
     // Ends the run with the given number; answers false when a newer run superseded it.
     bool finish(quint64 run);
@@ -99,10 +120,10 @@ private:
 };
 
 template <class T, class Apply>
-QCoro::Task<ActionOutcome<T>> StoreAction::run(QCoro::Task<T> work, Apply apply)
+QCoro::Task<ActionOutcome<T>> StoreAction::runStarted(
+    quint64 number, QCoro::Task<T> work, Apply apply)
 {
     QPointer<StoreAction> self(this);
-    const quint64 number = begin();
     ActionOutcome<T> outcome;
     std::exception_ptr failure;
     try {
@@ -130,6 +151,7 @@ QCoro::Task<ActionOutcome<T>> StoreAction::run(QCoro::Task<T> work, Apply apply)
         outcome.value.reset();
         outcome.status = ActionStatus::failed;
         outcome.error = report(failure);
+        outcome.failure = failure;
         co_return outcome;
     }
     outcome.status = ActionStatus::done;

@@ -61,9 +61,15 @@ std::unique_ptr<StoreStore> makeStoreStore()
 
 std::unique_ptr<CategoryStore> makeCategoryStore()
 {
-    return std::make_unique<CategoryStore>(use<GetCategoriesUseCase>(),
-        use<GetCategoriesLocalUseCase>(), use<InsertCategoryUseCase>(),
-        use<UpdateCategoryUseCase>(), use<DeleteCategoryUseCase>(), locator.create<ErrorStore>());
+    return std::make_unique<CategoryStore>(
+        CategoryUseCases {
+            .getCategories = use<GetCategoriesUseCase>(),
+            .getCategoriesLocal = use<GetCategoriesLocalUseCase>(),
+            .insert = use<InsertCategoryUseCase>(),
+            .update = use<UpdateCategoryUseCase>(),
+            .remove = use<DeleteCategoryUseCase>(),
+        },
+        locator.create<ErrorStore>());
 }
 
 std::unique_ptr<PrinterStore> makePrinterStore()
