@@ -99,10 +99,20 @@ TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
     const ActionOutcome<int> outcome = test::await(f.action.run(after(1, 1, true), f.apply()));
     EXPECT_EQ(outcome.status, ActionStatus::failed);
     EXPECT_EQ(outcome.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_THROW(outcome.rethrowFailure(), std::runtime_error);
     ASSERT_GE(errors.size(), 1);
     EXPECT_EQ(errors.front().front().toString(), QStringLiteral("Unexpected error occurred"));
     EXPECT_TRUE(f.applied.empty());
     EXPECT_FALSE(f.action.loading());
+
+    // A failure the store marks as quiet ends the run as failed but leaves the error state.
+    f.errors.reset();
+    errors.clear();
+    f.action.setQuietWhen([](std::exception_ptr) { return true; });
+    const ActionOutcome<int> quiet = test::await(f.action.run(after(1, 1, true), f.apply()));
+    EXPECT_EQ(quiet.status, ActionStatus::failed);
+    EXPECT_EQ(quiet.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST(StoreActionTest, OwnerDestroyedWhileRunningTouchesNothing)
