@@ -2,6 +2,7 @@
 #include <QMainWindow>
 
 #include "app/app_entry.h"
+#include "startup_probe.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("sarvelinto_pos"));
     window.setGeometry(10, 10, 1280, 720);
+    StartupProbe::install(window, [] { waitForLocalDatabase(); });
     startApplication(window);
     window.show();
     return QApplication::exec();

@@ -12,6 +12,7 @@
 #include "core/di/service_locator.h"
 #include "core/http/api_exception.h"
 #include "core/http/loading_indicator.h"
+#include "core/local_db/local_database_client.h"
 #include "core/widgets/loading_overlay.h"
 #include "di/configure_dependencies.h"
 
@@ -52,6 +53,16 @@ LoadingOverlay* installLoadingOverlay(QMainWindow& window)
     auto* overlay = new LoadingOverlay(&window);
     locator.get<LoadingIndicatorRelay>().attach(overlay);
     return overlay;
+}
+
+void waitForLocalDatabase()
+{
+    if (!locator.isRegistered<LocalDatabaseClient>())
+        return;
+    LocalDatabase& database = locator.get<LocalDatabaseClient>().database();
+    const DbFilter any = DbFilter::custom([](const Json&) { return true; });
+    for (const char* collection : {"products", "customers", "orders"})
+        database.count(collection, any);
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)
