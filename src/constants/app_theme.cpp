@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontDatabase>
-
 #include "constants/app_colors.h"
+#include "utils/font_provider.h"
 
 namespace {
 
@@ -23,17 +22,6 @@ QString css(const QColor& color)
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
-}
-
-QString firstAvailable(std::initializer_list<const char*> families)
-{
-    const QStringList installed = QFontDatabase::families();
-    for (const char* family : families) {
-        const QString name = QString::fromLatin1(family);
-        if (installed.contains(name, Qt::CaseInsensitive))
-            return name;
-    }
-    return QString::fromLatin1(*families.begin());
 }
 
 constexpr TextStyleSpec textStyles[] = {
@@ -125,6 +113,28 @@ QFont AppThemeData::font() const
     return font;
 }
 
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+            + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& background)
+{
+    const QColor light(Qt::white);
+    // Black, not a softer grey: with black one of the two always reaches 4.5:1.
+    const QColor dark(Qt::black);
+    return contrastRatio(light, background) >= contrastRatio(dark, background) ? light : dark;
+}
+
 QString AppThemeData::styleSheet(const AppColorScheme& scheme) const
 {
     const QColor card = lighten(scheme.surface);
@@ -137,7 +147,7 @@ QMainWindow, QStackedWidget, QWidget[page="true"] { background: %2; color: %3; }
 QWidget[appBar="true"] { background: %2; }
 QFrame[card="true"] { background: %4; border: 1px solid grey; border-radius: 0px; }
 QFrame[divider="true"] { background: %5; max-height: 1px; min-height: 1px; border: none; }
-QPushButton { background: %6; color: white; border: none; border-radius: 4px;
+QPushButton { border: none; border-radius: 4px;
               padding: 8px 16px; font-weight: 500; }
 QPushButton:hover { background: %7; }
 QPushButton:focus { outline: none; border: 2px solid %8; }
@@ -161,6 +171,31 @@ QToolTip { background: %4; color: %3; border: 1px solid grey; }
                         .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
                             css(divider), css(scheme.primary), css(scheme.primary.lighter(115)),
                             css(focus), css(QColor(128, 128, 128, 60)));
+    // Button looks by variant; the text colour on each coloured background is chosen for
+    // contrast. Widgets set the property, never a style sheet of their own.
+    sheet += QStringLiteral(R"(
+QPushButton, QPushButton[variant="primary"] { background: %1; color: %2; }
+QPushButton[variant="accent"] { background: %3; color: %4; }
+QPushButton[variant="accent"]:hover { background: %5; }
+QPushButton[variant="danger"] { background: %6; color: %7; }
+QPushButton[variant="danger"]:hover { background: %8; }
+QPushButton[variant="text"] { background: transparent; color: %9; border: none; }
+QPushButton[variant="text"]:hover { background: %10; }
+QToolButton[variant="fab"] { background: %1; border-radius: 28px; border: none; }
+QToolButton[variant="fab"]:hover { background: %11; }
+QTableView[recordList="true"] { background: %12; color: %9; border: none;
+              selection-background-color: %10; selection-color: %9; }
+QTableView[recordList="true"]::item { border-bottom: 1px solid %13; padding: 0px 8px; }
+QTableView[recordList="true"] QHeaderView::section { background: %12; color: %9; border: none;
+              border-bottom: 1px solid %13; padding: 8px; font-weight: 600; }
+)")
+                 .arg(css(scheme.primary), css(readableOn(scheme.primary)),
+                     css(AppColors::orangeAccent), css(readableOn(AppColors::orangeAccent)),
+                     css(AppColors::orangeAccent.lighter(110)), css(scheme.error),
+                     css(readableOn(scheme.error)), css(scheme.error.lighter(110)),
+                     css(scheme.onSurface))
+                 .arg(css(focus), css(scheme.primary.lighter(115)), css(scheme.surface),
+                     css(divider));
     for (const TextStyleSpec& entry : textStyles) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet
@@ -177,13 +212,13 @@ QToolTip { background: %4; color: %3; border: 1px solid grey; }
 QString AppThemeData::fontFamilyFor(const QString& languageCode)
 {
     if (languageCode == QLatin1String("km"))
-        return firstAvailable({"Battambang", "Noto Sans Khmer"});
+        return FontProvider::family(QStringLiteral("Battambang"));
     if (languageCode == QLatin1String("zh"))
-        return firstAvailable({"Noto Sans SC", "Noto Sans CJK SC"});
-    return firstAvailable({"Roboto"});
+        return FontProvider::family(QStringLiteral("Noto Sans SC"));
+    return FontProvider::family(QStringLiteral("Roboto"));
 }
 
 QString AppThemeData::displayFamily()
 {
-    return firstAvailable({"Oswald", "Roboto Condensed"});
+    return FontProvider::family(QStringLiteral("Oswald"));
 }

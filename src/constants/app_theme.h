@@ -55,6 +55,11 @@ TextStyleSpec textStyleSpec(TextStyle style);
 // the surface colour this way.
 QColor lighten(const QColor& color);
 
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+// White or black, whichever reads better on the background; always at least 4.5:1.
+QColor readableOn(const QColor& background);
+
 // The two themes of the interface for one font family: a palette and one application style
 // sheet. Applying a theme again restyles every open screen in place.
 class AppThemeData {

@@ -5,29 +5,59 @@
 
 #include <QDialog>
 
+#include <QCoro/QCoroTask>
+
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 
-// A confirmation: title with a close button, the caller's content, then "cancel" and the
-// confirm button. The callbacks do all the work, closing the dialog included; Escape closes it
-// without calling either.
+// The one dialog shape: a title with a close button, the caller's content, and a
+// QDialogButtonBox ("cancel" and the confirm button, in the platform's order; Enter confirms,
+// Escape cancels). It is awaited, not called back:
+//
+//     ConfirmDialog dialog(content, translate("delete"), translate("delete"), this);
+//     const bool confirmed = co_await dialog.ask();
+//
+// Where the confirmation itself does work that may fail (checking a password), a confirm
+// handler runs first: the dialog closes as confirmed only when it answers true, and stays open
+// with the buttons disabled while it runs. The edge and shadow are painted by the dialog, so it
+// stands out from the page in both themes even without a window manager.
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    ConfirmDialog(QWidget* content, std::function<void()> onCancel, std::function<void()> onConfirm,
-        std::optional<QString> title, std::optional<QString> confirmText, QWidget* parent);
+    ConfirmDialog(QWidget* content, std::optional<QString> title,
+        std::optional<QString> confirmText, QWidget* parent);
+
+    void setConfirmHandler(std::function<QCoro::Task<bool>()> handler);
+
+    // Opens the dialog (window-modal) and ends when it closes: true when confirmed.
+    QCoro::Task<bool> ask();
 
     QString titleText() const;
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* confirmButton() const { return m_confirm; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QCoro::Task<void> confirm();
+
     QLabel* m_title;
+    QDialogButtonBox* m_buttons;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
+    std::function<QCoro::Task<bool>()> m_handler;
+    bool m_confirming = false;
 };
 
-// Opens the confirmation and returns at once.
+// Asks and answers: true when confirmed. The dialog is gone when this ends.
+QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content,
+    std::optional<QString> title = std::nullopt, std::optional<QString> confirmText = std::nullopt);
+
+// The earlier callback form, kept for the check-in screen until it awaits the dialog: opens
+// and returns at once; the callbacks do all the work, closing included; Escape closes without
+// calling either.
 ConfirmDialog* customConfirm(QWidget* content, QWidget* parent, std::function<void()> onCancel,
     std::function<void()> onConfirm, std::optional<QString> title = std::nullopt,
     std::optional<QString> confirmText = std::nullopt);

@@ -68,9 +68,15 @@ std::unique_ptr<CategoryStore> makeCategoryStore()
 
 std::unique_ptr<PrinterStore> makePrinterStore()
 {
-    return std::make_unique<PrinterStore>(use<GetPrintersUseCase>(),
-        use<GetPrintersFromApiUseCase>(), use<InsertPrinterUseCase>(), use<UpdatePrinterUseCase>(),
-        use<DeletePrinterUseCase>(), locator.create<ErrorStore>());
+    return std::make_unique<PrinterStore>(
+        PrinterUseCases {
+            .getPrinters = use<GetPrintersUseCase>(),
+            .getPrintersFromApi = use<GetPrintersFromApiUseCase>(),
+            .insert = use<InsertPrinterUseCase>(),
+            .update = use<UpdatePrinterUseCase>(),
+            .remove = use<DeletePrinterUseCase>(),
+        },
+        locator.create<ErrorStore>());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/store/store_switch_flow.h"
 #include "presentation/store/widgets/store_list_views.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
@@ -57,12 +58,6 @@ QToolButton* barButton(const char* name, const char* icon, QWidget* parent)
 std::optional<qint64> idOf(const std::shared_ptr<StoreModel>& store)
 {
     return store ? store->id : std::nullopt;
-}
-
-// The total the back end gives in the first page of a download; 0 when the answer has none.
-template <class Response> qint64 totalOf(const Response& response)
-{
-    return response.meta ? response.meta->total.value_or(0) : 0;
 }
 
 } // namespace
@@ -310,83 +305,26 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     if (!store || m_switching)
         co_return;
     QPointer<StoreListScreen> self(this);
-    if (store->id == idOf(m_storeStore.currentStore())) {
-        detach([](StoreStore& storeStore, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
-            co_await storeStore.saveLocalStore(std::move(chosen));
-        }(m_storeStore, store));
-        RestartWidget::restartApp(this);
-        co_return;
-    }
-
-    // The stores outlive this screen: the sequence goes on after the screen is gone, and only
-    // what touches the screen checks for it.
-    StoreStore& storeStore = m_storeStore;
-    UserStore& userStore = m_userStore;
-    OrderStore& orderStore = m_orderStore;
-    CategoryStore& categoryStore = m_categoryStore;
     m_switching = true;
-    struct SwitchEnd {
-        QPointer<StoreListScreen>& screen;
-        ~SwitchEnd()
-        {
-            if (screen)
-                screen->m_switching = false;
-        }
-    } end {self};
-
-    try {
-        const bool unsynced = co_await storeStore.hasUnsyncData();
-        if (unsynced) {
-            if (!self)
-                co_return;
-            const std::optional<bool> answer = co_await askToPush();
-            if (!answer)
-                co_return;
-            if (*answer) {
-                const SendTempResult pushed = co_await storeStore.sendTempData();
-                if (!isSendTempAccepted(pushed))
-                    co_return;
-            }
-        }
-        co_await storeStore.clearLocalData();
-    } catch (...) {
-        // Nothing has changed yet: the terminal stays on its store.
-        CommonWidget::toast(
-            shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())));
+    const StoreSwitchFlow flow {m_storeStore, m_userStore, m_orderStore, m_categoryStore};
+    StoreSwitchFlow::AskToPush ask = [self]() -> QCoro::Task<std::optional<bool>> {
+        if (!self)
+            co_return std::nullopt;
+        const std::optional<bool> answer = co_await self->askToPush();
+        co_return answer;
+    };
+    // The flow outlives this screen: it goes on after the screen is gone, and only what
+    // touches the screen checks for it.
+    const StoreSwitchResult result = co_await flow.run(std::move(store), std::move(ask));
+    if (self)
+        m_switching = false;
+    if (result == StoreSwitchResult::sameStore) {
+        if (self)
+            RestartWidget::restartApp(self);
         co_return;
     }
-    orderStore.reset();
-    const bool saved = co_await storeStore.saveLocalStore(store);
-    if (!saved)
+    if (result != StoreSwitchResult::switched)
         co_return;
-
-    ProductsResponse products;
-    CustomersResponse customers;
-    try {
-        co_await categoryStore.getCategories(true);
-        products = co_await storeStore.syncProducts();
-        customers = co_await storeStore.syncCustomers();
-    } catch (...) {
-        // Each download has shown its own failure, or kept it in its store's error holder.
-        co_return;
-    }
-
-    const QString items = QString::number(totalOf(products)) + QLatin1Char(' ')
-        + translate("products") + QStringLiteral(", ") + QString::number(totalOf(customers))
-        + QLatin1Char(' ') + translate("customers");
-    CommonWidget::toast(translate("items_have_downloaded", {{QStringLiteral("items"), items}}),
-        ToastTypes::success);
-
-    bool checkedIn = false;
-    try {
-        checkedIn = co_await userStore.checkIn();
-    } catch (...) {
-        checkedIn = false;
-    }
-    if (!checkedIn) {
-        CommonWidget::toast(QStringLiteral("Check-in failed"));
-        co_return;
-    }
     // The screen tree this screen belongs to is the one to restart; it may be gone already.
     QWidget* context = self ? static_cast<QWidget*>(self) : NavigationService::navigator();
     if (context)

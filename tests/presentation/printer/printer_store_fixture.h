@@ -14,7 +14,11 @@ public:
     explicit PrinterStoreOver(PrinterRepository& repository)
         : m_getPrinters(repository), m_getPrintersFromApi(repository), m_insert(repository),
           m_update(repository), m_delete(repository),
-          store(m_getPrinters, m_getPrintersFromApi, m_insert, m_update, m_delete,
+          store({.getPrinters = m_getPrinters,
+                    .getPrintersFromApi = m_getPrintersFromApi,
+                    .insert = m_insert,
+                    .update = m_update,
+                    .remove = m_delete},
               std::make_unique<ErrorStore>())
     { }
 

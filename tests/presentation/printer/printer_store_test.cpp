@@ -65,21 +65,21 @@ TEST_F(PrinterStoreTest, InsertUpdateAndDeleteYieldCountsAndReloadTheList)
 {
     QSignalSpy loading(&store, &PrinterStore::loadingChanged);
     store.setPrinter(printerNamed("bar", QStringLiteral("u1")));
-    EXPECT_EQ(test::await(store.insert()), 1);
-    EXPECT_EQ(test::await(store.insert()), 2); // the same uuid twice: two records
+    EXPECT_EQ(test::await(store.insert()).value, 1);
+    EXPECT_EQ(test::await(store.insert()).value, 2); // the same uuid twice: two records
     EXPECT_EQ(loading.size(), 4);
     ASSERT_TRUE(test::waitUntil([&] { return store.printers() && store.printers()->size() == 2; }));
 
     store.setPrinter(printerNamed("bar 2", QStringLiteral("u1")));
-    EXPECT_EQ(test::await(store.update()), 2);
+    EXPECT_EQ(test::await(store.update()).value, 2);
     EXPECT_EQ(storedNames(), (QStringList {QStringLiteral("bar 2"), QStringLiteral("bar 2")}));
 
     store.setPrinter(printerNamed("other", QStringLiteral("nobody")));
-    EXPECT_EQ(test::await(store.update()), 0);
-    EXPECT_EQ(test::await(store.remove()), 0);
+    EXPECT_EQ(test::await(store.update()).value, 0);
+    EXPECT_EQ(test::await(store.remove()).value, 0);
 
     store.setPrinter(printerNamed("bar", QStringLiteral("u1")));
-    EXPECT_EQ(test::await(store.remove()), 2);
+    EXPECT_EQ(test::await(store.remove()).value, 2);
     ASSERT_TRUE(test::waitUntil([&] { return store.printers() && store.printers()->empty(); }));
     EXPECT_FALSE(store.loading());
 }
@@ -93,13 +93,13 @@ TEST_F(PrinterStoreTest, PrinterWithoutUuidTouchesOnlyItsOwnRecord)
     auto second = printerNamed("b renamed", std::nullopt);
     second->id = 2;
     store.setPrinter(second);
-    EXPECT_EQ(test::await(store.update()), 1);
+    EXPECT_EQ(test::await(store.update()).value, 1);
     EXPECT_EQ(storedNames(), (QStringList {QStringLiteral("a"), QStringLiteral("b renamed")}));
 
     // Neither uuid nor record key: no record is named, none is touched.
     store.setPrinter(nullptr);
-    EXPECT_EQ(test::await(store.update()), 0);
-    EXPECT_EQ(test::await(store.remove()), 0);
+    EXPECT_EQ(test::await(store.update()).value, 0);
+    EXPECT_EQ(test::await(store.remove()).value, 0);
     EXPECT_EQ(repository.records.size(), 2u);
     EXPECT_EQ(repository.calls.size(), 1);
 }
@@ -107,12 +107,12 @@ TEST_F(PrinterStoreTest, PrinterWithoutUuidTouchesOnlyItsOwnRecord)
 TEST_F(PrinterStoreTest, FailureIsReportedAndYieldsNoNumber)
 {
     // With no printer set, insert stores a fresh default printer.
-    EXPECT_EQ(test::await(store.insert()), 1);
+    EXPECT_EQ(test::await(store.insert()).value, 1);
     EXPECT_EQ(repository.calls.back().typePrinter, PrinterModel::Type::Bluetooth);
     EXPECT_EQ(repository.calls.back().autoPrintReceipt, true);
 
     repository.failNext = true;
-    EXPECT_EQ(test::await(store.insert()), std::nullopt);
+    EXPECT_EQ(test::await(store.insert()).value, std::nullopt);
     EXPECT_EQ(errors, QStringList {QStringLiteral("Unexpected error occurred")});
     EXPECT_FALSE(store.loading());
     EXPECT_EQ(repository.records.size(), 1u);

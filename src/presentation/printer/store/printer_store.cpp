@@ -5,14 +5,13 @@
 #include "core/async/detach.h"
 #include "utils/api_error_util.h"
 
-PrinterStore::PrinterStore(GetPrintersUseCase& getPrinters,
-    GetPrintersFromApiUseCase& getPrintersFromApi, InsertPrinterUseCase& insertPrinter,
-    UpdatePrinterUseCase& updatePrinter, DeletePrinterUseCase& deletePrinter,
-    std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_getPrinters(getPrinters), m_getPrintersFromApi(getPrintersFromApi),
-      m_insertPrinter(insertPrinter), m_updatePrinter(updatePrinter),
-      m_deletePrinter(deletePrinter), m_errorStore(std::move(errorStore))
-{ }
+PrinterStore::PrinterStore(
+    PrinterUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
+      m_saving(m_errorStore.get())
+{
+    connect(&m_saving, &StoreAction::loadingChanged, this, &PrinterStore::loadingChanged);
+}
 
 void PrinterStore::setPrinter(std::shared_ptr<PrinterModel> printer)
 {
@@ -30,18 +29,10 @@ void PrinterStore::setPrinterActionType(std::optional<QString> actionType)
     emit printerActionTypeChanged();
 }
 
-void PrinterStore::setLoading(bool loading)
-{
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
-}
-
 QCoro::Task<void> PrinterStore::getPrinters()
 {
     QPointer self(this);
-    PrinterList printers = co_await m_getPrinters.call();
+    PrinterList printers = co_await m_useCases.getPrinters.call();
     if (!self)
         co_return;
     m_printers = std::move(printers);
@@ -51,55 +42,40 @@ QCoro::Task<void> PrinterStore::getPrinters()
 QCoro::Task<void> PrinterStore::getPrintersFromApi()
 {
     QPointer self(this);
-    PrinterList printers = co_await m_getPrintersFromApi.call();
+    PrinterList printers = co_await m_useCases.getPrintersFromApi.call();
     if (!self)
         co_return;
     m_printersFromApi = std::move(printers);
     emit printersFromApiChanged();
 }
 
-QCoro::Task<std::optional<qint64>> PrinterStore::insert()
+QCoro::Task<ActionOutcome<qint64>> PrinterStore::insert()
 {
-    return run(m_insertPrinter, false);
+    return save(m_useCases.insert, false);
 }
 
-QCoro::Task<std::optional<qint64>> PrinterStore::update()
+QCoro::Task<ActionOutcome<qint64>> PrinterStore::update()
 {
-    return run(m_updatePrinter, true);
+    return save(m_useCases.update, true);
 }
 
-QCoro::Task<std::optional<qint64>> PrinterStore::remove()
+QCoro::Task<ActionOutcome<qint64>> PrinterStore::remove()
 {
-    return run(m_deletePrinter, true);
+    return save(m_useCases.remove, true);
 }
 
 template <class UseCase>
-QCoro::Task<std::optional<qint64>> PrinterStore::run(UseCase& useCase, bool needsTarget)
+QCoro::Task<ActionOutcome<qint64>> PrinterStore::save(UseCase& useCase, bool needsTarget)
 {
     const PrinterModel printer = m_printer ? *m_printer : PrinterModel {};
     // A printer with neither uuid nor record key names no record: touching "every record
     // without uuid" would change printers the user never chose.
     if (needsTarget && !printer.uuid && !printer.id)
-        co_return 0;
+        co_return ActionOutcome<qint64> {ActionStatus::done, 0, {}};
 
-    QPointer self(this);
-    setLoading(true);
-    std::exception_ptr failure;
-    qint64 result = 0;
-    try {
-        // The call copies the printer outside the awaited expression.
-        QCoro::Task<qint64> call = useCase.call(printer);
-        result = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return std::nullopt;
-    setLoading(false);
-    if (failure) {
-        m_errorStore->setErrorMessage(ApiErrorUtil::handleError(failure));
-        co_return std::nullopt;
-    }
-    detach(getPrinters());
-    co_return result;
+    QCoro::Task<qint64> work = useCase.call(printer);
+    QCoro::Task<ActionOutcome<qint64>> run
+        = m_saving.run(std::move(work), [this](qint64) { detach(getPrinters()); });
+    ActionOutcome<qint64> outcome = co_await std::move(run);
+    co_return outcome;
 }

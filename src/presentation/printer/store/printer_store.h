@@ -9,16 +9,24 @@
 #include <QCoro/QCoroTask>
 
 #include "core/store/error_store.h"
+#include "core/store/store_action.h"
 #include "domain/usecases/printer_use_cases.h"
+
+// What the printer store runs, by name.
+struct PrinterUseCases {
+    GetPrintersUseCase& getPrinters;
+    GetPrintersFromApiUseCase& getPrintersFromApi;
+    InsertPrinterUseCase& insert;
+    UpdatePrinterUseCase& update;
+    DeletePrinterUseCase& remove;
+};
 
 // The printers of this terminal (used for automatic receipts and labels), the back end's
 // printers (offered as kitchen printers), and the printer the printer form creates or edits.
 class PrinterStore : public QObject {
     Q_OBJECT
 public:
-    PrinterStore(GetPrintersUseCase& getPrinters, GetPrintersFromApiUseCase& getPrintersFromApi,
-        InsertPrinterUseCase& insertPrinter, UpdatePrinterUseCase& updatePrinter,
-        DeletePrinterUseCase& deletePrinter, std::unique_ptr<ErrorStore> errorStore,
+    PrinterStore(PrinterUseCases useCases, std::unique_ptr<ErrorStore> errorStore,
         QObject* parent = nullptr);
 
     // Absent until the first load.
@@ -28,7 +36,7 @@ public:
     // "create" or "update": what the form's save does.
     const std::optional<QString>& printerActionType() const { return m_printerActionType; }
     // True while insert, update or delete runs; the loading overlay follows it.
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_saving.loading(); }
     // The text of the latest failed insert, update or delete, for the printer screens' banner.
     ErrorStore& errorStore() { return *m_errorStore; }
 
@@ -41,10 +49,11 @@ public:
 
     // Each acts on printer() (a fresh default printer when there is none), reloads the list
     // without waiting on success and yields the use case's number. A failure puts its text in
-    // the error store and yields nothing instead.
-    QCoro::Task<std::optional<qint64>> insert();
-    QCoro::Task<std::optional<qint64>> update();
-    QCoro::Task<std::optional<qint64>> remove();
+    // the error store and the outcome says failed. Update and remove of a printer that names
+    // no record change nothing and yield 0.
+    QCoro::Task<ActionOutcome<qint64>> insert();
+    QCoro::Task<ActionOutcome<qint64>> update();
+    QCoro::Task<ActionOutcome<qint64>> remove();
 
 signals:
     void printersChanged();
@@ -55,18 +64,13 @@ signals:
 
 private:
     template <class UseCase>
-    QCoro::Task<std::optional<qint64>> run(UseCase& useCase, bool needsTarget);
-    void setLoading(bool loading);
+    QCoro::Task<ActionOutcome<qint64>> save(UseCase& useCase, bool needsTarget);
 
-    GetPrintersUseCase& m_getPrinters;
-    GetPrintersFromApiUseCase& m_getPrintersFromApi;
-    InsertPrinterUseCase& m_insertPrinter;
-    UpdatePrinterUseCase& m_updatePrinter;
-    DeletePrinterUseCase& m_deletePrinter;
+    PrinterUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
+    StoreAction m_saving;
     std::optional<PrinterList> m_printers;
     std::optional<PrinterList> m_printersFromApi;
     std::shared_ptr<PrinterModel> m_printer;
     std::optional<QString> m_printerActionType;
-    bool m_loading = false;
 };

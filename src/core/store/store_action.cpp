@@ -1,0 +1,36 @@
+#include "core/store/store_action.h"
+
+#include "core/store/error_store.h"
+#include "utils/api_error_util.h"
+
+StoreAction::StoreAction(ErrorStore* errors, Runs runs, QObject* parent)
+    : QObject(parent), m_errors(errors), m_runs(runs)
+{ }
+
+quint64 StoreAction::begin()
+{
+    const bool wasLoading = loading();
+    // A newest-wins action counts only its latest run: the earlier ones no longer end it.
+    m_running = m_runs == Runs::newestWins ? 1 : m_running + 1;
+    if (!wasLoading)
+        emit loadingChanged();
+    return ++m_latest;
+}
+
+bool StoreAction::finish(quint64 run)
+{
+    if (m_runs == Runs::newestWins && run != m_latest)
+        return false;
+    --m_running;
+    if (!loading())
+        emit loadingChanged();
+    return true;
+}
+
+QString StoreAction::report(std::exception_ptr failure)
+{
+    QString text = ApiErrorUtil::handleError(failure);
+    if (m_errors)
+        m_errors->setErrorMessage(text);
+    return text;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/detach_task.h"
+
+class ErrorStore;
+
+// How one run of a store action ended.
+enum class ActionStatus {
+    done, // the work succeeded and its result was applied to the store
+    failed, // the work threw; its text went into the store's error state
+    superseded, // a newer run of the same action started meanwhile; nothing was applied
+    abandoned, // the store was destroyed while the work ran; nothing was touched
+};
+
+// What a store action tells its caller: a screen navigates or closes on ok(), never on a
+// change pulse of the store.
+template <class T> struct ActionOutcome {
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+    ActionStatus status = ActionStatus::abandoned;
+    std::optional<Value> value; // set when done
+    QString error; // the text put into the error state, when failed
+
+    bool ok() const { return status == ActionStatus::done; }
+};
+
+// Runs a store's use cases: the loading flag and its signal, "newest run wins" where asked,
+// the store's lifetime guarded across the await, and a failure turned into the store's error
+// state. A store holds one per kind of request, as a member:
+//
+//     StoreAction m_saving {m_errorStore.get(), StoreAction::Runs::every};
+//     connect(&m_saving, &StoreAction::loadingChanged, this, &XStore::loadingChanged);
+//
+//     QCoro::Task<ActionOutcome<X>> XStore::save()
+//     {
+//         X sent = target();
+//         QCoro::Task<X> work = m_useCases.save.call(std::move(sent));
+//         return m_saving.run(std::move(work), [this](const X& saved) { setX(saved); });
+//     }
+//
+// The apply callback runs only when the run is done and not superseded, with the loading flag
+// already lowered; it may touch the store freely (the store is alive).
+class StoreAction : public QObject {
+    Q_OBJECT
+public:
+    enum class Runs {
+        every, // every run applies its result; loading while any runs
+        newestWins, // a run started later makes the earlier ones superseded
+    };
+
+    explicit StoreAction(ErrorStore* errors, Runs runs = Runs::every, QObject* parent = nullptr);
+
+    bool loading() const { return m_running > 0; }
+
+    // Awaits the work and ends when it ends, telling the outcome.
+    template <class T, class Apply>
+    QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work, Apply apply);
+    template <class T> QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work)
+    {
+        return run(std::move(work), [](const auto&...) {});
+    }
+
+    // The "returns at once" form: the same run, started without waiting.
+    template <class T, class Apply> void start(QCoro::Task<T> work, Apply apply)
+    {
+        detach(run(std::move(work), std::move(apply)));
+    }
+
+signals:
+    void loadingChanged();
+
+private:
+    quint64 begin();
+    // Ends the run with the given number; answers false when a newer run superseded it.
+    bool finish(quint64 run);
+    QString report(std::exception_ptr failure);
+
+    ErrorStore* m_errors;
+    Runs m_runs;
+    int m_running = 0;
+    quint64 m_latest = 0;
+};
+
+template <class T, class Apply>
+QCoro::Task<ActionOutcome<T>> StoreAction::run(QCoro::Task<T> work, Apply apply)
+{
+    QPointer<StoreAction> self(this);
+    const quint64 number = begin();
+    ActionOutcome<T> outcome;
+    std::exception_ptr failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(work);
+            outcome.value.emplace();
+        } else {
+            T value = co_await std::move(work);
+            outcome.value.emplace(std::move(value));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        outcome.value.reset();
+        outcome.status = ActionStatus::abandoned;
+        co_return outcome;
+    }
+    if (!finish(number)) {
+        outcome.value.reset();
+        outcome.status = ActionStatus::superseded;
+        co_return outcome;
+    }
+    if (failure) {
+        outcome.value.reset();
+        outcome.status = ActionStatus::failed;
+        outcome.error = report(failure);
+        co_return outcome;
+    }
+    outcome.status = ActionStatus::done;
+    if constexpr (std::is_void_v<T>)
+        std::invoke(apply);
+    else
+        std::invoke(apply, *outcome.value);
+    co_return outcome;
+}

@@ -1,0 +1,164 @@
+#include "core/widgets/record_list.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
+
+namespace {
+
+constexpr int actionIconSize = 22;
+
+QRect iconRect(const QRect& cell)
+{
+    return QRect(cell.center().x() - actionIconSize / 2, cell.center().y() - actionIconSize / 2,
+        actionIconSize, actionIconSize);
+}
+
+} // namespace
+
+void RecordModelBase::retranslate()
+{
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+RowActionDelegate::RowActionDelegate(QIcon icon, QString toolTip, QObject* parent)
+    : QStyledItemDelegate(parent), m_icon(std::move(icon)), m_toolTip(std::move(toolTip))
+{ }
+
+void RowActionDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+    m_icon.paint(painter, iconRect(option.rect));
+}
+
+bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+    const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton
+            && iconRect(option.rect).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint())) {
+            emit triggered(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+    const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && !m_toolTip.isEmpty()) {
+        QToolTip::showText(event->globalPos(), m_toolTip, view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+RecordTableView::RecordTableView(QWidget* parent) : QTableView(parent)
+{
+    setProperty("recordList", true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(48);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setHighlightSections(false);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        // A click on a row action is that action's, not the row's.
+        if (!qobject_cast<RowActionDelegate*>(itemDelegateForColumn(index.column())))
+            emit rowActivated(index.row());
+    });
+}
+
+void RecordTableView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    m_endReportedAt = -1;
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_endReportedAt = -1;
+            applyColumns();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { checkEnd(); });
+    }
+    applyColumns();
+}
+
+void RecordTableView::setNarrow(bool narrow)
+{
+    if (m_narrow == narrow)
+        return;
+    m_narrow = narrow;
+    applyColumns();
+}
+
+void RecordTableView::applyColumns()
+{
+    auto* records = qobject_cast<RecordModelBase*>(model());
+    horizontalHeader()->setVisible(!m_narrow);
+    if (!records)
+        return;
+    for (int column = 0; column < records->columnCount(); ++column)
+        setColumnHidden(column, m_narrow && !records->shownWhenNarrow(column));
+}
+
+RowActionDelegate* RecordTableView::addRowAction(
+    const QString& columnKey, const QIcon& icon, const QString& toolTip)
+{
+    auto* records = qobject_cast<RecordModelBase*>(model());
+    const int column = records ? records->columnOf(columnKey) : -1;
+    if (column < 0)
+        return nullptr;
+    auto* delegate = new RowActionDelegate(icon, toolTip, this);
+    setItemDelegateForColumn(column, delegate);
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    setColumnWidth(column, 56);
+    return delegate;
+}
+
+void RecordTableView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && currentIndex().isValid()) {
+        emit rowActivated(currentIndex().row());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RecordTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    checkEnd();
+}
+
+void RecordTableView::checkEnd()
+{
+    if (!model() || model()->rowCount() == 0)
+        return;
+    const int rows = model()->rowCount();
+    if (m_endReportedAt == rows)
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->value() < bar->maximum())
+        return;
+    m_endReportedAt = rows;
+    emit endReached();
+}

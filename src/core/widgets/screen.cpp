@@ -1,0 +1,103 @@
+#include "core/widgets/screen.h"
+
+#include <QEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/di/service_locator.h"
+#include "core/session/app_session.h"
+#include "core/store/error_store.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/svg_icons.h"
+#include "utils/widgets/common_widget.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
+
+namespace {
+
+constexpr int floatingMargin = 16;
+constexpr int floatingSize = 56;
+
+} // namespace
+
+Screen::Screen(QWidget* parent)
+    : QWidget(parent), m_appBar(new AppBar(this)), m_body(new QVBoxLayout)
+{
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    connect(m_appBar, &AppBar::backRequested, this, &Screen::goBack);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_appBar);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_body, 1);
+}
+
+void Screen::showBackButton()
+{
+    m_appBar->setBackVisible(true);
+}
+
+void Screen::navigate(const QString& route)
+{
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->push(route);
+}
+
+void Screen::replaceWith(const QString& route)
+{
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->replace(route);
+}
+
+void Screen::goBack()
+{
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->pop();
+}
+
+void Screen::watchErrors(ErrorStore& errors)
+{
+    connect(&errors, &ErrorStore::errorMessageChanged, this, [this](const QString& message) {
+        if (!message.isEmpty())
+            showErrorMessage(this, locator.get<AppSession>(), message);
+    });
+}
+
+QToolButton* Screen::addFloatingButton(const QString& objectName)
+{
+    if (!m_floating) {
+        m_floating = new QToolButton(this);
+        m_floating->setProperty("variant", QStringLiteral("fab"));
+        m_floating->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        m_floating->setIconSize({24, 24});
+        m_floating->setFixedSize(floatingSize, floatingSize);
+        m_floating->setCursor(Qt::PointingHandCursor);
+    }
+    m_floating->setObjectName(objectName);
+    placeFloatingButton();
+    return m_floating;
+}
+
+void Screen::placeFloatingButton()
+{
+    if (!m_floating)
+        return;
+    m_floating->move(
+        width() - floatingSize - floatingMargin, height() - floatingSize - floatingMargin);
+    m_floating->raise();
+}
+
+void Screen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void Screen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingButton();
+}

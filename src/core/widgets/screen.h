@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class AppBar;
+class ErrorStore;
+class QToolButton;
+class QVBoxLayout;
+
+// The base of every screen: the page look, an app bar (its back button pops this screen),
+// a body below it, navigation by route constants, error watching and the floating add button.
+//
+// A screen's constructor stays short: build, connect, then call retranslate() as its last
+// line. retranslate() sets every text the screen shows from the translation tables; the base
+// calls it again on every language change.
+//
+//     XScreen::XScreen(QWidget* parent) : Screen(parent), m_store(locator.get<XStore>())
+//     {
+//         showBackButton();
+//         body()->addWidget(...);
+//         watchErrors(m_store.errorStore());
+//         connect(&m_store, &XStore::xChanged, this, &XScreen::showX);
+//         retranslate();
+//     }
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Screen(QWidget* parent = nullptr);
+
+    AppBar* appBar() const { return m_appBar; }
+
+protected:
+    // Sets every visible text; called by the subclass at the end of its constructor and by the
+    // base on each language change.
+    virtual void retranslate() = 0;
+
+    QVBoxLayout* body() const { return m_body; }
+    void showBackButton();
+
+    // Route names come from Routes (app/routes.h); a screen never builds another screen.
+    static void navigate(const QString& route);
+    static void replaceWith(const QString& route);
+    static void goBack();
+
+    // Shows each failure of the store in an error banner; an "Unauthenticated." answer signs
+    // out and returns to the login screen. The one way a screen shows a store's errors.
+    void watchErrors(ErrorStore& errors);
+
+    // The round add button at the bottom right, above everything else on the screen.
+    QToolButton* addFloatingButton(const QString& objectName);
+
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeFloatingButton();
+
+    AppBar* m_appBar;
+    QVBoxLayout* m_body;
+    QToolButton* m_floating = nullptr;
+};

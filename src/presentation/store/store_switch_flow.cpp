@@ -1,0 +1,98 @@
+#include "presentation/store/store_switch_flow.h"
+
+#include "core/async/detach.h"
+#include "presentation/category/store/category_store.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "presentation/user/user_helpers.h"
+#include "utils/api_error_util.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
+
+namespace {
+
+std::optional<qint64> idOf(const std::shared_ptr<StoreModel>& store)
+{
+    return store ? store->id : std::nullopt;
+}
+
+// The total the back end gives in the first page of a download; 0 when the answer has none.
+template <class Response> qint64 totalOf(const Response& response)
+{
+    return response.meta ? response.meta->total.value_or(0) : 0;
+}
+
+} // namespace
+
+QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
+    std::shared_ptr<StoreModel> store, AskToPush askToPush) const
+{
+    // Copied into the frame: the flow object may be a temporary of the caller.
+    StoreStore& storeStore = stores;
+    UserStore& userStore = users;
+    OrderStore& orderStore = orders;
+    CategoryStore& categoryStore = categories;
+
+    if (store->id == idOf(storeStore.currentStore())) {
+        detach([](StoreStore& target, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
+            co_await target.saveLocalStore(std::move(chosen));
+        }(storeStore, store));
+        co_return StoreSwitchResult::sameStore;
+    }
+
+    try {
+        const bool unsynced = co_await storeStore.hasUnsyncData();
+        if (unsynced) {
+            const std::optional<bool> answer = co_await askToPush();
+            if (!answer)
+                co_return StoreSwitchResult::kept;
+            if (*answer) {
+                const SendTempResult pushed = co_await storeStore.sendTempData();
+                if (!isSendTempAccepted(pushed))
+                    co_return StoreSwitchResult::kept;
+            }
+        }
+        co_await storeStore.clearLocalData();
+    } catch (...) {
+        // Nothing has changed yet: the terminal stays on its store.
+        CommonWidget::toast(
+            shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())));
+        co_return StoreSwitchResult::kept;
+    }
+    orderStore.reset();
+    const bool saved = co_await storeStore.saveLocalStore(store);
+    if (!saved)
+        co_return StoreSwitchResult::failed;
+    // The previous store's staff must not be offered on the new store's check-in screen.
+    userStore.clearStoreUsers();
+
+    ProductsResponse products;
+    CustomersResponse customers;
+    try {
+        co_await categoryStore.getCategories(true);
+        products = co_await storeStore.syncProducts();
+        customers = co_await storeStore.syncCustomers();
+    } catch (...) {
+        // Each download has shown its own failure, or kept it in its store's error holder.
+        co_return StoreSwitchResult::failed;
+    }
+
+    const QString items = QString::number(totalOf(products)) + QLatin1Char(' ')
+        + translate("products") + QStringLiteral(", ") + QString::number(totalOf(customers))
+        + QLatin1Char(' ') + translate("customers");
+    CommonWidget::toast(translate("items_have_downloaded", {{QStringLiteral("items"), items}}),
+        ToastTypes::success);
+
+    bool checkedIn = false;
+    try {
+        checkedIn = co_await userStore.checkIn();
+    } catch (...) {
+        checkedIn = false;
+    }
+    if (!checkedIn) {
+        CommonWidget::toast(translate("check_in_failed"));
+        co_return StoreSwitchResult::failed;
+    }
+    co_return StoreSwitchResult::switched;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+class CategoryStore;
+class OrderStore;
+class StoreStore;
+class UserStore;
+struct StoreModel;
+
+// How a store switch ended.
+enum class StoreSwitchResult {
+    sameStore, // the chosen store is the current one: saved again, nothing cleared
+    kept, // declined or failed before anything changed: the terminal stays on its store
+    failed, // failed after the previous store's data was cleared
+    switched, // the new store's data is down and the user is checked in
+};
+
+// The store switch as a flow outside any widget: it runs on the stores alone, goes on when the
+// screen that started it is gone, and is tested without a window. The screen gives the one
+// question it may ask (push the records still waiting for the back end? none: keep everything)
+// and restarts the screen tree on sameStore and switched.
+struct StoreSwitchFlow {
+    StoreStore& stores;
+    UserStore& users;
+    OrderStore& orders;
+    CategoryStore& categories;
+
+    using AskToPush = std::function<QCoro::Task<std::optional<bool>>()>;
+
+    // Leaves nothing of the previous store's products, customers, orders, categories or sale
+    // on the terminal, downloads the new store's catalogue and checks the user in. Failures are
+    // shown as banners on the way.
+    QCoro::Task<StoreSwitchResult> run(
+        std::shared_ptr<StoreModel> store, AskToPush askToPush) const;
+};

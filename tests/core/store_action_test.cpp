@@ -1,0 +1,125 @@
+#include <memory>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <QCoro/QCoroTimer>
+
+#include "core/store/error_store.h"
+#include "core/store/store_action.h"
+#include "support/await.h"
+
+namespace {
+
+// Answers the value after the delay, or fails then.
+QCoro::Task<int> after(int msecs, int value, bool fail = false)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(msecs);
+    co_await timer;
+    if (fail)
+        throw std::runtime_error("failed");
+    co_return value;
+}
+
+struct Fixture {
+    explicit Fixture(StoreAction::Runs runs) : action(&errors, runs) { }
+    ErrorStore errors;
+    StoreAction action;
+    std::vector<int> applied;
+    auto apply()
+    {
+        return [this](int value) { applied.push_back(value); };
+    }
+};
+
+} // namespace
+
+TEST(StoreActionTest, EveryRunAppliesAndLoadingCoversThemAll)
+{
+    Fixture f(StoreAction::Runs::every);
+    QSignalSpy loading(&f.action, &StoreAction::loadingChanged);
+    auto slow = f.action.run(after(40, 1), f.apply());
+    auto fast = f.action.run(after(5, 2), f.apply());
+    EXPECT_TRUE(f.action.loading());
+
+    const ActionOutcome<int> second = test::await(std::move(fast));
+    EXPECT_TRUE(f.action.loading()); // the slow one still runs
+    const ActionOutcome<int> first = test::await(std::move(slow));
+
+    EXPECT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(first.value, 1);
+    EXPECT_EQ(second.value, 2);
+    EXPECT_EQ(f.applied, (std::vector<int> {2, 1}));
+    EXPECT_FALSE(f.action.loading());
+    EXPECT_EQ(loading.size(), 2); // on once, off once
+}
+
+TEST(StoreActionTest, NewestRunWinsWhicheverEndsFirst)
+{
+    for (const bool newestIsFaster : {true, false}) {
+        SCOPED_TRACE(newestIsFaster);
+        Fixture f(StoreAction::Runs::newestWins);
+        auto older = f.action.run(after(newestIsFaster ? 40 : 5, 1), f.apply());
+        auto newer = f.action.run(after(newestIsFaster ? 5 : 40, 2), f.apply());
+
+        const ActionOutcome<int> oldOutcome = test::await(std::move(older));
+        EXPECT_EQ(oldOutcome.status, ActionStatus::superseded);
+        EXPECT_FALSE(oldOutcome.value);
+        const ActionOutcome<int> newOutcome = test::await(std::move(newer));
+        EXPECT_TRUE(newOutcome.ok());
+        EXPECT_EQ(f.applied, std::vector<int> {2});
+        EXPECT_FALSE(f.action.loading());
+    }
+}
+
+TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
+{
+    Fixture f(StoreAction::Runs::every);
+    QSignalSpy errors(&f.errors, &ErrorStore::errorMessageChanged);
+    const ActionOutcome<int> outcome = test::await(f.action.run(after(1, 1, true), f.apply()));
+    EXPECT_EQ(outcome.status, ActionStatus::failed);
+    EXPECT_EQ(outcome.error, QStringLiteral("Unexpected error occurred"));
+    ASSERT_GE(errors.size(), 1);
+    EXPECT_EQ(errors.front().front().toString(), QStringLiteral("Unexpected error occurred"));
+    EXPECT_TRUE(f.applied.empty());
+    EXPECT_FALSE(f.action.loading());
+}
+
+TEST(StoreActionTest, OwnerDestroyedWhileRunningTouchesNothing)
+{
+    ErrorStore errors;
+    auto action = std::make_unique<StoreAction>(&errors);
+    bool applied = false;
+    auto running = action->run(after(20, 1), [&](int) { applied = true; });
+    action.reset();
+    const ActionOutcome<int> outcome = test::await(std::move(running));
+    EXPECT_EQ(outcome.status, ActionStatus::abandoned);
+    EXPECT_FALSE(applied);
+}
+
+TEST(StoreActionTest, StartReturnsAtOnceAndAppliesLater)
+{
+    Fixture f(StoreAction::Runs::every);
+    f.action.start(after(5, 7), f.apply());
+    EXPECT_TRUE(f.applied.empty());
+    EXPECT_TRUE(f.action.loading());
+    ASSERT_TRUE(test::waitUntil([&] { return !f.applied.empty(); }));
+    EXPECT_EQ(f.applied, std::vector<int> {7});
+}
+
+TEST(StoreActionTest, VoidWorkIsAppliedWithoutAValue)
+{
+    Fixture f(StoreAction::Runs::every);
+    int applied = 0;
+    QCoro::Task<void> work = [](QCoro::Task<int> inner) -> QCoro::Task<void> {
+        co_await std::move(inner);
+    }(after(1, 0));
+    const ActionOutcome<void> outcome
+        = test::await(f.action.run(std::move(work), [&] { ++applied; }));
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_EQ(applied, 1);
+}

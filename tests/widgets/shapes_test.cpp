@@ -1,0 +1,251 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+#include "constants/app_colors.h"
+#include "constants/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
+#include "core/widgets/screen.h"
+#include "support/await.h"
+
+namespace {
+
+struct Row {
+    QString name;
+    int count = 0;
+};
+
+using RowModel = RecordTableModel<Row>;
+
+std::vector<std::shared_ptr<Row>> rows(int from, int to)
+{
+    std::vector<std::shared_ptr<Row>> result;
+    for (int i = from; i < to; ++i)
+        result.push_back(std::make_shared<Row>(Row {QStringLiteral("row %1").arg(i), i}));
+    return result;
+}
+
+RowModel* makeModel(QObject* parent)
+{
+    return new RowModel(
+        {
+            {QStringLiteral("name"), [] { return QStringLiteral("Name"); },
+                [](const Row& r) { return QVariant(r.name); }, true},
+            {QStringLiteral("count"), [] { return QStringLiteral("Count"); },
+                [](const Row& r) { return QVariant(r.count); }, false},
+            {QStringLiteral("edit"), [] { return QString(); }, nullptr, true},
+        },
+        parent);
+}
+
+class TitledScreen : public Screen {
+public:
+    TitledScreen()
+    {
+        body()->addWidget(new QLabel(QStringLiteral("body")));
+        retranslate();
+    }
+    int retranslations = 0;
+
+protected:
+    void retranslate() override
+    {
+        ++retranslations;
+        appBar()->setTitle(QStringLiteral("title %1").arg(retranslations));
+    }
+
+public:
+    using Screen::addFloatingButton;
+};
+
+QCoro::Task<bool> later(bool answer)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(5);
+    co_await timer;
+    co_return answer;
+}
+
+} // namespace
+
+TEST(RecordListTest, OneModelServesTheWideTableAndTheNarrowList)
+{
+    QWidget window;
+    RowModel* model = makeModel(&window);
+    model->setRecords(rows(0, 3));
+    RecordTableView view(&window);
+    view.setModel(model);
+    view.resize(600, 400);
+    window.show();
+
+    EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("row 1"));
+    EXPECT_EQ(
+        model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Count"));
+    EXPECT_FALSE(view.isColumnHidden(1));
+    EXPECT_TRUE(view.horizontalHeader()->isVisible());
+
+    view.setNarrow(true);
+    EXPECT_TRUE(view.isColumnHidden(1));
+    EXPECT_FALSE(view.isColumnHidden(0));
+    EXPECT_FALSE(view.isColumnHidden(2));
+    EXPECT_FALSE(view.horizontalHeader()->isVisible());
+}
+
+TEST(RecordListTest, LoadMoreAppendsAndKeepsTheSelection)
+{
+    QWidget window;
+    RowModel* model = makeModel(&window);
+    model->setRecords(rows(0, 30));
+    RecordTableView view(&window);
+    view.setModel(model);
+    view.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QSignalSpy end(&view, &RecordTableView::endReached);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    view.selectRow(2);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    ASSERT_EQ(end.size(), 1);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() - 1);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(end.size(), 1); // one page is asked for once
+
+    model->appendRecords(rows(30, 60));
+    EXPECT_EQ(model->rowCount(), 60);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    EXPECT_EQ(model->recordAt(59)->count, 59);
+}
+
+TEST(RecordListTest, RowsActivateByClickOrEnterAndActionsByTheirDelegate)
+{
+    QWidget window;
+    RowModel* model = makeModel(&window);
+    model->setRecords(rows(0, 3));
+    RecordTableView view(&window);
+    view.setModel(model);
+    view.resize(600, 300);
+    RowActionDelegate* edit
+        = view.addRowAction(QStringLiteral("edit"), QIcon(), QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    window.show();
+    QSignalSpy activated(&view, &RecordTableView::rowActivated);
+    QSignalSpy edits(edit, &RowActionDelegate::triggered);
+
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(1, 0)).center());
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.back().front().toInt(), 1);
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(activated.size(), 2);
+    EXPECT_EQ(activated.back().front().toInt(), 2);
+
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(0, 2)).center());
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.back().front().toInt(), 0);
+    EXPECT_EQ(activated.size(), 2); // the action's click is not the row's
+}
+
+TEST(ScreenTest, RetranslatesAfterConstructionAndOnLanguageChange)
+{
+    TitledScreen screen;
+    EXPECT_EQ(screen.appBar()->title(), QStringLiteral("title 1"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&screen, &change);
+    EXPECT_EQ(screen.retranslations, 2);
+    EXPECT_EQ(screen.appBar()->title(), QStringLiteral("title 2"));
+    EXPECT_EQ(screen.property("page").toBool(), true);
+}
+
+TEST(ScreenTest, FloatingButtonStaysAtTheBottomRight)
+{
+    TitledScreen screen;
+    QToolButton* add = screen.addFloatingButton(QStringLiteral("addThing"));
+    screen.resize(800, 600);
+    screen.show();
+    EXPECT_EQ(screen.findChild<QToolButton*>(QStringLiteral("addThing")), add);
+    EXPECT_EQ(add->geometry().bottomRight(), QPoint(800 - 16 - 1, 600 - 16 - 1));
+    screen.resize(500, 400);
+    EXPECT_EQ(add->geometry().bottomRight(), QPoint(500 - 16 - 1, 400 - 16 - 1));
+}
+
+TEST(AwaitedDialogTest, EnterConfirmsAndEscapeCancels)
+{
+    QWidget parent;
+    parent.show();
+    for (const auto& [key, expected] :
+        {std::pair {Qt::Key_Return, true}, std::pair {Qt::Key_Escape, false}}) {
+        SCOPED_TRACE(expected);
+        QCoro::Task<bool> asking = askConfirm(&parent, new QLabel(QStringLiteral("Delete?")));
+        // The previous round's dialog may still wait for its deferred deletion.
+        ConfirmDialog* dialog = nullptr;
+        for (auto* open : parent.findChildren<ConfirmDialog*>(QStringLiteral("confirmDialog")))
+            if (open->isVisible())
+                dialog = open;
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, key);
+        EXPECT_EQ(test::await(std::move(asking)), expected);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+TEST(AwaitedDialogTest, ConfirmHandlerKeepsTheDialogOpenUntilItSucceeds)
+{
+    QWidget parent;
+    parent.show();
+    ConfirmDialog dialog(new QLabel(QStringLiteral("Password")), QStringLiteral("Check in"),
+        QStringLiteral("Confirm"), &parent);
+    std::vector<bool> answers {false, true};
+    size_t calls = 0;
+    dialog.setConfirmHandler([&] { return later(answers.at(calls++)); });
+    QCoro::Task<bool> asking = dialog.ask();
+
+    auto* confirm = dialog.findChild<QPushButton*>(QStringLiteral("confirmAccept"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_FALSE(confirm->isEnabled()); // the handler runs
+    ASSERT_TRUE(test::waitUntil([&] { return confirm->isEnabled(); }));
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_TRUE(test::await(std::move(asking)));
+    EXPECT_EQ(calls, 2u);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ThemeTest, TextOnColouredButtonsIsReadable)
+{
+    for (const QColor& background : {AppColorScheme::lightScheme().primary,
+             AppColorScheme::darkScheme().primary, AppColorScheme::lightScheme().error,
+             AppColorScheme::darkScheme().error, AppColors::orangeAccent, AppColors::blue}) {
+        SCOPED_TRACE(background.name().toStdString());
+        EXPECT_GE(contrastRatio(readableOn(background), background), 4.5);
+    }
+    // The hardest background: mid-grey between the two text colours.
+    for (int grey = 0; grey < 256; ++grey)
+        ASSERT_GE(
+            contrastRatio(readableOn(QColor(grey, grey, grey)), QColor(grey, grey, grey)), 4.5)
+            << grey;
+    // White on light orange does not read.
+    EXPECT_LT(contrastRatio(Qt::white, AppColors::orangeAccent), 4.5);
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+}
