@@ -318,7 +318,7 @@ BENCHMARK(BM_OpenShop)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
-    ->Iterations(5)
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateByUuid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
