@@ -1,9 +1,14 @@
 // Opening the local database against two references measured on the same lines in the same run:
 // nlohmann's own parser and simdjson alone. Also the cost of one update on the open database,
-// reported as the bytes it appends to the file.
+// reported as the bytes it appends to the file, and of look-ups and updates by uuid.
+//
+// BM_OpenShop opens a shop database at 1x, 4x and 16x (about 12, 50 and 200 MB) in a child
+// process, so that its peak resident memory is the database's own, beside the same child opening
+// an empty database (the floor of memory) and simdjson parsing the same file (the floor of time).
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +21,9 @@
 
 #include <simdjson.h>
 
+#include "child_process.h"
 #include "core/local_db/local_database.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -163,6 +170,124 @@ void BM_UpdateOneProduct(benchmark::State& state)
     state.counters["file_MB"] = double(sizeBefore) / 1e6;
 }
 
+// 1x: 6,600 products, 6,600 customers and 2,200 orders, about 12.5 MB.
+bench::ShopSize shopOfScale(int scale)
+{
+    return {6600 * scale, 6600 * scale, 2200 * scale};
+}
+
+std::string selfPath;
+
+// In the child: opens the database in `folder` and writes its peak memory to `report`. With
+// "all", also builds the records of every collection (a filter no index can narrow).
+int openOnly(const char* folder, const char* report, bool all)
+{
+    auto database = LocalDatabase::open(QString::fromLocal8Bit(folder));
+    if (all) {
+        const DbFilter any = DbFilter::custom([](const Json&) { return true; });
+        for (const char* collection : {"products", "customers", "orders"})
+            database->count(collection, any);
+    }
+    QFile out(QString::fromLocal8Bit(report));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QByteArray::number(bench::peakRssMb()));
+    return 0;
+}
+
+double reportedMb(const QString& report)
+{
+    QFile in(report);
+    return in.open(QIODevice::ReadOnly) ? in.readAll().toDouble() : 0;
+}
+
+double simdjsonFileMs(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    simdjson::dom::parser parser;
+    const qint64 start = bench::monotonicNs();
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        simdjson::dom::element element;
+        if (parser.parse(bytes.constData() + at, size_t(end - at)).get(element))
+            std::abort();
+        benchmark::DoNotOptimize(element);
+        at = end + 1;
+    }
+    return double(bench::monotonicNs() - start) / 1e6;
+}
+
+// Opening only, and opening and building every record ("all"), each in a child process beside
+// the same child on an empty database.
+void BM_OpenShop(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    QTemporaryDir dir, empty;
+    const qint64 bytes = bench::writeDatabase(dir.path(), shopOfScale(scale));
+    const std::string report = dir.filePath(QStringLiteral("rss.txt")).toStdString();
+    const auto child = [&](const QString& folder, const char* mode, double* rss) {
+        const bench::ChildCost cost
+            = bench::runChild({selfPath, "--open-only", folder.toStdString(), report, mode}, {});
+        *rss = reportedMb(QString::fromStdString(report));
+        return cost;
+    };
+    std::vector<double> wall, cpu, allCpu, rss, allRss, emptyRss, floor;
+    for (auto _ : state) {
+        double baseRss = 0, openRss = 0, everyRss = 0;
+        const bench::ChildCost base = child(empty.path(), "open", &baseRss);
+        const bench::ChildCost open = child(dir.path(), "open", &openRss);
+        const bench::ChildCost every = child(dir.path(), "all", &everyRss);
+        if (base.exitCode != 0 || open.exitCode != 0 || every.exitCode != 0) {
+            state.SkipWithError("the child could not open the database");
+            return;
+        }
+        floor.push_back(simdjsonFileMs(dir.filePath(QString::fromLatin1(LocalDatabase::fileName))));
+        state.SetIterationTime(open.wallMs / 1e3);
+        wall.push_back(open.wallMs - base.wallMs);
+        cpu.push_back(open.cpuMs - base.cpuMs);
+        allCpu.push_back(every.cpuMs - base.cpuMs);
+        rss.push_back(openRss);
+        allRss.push_back(everyRss);
+        emptyRss.push_back(baseRss);
+    }
+    const double fileMb = double(bytes) / 1e6;
+    state.counters["file_MB"] = fileMb;
+    state.counters["open_ms"] = bench::median(wall);
+    state.counters["open_cpu_ms"] = bench::median(cpu);
+    state.counters["cpu_ms_per_MB"] = bench::median(cpu) / fileMb;
+    state.counters["all_cpu_ms"] = bench::median(allCpu);
+    state.counters["simdjson_ms"] = bench::median(floor);
+    state.counters["cpu_ratio"] = bench::median(cpu) / bench::median(floor);
+    state.counters["peak_rss_MB"] = bench::median(rss);
+    state.counters["all_rss_MB"] = bench::median(allRss);
+    state.counters["empty_rss_MB"] = bench::median(emptyRss);
+    state.counters["rss_per_file"] = bench::median(rss) * 1.048576 / fileMb;
+    state.counters["all_rss_per_file"] = bench::median(allRss) * 1.048576 / fileMb;
+}
+
+// Look-up and merge of records by uuid at 20,000 products, as a page merge of the catalogue
+// does for every record it receives.
+void BM_UpdateByUuid(benchmark::State& state)
+{
+    QTemporaryDir copy;
+    const int products = int(state.range(0));
+    bench::writeDatabase(copy.path(), {products, 0, 0});
+    auto database = LocalDatabase::open(copy.path());
+    int n = 0;
+    for (auto _ : state) {
+        n = n % products + 1;
+        const DbFilter match = DbFilter::equals("uuid", bench::uuidOf(1, n));
+        benchmark::DoNotOptimize(database->findFirst("products", match));
+        database->update(
+            "products", Json {{"updated_at", "2024-06-01 " + std::to_string(n)}}, match);
+    }
+}
+
 // Saving one sale: appending its line and, with `synced` (argument 1), waiting for the disk
 // as the orders collection does, so a power cut cannot undo a sale reported saved. The
 // difference between the two runs is the price of that guarantee per sale.
@@ -189,4 +314,22 @@ BENCHMARK(BM_ParseLinesSimdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UpdateOneProduct)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_SaveOneOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_OpenShop)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateByUuid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--open-only")
+        return openOnly(argv[2], argv[3], std::string(argv[4]) == "all");
+    selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "app/app_entry.h"
+#include "startup_probe.h"
 
 QtStartupPort::QtStartupPort(int argc, char** argv)
     : m_programName(argc > 0 && argv[0] ? argv[0] : "sarvelinto_pos")
@@ -61,6 +62,7 @@ bool QtStartupPort::createMainWindow(
     // Qt scales logical pixels to the screen itself.
     m_window->setGeometry(
         logical.origin.x, logical.origin.y, logical.size.width, logical.size.height);
+    StartupProbe::install(*m_window, [] { waitForLocalDatabase(); });
     startApplication(*m_window);
     m_window->show();
     return true;

@@ -117,6 +117,16 @@ LoadingOverlay* installLoadingOverlay(QMainWindow& window)
     return overlay;
 }
 
+void waitForLocalDatabase()
+{
+    if (!locator.isRegistered<LocalDatabaseClient>())
+        return;
+    LocalDatabase& database = locator.get<LocalDatabaseClient>().database();
+    const DbFilter any = DbFilter::custom([](const Json&) { return true; });
+    for (const char* collection : {"products", "customers", "orders"})
+        database.count(collection, any);
+}
+
 std::optional<CrashEvent> beforeSend(CrashEvent event)
 {
     try {

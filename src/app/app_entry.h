@@ -27,6 +27,11 @@ QMessageBox* showStartFailure(QWidget* parent, std::exception_ptr failure);
 // the object graph.
 LoadingOverlay* installLoadingOverlay(QMainWindow& window);
 
+// Returns once the records of the local database's large collections (products, customers,
+// orders) are in memory: the start-up benchmark's measure of the program being ready to sell.
+// Needs the object graph.
+void waitForLocalDatabase();
+
 // The crash-report filter: client errors of the back end (any 4xx answer) are dropped; server
 // errors, failures without an answer and every other error are sent.
 std::optional<CrashEvent> beforeSend(CrashEvent event);

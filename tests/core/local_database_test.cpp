@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <QDir>
 #include <QFile>
@@ -427,6 +428,127 @@ TEST_F(LocalDatabaseTest, AFailedAppendIsReportedAndTheNextWriteRestoresTheFile)
 #else
     GTEST_SKIP() << "needs /dev/full";
 #endif
+}
+
+// Look-ups by a text member or its absence go through an index that every write keeps up to
+// date, and records are built from the file only when a collection is first used. Both must
+// answer exactly as a scan of every record would: each indexed filter is checked against the
+// same condition written as a custom predicate, which no index can narrow, after random
+// writes and reopenings.
+TEST_F(LocalDatabaseTest, IndexedLookUpsAnswerAsAScanAcrossWritesAndReopenings)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::vector<Json> uuids = {"a", "b", "c", nullptr, 5, "5"};
+    const auto someValue = [&] {
+        Json value = Json::object();
+        const Json& uuid = uuids[size_t(pick(int(uuids.size())))];
+        if (pick(5) > 0) // sometimes the member is missing altogether
+            value["uuid"] = uuid;
+        if (pick(2))
+            value["id"] = pick(3);
+        if (pick(2))
+            value["sync_type"] = pick(2) ? "create" : "delete";
+        value["n"] = pick(1000);
+        return value;
+    };
+    const auto sameAsScan = [](const DbFilter& indexed, DbFilter::Predicate condition) {
+        return std::pair {indexed, DbFilter::custom(std::move(condition))};
+    };
+    const auto member = [](const Json& v, const char* name) {
+        return v.contains(name) && !v[name].is_null() ? v[name] : Json();
+    };
+    std::vector<std::pair<DbFilter, DbFilter>> filters;
+    for (const Json& uuid : uuids) {
+        filters.push_back(sameAsScan(DbFilter::equals("uuid", uuid), [=](const Json& v) {
+            return uuid.is_null() ? member(v, "uuid").is_null() : member(v, "uuid") == uuid;
+        }));
+    }
+    filters.push_back(sameAsScan(
+        DbFilter::allOf({DbFilter::notNull("uuid"),
+            DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::equals("sync_type", "create"),
+                DbFilter::equals("sync_type", "delete")})}),
+        [=](const Json& v) {
+            return !member(v, "uuid").is_null()
+                && (member(v, "id").is_null() || member(v, "sync_type") == "create"
+                    || member(v, "sync_type") == "delete");
+        }));
+    filters.push_back(
+        sameAsScan(DbFilter::anyOf({DbFilter::equals("uuid", "a"), DbFilter::equals("n", 3)}),
+            [=](const Json& v) { return member(v, "uuid") == "a" || member(v, "n") == 3; }));
+
+    open();
+    for (int step = 0; step < 400; ++step) {
+        LocalDatabase& db = m_client->database();
+        const auto& [indexed, scan] = filters[size_t(pick(int(filters.size())))];
+        switch (pick(8)) {
+        case 0:
+        case 1:
+            db.add("items", someValue());
+            break;
+        case 2: {
+            const qint64 matching = db.count("items", scan);
+            ASSERT_EQ(db.update("items", someValue(), indexed), matching);
+            break;
+        }
+        case 3:
+            db.remove("items", indexed);
+            break;
+        case 4:
+            db.updateKey("items", pick(40) + 1, someValue());
+            break;
+        case 5:
+            db.removeKey("items", pick(40) + 1);
+            break;
+        case 6:
+            if (pick(10) == 0)
+                db.drop("items");
+            else if (pick(3) == 0)
+                open(); // the collection is read afresh from the file
+            break;
+        default:
+            break;
+        }
+        const auto keys = [&](const DbFilter& filter) {
+            std::vector<qint64> out;
+            for (const DbRecord& r : m_client->database().find("items", {filter}))
+                out.push_back(r.key);
+            return out;
+        };
+        for (const auto& [indexedFilter, scanFilter] : filters) {
+            ASSERT_EQ(keys(indexedFilter), keys(scanFilter)) << "step " << step;
+            const auto first = m_client->database().findFirst("items", indexedFilter);
+            const auto expected = m_client->database().findFirst("items", scanFilter);
+            ASSERT_EQ(first.has_value(), expected.has_value());
+            if (first)
+                ASSERT_EQ(first->key, expected->key);
+        }
+    }
+}
+
+// A collection that is dropped before anything read it after a reopen leaves the same lines as
+// one that was read.
+TEST_F(LocalDatabaseTest, DroppingACollectionNotReadSinceOpeningDeletesEveryRecord)
+{
+    LocalDatabase& first = open().database();
+    for (int n = 1; n <= 3; ++n)
+        first.add("products", Json {{"n", n}});
+    first.removeKey("products", 2);
+    first.add("orders", Json {{"n", 9}});
+    close();
+
+    LocalDatabase& db = open().database();
+    EXPECT_EQ(db.count("products", std::nullopt), 2);
+    const QByteArray before = fileBytes();
+    db.drop("products");
+    EXPECT_EQ(fileBytes(),
+        before
+            + R"({"key":1,"deleted":true,"store":"products"})"
+              "\n"
+              R"({"key":3,"deleted":true,"store":"products"})"
+              "\n");
+    EXPECT_EQ(db.add("products", Json {{"n", 4}}), 1);
+    EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
 }
 
 } // namespace

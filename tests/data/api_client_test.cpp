@@ -462,6 +462,50 @@ TEST(LoggingInterceptor, BodiesOfAnyShapeAreMaskedAndCut)
         << "each of the three bodies is cut to a few kilobytes";
 }
 
+// A large answer is cut without being turned into text whole: the logged start and the count of
+// characters left out are those of the whole pretty-printed answer, counted in UTF-16 as Qt
+// counts, also when a character beyond the basic plane straddles the cut or a secret is masked.
+TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
+{
+    const auto logged = [](const Json& body) {
+        QStringList lines;
+        LoggingInterceptor logging([&](const QString& line) { lines << line; });
+        ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/products")), {}, {}};
+        ApiResponse response;
+        response.statusCode = 200;
+        response.body = body;
+        logging.onResponse(request, response);
+        const qsizetype from = lines.indexOf(QStringLiteral("<-- Response payload")) + 1;
+        return lines.mid(from, lines.size() - from - 1).join(u'\n');
+    };
+    const auto expected = [](const Json& shown) {
+        const QString whole = QString::fromStdString(shown.dump(2));
+        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+        if (whole.size() <= limit)
+            return whole;
+        return whole.left(limit)
+            + QStringLiteral("\n... (%1 more characters)").arg(whole.size() - limit);
+    };
+    const std::string khmer = "\xe1\x9e\x80"; // one unit in UTF-16, three bytes in UTF-8
+    const std::string emoji = "\xf0\x9f\x98\x80"; // two units, four bytes
+    for (int shift = 0; shift < 3; ++shift) {
+        std::string name(size_t(shift), 'a');
+        for (int i = 0; i < 2000; ++i)
+            name += khmer;
+        for (int i = 0; i < 3000; ++i)
+            name += emoji;
+        const Json page = {{"data", Json::array({{{"name", name}, {"id", 1}}})}};
+        EXPECT_EQ(logged(page), expected(page)) << "shift " << shift;
+        Json withSecret = page;
+        withSecret["data"][0]["token"] = "tok-secret";
+        Json masked = withSecret;
+        masked["data"][0]["token"] = LoggingInterceptor::mask;
+        EXPECT_EQ(logged(withSecret), expected(masked));
+    }
+    const Json small = {{"data", "short"}, {"token", nullptr}};
+    EXPECT_EQ(logged(small), expected(small));
+}
+
 TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)
 {
     backend.setRequireAuth(false);

@@ -46,10 +46,27 @@ int compareNumbers(const Json& a, const Json& b)
     return threeWay(a.get<qint64>(), b.get<qint64>());
 }
 
+std::shared_ptr<const DbLookup> combinedLookup(
+    DbLookup::Kind kind, const std::vector<DbFilter>& filters)
+{
+    DbLookup combined;
+    combined.kind = kind;
+    for (const DbFilter& filter : filters) {
+        if (const DbLookup* part = filter.lookup())
+            combined.parts.push_back(*part);
+        else if (kind == DbLookup::Kind::AnyOf)
+            return nullptr; // one part may hold for any record
+    }
+    if (combined.parts.empty())
+        return nullptr;
+    return std::make_shared<const DbLookup>(std::move(combined));
+}
+
 } // namespace
 
-DbFilter::DbFilter(Predicate predicate)
-    : m_predicate(std::make_shared<const Predicate>(std::move(predicate)))
+DbFilter::DbFilter(Predicate predicate, std::shared_ptr<const DbLookup> lookup)
+    : m_predicate(std::make_shared<const Predicate>(std::move(predicate))),
+      m_lookup(std::move(lookup))
 { }
 
 const Json* dbMember(const Json& value, const std::string& member)
@@ -64,12 +81,22 @@ const Json* dbMember(const Json& value, const std::string& member)
 
 DbFilter DbFilter::equals(std::string member, Json expected)
 {
-    return DbFilter([member = std::move(member), expected = std::move(expected)](const Json& v) {
-        const Json* actual = dbMember(v, member);
-        if (expected.is_null())
-            return actual == nullptr;
-        return actual && *actual == expected;
-    });
+    // Only texts and absence are indexed: a text equals nothing but the same text.
+    std::shared_ptr<const DbLookup> lookup;
+    if (expected.is_null())
+        lookup
+            = std::make_shared<const DbLookup>(DbLookup {DbLookup::Kind::Absent, member, {}, {}});
+    else if (expected.is_string())
+        lookup = std::make_shared<const DbLookup>(
+            DbLookup {DbLookup::Kind::Text, member, expected.get<std::string>(), {}});
+    return DbFilter(
+        [member = std::move(member), expected = std::move(expected)](const Json& v) {
+            const Json* actual = dbMember(v, member);
+            if (expected.is_null())
+                return actual == nullptr;
+            return actual && *actual == expected;
+        },
+        std::move(lookup));
 }
 
 DbFilter DbFilter::notEquals(std::string member, Json value)
@@ -80,7 +107,10 @@ DbFilter DbFilter::notEquals(std::string member, Json value)
 
 DbFilter DbFilter::isNull(std::string member)
 {
-    return DbFilter([member = std::move(member)](const Json& v) { return !dbMember(v, member); });
+    auto lookup
+        = std::make_shared<const DbLookup>(DbLookup {DbLookup::Kind::Absent, member, {}, {}});
+    return DbFilter([member = std::move(member)](const Json& v) { return !dbMember(v, member); },
+        std::move(lookup));
 }
 
 DbFilter DbFilter::notNull(std::string member)
@@ -101,18 +131,24 @@ DbFilter DbFilter::custom(Predicate predicate)
 
 DbFilter DbFilter::allOf(std::vector<DbFilter> filters)
 {
-    return DbFilter([filters = std::move(filters)](const Json& v) {
-        return std::all_of(
-            filters.begin(), filters.end(), [&](const DbFilter& f) { return f.matches(v); });
-    });
+    auto lookup = combinedLookup(DbLookup::Kind::AllOf, filters);
+    return DbFilter(
+        [filters = std::move(filters)](const Json& v) {
+            return std::all_of(
+                filters.begin(), filters.end(), [&](const DbFilter& f) { return f.matches(v); });
+        },
+        std::move(lookup));
 }
 
 DbFilter DbFilter::anyOf(std::vector<DbFilter> filters)
 {
-    return DbFilter([filters = std::move(filters)](const Json& v) {
-        return std::any_of(
-            filters.begin(), filters.end(), [&](const DbFilter& f) { return f.matches(v); });
-    });
+    auto lookup = combinedLookup(DbLookup::Kind::AnyOf, filters);
+    return DbFilter(
+        [filters = std::move(filters)](const Json& v) {
+            return std::any_of(
+                filters.begin(), filters.end(), [&](const DbFilter& f) { return f.matches(v); });
+        },
+        std::move(lookup));
 }
 
 bool DbFilter::matches(const Json& value) const

@@ -10,6 +10,17 @@
 
 #include "core/json/json.h"
 
+// What an index of member values can tell about a filter: the records it may hold for are those
+// whose member is the given text, or is missing or null, or a union (any of) or one part (all
+// of) of such sets. The filter itself still decides for each of those records.
+struct DbLookup {
+    enum class Kind { Text, Absent, AnyOf, AllOf };
+    Kind kind = Kind::Text;
+    std::string member;
+    std::string text;
+    std::vector<DbLookup> parts;
+};
+
 // A condition on a record's value. Members are top-level members of the value; a missing member
 // and a member holding null are the same.
 class DbFilter {
@@ -30,10 +41,13 @@ public:
     static DbFilter anyOf(std::vector<DbFilter> filters);
 
     bool matches(const Json& value) const;
+    // Null when no index can narrow the records the filter may hold for.
+    const DbLookup* lookup() const { return m_lookup.get(); }
 
 private:
-    explicit DbFilter(Predicate predicate);
+    explicit DbFilter(Predicate predicate, std::shared_ptr<const DbLookup> lookup = nullptr);
     std::shared_ptr<const Predicate> m_predicate;
+    std::shared_ptr<const DbLookup> m_lookup;
 };
 
 // One sort key; several are applied one after the other as tie-breakers.

@@ -7,6 +7,8 @@
 #include <exception>
 #include <thread>
 
+#include <simdjson.h>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -228,6 +230,61 @@ void interpret(ReadLine& line, Json parsed)
         unwrapInPlace(line.value);
 }
 
+// Reads what a line says without building its value: the same verdict as interpret() on the
+// parsed line, where a repeated member name counts by its last occurrence.
+void classify(ReadLine& line, simdjson::dom::parser& parser)
+{
+    using Type = simdjson::dom::element_type;
+    simdjson::dom::element root;
+    if (parser.parse(line.text.data(), line.text.size(), true).get(root)
+        || root.type() != Type::OBJECT)
+        return;
+    std::optional<simdjson::dom::element> key, store, deleted, value;
+    for (const simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+        if (field.key == "version")
+            line.hasVersion = true;
+        else if (field.key == "key")
+            key = field.value;
+        else if (field.key == "store")
+            store = field.value;
+        else if (field.key == "deleted")
+            deleted = field.value;
+        else if (field.key == "value")
+            value = field.value;
+    }
+    if (!key) {
+        if (line.hasVersion)
+            line.kind = ReadLine::Kind::Meta;
+        return;
+    }
+    std::optional<qint64> number;
+    if (key->type() == Type::INT64 && int64_t(*key) >= 1 && int64_t(*key) <= largestKey)
+        number = int64_t(*key);
+    else if (key->type() == Type::UINT64 && uint64_t(*key) >= 1
+        && uint64_t(*key) <= quint64(largestKey))
+        number = qint64(uint64_t(*key));
+    if (!number || (store && store->type() != Type::STRING))
+        return;
+    line.key = *number;
+    if (store)
+        line.store = std::string(std::string_view(*store));
+    if (deleted && deleted->type() == Type::BOOL && bool(*deleted)) {
+        line.kind = ReadLine::Kind::Deletion;
+        return;
+    }
+    // Records are objects; any other value is a damaged line.
+    if (!value || value->type() != Type::OBJECT)
+        return;
+    line.kind = ReadLine::Kind::Record;
+}
+
+void classifyRange(ReadLine* first, ReadLine* last)
+{
+    simdjson::dom::parser parser;
+    for (ReadLine* line = first; line < last; ++line)
+        classify(*line, parser);
+}
+
 void parseRange(ReadLine* first, ReadLine* last)
 {
     for (ReadLine* line = first; line < last; ++line) {
@@ -239,17 +296,17 @@ void parseRange(ReadLine* first, ReadLine* last)
     }
 }
 
-// Building the records is the slow part of opening a large file (about a hundred allocations per
-// order). Lines are independent, so big files are parsed by a few threads, each on its own range;
-// they end before opening goes on, and the records are applied in file order afterwards.
-void parseLines(std::vector<ReadLine>& lines)
+// Lines are independent, so many of them are worked on by a few threads, each on its own
+// range; the threads end before this returns. Building records is the slow part of reading a
+// large collection (about a hundred allocations per order).
+void inParallel(std::vector<ReadLine>& lines, void (*work)(ReadLine*, ReadLine*))
 {
     constexpr size_t linesPerThread = 2000;
     const size_t threads
         = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
             std::max<size_t>(lines.size() / linesPerThread, 1));
     if (threads == 1) {
-        parseRange(lines.data(), lines.data() + lines.size());
+        work(lines.data(), lines.data() + lines.size());
         return;
     }
     std::vector<std::exception_ptr> errors(threads);
@@ -259,9 +316,9 @@ void parseLines(std::vector<ReadLine>& lines)
         for (size_t t = 0; t < threads; ++t) {
             ReadLine* first = lines.data() + std::min(lines.size(), t * share);
             ReadLine* last = lines.data() + std::min(lines.size(), (t + 1) * share);
-            workers.emplace_back([first, last, error = &errors[t]] {
+            workers.emplace_back([first, last, work, error = &errors[t]] {
                 try {
-                    parseRange(first, last);
+                    work(first, last);
                 } catch (...) {
                     *error = std::current_exception(); // out of memory
                 }
@@ -309,7 +366,7 @@ qint64 LocalDatabase::recordCount() const
 {
     qint64 count = 0;
     for (const auto& entry : m_collections)
-        count += qint64(entry.second.records.size());
+        count += qint64(entry.second.records.size() + entry.second.unread.size());
     return count;
 }
 
@@ -361,27 +418,21 @@ void LocalDatabase::load()
             fail(LocalDatabaseError::Kind::Unreadable,
                 QStringLiteral("Cannot open the local database %1: %2")
                     .arg(path, file.errorString()));
-        // Mapped rather than read: the lines are parsed straight from the page cache.
-        const qint64 size = file.size();
-        if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-            readLines(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size));
-            file.unmap(mapped);
-        } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                fail(LocalDatabaseError::Kind::Unreadable,
-                    QStringLiteral("Cannot read the local database %1: %2")
-                        .arg(path, file.errorString()));
-            readLines(bytes);
-        }
+        // Kept while collections still have lines to build their records from.
+        auto bytes = std::make_shared<const QByteArray>(file.readAll());
+        if (file.error() != QFileDevice::NoError)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(path, file.errorString()));
+        readLines(std::move(bytes));
     }
     finishOpening();
 }
 
-void LocalDatabase::readLines(const QByteArray& bytes)
+void LocalDatabase::readLines(std::shared_ptr<const QByteArray> bytes)
 {
-    const char* data = bytes.constData();
-    qsizetype size = bytes.size();
+    const char* data = bytes->constData();
+    qsizetype size = bytes->size();
     // An editor may have put a byte-order mark in front of the meta line.
     if (std::string_view(data, size_t(size)).starts_with(byteOrderMark)) {
         data += byteOrderMark.size();
@@ -391,7 +442,7 @@ void LocalDatabase::readLines(const QByteArray& bytes)
     m_endsWithNewline = size == 0 || data[size - 1] == '\n' || data[size - 1] == '\r';
 
     std::vector<ReadLine> lines = splitLines(data, size);
-    parseLines(lines);
+    inParallel(lines, classifyRange);
 
     for (ReadLine& line : lines) {
         const bool firstLine = m_lineCount == 0;
@@ -410,22 +461,84 @@ void LocalDatabase::readLines(const QByteArray& bytes)
             m_tornLastLine = !line.terminated;
             break;
         case ReadLine::Kind::Record:
+            applyLine(line.store, line.key, line.text, bytes);
+            break;
         case ReadLine::Kind::Deletion:
-            applyLine(
-                line.store, line.key, line.kind == ReadLine::Kind::Record ? &line.value : nullptr);
+            applyLine(line.store, line.key, std::nullopt, bytes);
             break;
         }
     }
 }
 
-void LocalDatabase::applyLine(const std::string& store, qint64 key, Json* value)
+void LocalDatabase::applyLine(const std::string& store, qint64 key,
+    std::optional<std::string_view> text, const std::shared_ptr<const QByteArray>& bytes)
 {
-    Collection& collection = collectionFor(store);
+    auto it = m_collections.find(store);
+    if (it == m_collections.end())
+        it = m_collections.emplace(store, Collection()).first;
+    Collection& collection = it->second;
     collection.lastKey = std::max(collection.lastKey, key);
-    const bool held = value ? !collection.records.insert_or_assign(key, std::move(*value)).second
-                            : collection.records.erase(key) > 0;
+    const bool held = text ? !collection.unread.insert_or_assign(key, *text).second
+                           : collection.unread.erase(key) > 0;
+    if (text && !collection.text)
+        collection.text = bytes;
     if (held)
         ++m_obsoleteCount;
+}
+
+void LocalDatabase::readRecords(Collection& collection) const
+{
+    if (collection.unread.empty()) {
+        collection.text.reset();
+        return;
+    }
+    std::vector<ReadLine> lines;
+    lines.reserve(collection.unread.size());
+    for (const auto& [key, text] : collection.unread)
+        lines.emplace_back().text = text;
+    inParallel(lines, parseRange);
+    auto key = collection.unread.begin();
+    for (ReadLine& line : lines) {
+        // The line read as a record line when the file was opened; its text has not changed.
+        if (line.kind == ReadLine::Kind::Record)
+            collection.records.insert_or_assign(key->first, std::move(line.value));
+        ++key;
+    }
+    collection.unread.clear();
+    collection.text.reset();
+    releaseReadText();
+}
+
+void LocalDatabase::releaseReadText() const
+{
+    std::map<const QByteArray*, qint64> stillUsed;
+    for (const auto& [name, collection] : m_collections) {
+        for (const auto& [key, line] : collection.unread)
+            stillUsed[collection.text.get()] += qint64(line.size());
+    }
+    for (auto& [name, collection] : m_collections) {
+        if (!collection.text || stillUsed[collection.text.get()] * 4 >= collection.text->size())
+            continue;
+        qsizetype size = 0;
+        for (const auto& [key, line] : collection.unread)
+            size += qsizetype(line.size());
+        auto own = std::make_shared<QByteArray>();
+        own->reserve(size);
+        for (const auto& [key, line] : collection.unread)
+            own->append(line.data(), qsizetype(line.size()));
+        qsizetype at = 0;
+        for (auto& [key, line] : collection.unread) {
+            line = std::string_view(own->constData() + at, line.size());
+            at += qsizetype(line.size());
+        }
+        collection.text = std::move(own);
+    }
+}
+
+void LocalDatabase::readAllRecords()
+{
+    for (auto& entry : m_collections)
+        readRecords(entry.second);
 }
 
 void LocalDatabase::keepDamagedCopy(const QString& reason)
@@ -477,7 +590,10 @@ bool LocalDatabase::needsCompaction() const
 const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
 {
     const auto it = m_collections.find(name);
-    return it == m_collections.end() ? nullptr : &it->second;
+    if (it == m_collections.end())
+        return nullptr;
+    readRecords(it->second);
+    return &it->second;
 }
 
 LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
@@ -485,7 +601,153 @@ LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         it = m_collections.emplace(std::string(name), Collection()).first;
+    readRecords(it->second);
     return it->second;
+}
+
+namespace {
+
+void insertSorted(std::vector<qint64>& keys, qint64 key)
+{
+    if (keys.empty() || keys.back() < key) {
+        keys.push_back(key);
+        return;
+    }
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key)
+        keys.insert(at, key);
+}
+
+void eraseSorted(std::vector<qint64>& keys, qint64 key)
+{
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at != keys.end() && *at == key)
+        keys.erase(at);
+}
+
+size_t textHash(std::string_view text)
+{
+    return std::hash<std::string_view>()(text);
+}
+
+// The list of `index` that holds the record's member value; none for values that are neither
+// text nor missing or null.
+std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& texts,
+    std::vector<qint64>& absent, const Json& value, const std::string& member, bool create)
+{
+    const Json* held = dbMember(value, member);
+    if (!held)
+        return &absent;
+    if (!held->is_string())
+        return nullptr;
+    const size_t hash = textHash(held->get_ref<const std::string&>());
+    if (create)
+        return &texts[hash];
+    const auto it = texts.find(hash);
+    return it == texts.end() ? nullptr : &it->second;
+}
+
+std::vector<qint64> unionOf(const std::vector<std::vector<qint64>>& lists)
+{
+    std::vector<qint64> all;
+    for (const auto& list : lists)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+}
+
+} // namespace
+
+LocalDatabase::MemberIndex& LocalDatabase::indexOf(Collection& collection, std::string_view member)
+{
+    if (auto it = collection.indexes.find(member); it != collection.indexes.end())
+        return it->second;
+    MemberIndex& index = collection.indexes[std::string(member)];
+    const std::string name(member);
+    for (const auto& [key, value] : collection.records) {
+        if (auto* keys = bucketOf(index.texts, index.absent, value, name, true))
+            keys->push_back(key); // ascending: records come in key order
+    }
+    return index;
+}
+
+void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const Json& value)
+{
+    for (auto& [member, index] : collection.indexes) {
+        if (auto* keys = bucketOf(index.texts, index.absent, value, member, true))
+            insertSorted(*keys, key);
+    }
+}
+
+void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const Json& value)
+{
+    for (auto& [member, index] : collection.indexes) {
+        if (auto* keys = bucketOf(index.texts, index.absent, value, member, false))
+            eraseSorted(*keys, key);
+    }
+}
+
+std::optional<std::vector<qint64>> LocalDatabase::candidates(
+    Collection& collection, const DbLookup& lookup)
+{
+    switch (lookup.kind) {
+    case DbLookup::Kind::Text: {
+        const MemberIndex& index = indexOf(collection, lookup.member);
+        const auto it = index.texts.find(textHash(lookup.text));
+        return it == index.texts.end() ? std::vector<qint64>() : it->second;
+    }
+    case DbLookup::Kind::Absent:
+        return indexOf(collection, lookup.member).absent;
+    case DbLookup::Kind::AnyOf: {
+        std::vector<std::vector<qint64>> lists;
+        for (const DbLookup& part : lookup.parts) {
+            auto keys = candidates(collection, part);
+            if (!keys)
+                return std::nullopt;
+            lists.push_back(std::move(*keys));
+        }
+        return unionOf(lists);
+    }
+    case DbLookup::Kind::AllOf: {
+        // Every part must hold: the shortest list of any part is enough.
+        std::optional<std::vector<qint64>> fewest;
+        for (const DbLookup& part : lookup.parts) {
+            auto keys = candidates(collection, part);
+            if (keys && (!fewest || keys->size() < fewest->size()))
+                fewest = std::move(keys);
+        }
+        return fewest;
+    }
+    }
+    return std::nullopt;
+}
+
+template <class Visit>
+void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const
+{
+    auto it = m_collections.find(name);
+    if (it == m_collections.end())
+        return;
+    Collection& collection = it->second;
+    readRecords(collection);
+    const DbLookup* lookup = filter ? filter->lookup() : nullptr;
+    std::optional<std::vector<qint64>> keys;
+    if (lookup)
+        keys = candidates(collection, *lookup);
+    if (!keys) {
+        for (const auto& [key, value] : collection.records) {
+            if ((!filter || filter->matches(value)) && !visit(key, value))
+                return;
+        }
+        return;
+    }
+    for (const qint64 key : *keys) {
+        const auto record = collection.records.find(key);
+        if (record != collection.records.end() && filter->matches(record->second)
+            && !visit(key, record->second))
+            return;
+    }
 }
 
 QByteArray LocalDatabase::metaLine()
@@ -505,25 +767,23 @@ QByteArray LocalDatabase::lineOf(const std::string& collection, qint64 key, cons
 
 std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
 {
-    const Collection* collection = collectionOrNull(name);
-    if (!collection)
-        return {};
     const bool sorted = !finder.sortOrders.empty();
     const qint64 offset = std::max<qint64>(finder.offset, 0);
     const qint64 wanted = finder.limit ? offset + std::max<qint64>(*finder.limit, 0) : -1;
 
-    std::vector<const std::pair<const qint64, Json>*> matches;
-    for (const auto& entry : collection->records) {
-        if (!sorted && wanted >= 0 && qint64(matches.size()) >= wanted)
-            break;
-        if (!finder.filter || finder.filter->matches(entry.second))
-            matches.push_back(&entry);
+    std::vector<std::pair<qint64, const Json*>> matches;
+    if (sorted || wanted != 0) {
+        forEachMatch(
+            name, finder.filter ? &*finder.filter : nullptr, [&](qint64 key, const Json& value) {
+                matches.emplace_back(key, &value);
+                return sorted || wanted < 0 || qint64(matches.size()) < wanted;
+            });
     }
     if (sorted) {
-        std::stable_sort(matches.begin(), matches.end(), [&](const auto* a, const auto* b) {
+        std::stable_sort(matches.begin(), matches.end(), [&](const auto& a, const auto& b) {
             for (const DbSortOrder& order : finder.sortOrders) {
                 const int c = compareDbValues(
-                    dbMember(a->second, order.member), dbMember(b->second, order.member));
+                    dbMember(*a.second, order.member), dbMember(*b.second, order.member));
                 if (c != 0)
                     return order.ascending ? c < 0 : c > 0;
             }
@@ -534,32 +794,38 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
     const auto last
         = wanted >= 0 && wanted < qint64(matches.size()) ? matches.begin() + wanted : matches.end();
     std::vector<DbRecord> records;
+    records.reserve(size_t(std::max<qint64>(last - first, 0)));
     for (auto it = first; it < last; ++it)
-        records.push_back({(*it)->first, (*it)->second});
+        records.push_back({it->first, *it->second});
     return records;
 }
 
 std::optional<DbRecord> LocalDatabase::findFirst(
     std::string_view name, const std::optional<DbFilter>& filter) const
 {
-    if (const Collection* collection = collectionOrNull(name)) {
-        for (const auto& [key, value] : collection->records) {
-            if (!filter || filter->matches(value))
-                return DbRecord {key, value};
-        }
-    }
-    return std::nullopt;
+    std::optional<DbRecord> found;
+    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value) {
+        found = DbRecord {key, value};
+        return false;
+    });
+    return found;
 }
 
 qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>& filter) const
 {
-    const Collection* collection = collectionOrNull(name);
-    if (!collection)
-        return 0;
-    if (!filter)
-        return qint64(collection->records.size());
-    return std::count_if(collection->records.begin(), collection->records.end(),
-        [&](const auto& entry) { return filter->matches(entry.second); });
+    if (!filter) {
+        // Counting needs no record built.
+        const auto it = m_collections.find(name);
+        return it == m_collections.end()
+            ? 0
+            : qint64(it->second.records.size() + it->second.unread.size());
+    }
+    qint64 matching = 0;
+    forEachMatch(name, &*filter, [&](qint64, const Json&) {
+        ++matching;
+        return true;
+    });
+    return matching;
 }
 
 qint64 LocalDatabase::add(std::string_view name, const Json& value)
@@ -583,16 +849,13 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
 {
     requireObjectValue(value);
     std::vector<Change> changes;
-    if (const Collection* collection = collectionOrNull(name)) {
-        for (const auto& [key, stored] : collection->records) {
-            if (!filter.matches(stored))
-                continue;
-            Json merged = stored;
-            for (auto it = value.begin(); it != value.end(); ++it)
-                merged[it.key()] = it.value();
-            changes.push_back({std::string(name), key, std::move(merged)});
-        }
-    }
+    forEachMatch(name, &filter, [&](qint64 key, const Json& stored) {
+        Json merged = stored;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            merged[it.key()] = it.value();
+        changes.push_back({std::string(name), key, std::move(merged)});
+        return true;
+    });
     const qint64 changed = qint64(changes.size());
     commit(std::move(changes));
     return changed;
@@ -601,12 +864,10 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
 qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
     std::vector<Change> changes;
-    if (const Collection* collection = collectionOrNull(name)) {
-        for (const auto& [key, stored] : collection->records) {
-            if (filter.matches(stored))
-                changes.push_back({std::string(name), key, std::nullopt});
-        }
-    }
+    forEachMatch(name, &filter, [&](qint64 key, const Json&) {
+        changes.push_back({std::string(name), key, std::nullopt});
+        return true;
+    });
     const qint64 removed = qint64(changes.size());
     commit(std::move(changes));
     return removed;
@@ -643,12 +904,17 @@ qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 
 void LocalDatabase::drop(std::string_view name)
 {
-    const Collection* collection = collectionOrNull(name);
-    if (!collection)
+    const auto it = m_collections.find(name);
+    if (it == m_collections.end())
         return;
+    // Deleting needs the keys only: records not built yet stay unbuilt.
     std::vector<Change> changes;
-    for (const auto& entry : collection->records)
+    for (const auto& entry : it->second.records)
         changes.push_back({std::string(name), entry.first, std::nullopt});
+    for (const auto& entry : it->second.unread)
+        changes.push_back({std::string(name), entry.first, std::nullopt});
+    std::sort(changes.begin(), changes.end(),
+        [](const Change& a, const Change& b) { return a.key < b.key; });
     commit(std::move(changes));
     m_collections.erase(m_collections.find(name));
 }
@@ -703,13 +969,29 @@ void LocalDatabase::commit(std::vector<Change> changes)
 
 void LocalDatabase::applyChange(Change& change)
 {
+    auto entry = m_collections.find(change.collection);
+    if (!change.value && entry != m_collections.end() && !entry->second.unread.empty()) {
+        // A deletion in a collection whose records are not built yet (a drop): the line goes.
+        const bool held = entry->second.unread.erase(change.key) > 0;
+        ++m_lineCount;
+        if (held)
+            ++m_obsoleteCount;
+        return;
+    }
     Collection& collection = collectionFor(change.collection);
     collection.lastKey = std::max(collection.lastKey, change.key);
-    bool held = false;
+    const auto stored = collection.records.find(change.key);
+    const bool held = stored != collection.records.end();
+    if (held)
+        removeFromIndexes(collection, change.key, stored->second);
     if (change.value) {
-        held = !collection.records.insert_or_assign(change.key, std::move(*change.value)).second;
-    } else {
-        held = collection.records.erase(change.key) > 0;
+        addToIndexes(collection, change.key, *change.value);
+        if (held)
+            stored->second = std::move(*change.value);
+        else
+            collection.records.emplace(change.key, std::move(*change.value));
+    } else if (held) {
+        collection.records.erase(stored);
     }
     ++m_lineCount;
     if (held)
@@ -763,6 +1045,7 @@ void LocalDatabase::compactWhenNeeded()
 
 void LocalDatabase::compact()
 {
+    readAllRecords();
     const QString path = filePath();
     const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
     QFile::remove(tempPath);

@@ -17,6 +17,11 @@
 //
 // All calls happen on one thread. Each write runs to its end before it returns, so writes are
 // applied and reach the file in the order in which they were started.
+//
+// Memory: opening checks every line and keeps the file's text; a collection's records are built
+// from their lines when the collection is first used, so a start that needs only small
+// collections never builds the large ones. Look-ups by a text member, or by its absence, use an
+// index of that member, built on the first such look-up and kept up to date by every write.
 
 #include <map>
 #include <memory>
@@ -24,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
@@ -87,9 +93,19 @@ public:
     void syncWritesOf(std::string_view collection);
 
 private:
+    // The keys of the records whose member holds each text (by the text's hash; the filter
+    // decides for each), and of those where it is missing or null; each list ascending.
+    struct MemberIndex {
+        std::unordered_map<size_t, std::vector<qint64>> texts;
+        std::vector<qint64> absent;
+    };
     struct Collection {
         std::map<qint64, Json> records;
+        // Record lines read at open whose records are not built yet, pointing into `text`.
+        std::map<qint64, std::string_view> unread;
+        std::shared_ptr<const QByteArray> text;
         qint64 lastKey = 0;
+        std::map<std::string, MemberIndex, std::less<>> indexes;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
     struct Change {
@@ -101,9 +117,10 @@ private:
     explicit LocalDatabase(QString folder);
 
     void load();
-    void readLines(const QByteArray& bytes);
-    // A record line (with its value) or a deletion line (without) of the file being opened.
-    void applyLine(const std::string& store, qint64 key, Json* value);
+    void readLines(std::shared_ptr<const QByteArray> bytes);
+    // A record line (with its text) or a deletion line (without) of the file being opened.
+    void applyLine(const std::string& store, qint64 key, std::optional<std::string_view> text,
+        const std::shared_ptr<const QByteArray>& bytes);
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 
@@ -116,6 +133,24 @@ private:
 
     const Collection* collectionOrNull(std::string_view name) const;
     Collection& collectionFor(std::string_view name);
+    // Builds the records of the lines not read yet.
+    void readRecords(Collection& collection) const;
+    void readAllRecords();
+    // Once most of the file's text belongs to collections already read, copies the lines of
+    // the others out of it, so that the text can go.
+    void releaseReadText() const;
+
+    static MemberIndex& indexOf(Collection& collection, std::string_view member);
+    static void addToIndexes(Collection& collection, qint64 key, const Json& value);
+    static void removeFromIndexes(Collection& collection, qint64 key, const Json& value);
+    // The keys, ascending, of the only records that `lookup` may hold for; none when the
+    // index cannot narrow them.
+    static std::optional<std::vector<qint64>> candidates(
+        Collection& collection, const DbLookup& lookup);
+    // Calls `visit(key, value)` for the records that `filter` (none: every record) holds for,
+    // in ascending key order, while it returns true.
+    template <class Visit>
+    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const;
 
     static QByteArray lineOf(const std::string& collection, qint64 key, const Json* value);
     static QByteArray metaLine();
@@ -123,7 +158,8 @@ private:
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QFile m_file;
-    std::map<std::string, Collection, std::less<>> m_collections;
+    // Mutable: reads build a collection's records and indexes on first use.
+    mutable std::map<std::string, Collection, std::less<>> m_collections;
     std::set<std::string, std::less<>> m_syncedCollections;
     qint64 m_lineCount = 0;
     qint64 m_obsoleteCount = 0;

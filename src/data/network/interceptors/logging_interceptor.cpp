@@ -1,5 +1,6 @@
 #include "data/network/interceptors/logging_interceptor.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -61,6 +62,48 @@ QString cut(const QString& body)
               .arg(body.size() - LoggingInterceptor::maxLoggedBodyChars);
 }
 
+// Whether masking would change anything: a secret member that holds a value, at any depth.
+bool holdsSecret(const Json& value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if ((isSecretMember(it.key()) && !it.value().is_null()) || holdsSecret(it.value()))
+                return true;
+        }
+        return false;
+    }
+    if (value.is_array())
+        return std::any_of(value.begin(), value.end(), holdsSecret);
+    return false;
+}
+
+// As cut(QString::fromStdString(body)), without turning a large body into a QString first: a
+// page of a catalogue download is hundreds of kilobytes, and only its start is logged.
+QString cutUtf8(const std::string& body)
+{
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    if (qsizetype(body.size()) <= limit)
+        return cut(QString::fromStdString(body));
+    // In UTF-16, every character but those beyond the basic plane takes one unit. Valid UTF-8
+    // only: anything else goes the long way, where Qt decides how it reads.
+    if (!QByteArrayView(body.data(), qsizetype(body.size())).isValidUtf8())
+        return cut(QString::fromStdString(body));
+    qsizetype units = 0;
+    size_t prefixEnd = body.size();
+    for (size_t at = 0; at < body.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(body[at]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (units >= limit && prefixEnd == body.size())
+            prefixEnd = at;
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    if (units <= limit)
+        return QString::fromStdString(body);
+    const QString prefix = QString::fromUtf8(body.data(), qsizetype(prefixEnd));
+    return prefix.left(limit) + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
+}
+
 } // namespace
 
 LoggingInterceptor::LoggingInterceptor(Print print) : m_print(std::move(print))
@@ -90,7 +133,8 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
 void LoggingInterceptor::printPayload(const Json& map) const
 {
     m_print(QStringLiteral("<-- Response payload"));
-    const QString pretty = cut(QString::fromStdString(maskSecrets(map).dump(2)));
+    // Masking copies the whole answer; most answers hold no secret to mask.
+    const QString pretty = cutUtf8(holdsSecret(map) ? maskSecrets(map).dump(2) : map.dump(2));
     for (const QString& line : pretty.split(u'\n'))
         m_print(line);
 }

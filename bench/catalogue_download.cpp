@@ -1,0 +1,279 @@
+// The catalogue download of a store switch: the full sync of products and then customers, pages
+// of 100, through the program's own object graph (HTTP client with its interceptors, answer
+// readers, repositories, local database) against the fake back end on loopback.
+//
+// The back end runs in a child process forked before anything else starts, so the CPU time
+// measured here (getrusage of this process: the UI thread and Qt's network thread) is the
+// client's alone. The floor, measured in the same run: simdjson parsing the same answer bodies.
+// Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
+// 20,000 each.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+#include <simdjson.h>
+
+#include "child_process.h"
+#include "core/di/dependency_options.h"
+#include "core/di/service_locator.h"
+#include "core/http/query_string.h"
+#include "core/local_db/local_database_client.h"
+#include "data/di/data_layer_injection.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "domain/params/list_params.h"
+#include "domain/repositories/customer_repository.h"
+#include "domain/repositories/product_repository.h"
+#include "fixtures.h"
+#include "platform/connectivity.h"
+#include "platform/secret_store.h"
+#include "support/fake_backend/fake_backend.h"
+
+namespace {
+
+constexpr int baseCount = 1250;
+const std::vector<int> scales = {1, 4, 16};
+
+struct Backend {
+    int port = 0;
+    std::string token;
+    std::map<int, qint64> storeOfScale;
+};
+
+Backend& backend()
+{
+    static Backend instance;
+    return instance;
+}
+
+// Runs in the child: seeds one store per scale, reports port, token and stores on `out`, and
+// serves until the parent goes away.
+[[noreturn]] void serveBackend(int out)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    test::FakeBackend server;
+    const qint64 owner
+        = server.addUser(Json {{"name", "Owner"}, {"email", "owner@big.test"}}, "pw");
+    std::string report = std::to_string(server.port()) + " " + server.issueToken(owner);
+    for (int scale : scales) {
+        std::string name = "Big Mart ";
+        name += std::to_string(scale);
+        const qint64 store = server.addStore(Json {{"name", name}}, owner);
+        for (int i = 1; i <= baseCount * scale; ++i) {
+            server.add(store, "products", bench::productAnswer(i));
+            server.add(store, "customers", bench::customerAnswer(i));
+        }
+        report += ' ';
+        report += std::to_string(scale);
+        report += ':';
+        report += std::to_string(store);
+    }
+    report += "\n";
+    if (write(out, report.data(), report.size()) != ssize_t(report.size()))
+        _exit(1);
+    close(out);
+    for (;;)
+        pause();
+}
+
+void startBackend()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::abort();
+    if (fork() == 0) {
+        close(fds[0]);
+        serveBackend(fds[1]);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(fds[0]);
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find_first_of(" \n", at);
+        parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    Backend& b = backend();
+    b.port = std::stoi(parts.at(0));
+    b.token = parts.at(1);
+    for (size_t i = 2; i < parts.size(); ++i) {
+        const size_t colon = parts[i].find(':');
+        b.storeOfScale[std::stoi(parts[i].substr(0, colon))]
+            = std::stoll(parts[i].substr(colon + 1));
+    }
+}
+
+QString baseUrl()
+{
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(backend().port);
+}
+
+// The program's data layer in a temporary folder, signed in to the back end.
+struct Graph {
+    QTemporaryDir dir;
+
+    Graph()
+    {
+        DependencyOptions& options = dependencyOptions();
+        options.baseUrl = baseUrl();
+        options.preferencesFile = dir.filePath(QStringLiteral("preferences.json"));
+        options.databaseFolder = dir.filePath(QStringLiteral("documents"));
+        options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
+        options.connectivity = [] { return std::make_unique<FakeConnectivity>(); };
+        auto build = DataLayerInjection::configureDataLayerInjection();
+        QCoro::waitFor(build);
+        auto token = locator.get<SharedPreferenceHelper>().saveAuthToken(
+            QString::fromStdString(backend().token));
+        QCoro::waitFor(token);
+    }
+    ~Graph() { locator.reset(); }
+
+    void selectStore(qint64 id)
+    {
+        auto save = locator.get<SharedPreferenceHelper>().saveStore(
+            StoreModel::fromJson(Json {{"id", id}, {"name", "Big Mart"}}));
+        QCoro::waitFor(save);
+    }
+};
+
+double processCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The console trace goes nowhere: its formatting is counted, the terminal's drawing is not.
+struct QuietTrace {
+    int saved = dup(STDERR_FILENO);
+    QuietTrace()
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~QuietTrace()
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+};
+
+// The answer bodies of every page of both lists, fetched once per scale for the floor.
+std::vector<std::string> fetchPages(int scale)
+{
+    httplib::Client client("127.0.0.1", backend().port);
+    const httplib::Headers headers = {{"Authorization", "Bearer " + backend().token},
+        {"X-Store-ID", std::to_string(backend().storeOfScale.at(scale))},
+        {"Accept", "application/json"}};
+    std::vector<std::string> bodies;
+    const int pages = (baseCount * scale + 99) / 100;
+    for (const char* list : {"products", "customers"}) {
+        for (int page = 1; page <= pages; ++page) {
+            GetProductsParams params;
+            params.page = page;
+            params.perPage = 100;
+            const std::string path
+                = std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString();
+            auto answer = client.Get(path, headers);
+            if (!answer || answer->status != 200)
+                std::abort();
+            bodies.push_back(answer->body);
+        }
+    }
+    return bodies;
+}
+
+double simdjsonFloorMs(const std::vector<std::string>& bodies, size_t* bytes)
+{
+    simdjson::dom::parser parser;
+    *bytes = 0;
+    const double start = processCpuMs();
+    for (const std::string& body : bodies) {
+        simdjson::dom::element element;
+        if (parser.parse(body).get(element))
+            std::abort();
+        benchmark::DoNotOptimize(element);
+        *bytes += body.size();
+    }
+    return processCpuMs() - start;
+}
+
+void BM_StoreSwitchDownload(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    Graph graph;
+    graph.selectStore(backend().storeOfScale.at(scale));
+    std::vector<double> cpu, wall, floor;
+    size_t bytes = 0;
+    const std::vector<std::string> bodies = fetchPages(scale);
+    qint64 products = 0, customers = 0;
+    for (auto _ : state) {
+        floor.push_back(simdjsonFloorMs(bodies, &bytes));
+        const double cpuStart = processCpuMs();
+        const qint64 wallStart = bench::monotonicNs();
+        {
+            QuietTrace quiet;
+            auto syncProducts = locator.get<ProductRepository>().syncProducts();
+            QCoro::waitFor(syncProducts);
+            auto syncCustomers = locator.get<CustomerRepository>().syncCustomers();
+            QCoro::waitFor(syncCustomers);
+        }
+        const double spent = processCpuMs() - cpuStart;
+        wall.push_back(double(bench::monotonicNs() - wallStart) / 1e6);
+        cpu.push_back(spent);
+        state.SetIterationTime(spent / 1e3);
+        auto& database = locator.get<LocalDatabaseClient>().database();
+        products = database.count("products", std::nullopt);
+        customers = database.count("customers", std::nullopt);
+    }
+    if (products != baseCount * scale || customers != baseCount * scale)
+        state.SkipWithError("the download did not store every record");
+    state.counters["records"] = double(products + customers);
+    state.counters["client_cpu_ms"] = bench::median(cpu);
+    state.counters["wall_ms"] = bench::median(wall);
+    state.counters["simdjson_ms"] = bench::median(floor);
+    state.counters["ratio"] = bench::median(cpu) / bench::median(floor);
+    state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
+    state.counters["pages_MB"] = double(bytes) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_StoreSwitchDownload)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists: the back end's process must not inherit one.
+    startBackend();
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,149 @@
+// Cold start of the program to its first painted window, against a bare Qt Widgets window
+// started the same way in the same run (bench_bare_window). Each iteration starts the bare
+// window and then the program, so both see the same load on a shared machine; the figures are
+// medians. Every process starts offscreen with its own home folder, which holds the documents
+// folder (with the local database) and the preferences.
+//
+// first_paint_ms: from starting the process to the end of its first paint with the first
+// screen in place; paint_rss_MB: peak memory by then. ready_ms, peak_rss_MB: until the records
+// of products, customers and orders are also in memory. cpu_ms: the whole child process, those
+// records included.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "child_process.h"
+#include "data/preferences/preference_store.h"
+#include "domain/entities/store.h"
+#include "fixtures.h"
+
+namespace {
+
+struct ProbeResult {
+    bench::ChildCost cost;
+    double firstPaintMs = 0;
+    double readyMs = 0;
+    double peakRssMb = 0;
+    double paintRssMb = 0;
+};
+
+ProbeResult probe(const std::string& program, const QString& home)
+{
+    const QString out = QDir(home).filePath(QStringLiteral("probe.txt"));
+    QFile::remove(out);
+    ProbeResult result;
+    result.cost = bench::runChild({program},
+        {{"HOME", home.toStdString()}, {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", ""},
+            {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""}, {"POS_STARTUP_PROBE", out.toStdString()},
+            {"POS_SPAWN_NS", std::to_string(bench::monotonicNs())}});
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            continue;
+        if (parts[0] == "first_paint_ms")
+            result.firstPaintMs = parts[1].toDouble();
+        else if (parts[0] == "ready_ms")
+            result.readyMs = parts[1].toDouble();
+        else if (parts[0] == "paint_rss_mb")
+            result.paintRssMb = parts[1].toDouble();
+        else if (parts[0] == "peak_rss_mb")
+            result.peakRssMb = parts[1].toDouble();
+    }
+    return result;
+}
+
+// A home folder for the program: empty, or signed in and checked in to a store, so the first
+// screen is the home grid, with a local database of the given size.
+struct Home {
+    QTemporaryDir dir;
+    qint64 databaseBytes = 0;
+
+    explicit Home(const std::optional<bench::ShopSize>& shop)
+    {
+        if (!shop)
+            return;
+        const QString documents = QDir(dir.path()).filePath(QStringLiteral("Documents"));
+        databaseBytes = bench::writeDatabase(documents, *shop);
+        PreferenceStore preferences(
+            QDir(dir.path())
+                .filePath(
+                    QStringLiteral(".local/share/sarvelinto/sarvelinto_pos/preferences.json")));
+        StoreModel store = StoreModel::fromJson(Json {{"id", 7}, {"name", "Big Mart"},
+            {"type", "mart"}, {"store_role", {{"name", "owner"}}}});
+        preferences.setBool(QStringLiteral("isLoggedIn"), true);
+        preferences.setString(QStringLiteral("current_language"), QStringLiteral("en"));
+        preferences.setString(QStringLiteral("user"),
+            QString::fromStdString(Json {{"id", 3}, {"name", "Owner"}}.dump()));
+        preferences.setString(
+            QStringLiteral("store"), QString::fromStdString(store.toJson().dump()));
+        preferences.setBool(QStringLiteral("check_in"), true);
+    }
+};
+
+void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& shop)
+{
+    const Home home(shop);
+    std::vector<double> barePaint, bareCpu, bareRss, paint, ready, cpu, rss, paintRss;
+    for (auto _ : state) {
+        const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
+        const ProbeResult app = probe(POS_PROGRAM, home.dir.path());
+        if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.firstPaintMs <= 0) {
+            state.SkipWithError("a child process failed");
+            return;
+        }
+        state.SetIterationTime(app.firstPaintMs / 1e3);
+        barePaint.push_back(bare.firstPaintMs);
+        bareCpu.push_back(bare.cost.cpuMs);
+        bareRss.push_back(bare.peakRssMb);
+        paint.push_back(app.firstPaintMs);
+        ready.push_back(app.readyMs);
+        cpu.push_back(app.cost.cpuMs);
+        rss.push_back(app.peakRssMb);
+        paintRss.push_back(app.paintRssMb);
+    }
+    state.counters["first_paint_ms"] = bench::median(paint);
+    state.counters["bare_paint_ms"] = bench::median(barePaint);
+    state.counters["paint_ratio"] = bench::median(paint) / bench::median(barePaint);
+    state.counters["ready_ms"] = bench::median(ready);
+    state.counters["cpu_ms"] = bench::median(cpu);
+    state.counters["bare_cpu_ms"] = bench::median(bareCpu);
+    state.counters["cpu_ratio"] = bench::median(cpu) / bench::median(bareCpu);
+    state.counters["paint_rss_MB"] = bench::median(paintRss);
+    state.counters["peak_rss_MB"] = bench::median(rss);
+    state.counters["bare_rss_MB"] = bench::median(bareRss);
+    state.counters["db_MB"] = double(home.databaseBytes) / 1e6;
+}
+
+void BM_StartEmptyFolder(benchmark::State& state)
+{
+    runStartup(state, std::nullopt);
+}
+
+// 30,000 records: 10,000 each of products, customers and orders.
+void BM_StartDatabase30k(benchmark::State& state)
+{
+    runStartup(state, bench::ShopSize {10'000, 10'000, 10'000});
+}
+
+void BM_StartBigShop(benchmark::State& state)
+{
+    runStartup(state, bench::ShopSize {20'000, 20'000, 5'000});
+}
+
+} // namespace
+
+BENCHMARK(BM_StartEmptyFolder)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartDatabase30k)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartBigShop)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+#pragma once
+
+// Start-up measurement, used by the start-up benchmark and off unless POS_STARTUP_PROBE names a
+// file. When the window has painted for the first time with its content in place, the probe
+// writes "first_paint_ms <ms>" (counted from the monotonic instant in POS_SPAWN_NS, the moment
+// the benchmark started the process), runs `afterPaint` and writes "ready_ms <ms>" once it
+// returns, with the peak memory at each point ("paint_rss_mb", "peak_rss_mb"), then ends the
+// program.
+
+#include <functional>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <time.h>
+
+class StartupProbe final : public QObject {
+public:
+    // Installs the probe when the variable is set; does nothing otherwise.
+    static void install(QMainWindow& window, std::function<void()> afterPaint = {})
+    {
+        const QByteArray file = qgetenv("POS_STARTUP_PROBE");
+        if (file.isEmpty())
+            return;
+        auto* probe = new StartupProbe(window, QString::fromLocal8Bit(file), std::move(afterPaint));
+        qApp->installEventFilter(probe);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted || !m_window.centralWidget())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &m_window)
+            return false;
+        m_painted = true;
+        // Posted: it runs once the whole paint pass that this event belongs to has finished.
+        QTimer::singleShot(0, this, [this] {
+            write("first_paint_ms", elapsedMs());
+            write("paint_rss_mb", peakRssMb());
+            if (m_afterPaint)
+                m_afterPaint();
+            write("ready_ms", elapsedMs());
+            write("peak_rss_mb", peakRssMb());
+            QCoreApplication::exit(0);
+        });
+        return false;
+    }
+
+private:
+    StartupProbe(QMainWindow& window, QString file, std::function<void()> afterPaint)
+        : QObject(&window), m_window(window), m_file(std::move(file)),
+          m_afterPaint(std::move(afterPaint))
+    { }
+
+    static double elapsedMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const qint64 ns = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+        return double(ns - qgetenv("POS_SPAWN_NS").toLongLong()) / 1e6;
+    }
+
+    // The kernel's peak for this process since it started (VmHWM).
+    static double peakRssMb()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+        return 0;
+    }
+
+    void write(const char* name, double value)
+    {
+        QFile out(m_file);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+            out.write(QByteArray(name) + ' ' + QByteArray::number(value, 'f', 3) + '\n');
+    }
+
+    QMainWindow& m_window;
+    QString m_file;
+    std::function<void()> m_afterPaint;
+    bool m_painted = false;
+};
