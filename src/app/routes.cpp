@@ -5,6 +5,7 @@
 #include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
+#include "presentation/product/product_cu_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
@@ -31,7 +32,7 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/order_list"), nullptr},
         {QStringLiteral("/order_detail"), nullptr},
         {QStringLiteral("/product_list"), nullptr},
-        {QStringLiteral("/product_cu"), nullptr},
+        {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
         {QStringLiteral("/product_ingredient"), nullptr},
         {QStringLiteral("/product_detail"), nullptr},
         {QStringLiteral("/stock_adjustment"), nullptr},
