@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -624,6 +625,7 @@ QCoro::Task<void> ProductCUScreen::pickImage()
     if (!self || !chosen)
         co_return;
     const QImage image(*chosen);
+    QDir().mkpath(localPictures::folder());
     const QString path = localPictures::newPicturePath();
     if (image.isNull() || !image.save(path, "PNG")) {
         CommonWidget::toast(translate("image_not_saved"));
