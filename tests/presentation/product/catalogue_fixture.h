@@ -24,7 +24,7 @@ protected:
         ownerId = backend.addUser(
             Json {{"name", "Dara Owner"}, {"email", "owner@shop.test"}}, "secret-pass");
         storeId = backend.addStore(Json {{"name", "Corner Mart"}, {"store_type", "mart"}}, ownerId);
-        graph.build({backend.baseUrl()});
+        graph.build({startOffline() ? test::FakeBackend::closedBaseUrl() : backend.baseUrl()});
         auto& preferences = locator.get<SharedPreferenceHelper>();
         test::await(preferences.saveAuthToken(QString::fromStdString(backend.issueToken(ownerId))));
         auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
@@ -39,6 +39,9 @@ protected:
     }
 
     void TearDown() override { AppGraph::tearDown(); }
+
+    // Whether the program starts with no back end to reach.
+    virtual bool startOffline() const { return false; }
 
     template <class T = QWidget> static T* child(QWidget* in, const char* name)
     {
