@@ -163,6 +163,22 @@ void BM_UpdateOneProduct(benchmark::State& state)
     state.counters["file_MB"] = double(sizeBefore) / 1e6;
 }
 
+// Saving one sale: appending its line and, with `synced` (argument 1), waiting for the disk
+// as the orders collection does, so a power cut cannot undo a sale reported saved. The
+// difference between the two runs is the price of that guarantee per sale.
+void BM_SaveOneOrder(benchmark::State& state)
+{
+    const bool synced = state.range(0) != 0;
+    QTemporaryDir folder;
+    auto database = LocalDatabase::open(folder.path());
+    if (synced)
+        database->syncWritesOf("orders");
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database->add("orders", order(++n)));
+    state.counters["synced"] = synced ? 1 : 0;
+}
+
 } // namespace
 
 // Opening parses large files on a few threads: wall time is what counts.
@@ -171,5 +187,6 @@ BENCHMARK(BM_ParseLinesNlohmann)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ParseLinesJsonHelper)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ParseLinesSimdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UpdateOneProduct)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_SaveOneOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 BENCHMARK_MAIN();

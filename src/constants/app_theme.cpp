@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontDatabase>
-
 #include "constants/app_colors.h"
+#include "utils/font_provider.h"
 
 namespace {
 
@@ -23,17 +22,6 @@ QString css(const QColor& color)
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
-}
-
-QString firstAvailable(std::initializer_list<const char*> families)
-{
-    const QStringList installed = QFontDatabase::families();
-    for (const char* family : families) {
-        const QString name = QString::fromLatin1(family);
-        if (installed.contains(name, Qt::CaseInsensitive))
-            return name;
-    }
-    return QString::fromLatin1(*families.begin());
 }
 
 constexpr TextStyleSpec textStyles[] = {
@@ -227,13 +215,13 @@ QTableView[recordList="true"] QHeaderView::section { background: %12; color: %9;
 QString AppThemeData::fontFamilyFor(const QString& languageCode)
 {
     if (languageCode == QLatin1String("km"))
-        return firstAvailable({"Battambang", "Noto Sans Khmer"});
+        return FontProvider::family(QStringLiteral("Battambang"));
     if (languageCode == QLatin1String("zh"))
-        return firstAvailable({"Noto Sans SC", "Noto Sans CJK SC"});
-    return firstAvailable({"Roboto"});
+        return FontProvider::family(QStringLiteral("Noto Sans SC"));
+    return FontProvider::family(QStringLiteral("Roboto"));
 }
 
 QString AppThemeData::displayFamily()
 {
-    return firstAvailable({"Oswald", "Roboto Condensed"});
+    return FontProvider::family(QStringLiteral("Oswald"));
 }

@@ -60,6 +60,17 @@ bool syncFolderToDisk(const QString& path)
 #endif
 }
 
+bool syncOpenFileToDisk(int handle)
+{
+    if (handle < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(handle) == 0;
+#else
+    return ::fdatasync(handle) == 0;
+#endif
+}
+
 bool replaceFile(const QString& from, const QString& to, QString* error)
 {
     // std::filesystem::rename replaces an existing target atomically on POSIX and through

@@ -6,6 +6,8 @@
 // (a rename), down to the disk, so that a power cut cannot undo it. Returns false on failure.
 bool syncFileToDisk(const QString& path);
 bool syncFolderToDisk(const QString& path);
+// The same for a file this process holds open (its data, and its size after an append).
+bool syncOpenFileToDisk(int handle);
 
 // Renames `from` to `to`, replacing `to` in one step where it exists. Returns false on failure
 // and sets `error` to the reason.

@@ -1,6 +1,7 @@
 #include "utils/api_error_util.h"
 
 #include "core/http/api_exception.h"
+#include "core/local_db/local_database_error.h"
 
 namespace {
 
@@ -16,8 +17,12 @@ QString badResponseText(const ApiException& e)
         }
         return QStringLiteral("Received invalid status code: %1").arg(e.statusCode());
     }
-    const QString text = e.response() ? e.response()->bodyText() : QString();
-    return QStringLiteral("Unexpected response format: ") + text;
+    // Any other body (an HTML error page, a proxy's text) is not for a banner: the status's
+    // own text stands in for it.
+    const QString reason = e.response() ? e.response()->statusMessage.trimmed() : QString();
+    if (!reason.isEmpty())
+        return reason;
+    return QStringLiteral("Received invalid status code: %1").arg(e.statusCode());
 }
 
 QString textOf(const ApiException& e)
@@ -33,6 +38,8 @@ QString textOf(const ApiException& e)
         return badResponseText(e);
     case ApiException::Kind::Cancelled:
         return QStringLiteral("Request to API server was cancelled");
+    case ApiException::Kind::OutcomeUnknown:
+        return QStringLiteral("request_outcome_unknown");
     case ApiException::Kind::ConnectionTimeout:
     case ApiException::Kind::ConnectionError:
     case ApiException::Kind::Unknown:
@@ -51,6 +58,13 @@ QString ApiErrorUtil::handleError(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
         return textOf(e);
+    } catch (const LocalDatabaseError& e) {
+        // The cashier learns that the terminal's own disk is full, in their language.
+        if (e.kind() == LocalDatabaseError::Kind::DiskFull)
+            return QStringLiteral("local_storage_full");
+        return QString::fromUtf8(e.what());
+    } catch (const MissingRecordIdError&) {
+        return QStringLiteral("missing_record_id");
     } catch (...) {
         return QStringLiteral("Unexpected error occurred");
     }

@@ -187,7 +187,18 @@ TEST_F(LocalDatabaseTest, OpeningRepairsWhatAnInterruptedRunLeftBehind)
             false},
         {"temporary file beside the database", metaLine + one, metaLine + one + two,
             {R"(1:{"n":1})"}, metaLine + one, false},
-        {"first line is not the meta line", one + two, {}, {}, metaLine, true},
+        {"meta line missing: the records are kept", one + two, {}, both, metaLine + one + two,
+            true},
+        {"damaged meta line", "{\"versi\n" + one + two, {}, both, metaLine + one + two, true},
+        {"byte-order mark before the meta line", "\xEF\xBB\xBF" + metaLine + one + two, {}, both,
+            metaLine + one + two, false},
+        {"record value that is not an object",
+            metaLine + one + R"({"key":3,"store":"products","value":[1,2]})" + "\n" + two, {}, both,
+            metaLine + one + two, true},
+        {"key too large to count on from",
+            metaLine + one + R"({"key":9223372036854775807,"store":"products","value":{}})" + "\n"
+                + two,
+            {}, both, metaLine + one + two, true},
         {"empty file", "", {}, {}, metaLine, false},
         {"unreadable line in the middle", metaLine + one + "garbage\n" + two, {}, both,
             metaLine + one + two, true},
@@ -237,6 +248,44 @@ TEST_F(LocalDatabaseTest, OpeningRepairsWhatAnInterruptedRunLeftBehind)
         open();
         EXPECT_EQ(records("products").size(), c.expected.size() + 1);
     }
+}
+
+TEST_F(LocalDatabaseTest, ACollectionWhoseKeysCannotGrowRefusesNewRecords)
+{
+    writeFile(
+        path(), metaLine + R"({"key":9007199254740991,"store":"products","value":{"n":1}})" + "\n");
+    open();
+    auto products = m_client->collection("products");
+    ASSERT_EQ(records("products").size(), 1u);
+    EXPECT_THROW(test::await(products.add(Json {{"n", 2}})), LocalDatabaseError);
+    EXPECT_EQ(records("products").size(), 1u);
+    EXPECT_EQ(test::await(products.updateKey(9007199254740991, Json {{"n", 3}})), 1)
+        << "the records already there still change";
+}
+
+TEST_F(LocalDatabaseTest, TheFilesAreReadableByTheirOwnerOnly)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto permissionsOf = [&](const char* name) {
+        return QFile::permissions(m_dir.filePath(QString::fromLatin1(name)))
+            & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    // A file left by an earlier version, readable by everyone.
+    writeFile(path(), metaLine);
+    QFile::setPermissions(path(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    open();
+    test::await(m_client->collection("orders").add(Json {{"n", 1}}));
+    EXPECT_EQ(permissionsOf("svl_pos.db"), ownerOnly);
+    EXPECT_EQ(permissionsOf("svl_pos.db.lock"), ownerOnly);
+
+    // A new database, rewritten by a compaction.
+    close();
+    QFile::remove(path());
+    open();
+    auto products = m_client->collection("products");
+    for (int i = 0; i < 10; ++i)
+        test::await(products.updateKey(test::await(products.add(Json {{"n", i}})), Json::object()));
+    EXPECT_EQ(permissionsOf("svl_pos.db"), ownerOnly);
 }
 
 TEST_F(LocalDatabaseTest, FindFiltersSortsAndSlices)
@@ -366,7 +415,7 @@ TEST_F(LocalDatabaseTest, AFailedAppendIsReportedAndTheNextWriteRestoresTheFile)
         test::await(c.add(Json {{"n", 2}}));
         ADD_FAILURE() << "expected the write to fail";
     } catch (const LocalDatabaseError& error) {
-        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Unwritable);
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::DiskFull) << "named as such";
     }
     EXPECT_EQ(test::await(c.count()), 1); // the failed write changed nothing
 

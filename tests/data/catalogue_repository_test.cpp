@@ -1,8 +1,18 @@
+#include <csignal>
 #include <stdexcept>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include "core/async/detach.h"
+#include "core/local_db/local_database_error.h"
 #include "repository_fixture.h"
+#include "utils/api_error_util.h"
 
 namespace {
 
@@ -104,6 +114,50 @@ TEST_F(CatalogueRepositoryTest, FullSyncReplacesTheLocalCopyPageByPage)
         (std::vector<std::string> {"search&page=1&per_page=100", "search&page=2&per_page=100",
             "search&page=3&per_page=100"}));
 }
+
+#ifdef __linux__
+TEST_F(CatalogueRepositoryTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskFull)
+{
+    for (int i = 0; i < 250; ++i)
+        backend.add(storeId, "customers", Json {{"name", "C" + std::to_string(i)}});
+    int detachedErrors = 0;
+    setDetachedErrorHandler([&](std::exception_ptr) { ++detachedErrors; });
+    // Room for the first records only: the file may not grow much past its size now.
+    const qint64 room = QFileInfo(database->database().filePath()).size() + 4000;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(room);
+    setrlimit(RLIMIT_FSIZE, &lowered);
+
+    std::exception_ptr failure;
+    try {
+        test::await(customerRepository->syncCustomers());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    settle();
+    setrlimit(RLIMIT_FSIZE, &before);
+    setDetachedErrorHandler({});
+
+    ASSERT_TRUE(failure) << "a download that was not stored is no success";
+    EXPECT_EQ(ApiErrorUtil::handleError(failure), QStringLiteral("local_storage_full"));
+    const qint64 kept = localCount("customers");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 250);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalDatabaseError& error) {
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::DiskFull);
+        EXPECT_NE(
+            std::string(error.what()).find("Only " + std::to_string(kept) + " "), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(detachedErrors, 0) << "one failure for the caller, no report per record";
+    EXPECT_EQ(backend.requests().size(), 1u) << "no further page once the disk is full";
+}
+#endif
 
 TEST_F(CatalogueRepositoryTest, RecordsChangedOfflineAreMarkedAndPushedBeforeAnyDownload)
 {

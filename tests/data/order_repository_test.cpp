@@ -5,7 +5,10 @@
 #include <sys/resource.h>
 #endif
 
+#include <thread>
+
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QFileInfo>
 
@@ -239,27 +242,129 @@ INSTANTIATE_TEST_SUITE_P(Records, UnwritableSaveTest,
     ::testing::Values("order", "new_customer", "customer_update", "customer_delete", "payment"),
     [](const auto& info) { return std::string(info.param); });
 
-TEST_F(OrderRepositoryTest, PushSendsFiftyNewestFirstThenTheRest)
+TEST_F(OrderRepositoryTest, OnePushSendsPageAfterPageUntilNothingIsLeft)
 {
-    storeOfflineOrders(60);
+    storeOfflineOrders(120);
 
-    test::await(orderRepository->sendTempOrdersToApi());
-    const auto first = pushedUuids();
-    ASSERT_EQ(first.size(), 50u);
-    EXPECT_EQ(first.front(), "order-059");
-    EXPECT_EQ(first.back(), "order-010");
-    EXPECT_EQ(localCount("orders"), 10);
+    const auto answer = test::await(orderRepository->sendTempOrdersToApi());
 
-    test::await(orderRepository->sendTempOrdersToApi());
-    const auto all = pushedUuids();
-    ASSERT_EQ(all.size(), 60u);
-    EXPECT_EQ(all[50], "order-009");
+    std::vector<size_t> pages;
+    for (const auto& request : backend.requests())
+        pages.push_back(request.json.at("data").size());
+    EXPECT_EQ(pages, (std::vector<size_t> {50, 50, 20})) << "newest first, a page at a time";
+    const auto uuids = pushedUuids();
+    ASSERT_EQ(uuids.size(), 120u);
+    EXPECT_EQ(uuids.front(), "order-119");
+    EXPECT_EQ(uuids.back(), "order-000");
+    EXPECT_EQ(std::set(uuids.begin(), uuids.end()).size(), 120u);
+    ASSERT_TRUE(answer.successes);
+    EXPECT_EQ(answer.successes->size(), 120u);
     EXPECT_EQ(localCount("orders"), 0);
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 120u);
 
     backend.clearRequests();
     const auto nothing = test::await(orderRepository->sendTempOrdersToApi());
     EXPECT_FALSE(nothing.successes);
     EXPECT_TRUE(backend.requests().empty()) << "nothing stored, nothing sent";
+}
+
+TEST_F(OrderRepositoryTest, ARefusalEndsThePushAndKeepsTheRest)
+{
+    storeOfflineOrders(70);
+    backend.refuseUploads({"order-060"});
+
+    const auto answer = test::await(orderRepository->sendTempOrdersToApi());
+
+    EXPECT_EQ(backend.requests().size(), 1u) << "no page after one the back end refused";
+    ASSERT_TRUE(answer.errors);
+    EXPECT_EQ(answer.errors->size(), 1u);
+    EXPECT_EQ(localCount("orders"), 21) << "the refused order and the 20 not yet sent";
+}
+
+TEST_F(OrderRepositoryTest, AnAcceptedUuidThatWasNotSentDeletesNothing)
+{
+    // 51 orders: the oldest is not in the first page, yet this back end calls it accepted.
+    storeOfflineOrders(51);
+    httplib::Server server;
+    server.Post("/api/orders/send-temp", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            R"({"successes":[{"id":7,"uuid":"order-000"}],"errors":[]})", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    connect(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+
+    test::await(orderRepository->sendTempOrdersToApi());
+    connect(backend.baseUrl()); // the client's connections to this server go first
+    server.stop();
+    serving.join();
+
+    EXPECT_EQ(localCount("orders"), 51);
+    EXPECT_TRUE(test::await(orders->getByUUID(QStringLiteral("order-000"))));
+}
+
+TEST_F(OrderRepositoryTest, APaymentTakenDuringThePushSurvivesIt)
+{
+    storeOfflineOrders(1);
+    test::Failure slow;
+    slow.kind = test::Failure::Kind::Delay;
+    slow.delay = 400ms;
+    slow.pathContains = "send-temp";
+    slow.times = 1;
+    backend.setFailure(slow);
+    auto push = orderRepository->sendTempOrdersToApi();
+    ASSERT_TRUE(test::waitUntil([&] { return !backend.requests().empty(); }));
+
+    // The cashier takes a second payment while the upload is on its way.
+    auto order = test::await(orders->getByUUID(QStringLiteral("order-000")));
+    ASSERT_TRUE(order);
+    Payment payment;
+    payment.amount = 3;
+    payment.order = order;
+    const Payment taken = test::await(orderRepository->addPayment(payment));
+    test::await(std::move(push));
+
+    // The first upload carried the order with one payment; the change made meanwhile was kept
+    // and went with the next upload of the same push, as a payment on the order the back end
+    // now knows.
+    const auto sent = backend.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    const Json& first = sent[0].json.at("data").at(0);
+    EXPECT_EQ(first.at("payments").size(), 1u);
+    const Json& second = sent[1].json.at("data").at(0);
+    EXPECT_EQ(second.at("uuid"), "order-000");
+    EXPECT_TRUE(second.at("id").is_number()) << "it carries the id the back end gave it";
+    ASSERT_EQ(second.at("payments").size(), 2u);
+    EXPECT_TRUE(second.at("payments").at(0).at("id").is_number()) << "the payment it has";
+    EXPECT_EQ(second.at("payments").at(1).at("uuid"), taken.uuid->toStdString());
+    EXPECT_TRUE(second.at("payments").at(1).at("id").is_null()) << "the payment it lacks";
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 1u) << "one order, not two";
+    EXPECT_EQ(localCount("orders"), 0);
+}
+
+TEST_F(OrderRepositoryTest, UnsentOrdersGoUnderTheStoreTheyWereSoldIn)
+{
+    const qint64 soldIn = storeId;
+    // Kept offline with the store selected at the time.
+    goOffline();
+    OrderRepositoryImpl recording(*orders, remote->orderApi,
+        [this]() -> QCoro::Task<std::optional<qint64>> { co_return std::optional(storeId); });
+    test::await(recording.insert(saleOf(QStringLiteral("sold-offline"), true)));
+    const auto kept = test::await(orders->getByUUID(QStringLiteral("sold-offline")));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->storeId, soldIn);
+
+    // Back online with another store selected.
+    connect(backend.baseUrl());
+    const qint64 manager = backend.addUser(Json {{"name", "Manager"}}, "secret-pass");
+    storeId = backend.addStore(Json {{"name", "Other"}, {"store_type", "mart"}}, manager);
+    test::await(orderRepository->sendTempOrdersToApi());
+
+    const auto sent = backend.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().header("X-Store-ID"), std::to_string(soldIn));
+    EXPECT_EQ(backend.records(soldIn, "orders").size(), 1u);
+    EXPECT_EQ(localCount("orders"), 0);
 }
 
 TEST_F(OrderRepositoryTest, RefusedOrdersStayForTheNextPush)

@@ -63,6 +63,16 @@ TEST_F(SharedPreferenceHelperTest, ValuesSurviveARestart)
     EXPECT_EQ(test::await(helper->authUser()).name, QStringLiteral("Sokha"));
 }
 
+TEST_F(SharedPreferenceHelperTest, TheFileIsReadableByItsOwnerOnly)
+{
+    EXPECT_TRUE(test::await(helper->saveIsLoggedIn(true)));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
+}
+
 TEST_F(SharedPreferenceHelperTest, StoreAndPrinterRoundTrip)
 {
     EXPECT_FALSE(test::await(helper->getStore()));

@@ -96,7 +96,7 @@ TEST_F(BannerTest, EmptyMessageShowsNothing)
 {
     showErrorMessage(navigator()->currentWidget(), *session, QString());
     CommonWidget::toast(QString());
-    QTest::qWait(30);
+    test::processPending();
     EXPECT_FALSE(NotificationBanner::current(window.get()));
     EXPECT_EQ(session->logouts, 0);
 }

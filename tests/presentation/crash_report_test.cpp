@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -97,13 +99,16 @@ TEST(CrashReportTest, EscapedNotFoundNeverReachesTheCollectorAServerErrorDoes)
     Collector collector;
     CrashReportClient client({collector.address(), 1.0, QStringLiteral("1.0.0"), beforeSend});
     client.installAsUnhandledErrorHandler();
+    QSignalSpy sent(&client, &CrashReportClient::reportSent);
 
     detach(throwing(failure(ApiException::Kind::BadResponse, 404)));
     detach(throwing(std::make_exception_ptr(ApiException(ApiException::Kind::BadResponse,
         QStringLiteral("Bearer abc.def failed"), ApiResponse {500, {}, {}, {}, {}, {}}))));
 
-    ASSERT_TRUE(test::waitUntil([&] { return !collector.bodies.isEmpty(); }));
-    QTest::qWait(100);
+    // Both errors were filtered and any report posted before detach returned; wait for all of
+    // them to be answered.
+    const qsizetype posted = client.findChildren<QNetworkReply*>().size();
+    ASSERT_TRUE(test::waitUntil([&] { return sent.count() == posted; }));
     ASSERT_EQ(collector.bodies.size(), 1);
     const Json report = json::parse(collector.bodies.first());
     EXPECT_EQ(report["http_status"], 500);

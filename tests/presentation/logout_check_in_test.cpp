@@ -2,17 +2,23 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/first_screen.h"
 #include "data/local/customer_data_source.h"
+#include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
+#include "platform/connectivity.h"
+#include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
+#include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
+#include "support/unsent_orders.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -125,7 +131,9 @@ TEST_F(CheckInTest, ClosingTheGuardKeepsEverything)
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
         dialog->findChild<QToolButton*>(QStringLiteral("logoutGuardClose")), Qt::LeftButton);
-    QTest::qWait(20);
+    const QPointer<LogoutGuardDialog> closing(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
+    test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
     EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
     EXPECT_EQ(unsentCustomers().size(), 1u);
@@ -199,6 +207,56 @@ TEST_F(CheckInTest, APushAskedForWhileOneRunsJoinsIt)
     EXPECT_TRUE(unsentCustomers().empty());
 }
 
+TEST_F(CheckInTest, SyncAndLogoutSendsEveryUnsentOrderOnceBeforeClearing)
+{
+    signInWithStore();
+    const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 120, storeId);
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::login));
+
+    const auto posted = test::postedOrderUuids(backend);
+    EXPECT_EQ(posted.size(), 120u);
+    for (const QString& uuid : uuids)
+        EXPECT_EQ(posted.count(uuid.toStdString()) ? posted.at(uuid.toStdString()) : 0, 1)
+            << uuid.toStdString();
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 120u);
+    EXPECT_TRUE(test::await(locator.get<OrderDataSource>().getTempOrdersFromDb()).empty());
+}
+
+TEST_F(CheckInTest, APushWaitingForAnotherReadsTheRecordsAfresh)
+{
+    signInWithStore();
+    auto& orders = locator.get<OrderDataSource>();
+    test::storeUnsentOrders(orders, 1, storeId);
+    test::Failure slow;
+    slow.kind = test::Failure::Kind::Delay;
+    slow.delay = std::chrono::milliseconds(400);
+    slow.pathContains = "orders/send-temp";
+    slow.times = 1;
+    backend.setFailure(slow);
+    auto& stores = locator.get<StoreStore>();
+    auto first = stores.sendTempData();
+    ASSERT_TRUE(test::waitUntil([&] { return !test::postedOrderUuids(backend).empty(); }));
+
+    // A sale kept here after the first push read its orders, then the sign-out's push.
+    Order late;
+    late.uuid = QStringLiteral("sold-during-the-push");
+    late.storeId = storeId;
+    late.createdAt = QStringLiteral("2026-03-02 08:00:00");
+    test::await(orders.insert(late));
+    auto second = stores.sendTempData();
+    test::await(std::move(first));
+    EXPECT_TRUE(isSendTempAccepted(test::await(std::move(second))));
+
+    EXPECT_EQ(test::postedOrderUuids(backend)["sold-during-the-push"], 1)
+        << "the sale saved during the first push went with the second";
+    EXPECT_TRUE(test::await(orders.getTempOrdersFromDb()).empty());
+}
+
 TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)
 {
     signInWithStore();
@@ -219,4 +277,70 @@ TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("isLoggedIn")), false);
     EXPECT_EQ(unsentCustomers().size(), 1u) << "records made offline are kept";
     EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+}
+
+TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
+{
+    signInWithStore();
+    auto& users = locator.get<UserStore>();
+    ASSERT_TRUE(test::await(users.checkIn()));
+    graph.connectivity().report(ConnectivityResult::Wifi);
+    ASSERT_TRUE(reaches(FirstScreens::home));
+
+    // What the home screen's check-out does.
+    test::await(users.checkOut());
+    navigator()->pushAndRemoveUntil(Routes::checkIn);
+    // A connectivity change and a Bluetooth printer status both rebuild the root view.
+    graph.connectivity().report(ConnectivityResult::None);
+    graph.bluetoothPrinter().reportStatus(PrinterStatus::none);
+    QTest::qWait(50);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
+    EXPECT_FALSE(users.isCheckIn());
+    EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), false);
+}
+
+TEST_F(CheckInTest, ARestartWithoutTheTokenStartsAtSignIn)
+{
+    signInWithStore();
+    ASSERT_TRUE(test::await(locator.get<UserStore>().checkIn()));
+    // The next start finds no secret service: the token of this run is gone.
+    window.reset();
+    graph.rebuild(backend.baseUrl());
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+}
+
+TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
+{
+    signInWithStore();
+    auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
+    ASSERT_TRUE(checkIn);
+    click("refreshButton");
+    ASSERT_TRUE(test::waitUntil([&] { return checkIn->staffList()->count() == 2; }));
+
+    // Sign-out: the next account must not see this store's staff.
+    auto& users = locator.get<UserStore>();
+    test::await(logout(checkIn, locator.get<OrderStore>(), locator.get<StoreStore>(), users));
+    EXPECT_FALSE(users.storeUsersResponse());
+    EXPECT_FALSE(users.usersResponse());
+    EXPECT_TRUE(reaches(Routes::login));
+}
+
+TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+    backend.refuseUploads({unsentCustomer().uuid->toStdString()});
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused some of the records made on this "
+                                           "terminal. They are kept here; sign out once they "
+                                           "have been sent.")))
+        << bannerText().toStdString();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+    EXPECT_EQ(unsentCustomers().size(), 1u);
 }

@@ -29,7 +29,7 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     EXPECT_EQ(navigator.routeStack(),
         QStringList({QStringLiteral("/home"), QStringLiteral("/product_list"),
             QStringLiteral("/product_detail")}));
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull()) << "a replaced screen is deleted";
 
     EXPECT_TRUE(navigator.pop());

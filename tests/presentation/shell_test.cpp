@@ -81,7 +81,7 @@ TEST_F(ShellTest, RestartWithoutContainerChangesNothing)
     QWidget outsider;
     QSignalSpy restarted(restart, &RestartWidget::restarted);
     RestartWidget::restartApp(&outsider);
-    QTest::qWait(20);
+    test::processPending();
     EXPECT_EQ(restarted.count(), 0);
 }
 

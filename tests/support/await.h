@@ -2,9 +2,12 @@
 
 // Waits for a task in a test. QCoro::waitFor never returns when the task throws, so the task
 // is wrapped in a coroutine that catches; the error is rethrown here, outside of it.
+// Tests wait on conditions, never for a fixed time: waitUntil for something to happen,
+// processPending for what was already queued to run before checking that nothing happened.
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -12,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -25,7 +29,10 @@ template <class T> struct Outcome {
     bool done = false;
 };
 
-template <class T> QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T>* outcome)
+// The outcome is shared with the waiting side: a task still running when await gives up
+// writes its result into it later, after await has returned.
+template <class T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -45,18 +52,18 @@ template <class T> QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T>* ou
 template <class T>
 T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    detail::Outcome<T> outcome;
-    auto runner = detail::capture(std::move(task), &outcome);
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    auto runner = detail::capture(std::move(task), outcome);
     QDeadlineTimer deadline(timeout);
-    while (!outcome.done) {
+    while (!outcome->done) {
         if (deadline.hasExpired())
             throw std::runtime_error("test::await: task did not finish in time");
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome.value);
+        return std::move(*outcome->value);
 }
 
 // Runs the event loop until the condition holds or the timeout passes; returns the condition.
@@ -70,6 +77,17 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
+}
+
+// Runs everything queued before the call (posted events, queued calls, zero-time timers) and
+// returns; what those queue in turn may still be pending. For checking that something did not
+// happen in answer to an action whose effects are queued.
+inline void processPending()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    while (!reached)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 } // namespace test

@@ -1,12 +1,14 @@
 #include "core/http/api_client.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
@@ -24,22 +26,63 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-QHttpMultiPart* buildMultipart(const MultipartForm& form)
+// The multipart/form-data encoding of `form` and the content type that names its boundary.
+std::pair<QByteArray, QByteArray> encodeMultipart(const MultipartForm& form)
 {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const QByteArray boundary = "boundary_.oOo._"
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    QByteArray bytes;
     for (const MultipartForm::Field& field : form.fields()) {
-        QHttpPart part;
-        QByteArray disposition = "form-data; name=\"" + field.name.toUtf8() + '"';
-        if (field.isFile) {
-            disposition += "; filename=\"" + QByteArray(MultipartForm::fileName) + '"';
-            part.setHeader(
-                QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        }
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-        part.setBody(field.value);
-        multipart->append(part);
+        bytes += "--" + boundary + "\r\nContent-Disposition: form-data; name=\""
+            + field.name.toUtf8() + '"';
+        if (field.isFile)
+            bytes += "; filename=\"" + QByteArray(MultipartForm::fileName)
+                + "\"\r\nContent-Type: application/octet-stream";
+        bytes += "\r\n\r\n" + field.value + "\r\n";
     }
-    return multipart;
+    bytes += "--" + boundary + "--\r\n";
+    return {bytes, "multipart/form-data; boundary=\"" + boundary + '"'};
+}
+
+// A request body that can be read only once. Qt's HTTP stack sends a request again on its own
+// when the connection closes before the answer arrives (a reset keep-alive connection); for a
+// request that changes data that would apply it twice. A body Qt cannot rewind makes it give
+// up with ContentReSendError instead.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_position + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_bytes.size() - m_position);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_bytes.constData() + m_position, size_t(count));
+        m_position += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+};
+
+// Requests that only read may be sent again; every other one goes out at most once.
+bool changesData(const QByteArray& method)
+{
+    return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }
 
 ApiResponse readResponse(QNetworkReply& reply, const ApiRequest& request)
@@ -207,20 +250,25 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
         networkRequest.setRawHeader(name, value);
 
     ReplyPtr reply;
-    if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
-        QHttpMultiPart* multipart = buildMultipart(*form);
-        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method, multipart));
-        multipart->setParent(reply.get());
-    } else if (const auto* body = std::get_if<Json>(&request.body)) {
-        reply.reset(
-            m_manager->sendCustomRequest(networkRequest, request.method, json::dump(*body)));
-    } else if (request.method == "GET") {
-        reply.reset(m_manager->get(networkRequest));
+    const bool sentOnce = changesData(request.method);
+    bool emptyBody = false;
+    if (sentOnce) {
+        QByteArray bytes;
+        if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
+            auto [encoded, contentType] = encodeMultipart(*form);
+            bytes = std::move(encoded);
+            networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        } else if (const auto* body = std::get_if<Json>(&request.body)) {
+            bytes = json::dump(*body);
+        }
+        emptyBody = bytes.isEmpty();
+        // Streamed, not copied into a buffer Qt could replay; the length must be known then.
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* device = new OneShotBody(std::move(bytes), nullptr);
+        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method, device));
+        device->setParent(reply.get());
     } else {
-        // Sent without an upload device: with an empty one Qt never reports the request as
-        // sent, and the receive time-out would not start. The length still tells the server
-        // that no body follows.
-        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply.reset(m_manager->sendCustomRequest(networkRequest, request.method));
     }
 
@@ -241,21 +289,33 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
         &connectTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ConnectionTimeout); });
     QObject::connect(
         &receiveTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ReceiveTimeout); });
+    bool requestSent = false;
     const auto receiving = [this, &connectTimer, &receiveTimer] {
         connectTimer.stop();
         receiveTimer.start(m_config.receiveTimeout);
     };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, receiving);
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&requestSent, &receiving] {
+        requestSent = true;
+        receiving();
+    });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, receiving);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, receiving);
-    QObject::connect(
-        raw, &QNetworkReply::uploadProgress, raw, [&connectTimer](qint64 sent, qint64) {
-            if (sent > 0)
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw,
+        [&connectTimer, &requestSent](qint64 sent, qint64) {
+            if (sent > 0) {
+                requestSent = true;
                 connectTimer.stop();
+            }
         });
     QObject::connect(
         raw, &QNetworkReply::sslErrors, raw, [&certificateRefused] { certificateRefused = true; });
     connectTimer.start(m_config.connectTimeout);
+    // Qt never reports an empty one-shot body as sent: the answer is awaited from the start,
+    // and a connection that breaks may have carried the request.
+    if (sentOnce && emptyBody) {
+        requestSent = true;
+        receiving();
+    }
 
     if (!raw->isFinished())
         co_await raw;
@@ -274,5 +334,11 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
         if (raw->error() == QNetworkReply::NoError)
             co_return response;
     }
+    // A request that changes data and broke off after it (or part of it) went out may have
+    // been applied: reported as such, never as "not connected", which would have it replayed.
+    const bool brokeAfterSending = raw->error() == QNetworkReply::ContentReSendError
+        || (requestSent && raw->error() == QNetworkReply::RemoteHostClosedError);
+    if (sentOnce && brokeAfterSending)
+        throw ApiException(Kind::OutcomeUnknown, raw->errorString());
     throw ApiException(kindOf(raw->error()), raw->errorString());
 }

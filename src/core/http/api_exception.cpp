@@ -39,6 +39,8 @@ QString ApiException::kindName(Kind kind)
         return QStringLiteral("cancelled");
     case Kind::ConnectionError:
         return QStringLiteral("connection error");
+    case Kind::OutcomeUnknown:
+        return QStringLiteral("outcome unknown");
     case Kind::Unknown:
         break;
     }

@@ -1,6 +1,7 @@
 #include "core/local_db/local_database.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -27,6 +28,22 @@ std::string toUtf8(const QString& text)
 [[noreturn]] void fail(LocalDatabaseError::Kind kind, const QString& message)
 {
     throw LocalDatabaseError(kind, toUtf8(message));
+}
+
+// Whether a failed write ran out of room: a full disk, a used-up quota or a file-size limit.
+bool isOutOfRoom(int error)
+{
+    return error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+        || error == EDQUOT
+#endif
+        ;
+}
+
+LocalDatabaseError::Kind writeFailureKind(int error)
+{
+    return isOutOfRoom(error) ? LocalDatabaseError::Kind::DiskFull
+                              : LocalDatabaseError::Kind::Unwritable;
 }
 
 // One line of the file as read at open.
@@ -152,15 +169,28 @@ std::vector<ReadLine> splitLines(const char* data, qsizetype size)
     return lines;
 }
 
+// Keys stay within the whole numbers that every JSON reader holds exactly, far below where
+// counting up could overflow.
+constexpr qint64 largestKey = (qint64(1) << 53) - 1;
+
 std::optional<qint64> recordKey(const Json& key)
 {
     if (key.is_number_unsigned())
-        return key.get<quint64>() >= 1 && key.get<quint64>() <= quint64(INT64_MAX)
+        return key.get<quint64>() >= 1 && key.get<quint64>() <= quint64(largestKey)
             ? std::optional(qint64(key.get<quint64>()))
             : std::nullopt;
-    if (key.is_number_integer() && key.get<qint64>() >= 1)
+    if (key.is_number_integer() && key.get<qint64>() >= 1 && key.get<qint64>() <= largestKey)
         return key.get<qint64>();
     return std::nullopt;
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The database file and everything written beside it hold the terminal's sales and customers:
+// readable by their owner only.
+void restrictToOwner(QFileDevice& file)
+{
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Reads what a line says: the meta line, a record line or a deletion line. Anything else, and
@@ -189,7 +219,8 @@ void interpret(ReadLine& line, Json parsed)
         return;
     }
     const auto valueIt = parsed.find("value");
-    if (valueIt == parsed.end() || valueIt->is_null())
+    // Records are objects; any other value is a damaged line.
+    if (valueIt == parsed.end() || !valueIt->is_object())
         return;
     line.kind = ReadLine::Kind::Record;
     line.value = std::move(*valueIt);
@@ -274,14 +305,22 @@ QString LocalDatabase::filePath() const
     return QDir(m_folder).filePath(QString::fromLatin1(fileName));
 }
 
+qint64 LocalDatabase::recordCount() const
+{
+    qint64 count = 0;
+    for (const auto& entry : m_collections)
+        count += qint64(entry.second.records.size());
+    return count;
+}
+
 void LocalDatabase::load()
 {
     if (!QDir().mkpath(m_folder))
         fail(LocalDatabaseError::Kind::Unreadable,
             QStringLiteral("Cannot create the folder %1 for the local database").arg(m_folder));
 
-    m_lock
-        = std::make_unique<QLockFile>(QDir(m_folder).filePath(QString::fromLatin1(lockFileName)));
+    const QString lockPath = QDir(m_folder).filePath(QString::fromLatin1(lockFileName));
+    m_lock = std::make_unique<QLockFile>(lockPath);
     // Only a lock whose process has ended counts as stale, however old it is.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
@@ -299,6 +338,8 @@ void LocalDatabase::load()
             QStringLiteral("Cannot lock the local database in %1: the folder is not writable")
                 .arg(m_folder));
     }
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(lockPath, ownerOnly);
 
     const QString path = filePath();
     const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
@@ -314,6 +355,8 @@ void LocalDatabase::load()
 
     QFile file(path);
     if (file.exists()) {
+        // Files written before their permissions were tightened.
+        file.setPermissions(ownerOnly);
         if (!file.open(QIODevice::ReadOnly))
             fail(LocalDatabaseError::Kind::Unreadable,
                 QStringLiteral("Cannot open the local database %1: %2")
@@ -337,8 +380,14 @@ void LocalDatabase::load()
 
 void LocalDatabase::readLines(const QByteArray& bytes)
 {
-    const char* const data = bytes.constData();
-    const qsizetype size = bytes.size();
+    const char* data = bytes.constData();
+    qsizetype size = bytes.size();
+    // An editor may have put a byte-order mark in front of the meta line.
+    if (std::string_view(data, size_t(size)).starts_with(byteOrderMark)) {
+        data += byteOrderMark.size();
+        size -= qsizetype(byteOrderMark.size());
+        m_hadByteOrderMark = true;
+    }
     m_endsWithNewline = size == 0 || data[size - 1] == '\n' || data[size - 1] == '\r';
 
     std::vector<ReadLine> lines = splitLines(data, size);
@@ -347,12 +396,11 @@ void LocalDatabase::readLines(const QByteArray& bytes)
     for (ReadLine& line : lines) {
         const bool firstLine = m_lineCount == 0;
         ++m_lineCount;
-        if (firstLine) {
-            if (!line.hasVersion)
-                return; // no meta line: the file is not a database of ours
+        if (firstLine && line.hasVersion && line.kind == ReadLine::Kind::Meta) {
             m_metaRead = true;
             continue;
         }
+        // A damaged meta line: the records below it are still read.
         switch (line.kind) {
         case ReadLine::Kind::Meta:
             break; // a later meta line only records a change of version
@@ -386,7 +434,8 @@ void LocalDatabase::keepDamagedCopy(const QString& reason)
     // them.
     const QString copy = filePath() + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (QFile::copy(filePath(), copy))
+    if (QFile::copy(filePath(), copy)
+        && QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         qWarning().noquote() << "Local database" << filePath() << reason << "- kept a copy as"
                              << copy;
     else
@@ -399,17 +448,18 @@ void LocalDatabase::finishOpening()
     const bool noMeta = !m_metaRead && m_lineCount > 0;
     const bool onlyTornTail = m_badLines == 1 && m_tornLastLine;
     if (noMeta)
-        keepDamagedCopy(QStringLiteral("does not start with a meta line; starting empty"));
+        keepDamagedCopy(QStringLiteral("does not start with a meta line; keeping the %1 records "
+                                       "that can be read and dropping %2 unreadable lines")
+                            .arg(recordCount())
+                            .arg(m_badLines));
     else if (m_badLines > 0 && !onlyTornTail)
         keepDamagedCopy(QStringLiteral("has %1 unreadable lines").arg(m_badLines));
 
-    if (noMeta) {
-        m_collections.clear();
-        m_obsoleteCount = 0;
-    }
-    // A new, emptied or damaged file, or one whose last line lacks its line feed, is rewritten
-    // now: the meta line must come first and the next append must start on a line of its own.
-    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || needsCompaction()) {
+    // A new or damaged file, one with a byte-order mark, or one whose last line lacks its line
+    // feed, is rewritten now: the meta line must come first and the next append must start on a
+    // line of its own.
+    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || m_hadByteOrderMark
+        || needsCompaction()) {
         try {
             compact();
         } catch (const LocalDatabaseError& error) {
@@ -517,9 +567,11 @@ qint64 LocalDatabase::add(std::string_view name, const Json& value)
     requireObjectValue(value);
     qint64 key = 1;
     if (const Collection* collection = collectionOrNull(name)) {
+        if (collection->lastKey >= largestKey)
+            fail(LocalDatabaseError::Kind::Unwritable,
+                QStringLiteral("The collection %1 of the local database %2 has no new key left")
+                    .arg(QString::fromUtf8(name.data(), qsizetype(name.size())), filePath()));
         key = collection->lastKey + 1;
-        while (collection->records.contains(key))
-            ++key;
     }
     std::vector<Change> changes;
     changes.push_back({std::string(name), key, value});
@@ -611,8 +663,10 @@ void LocalDatabase::commit(std::vector<Change> changes)
     for (const Change& change : changes)
         text += lineOf(change.collection, change.key, change.value ? &*change.value : nullptr);
 
+    const bool syncToDisk = std::any_of(changes.begin(), changes.end(),
+        [&](const Change& change) { return m_syncedCollections.contains(change.collection); });
     if (!m_needsRewrite) {
-        appendToFile(text);
+        appendToFile(text, syncToDisk);
         for (Change& change : changes)
             applyChange(change);
         compactWhenNeeded();
@@ -662,7 +716,12 @@ void LocalDatabase::applyChange(Change& change)
         ++m_obsoleteCount;
 }
 
-void LocalDatabase::appendToFile(const QByteArray& text)
+void LocalDatabase::syncWritesOf(std::string_view collection)
+{
+    m_syncedCollections.emplace(collection);
+}
+
+void LocalDatabase::appendToFile(const QByteArray& text, bool syncToDisk)
 {
     if (!m_file.isOpen()) {
         m_file.setFileName(filePath());
@@ -670,27 +729,35 @@ void LocalDatabase::appendToFile(const QByteArray& text)
             fail(LocalDatabaseError::Kind::Unwritable,
                 QStringLiteral("Cannot open the local database %1 for writing: %2")
                     .arg(filePath(), m_file.errorString()));
+        restrictToOwner(m_file);
     }
     const qint64 sizeBefore = m_file.size();
-    if (m_file.write(text) == text.size() && m_file.flush())
-        return;
-    const QString reason = m_file.errorString();
+    errno = 0;
+    if (m_file.write(text) == text.size() && m_file.flush()) {
+        if (!syncToDisk || syncOpenFileToDisk(m_file.handle()))
+            return;
+    }
+    const int cause = errno;
+    const QString reason
+        = cause != 0 ? QString::fromLocal8Bit(std::strerror(cause)) : m_file.errorString();
     // Take back a partly written line, so that the next append starts on a line of its own.
     if (!m_file.resize(sizeBefore))
         m_needsRewrite = true;
-    fail(LocalDatabaseError::Kind::Unwritable,
+    fail(writeFailureKind(cause),
         QStringLiteral("Cannot write to the local database %1: %2").arg(filePath(), reason));
 }
 
 void LocalDatabase::compactWhenNeeded()
 {
-    if (!needsCompaction())
+    if (!needsCompaction() || m_lineCount < m_nextCompactionAt)
         return;
     try {
         compact();
     } catch (const LocalDatabaseError& error) {
-        // The transaction's lines are already in the file; the next write tries again.
+        // The transaction's lines are already in the file. A full disk stays full for a while:
+        // a later write tries again only once the file has grown by a fifth, not at every write.
         qWarning().noquote() << error.what();
+        m_nextCompactionAt = m_lineCount + std::max<qint64>(m_lineCount / 5, 100);
     }
 }
 
@@ -701,13 +768,16 @@ void LocalDatabase::compact()
     QFile::remove(tempPath);
     QFile out(tempPath);
     const auto failWith = [&](const QString& reason) {
+        const int cause = errno;
         out.close();
         QFile::remove(tempPath);
-        fail(LocalDatabaseError::Kind::Unwritable,
+        fail(writeFailureKind(cause),
             QStringLiteral("Cannot rewrite the local database %1: %2").arg(path, reason));
     };
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         failWith(out.errorString());
+    restrictToOwner(out);
 
     QByteArray chunk = metaLine();
     qint64 lines = 1;
@@ -742,4 +812,5 @@ void LocalDatabase::compact()
     m_obsoleteCount = 0;
     m_needsRewrite = false;
     m_endsWithNewline = true;
+    m_nextCompactionAt = 0;
 }

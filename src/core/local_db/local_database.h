@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     LocalDatabase& operator=(const LocalDatabase&) = delete;
 
     QString filePath() const;
+    // Records held, all collections together.
+    qint64 recordCount() const;
     // Lines in the file, and how many of them later lines superseded.
     qint64 lineCount() const { return m_lineCount; }
     qint64 obsoleteCount() const { return m_obsoleteCount; }
@@ -78,6 +81,11 @@ public:
     // Deletes every record and forgets the collection: its keys start again at 1.
     void drop(std::string_view collection);
 
+    // Writes that touch this collection reach the disk itself, not only the operating system,
+    // before they return: a power cut cannot undo them. Costs a disk flush per transaction, so
+    // it is kept for records that cannot be fetched again (sales and their payments).
+    void syncWritesOf(std::string_view collection);
+
 private:
     struct Collection {
         std::map<qint64, Json> records;
@@ -101,7 +109,7 @@ private:
 
     void commit(std::vector<Change> changes);
     void applyChange(Change& change);
-    void appendToFile(const QByteArray& text);
+    void appendToFile(const QByteArray& text, bool syncToDisk);
     void compactWhenNeeded();
     void compact();
     bool needsCompaction() const;
@@ -116,14 +124,18 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QFile m_file;
     std::map<std::string, Collection, std::less<>> m_collections;
+    std::set<std::string, std::less<>> m_syncedCollections;
     qint64 m_lineCount = 0;
     qint64 m_obsoleteCount = 0;
     bool m_metaRead = false;
     bool m_endsWithNewline = true;
+    bool m_hadByteOrderMark = false;
     // Lines that could not be used while opening, and whether only a torn last line was lost.
     qint64 m_badLines = 0;
     bool m_tornLastLine = false;
     // The file no longer matches memory (a failed append could not be undone, or a repair at
     // open failed): the next write rewrites it whole instead of appending.
     bool m_needsRewrite = false;
+    // After a compaction failed: no new attempt before the file has this many lines.
+    qint64 m_nextCompactionAt = 0;
 };

@@ -12,6 +12,7 @@ public:
         Locked, // another process has the database open
         Unreadable, // the file or its folder cannot be opened or read
         Unwritable, // appending to or rewriting the file failed
+        DiskFull, // as Unwritable, because the disk (or this process's share of it) is full
         UnsupportedValue, // a value that cannot be written as JSON
     };
 

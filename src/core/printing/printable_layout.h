@@ -24,4 +24,6 @@ public:
 };
 
 // The layout captured at pixel ratio 1 on white; a null image when it has nothing to show.
-QImage renderLayout(const PrintableLayout& layout);
+// With a `width`, the layout is painted scaled to that many pixels across (a narrower paper
+// roll), its height in proportion.
+QImage renderLayout(const PrintableLayout& layout, int width = 0);

@@ -2,23 +2,11 @@
 
 #include <QPainter>
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
+#include "core/printing/barcodes.h"
 
 QImage QrCodeWidget::encode(const QString& content)
 {
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setEccLevel(8).setMargin(0).setEncoding(ZXing::CharacterSet::UTF8);
-    // Width and height 0: one module per pixel.
-    const ZXing::BitMatrix matrix = writer.encode(content.toStdString(), 0, 0);
-    QImage image(matrix.width(), matrix.height(), QImage::Format_Mono);
-    image.setColor(0, qRgb(255, 255, 255));
-    image.setColor(1, qRgb(0, 0, 0));
-    for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x)
-            image.setPixel(x, y, matrix.get(x, y) ? 1 : 0);
-    return image;
+    return barcodes::qrCode(content);
 }
 
 QrCodeWidget::QrCodeWidget(const QString& content, QWidget* parent)

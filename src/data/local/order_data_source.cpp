@@ -11,7 +11,9 @@ bool hasUnsentPayment(const Json& value)
     if (payments == value.end() || !payments->is_array())
         return false;
     return std::any_of(payments->begin(), payments->end(), [](const Json& payment) {
-        const auto id = payment.find("id"); // throws for a payment that is no object
+        if (!payment.is_object())
+            return false;
+        const auto id = payment.find("id");
         return id == payment.end() || id->is_null();
     });
 }
@@ -23,6 +25,19 @@ QCoro::Task<std::shared_ptr<Order>> OrderDataSource::getByUUID(QString uuid)
     const DbFilter byUuid = DbFilter::equals("uuid", json::toStd(uuid));
     const auto stored = co_await m_collection.findFirst(byUuid);
     co_return stored ? std::make_shared<Order>(Order::fromJson(stored->value)) : nullptr;
+}
+
+QCoro::Task<qint64> OrderDataSource::removeUnchanged(const Json& expected)
+{
+    const Json uuid = expected.value("uuid", Json());
+    if (!uuid.is_string())
+        co_return 0;
+    auto unchanged = std::make_shared<const Json>(expected);
+    DbFilter match = DbFilter::allOf(
+        {DbFilter::equals("uuid", uuid), DbFilter::custom([unchanged](const Json& value) {
+             return Order::fromJson(value).toJson() == *unchanged;
+         })});
+    co_return co_await m_collection.remove(std::move(match));
 }
 
 QCoro::Task<qint64> OrderDataSource::insertOrUpdateOrder(Json value)

@@ -54,6 +54,8 @@ bool PreferenceStore::save() const
         qWarning().noquote() << "preferences not saved:" << file.errorString();
         return false;
     }
+    // The account, the store and the device settings: readable by their owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(json::dump(m_values));
     if (!file.commit()) {
         qWarning().noquote() << "preferences not saved:" << file.errorString();

@@ -7,12 +7,14 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include "core/async/async_gate.h"
+#include "core/local_db/local_database_error.h"
 #include "data/local/local_data_source.h"
 #include "data/repositories/repository_support.h"
 #include "utils/api_error_util.h"
@@ -77,18 +79,30 @@ public:
     {
         std::optional<Response> first;
         qint64 page = 1;
+        qint64 stored = 0;
         while (true) {
             const SendResponse pushed = co_await push(readTemp, send);
             if (pushed.errors && !pushed.errors->empty())
                 break;
             Response answer = co_await fetchPage(page);
             // Dropped only once the first page is here: a failed request keeps the old copy.
-            if (page == 1)
-                repository::startWrite(m_dataSource.deleteAll());
-            if (answer.data) {
-                for (const auto& record : *answer.data)
-                    repository::startWrite(m_dataSource.insert(*record));
+            // Every write is awaited: the first that fails (a full disk) ends the download
+            // with one error that says how much was kept.
+            std::exception_ptr failure;
+            try {
+                if (page == 1)
+                    co_await m_dataSource.deleteAll();
+                if (answer.data) {
+                    for (const auto& record : *answer.data) {
+                        co_await m_dataSource.insert(*record);
+                        ++stored;
+                    }
+                }
+            } catch (const LocalDatabaseError&) {
+                failure = std::current_exception();
             }
+            if (failure)
+                downloadFailed(failure, stored);
             const qint64 current = answer.meta ? answer.meta->currentPage.value_or(0) : 0;
             const qint64 last = answer.meta ? answer.meta->lastPage.value_or(0) : 0;
             if (!first)
@@ -137,7 +151,8 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!ApiErrorUtil::isConnectionError(failure))
+        // A record the back end has never stored (no id) changes here only, online or not.
+        if (!ApiErrorUtil::isConnectionError(failure) && record.id)
             std::rethrow_exception(failure);
         // The local copy is then the only one of the change: awaited like the offline insert.
         if (record.uuid)
@@ -157,7 +172,8 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!ApiErrorUtil::isConnectionError(failure))
+        // A record the back end has never stored (no id) goes from here only, online or not.
+        if (!ApiErrorUtil::isConnectionError(failure) && record.id)
             std::rethrow_exception(failure);
         // A record without uuid has no local copy to act on.
         if (!record.uuid)
@@ -172,6 +188,17 @@ public:
     }
 
 private:
+    [[noreturn]] static void downloadFailed(std::exception_ptr failure, qint64 stored)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const LocalDatabaseError& error) {
+            throw LocalDatabaseError(error.kind(),
+                "Only " + std::to_string(stored)
+                    + " downloaded records could be stored on this terminal: " + error.what());
+        }
+    }
+
     // An accepted record replaces its local copy, or removes it when the back end deleted it.
     QCoro::Task<void> settle(const Record& accepted)
     {

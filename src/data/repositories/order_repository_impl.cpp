@@ -1,6 +1,8 @@
 #include "data/repositories/order_repository_impl.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
 
 #include <QDateTime>
 #include <QUuid>
@@ -63,6 +65,7 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
         std::rethrow_exception(failure);
     Order copy = Order::fromJson(order.toJson());
     copy.calculate();
+    co_await recordStore(copy);
     // Awaited: a sale is reported saved only once it is stored.
     co_await m_dataSource.insertOrUpdate(copy);
     co_return copy;
@@ -102,6 +105,7 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPaymentLocally(Payment payment)
         updated.payments.emplace();
     updated.payments->push_back(std::make_shared<Payment>(Payment::fromJson(local.toJson())));
     updated.receivedAmount = updated.receivedAmount.value_or(0) + payment.amount.value_or(0);
+    co_await recordStore(updated);
     co_await m_dataSource.insertOrUpdate(updated);
     *order = std::move(updated);
     co_return local;
@@ -116,24 +120,104 @@ QCoro::Task<SendTempOrdersResponse> OrderRepositoryImpl::sendTempOrdersToApi()
 {
     // One push at a time; the next one reads what this one left behind.
     const AsyncGate::Pass pass = co_await m_pushGate.enter();
-    const OrderList stored = co_await m_dataSource.getTempOrdersFromDb();
-    std::vector<Order> orders;
-    for (const auto& order : stored) {
-        if (reachesThePush(*order))
-            orders.push_back(Order::fromJson(order->toJson()));
+    SendTempOrdersResponse total;
+    // One read gives at most a page of orders: send pages until nothing sendable is left, and
+    // stop at the first page the back end refuses in part or does not take at all.
+    for (;;) {
+        const OrderList stored = co_await m_dataSource.getTempOrdersFromDb();
+        // Each store's orders go under that store's id, whatever store is selected now.
+        std::vector<std::pair<std::optional<qint64>, std::vector<Order>>> byStore;
+        for (const auto& order : stored) {
+            if (!reachesThePush(*order) || !order->uuid)
+                continue;
+            auto group = std::find_if(byStore.begin(), byStore.end(),
+                [&](const auto& entry) { return entry.first == order->storeId; });
+            if (group == byStore.end())
+                group = byStore.insert(byStore.end(), {order->storeId, {}});
+            group->second.push_back(Order::fromJson(order->toJson()));
+        }
+        if (byStore.empty())
+            break;
+        PageOutcome outcome;
+        for (auto& [storeId, orders] : byStore) {
+            const PageOutcome sent = co_await pushPage(std::move(orders), storeId, total);
+            outcome.progress = outcome.progress || sent.progress;
+            outcome.refused = outcome.refused || sent.refused;
+        }
+        if (outcome.refused || !outcome.progress)
+            break;
     }
-    if (orders.empty())
-        co_return SendTempOrdersResponse {};
-    SendTempOrdersResponse answer = co_await m_api.sendTempOrders(std::move(orders));
+    co_return total;
+}
+
+QCoro::Task<OrderRepositoryImpl::PageOutcome> OrderRepositoryImpl::pushPage(
+    std::vector<Order> orders, std::optional<qint64> storeId, SendTempOrdersResponse& total)
+{
+    // What each sent order looked like when it was read, by uuid: only an order still exactly
+    // like that is removed once accepted.
+    std::map<QString, Json> sent;
+    for (const Order& order : orders)
+        sent.emplace(*order.uuid, order.toJson());
+    SendTempOrdersResponse answer = co_await m_api.sendTempOrders(std::move(orders), storeId);
+    PageOutcome outcome;
     if (answer.successes) {
         for (const auto& accepted : *answer.successes) {
-            // Matching an absent uuid would reach every stored order that lacks one.
+            // A uuid the request did not carry names no order of this push.
             if (!accepted->uuid)
                 continue;
-            Order match;
-            match.uuid = accepted->uuid;
-            co_await m_dataSource.remove(match);
+            const auto match = sent.find(*accepted->uuid);
+            if (match == sent.end())
+                continue;
+            const Json before = match->second;
+            sent.erase(match);
+            const qint64 removed = co_await m_dataSource.removeUnchanged(before);
+            if (removed == 0)
+                co_await keepChangedDuringPush(*accepted);
+            outcome.progress = true;
+        }
+        if (!total.successes)
+            total.successes.emplace();
+        total.successes->insert(
+            total.successes->end(), answer.successes->begin(), answer.successes->end());
+    }
+    if (answer.errors) {
+        outcome.refused = !answer.errors->empty();
+        if (!total.errors)
+            total.errors.emplace();
+        total.errors->insert(total.errors->end(), answer.errors->begin(), answer.errors->end());
+    }
+    co_return outcome;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::recordStore(Order& order)
+{
+    if (order.storeId || !m_storeId)
+        co_return;
+    const std::optional<qint64> selected = co_await m_storeId();
+    order.storeId = selected;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::keepChangedDuringPush(const Order& accepted)
+{
+    // The order changed on this terminal (a payment, an edit) while the push was on its way:
+    // the change stays. What the back end now knows is written into it, so a later push sends
+    // only what is new (a payment without a server id) and not the order a second time.
+    const QString uuid = *accepted.uuid;
+    const std::shared_ptr<Order> stored = co_await m_dataSource.getByUUID(uuid);
+    if (!stored)
+        co_return;
+    Order kept = *stored;
+    if (!kept.id)
+        kept.id = accepted.id;
+    if (kept.payments && accepted.payments) {
+        for (const auto& payment : *kept.payments) {
+            if (!payment || payment->id || !payment->uuid)
+                continue;
+            for (const auto& known : *accepted.payments) {
+                if (known && known->uuid == payment->uuid && known->id)
+                    payment->id = known->id;
+            }
         }
     }
-    co_return answer;
+    co_await m_dataSource.insertOrUpdate(kept);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "core/async/async_gate.h"
 #include "data/local/order_data_source.h"
 #include "data/network/api/order_api.h"
@@ -7,8 +10,12 @@
 
 class OrderRepositoryImpl final : public OrderRepository {
 public:
-    OrderRepositoryImpl(OrderDataSource& dataSource, OrderApi& api)
-        : m_dataSource(dataSource), m_api(api)
+    // The selected store, if any: an order kept here records it, so a later push sends the
+    // order under its own store whatever store is selected then.
+    using StoreIdProvider = std::function<QCoro::Task<std::optional<qint64>>()>;
+
+    OrderRepositoryImpl(OrderDataSource& dataSource, OrderApi& api, StoreIdProvider storeId = {})
+        : m_dataSource(dataSource), m_api(api), m_storeId(std::move(storeId))
     { }
 
     QCoro::Task<OrdersResponse> getOrders(GetOrdersParams params) override;
@@ -21,8 +28,19 @@ public:
 
 private:
     QCoro::Task<Payment> addPaymentLocally(Payment payment);
+    struct PageOutcome {
+        bool progress = false; // some sent order was accepted
+        bool refused = false; // the back end refused some sent order
+    };
+    // Sends `orders` in one request and reconciles the local copies with the answer; the
+    // answer's lists are added to `total`.
+    QCoro::Task<PageOutcome> pushPage(
+        std::vector<Order> orders, std::optional<qint64> storeId, SendTempOrdersResponse& total);
+    QCoro::Task<void> keepChangedDuringPush(const Order& accepted);
+    QCoro::Task<void> recordStore(Order& order);
 
     OrderDataSource& m_dataSource;
     OrderApi& m_api;
+    StoreIdProvider m_storeId;
     AsyncGate m_pushGate;
 };

@@ -9,11 +9,40 @@
 
 namespace {
 
-// The port text as a TCP port; anything unreadable or out of range gives 0, which sends nothing.
+// The raw printing port of network printers, used when a record holds no usable port.
+constexpr quint16 defaultPrinterPort = 9100;
+
+// The port text as a TCP port; anything unreadable or out of range gives the default port.
 quint16 portOf(const std::optional<QString>& text)
 {
     const qint64 port = helpers::convertToInteger(text);
-    return port > 0 && port <= 0xFFFF ? quint16(port) : 0;
+    return port > 0 && port <= 0xFFFF ? quint16(port) : defaultPrinterPort;
+}
+
+// The dots a print head has across each paper width (8 dots per millimetre).
+int paperDots(PrinterModel::PaperSize size)
+{
+    switch (size) {
+    case PrinterModel::PaperSize::Mm58:
+        return 384;
+    case PrinterModel::PaperSize::Mm72:
+        return 512;
+    case PrinterModel::PaperSize::Mm80:
+        break;
+    }
+    return 560;
+}
+
+// The picture at the paper's width: a layout narrower paper cannot hold is painted again,
+// scaled, so text stays sharp and bars stay whole dots; the right edge is never cut off.
+QImage fitToPaper(const RenderResult& result, PrinterModel::PaperSize size)
+{
+    const int dots = paperDots(size);
+    if (result.image.width() <= dots)
+        return result.image;
+    if (result.request.view)
+        return renderLayout(*result.request.view, dots);
+    return result.image.scaledToWidth(dots, Qt::SmoothTransformation);
 }
 
 QCoro::Task<void> logOutcome(QCoro::Task<PrintJobResult> job)
@@ -84,7 +113,10 @@ void PrintDispatcher::onPictureGenerated(RenderResult result)
         printer = automaticPrinter();
     if (!printer)
         return;
-    detach(logOutcome(printReceipt(std::move(result.image), std::move(*printer))));
+    QImage image = fitToPaper(result, printer->paperSize);
+    if (image.isNull())
+        return;
+    detach(logOutcome(printReceipt(std::move(image), std::move(*printer))));
 }
 
 QCoro::Task<PrintJobResult> PrintDispatcher::printReceipt(QImage image, PrinterModel printer)

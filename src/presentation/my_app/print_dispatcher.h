@@ -33,8 +33,9 @@ struct RenderResult {
 };
 
 // The receiving end of printing, owned by the root view: renders submitted layouts off screen,
-// one at a time per kind, turns each image into one ESC/POS raster job and sends it over the
-// printer's connection. Printing never reports to a screen; failures go to the debug log.
+// one at a time per kind, fits each picture to the printer's paper (560 dots on 80 mm, 512 on
+// 72 mm, 384 on 58 mm), turns it into one ESC/POS raster job and sends it over the printer's
+// connection. Printing never reports to a screen; failures go to the debug log.
 class PrintDispatcher : public QObject {
     Q_OBJECT
 public:

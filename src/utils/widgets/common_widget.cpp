@@ -31,7 +31,9 @@ void CommonWidget::toast(const QString& message, std::optional<ToastTypes> type)
 QString shouldTranslateValue(const QString& value)
 {
     static const QStringList keys {QStringLiteral("send_timeout"),
-        QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout")};
+        QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
+        QStringLiteral("request_outcome_unknown"), QStringLiteral("local_storage_full"),
+        QStringLiteral("missing_record_id")};
     return keys.contains(value) ? translate(value) : value;
 }
 

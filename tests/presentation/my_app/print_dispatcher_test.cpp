@@ -5,11 +5,14 @@
 #include <QRawFont>
 #include <QSignalSpy>
 
+#include "fake_printer/barcode_reader.h"
 #include "fake_printer/fake_connectors.h"
 #include "fake_printer/fake_printer_repository.h"
 #include "fake_printer/fake_printer_server.h"
 #include "fake_printer/raster_decoder.h"
 #include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/components/receipt.h"
+#include "presentation/order/printables_fixture.h"
 #include "presentation/printer/printer_store_fixture.h"
 #include "support/await.h"
 
@@ -25,9 +28,9 @@ const QByteArray bluetoothClosing = QByteArray::fromHex("0A0A0A0A0A"
 
 // A plain block of a given height with one black bar, enough to follow a job through; it can
 // take a while to get ready, as a receipt loading its texts does.
-class BlockLayout : public PrintableLayout {
+class BarLayout : public PrintableLayout {
 public:
-    explicit BlockLayout(int height, std::chrono::milliseconds readyAfter = {})
+    explicit BarLayout(int height, std::chrono::milliseconds readyAfter = {})
         : m_height(height), m_readyAfter(readyAfter)
     { }
     QCoro::Task<void> prepare() override
@@ -121,7 +124,7 @@ protected:
 
     void submit(int height, PrintKind kind, std::optional<PrinterModel> printer = std::nullopt)
     {
-        dispatcher.submit({std::make_shared<BlockLayout>(height), kind, std::move(printer)});
+        dispatcher.submit({std::make_shared<BarLayout>(height), kind, std::move(printer)});
     }
 
     test::FakePrinters fakes;
@@ -180,16 +183,9 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
     unlinked.address = QStringLiteral("66:77:88:99:AA:BB");
     PrinterModel noAddress = networkPrinter(server.port());
     noAddress.address.reset();
-    const std::optional<QString> ports[]
-        = {QStringLiteral("null"), QString(), std::nullopt, QStringLiteral("70000")};
 
     submit(16, PrintKind::receipt, unlinked);
     submit(16, PrintKind::receipt, noAddress);
-    for (const auto& port : ports) {
-        PrinterModel printer = networkPrinter(server.port());
-        printer.port = port;
-        submit(16, PrintKind::receipt, printer);
-    }
     submit(0, PrintKind::receipt, networkPrinter(server.port())); // nothing to capture
     submit(16, PrintKind::receipt, networkPrinter(server.port()));
 
@@ -203,10 +199,10 @@ TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForT
 {
     using namespace std::chrono_literals;
     loadPrinters({usbPrinter("lp0", true)});
-    dispatcher.submit({std::make_shared<BlockLayout>(10, 60ms), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BlockLayout>(20), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BlockLayout>(30, 10ms), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BlockLayout>(40, 20ms), PrintKind::label, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(10, 60ms), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(20), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(30, 10ms), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(40, 20ms), PrintKind::label, {}});
 
     ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 4; }));
     QList<int> heights;
@@ -281,4 +277,70 @@ TEST_F(PrintDispatcherTest, KhmerAndChineseTextPrintAsRendered)
     }
 }
 
+// A paid receipt reaches each paper width whole: 560 dots on 80 mm, scaled down to the dots of
+// narrower rolls so the right-aligned amounts are not cut off, and its barcode still scans.
+TEST_F(PrintDispatcherTest, ReceiptFitsEachPaperWidthAndItsBarcodeScans)
+{
+    const StoreModel store = test::demoStore();
+    const Currency currency = test::dollar();
+    const Order order = Order::fromJson(test::paidOrderJson());
+    const auto receipt
+        = std::make_shared<Receipt>(&store, &order, &currency, QStringLiteral("en"), 24);
+    const auto& blocks = receipt->blocks();
+    const size_t total = size_t(std::find_if(blocks.begin(), blocks.end(), [](const PrintBlock& b) {
+        return b.id == QStringLiteral("total");
+    }) - blocks.begin());
+    const QRect totalRow = receipt->layout().blockRect(total);
+
+    test::FakePrinterServer server;
+    const std::pair<PrinterModel::PaperSize, int> papers[] = {{PrinterModel::PaperSize::Mm80, 560},
+        {PrinterModel::PaperSize::Mm72, 512}, {PrinterModel::PaperSize::Mm58, 384}};
+    for (const auto& [paper, dots] : papers) {
+        PrinterModel printer = networkPrinter(server.port());
+        printer.paperSize = paper;
+        dispatcher.submit({receipt, PrintKind::receipt, printer});
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 3; }));
+
+    for (qsizetype i = 0; i < 3; ++i) {
+        const int dots = papers[i].second;
+        SCOPED_TRACE(dots);
+        const QImage printed = test::decodeRaster(server.jobs()[i]);
+        ASSERT_EQ(printed.width(), dots);
+        EXPECT_EQ(printed, test::thresholded(renderLayout(*receipt, dots)));
+        const auto code = test::readCode(printed);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->text, QStringLiteral("ORD-0042"));
+
+        // The total's amount sits in the right quarter of its row.
+        const double scale = double(dots) / PrintableLayout::printWidth;
+        int ink = 0;
+        for (int y = int(totalRow.top() * scale); y < int(totalRow.bottom() * scale); ++y)
+            for (int x = dots * 3 / 4; x < dots; ++x)
+                ink += printed.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_GT(ink, 50);
+    }
+}
+
 } // namespace
+
+TEST(PrintDispatcherPort, ANetworkPrinterWithoutAUsablePortPrintsToTheRawPort)
+{
+    test::FakePrinters fakes(test::FakePrinters::Network::fake);
+    test::FakePrinterRepository repository;
+    test::PrinterStoreOver parts {repository};
+    PrintDispatcher dispatcher(fakes.manager, parts.store);
+    const std::optional<QString> ports[] = {QStringLiteral("null"), QString(), std::nullopt,
+        QStringLiteral("70000"), QStringLiteral("0"), QStringLiteral("9101")};
+    for (const auto& port : ports) {
+        PrinterModel printer = networkPrinter(9101);
+        printer.port = port;
+        dispatcher.submit({std::make_shared<BlockLayout>(16), PrintKind::receipt, printer});
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.network->jobs.size() == 6; }));
+    QStringList targets;
+    for (const auto& job : fakes.network->jobs)
+        targets << job.target;
+    const QString raw = QStringLiteral("127.0.0.1:9100");
+    EXPECT_EQ(targets, QStringList({raw, raw, raw, raw, raw, QStringLiteral("127.0.0.1:9101")}));
+}

@@ -26,7 +26,7 @@ protected:
             const auto& stores = locator.get<StoreStore>().storesResponse();
             return stores && stores->data && stores->data->size() == 2;
         }));
-        QTest::qWait(20);
+        ASSERT_TRUE(test::waitUntil([&] { return rowActions(storeId) && rowActions(otherShop); }));
     }
 
     QWidget* rowActions(qint64 id) const
@@ -64,13 +64,15 @@ TEST_F(StoreSearchTest, SearchOpensTheFormOnlyWhereTheListOffersEditing)
         auto* entry = search->findChild<QWidget*>(QStringLiteral("searchEntry_%1").arg(c.id));
         ASSERT_TRUE(entry) << c.name;
         QTest::mouseClick(entry, Qt::LeftButton);
-        QTest::qWait(20);
+        test::processPending();
         EXPECT_EQ(navigator()->currentRoute() == QStringLiteral("/store_cu"), c.mayEdit) << c.name;
         if (navigator()->currentRoute() != Routes::storeList)
             navigator()->pop();
         if (auto* open = screen()->findChild<QWidget*>(QStringLiteral("storeSearchPage")))
             QTest::mouseClick(
                 open->findChild<QToolButton*>(QStringLiteral("searchBack")), Qt::LeftButton);
-        QTest::qWait(20);
+        // The closed page goes with the next turn of the event loop; the next round looks for
+        // a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -2,10 +2,12 @@
 
 #include <QUrlQuery>
 
+#include "data/local/order_data_source.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
+#include "support/unsent_orders.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
 {
     StoreListScreen* list = openStoreList();
     ASSERT_NE(list, nullptr);
+    // The staff of the store in use, as the check-in screen had loaded it.
+    auto& users = locator.get<UserStore>();
+    test::await(users.getStoreUsers());
+    ASSERT_TRUE(test::waitUntil([&] { return users.storeUsersResponse().has_value(); }));
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
 
@@ -55,6 +61,7 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     EXPECT_EQ(localCount("products"), 120);
     EXPECT_EQ(localCount("customers"), 250);
     EXPECT_EQ(storedStoreId(), riverside);
+    EXPECT_FALSE(users.storeUsersResponse()) << "the previous store's staff list is gone";
 }
 
 TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
@@ -104,6 +111,28 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
     EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
     EXPECT_EQ(restarted.count(), 0);
     EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+}
+
+TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)
+{
+    // More than one upload's worth of paid sales made here while offline.
+    const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 120, corner);
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    QTest::mouseClick(loginButtonOf(list, riverside), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return list->guardDialog() != nullptr; }));
+    QTest::mouseClick(list->guardDialog()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+
+    const auto posted = test::postedOrderUuids(backend);
+    EXPECT_EQ(posted.size(), 120u);
+    for (const QString& uuid : uuids)
+        EXPECT_EQ(posted.count(uuid.toStdString()) ? posted.at(uuid.toStdString()) : 0, 1)
+            << uuid.toStdString();
+    EXPECT_EQ(backend.records(corner, "orders").size(), 120u);
+    EXPECT_EQ(localCount("orders"), 0);
 }
 
 // The flow on its own, with no screen: the question is asked only when records wait, and a

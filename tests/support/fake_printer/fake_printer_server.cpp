@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,7 +103,9 @@ void FakePrinterServer::startUnanswered()
         m_rawSockets.push_back(filler);
         ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    ::usleep(50000);
+    // The first filler takes the one place in the queue: wait until its handshake is done.
+    pollfd first {m_rawSockets[1], POLLOUT, 0};
+    ::poll(&first, 1, 5000);
 }
 
 } // namespace test

@@ -16,12 +16,15 @@ QCoro::Task<Order> OrderApi::insert(Order order)
     const QString address = m_client.url(QStringLiteral("/orders"));
     ApiBody body = order.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::data<Order>(r);
+    co_return apiAnswer::created(apiAnswer::data<Order>(r));
 }
 
 QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
 {
-    const QString address = m_client.url(Endpoints::payments(payment.orderId));
+    // The payment's own order id, else the id of the order it was taken on.
+    const std::optional<qint64> orderId
+        = payment.orderId ? payment.orderId : (payment.order ? payment.order->id : std::nullopt);
+    const QString address = m_client.url(Endpoints::payments(orderId));
     ApiBody body = payment.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::data<Payment>(r);
@@ -42,14 +45,18 @@ QCoro::Task<bool> OrderApi::remove(Order order)
     co_return true;
 }
 
-QCoro::Task<SendTempOrdersResponse> OrderApi::sendTempOrders(std::vector<Order> orders)
+QCoro::Task<SendTempOrdersResponse> OrderApi::sendTempOrders(
+    std::vector<Order> orders, std::optional<qint64> storeId)
 {
     Json list = Json::array();
     for (const Order& order : orders)
         list.push_back(order.toJson());
     Json body = Json::object();
     body["data"] = std::move(list);
-    const QString address = m_client.url(QStringLiteral("/orders/send-temp"));
-    const ApiResponse r = co_await m_client.post(address, body);
+    ApiRequest request {
+        "POST", QUrl(m_client.url(QStringLiteral("/orders/send-temp"))), {}, std::move(body)};
+    if (storeId)
+        request.headers.putIfAbsent("X-Store-ID", QByteArray::number(*storeId));
+    const ApiResponse r = co_await m_client.send(std::move(request));
     co_return apiAnswer::whole<SendTempOrdersResponse>(r);
 }

@@ -18,7 +18,9 @@ public:
     QCoro::Task<Payment> addPayment(Payment payment);
     QCoro::Task<Order> cookingUpdate(CookingUpdateFormData form);
     QCoro::Task<bool> remove(Order order);
-    QCoro::Task<SendTempOrdersResponse> sendTempOrders(std::vector<Order> orders);
+    // Under `storeId` when given, else under the selected store.
+    QCoro::Task<SendTempOrdersResponse> sendTempOrders(
+        std::vector<Order> orders, std::optional<qint64> storeId = {});
 
 private:
     ApiClient& m_client;

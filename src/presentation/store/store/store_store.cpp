@@ -266,16 +266,16 @@ QCoro::Task<bool> StoreStore::updateSetting(UpdateStoreSettingFormData formData)
 
 QCoro::Task<SendTempResult> StoreStore::sendTempData()
 {
-    if (m_pushRunning) {
-        QPointer<StoreStore> self(this);
-        co_await qCoro(this, &StoreStore::tempDataSent);
-        co_return self ? m_lastPushResult : SendTempResult {false};
-    }
-    m_pushRunning = true;
     QPointer<StoreStore> self(this);
+    // A push asked for while one runs waits for it and then pushes on its own, reading the
+    // local records afresh: a record saved during the first push is sent, not cleared unsent.
+    while (self && self->m_pushRunning)
+        co_await qCoro(this, &StoreStore::tempDataSent);
+    if (!self)
+        co_return SendTempResult {false};
+    m_pushRunning = true;
     const SendTempResult result = co_await pushTempData();
     if (self) {
-        m_lastPushResult = result;
         m_pushRunning = false;
         emit tempDataSent();
     }
@@ -284,11 +284,22 @@ QCoro::Task<SendTempResult> StoreStore::sendTempData()
 
 QCoro::Task<SendTempResult> StoreStore::pushTempData()
 {
+    // Accepted means nothing is left unsent, so the caller may clear the local data. Records
+    // saved while a round ran go with the next round; a few rounds are enough for a till.
+    constexpr int rounds = 3;
     try {
-        const SendTempProductsResponse products = co_await m_useCases.sendTempProducts.call();
-        const SendTempCustomersResponse customers = co_await m_useCases.sendTempCustomers.call();
-        const SendTempOrdersResponse orders = co_await m_useCases.sendTempOrders.call();
-        co_return noErrors(products) && noErrors(customers) && noErrors(orders);
+        for (int round = 0; round < rounds; ++round) {
+            const SendTempProductsResponse products = co_await m_useCases.sendTempProducts.call();
+            const SendTempCustomersResponse customers
+                = co_await m_useCases.sendTempCustomers.call();
+            const SendTempOrdersResponse orders = co_await m_useCases.sendTempOrders.call();
+            if (!noErrors(products) || !noErrors(customers) || !noErrors(orders))
+                co_return false;
+            const bool left = co_await m_useCases.hasUnsyncData.call();
+            if (!left)
+                co_return true;
+        }
+        co_return false;
     } catch (...) {
         co_return ApiErrorUtil::handleError(std::current_exception());
     }

@@ -104,8 +104,9 @@ public:
     QCoro::Task<std::shared_ptr<StoreModel>> update();
     QCoro::Task<bool> remove();
     QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData formData);
-    // Products, then customers, then orders. Never throws. A push asked for while one runs
-    // joins it and gets its result, so no record is sent twice.
+    // Products, then customers, then orders. Never throws. True only when the back end took
+    // everything and no unsent record remains. A push asked for while one runs waits for it,
+    // then reads the records afresh and pushes what is left, so no record is sent twice.
     QCoro::Task<SendTempResult> sendTempData();
     bool isSendingTempData() const { return m_pushRunning; }
     QCoro::Task<ProductsResponse> syncProducts();
@@ -155,5 +156,4 @@ private:
     bool m_success = false;
 
     bool m_pushRunning = false;
-    SendTempResult m_lastPushResult = true;
 };

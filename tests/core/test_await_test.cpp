@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoro/QCoroTimer>
+
+#include "support/await.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<std::shared_ptr<int>> slowResult(std::weak_ptr<int>* made, bool* ended)
+{
+    co_await QCoro::sleepFor(50ms);
+    auto result = std::make_shared<int>(7);
+    *made = result;
+    *ended = true;
+    co_return result;
+}
+
+} // namespace
+
+// A task that ends after await gave up still has somewhere to put its result, and that result
+// is released once the task is over.
+TEST(TestAwaitTest, ATaskEndingAfterTheTimeOutKeepsItsOutcomeAlive)
+{
+    std::weak_ptr<int> made;
+    bool ended = false;
+    EXPECT_THROW(test::await(slowResult(&made, &ended), 1ms), std::runtime_error);
+    ASSERT_FALSE(ended);
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(test::waitUntil([&] { return made.expired(); }));
+}
+
+TEST(TestAwaitTest, ProcessPendingRunsWhatWasQueuedBefore)
+{
+    int order = 0;
+    int queued = 0;
+    QTimer::singleShot(0, [&] { queued = ++order; });
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++order; }, Qt::QueuedConnection);
+    test::processPending();
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(order, 2);
+}

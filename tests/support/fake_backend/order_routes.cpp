@@ -1,0 +1,201 @@
+// Orders, their payments and their kitchen progress.
+
+#include "support/fake_backend/routing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace test {
+
+namespace {
+
+Json storeOrder(Call& call, Json order)
+{
+    order.erase("id");
+    const qint64 id = call.state.takeId();
+    order["id"] = id;
+    int count = int(call.list("orders").size()) + 1;
+    char number[32];
+    std::snprintf(number, sizeof(number), "%06d", count);
+    order["order_number"] = number;
+    order["waiting_number"] = (count - 1) % 99 + 1;
+    if (text(order, "status").empty())
+        order["status"] = "P";
+    if (!integer(order, "user_id"))
+        order["user_id"] = call.userId;
+    if (order.contains("items") && order["items"].is_array()) {
+        for (Json& item : order["items"]) {
+            item["id"] = call.state.takeId();
+            item["order_id"] = id;
+        }
+    }
+    if (order.contains("payments") && order["payments"].is_array()) {
+        for (Json& payment : order["payments"]) {
+            payment["id"] = call.state.takeId();
+            payment["order_id"] = id;
+        }
+    }
+    if (auto customerId = integer(order, "customer_id")) {
+        if (const Json* customer = findIn(call.list("customers"), *customerId))
+            order["customer"] = *customer;
+    }
+    if (auto tableId = integer(order, "table_id")) {
+        if (const Json* table = findIn(call.list("tables"), *tableId))
+            order["table"] = *table;
+    }
+    order = withUser(call, accept(call, std::move(order), nullptr));
+    order["store_id"] = call.storeId;
+    call.list("orders").push_back(order);
+    return order;
+}
+
+// A saved order posted again (billed or paid later) is the same order with its changes: it
+// keeps its id and numbers; new lines and payments get ids of their own.
+Json restoreOrder(Call& call, Json& stored, Json order)
+{
+    for (const char* key : {"id", "order_number", "waiting_number", "created_at"})
+        order[key] = stored[key];
+    for (const char* list : {"items", "payments"}) {
+        if (!order.contains(list) || !order[list].is_array())
+            continue;
+        for (Json& entry : order[list]) {
+            if (!integer(entry, "id"))
+                entry["id"] = call.state.takeId();
+            entry["order_id"] = stored["id"];
+        }
+    }
+    if (!integer(order, "user_id"))
+        order["user_id"] = stored["user_id"];
+    stored = withUser(call, accept(call, std::move(order), nullptr));
+    stored["store_id"] = call.storeId;
+    return stored;
+}
+
+// "status" holds one code or several joined by commas ("P,K,B").
+bool hasStatus(const std::string& wanted, const std::string& status)
+{
+    std::size_t start = 0;
+    while (start <= wanted.size()) {
+        const std::size_t end = std::min(wanted.find(',', start), wanted.size());
+        if (wanted.compare(start, end - start, status) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool unpaid(const Json& order)
+{
+    return number(order, "received_amount") + 1e-9 < number(order, "total");
+}
+
+} // namespace
+
+void orderRoutes(FakeBackend::Impl& impl)
+{
+    route(impl, "GET", "/api/orders", [](Call& call) {
+        const auto customerId = call.queryInt("customer_id");
+        const auto userId = call.queryInt("user_id");
+        const std::string status = call.query("status");
+        const bool onlyUnpaid = call.query("unpaid") == "true" || call.query("unpaid") == "1";
+        std::vector<Json> orders = filtered(call.list("orders"), [&](const Json& o) {
+            return matchesSearch(o, call.query("search"), {"order_number", "title", "note"})
+                && (!customerId || integer(o, "customer_id") == customerId)
+                && (!userId || integer(o, "user_id") == userId)
+                && (status.empty() || hasStatus(status, text(o, "status")))
+                && (!onlyUnpaid || unpaid(o)) && inDateRange(call, o);
+        });
+        if (call.query("order_dir") != "asc")
+            std::reverse(orders.begin(), orders.end());
+        Json answer = paged(call, orders, 20, "items_per_page");
+        double sums[4] = {0, 0, 0, 0};
+        for (const Json& o : answer["data"]) {
+            sums[0] += number(o, "subtotal");
+            sums[1] += number(o, "discount");
+            sums[2] += number(o, "total");
+            sums[3] += number(o, "received_amount");
+        }
+        double all = 0;
+        double allUnpaid = 0;
+        for (const Json& o : orders) {
+            all += number(o, "total");
+            allUnpaid += std::max(0.0, number(o, "total") - number(o, "received_amount"));
+        }
+        answer["subtotal"] = sums[0];
+        answer["discount"] = sums[1];
+        answer["total"] = sums[2];
+        answer["received_amount"] = sums[3];
+        answer["orders_total_all"] = all;
+        answer["orders_total_unpaid"] = allUnpaid;
+        answer["orders_count_all"] = qint64(orders.size());
+        reply(call, answer);
+    });
+    route(impl, "POST", "/api/orders", [](Call& call) {
+        if (const auto id = integer(call.body, "id")) {
+            if (Json* stored = findIn(call.list("orders"), *id))
+                return reply(call, Json {{"data", restoreOrder(call, *stored, call.body)}});
+        }
+        reply(call, Json {{"data", storeOrder(call, call.body)}});
+    });
+    route(impl, "POST", "/api/orders/send-temp", [](Call& call) {
+        Json successes = Json::array();
+        Json errors = Json::array();
+        for (const Json& order : call.body.value("data", Json::array())) {
+            if (refused(call, order)) {
+                errors.push_back(order);
+                continue;
+            }
+            const std::string uuid = text(order, "uuid");
+            const Json* existing = nullptr;
+            for (const Json& o : call.list("orders")) {
+                if (!uuid.empty() && text(o, "uuid") == uuid)
+                    existing = &o;
+            }
+            successes.push_back(existing ? *existing : storeOrder(call, order));
+        }
+        reply(call, Json {{"successes", successes}, {"errors", errors}});
+    });
+    route(impl, "POST", R"(/api/orders/(\d+)/payments)", [](Call& call) {
+        Json* order = findIn(call.list("orders"), call.pathId());
+        if (!order)
+            return fail(call, 404, "Order not found.");
+        Json payment = call.body;
+        payment["id"] = call.state.takeId();
+        payment["order_id"] = call.pathId();
+        payment["created_at"] = currentTime();
+        if (!(*order)["payments"].is_array())
+            (*order)["payments"] = Json::array();
+        (*order)["payments"].push_back(payment);
+        (*order)["received_amount"] = number(*order, "received_amount") + number(payment, "amount");
+        if (!unpaid(*order))
+            (*order)["status"] = "A";
+        reply(call, Json {{"data", payment}});
+    });
+    route(impl, "POST", R"(/api/orders/(\d+)/cooking-update)", [](Call& call) {
+        Json* order = findIn(call.list("orders"), call.pathId());
+        if (!order)
+            return fail(call, 404, "Order not found.");
+        if (!text(call.body, "status").empty())
+            (*order)["status"] = call.body["status"];
+        // "items" maps each line id to its new kitchen quantities.
+        const Json changes = call.body.value("items", Json::object());
+        if (changes.is_object() && (*order)["items"].is_array()) {
+            for (Json& item : (*order)["items"]) {
+                const auto change = changes.find(text(item, "id"));
+                if (change == changes.end() || !change->is_object())
+                    continue;
+                for (const char* key : {"completed_quantity", "delivered_quantity"}) {
+                    if (change->contains(key) && !(*change)[key].is_null())
+                        item[key] = (*change)[key];
+                }
+            }
+        }
+        reply(call, Json {{"data", *order}});
+    });
+    route(impl, "DELETE", R"(/api/orders/(\d+))", [](Call& call) {
+        removeFrom(call.list("orders"), call.pathId());
+        reply(call, Json {{"message", "Deleted."}});
+    });
+}
+
+} // namespace test
