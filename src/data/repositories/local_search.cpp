@@ -50,32 +50,36 @@ bool containsAsciiNoCase(std::string_view text, std::string_view lowerNeedle)
 }
 
 // The product search without regard to case over name and description, as if both were
-// joined by a blank and lowered. A text without a blank cannot span the two members, so each
-// is searched on its own, and ASCII text is searched in place: the look-up runs on every
-// keystroke of the sale screen's search over the whole local catalogue.
+// joined by a blank and lowered. It runs on every keystroke of the sale screen's search over
+// the whole local catalogue, so ASCII texts (the usual case for a Latin search) are searched in
+// place, byte by byte, and only other texts go through QString.
 DbFilter nameOrDescription(const QString& search)
 {
     const QString lowered = search.toLower();
-    if (lowered.contains(QLatin1Char(' '))) {
+    const std::string needle = lowered.toStdString();
+    if (!isAscii(needle)) {
         return DbFilter::custom([lowered](const Json& record) {
             return joined(record, {"name", "description"}).toLower().contains(lowered);
         });
     }
-    const std::string needle = lowered.toStdString();
-    const bool asciiNeedle = isAscii(needle);
-    return DbFilter::custom([lowered, needle, asciiNeedle](const Json& record) {
-        for (const char* member : {"name", "description"}) {
-            const std::string* text = textRef(record, member);
-            if (!text)
-                continue;
-            if (asciiNeedle && isAscii(*text)) {
-                if (containsAsciiNoCase(*text, needle))
-                    return true;
-            } else if (json::toQString(*text).toLower().contains(lowered)) {
-                return true;
-            }
-        }
-        return false;
+    return DbFilter::custom([lowered, needle](const Json& record) {
+        static const std::string empty;
+        const std::string* name = textRef(record, "name");
+        const std::string* description = textRef(record, "description");
+        const std::string& first = name ? *name : empty;
+        const std::string& second = description ? *description : empty;
+        if (!isAscii(first) || !isAscii(second))
+            return joined(record, {"name", "description"}).toLower().contains(lowered);
+        if (containsAsciiNoCase(first, needle) || containsAsciiNoCase(second, needle))
+            return true;
+        if (needle.find(' ') == std::string::npos)
+            return false;
+        // A text with a blank may span the two members.
+        thread_local std::string both;
+        both.assign(first);
+        both.push_back(' ');
+        both.append(second);
+        return containsAsciiNoCase(both, needle);
     });
 }
 
