@@ -5,6 +5,8 @@
 #include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
+#include "presentation/order/pos_screen.h"
+#include "presentation/product/product_cu_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
@@ -25,13 +27,13 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/register"), makeScreen<RegisterScreen>},
         {QStringLiteral("/check_in"), makeScreen<UserCheckInScreen>},
         {QStringLiteral("/product"), makeScreen<HomeScreen>},
-        {QStringLiteral("/pos"), nullptr},
+        {QStringLiteral("/pos"), makeScreen<PosScreen>},
         {QStringLiteral("/kitchen_display"), nullptr},
         {QStringLiteral("/coffee_order_display"), nullptr},
         {QStringLiteral("/order_list"), nullptr},
         {QStringLiteral("/order_detail"), nullptr},
         {QStringLiteral("/product_list"), nullptr},
-        {QStringLiteral("/product_cu"), nullptr},
+        {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
         {QStringLiteral("/product_ingredient"), nullptr},
         {QStringLiteral("/product_detail"), nullptr},
         {QStringLiteral("/stock_adjustment"), nullptr},

@@ -183,6 +183,9 @@ QPushButton[variant="text"] { background: transparent; color: %9; border: none; 
 QPushButton[variant="text"]:hover { background: %10; }
 QToolButton[variant="fab"] { background: %1; border-radius: 28px; border: none; }
 QToolButton[variant="fab"]:hover { background: %11; }
+QPushButton[chip="true"] { background: transparent; color: %9; border: 1px solid grey;
+              border-radius: 16px; padding: 6px 14px; }
+QPushButton[chip="true"][selected="true"] { background: %1; color: %2; border-color: %1; }
 QTableView[recordList="true"] { background: %12; color: %9; border: none;
               selection-background-color: %10; selection-color: %9; }
 QTableView[recordList="true"]::item { border-bottom: 1px solid %13; padding: 0px 8px; }

@@ -132,13 +132,35 @@ bool isJsonContentType(const QByteArray& contentType)
 
 } // namespace
 
+namespace {
+
+// "image_upload" and "avatar_upload" name picture files on this terminal; only the program
+// itself writes them. A back-end answer carrying them (at any depth) would point the program at
+// files it never chose, so they are dropped before any record is read from the answer.
+void dropLocalOnlyMembers(Json& value)
+{
+    if (value.is_object()) {
+        value.erase("image_upload");
+        value.erase("avatar_upload");
+        for (auto& [key, member] : value.items())
+            dropLocalOnlyMembers(member);
+    } else if (value.is_array()) {
+        for (Json& element : value)
+            dropLocalOnlyMembers(element);
+    }
+}
+
+} // namespace
+
 Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentType)
 {
     if (bytes.isEmpty())
         return Json();
     if (isJsonContentType(contentType)) {
         try {
-            return json::parse(bytes);
+            Json body = json::parse(bytes);
+            dropLocalOnlyMembers(body);
+            return body;
         } catch (const json::JsonParseError&) {
             // Kept as text: the reader that expects an object reports the shape, and a failed
             // status still shows what the server said.

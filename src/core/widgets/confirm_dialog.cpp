@@ -24,7 +24,7 @@ constexpr int shadowWidth = 6;
 ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     std::optional<QString> confirmText, QWidget* parent)
     : QDialog(parent), m_title(new QLabel(title.value_or(translate("confirm")), this)),
-      m_buttons(new QDialogButtonBox(this))
+      m_content(content), m_buttons(new QDialogButtonBox(this))
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setModal(true);

@@ -36,6 +36,8 @@ public:
     QString titleText() const;
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* confirmButton() const { return m_confirm; }
+    // The caller's content, for subclasses that fill it after construction.
+    QWidget* content() const { return m_content; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +46,7 @@ private:
     QCoro::Task<void> confirm();
 
     QLabel* m_title;
+    QWidget* m_content;
     QDialogButtonBox* m_buttons;
     QPushButton* m_cancel;
     QPushButton* m_confirm;

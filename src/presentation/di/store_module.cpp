@@ -20,6 +20,7 @@
 #include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printer/store/printer_store.h"
+#include "presentation/product/store/product_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
@@ -85,6 +86,24 @@ std::unique_ptr<PrinterStore> makePrinterStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<ProductStore> makeProductStore()
+{
+    return std::make_unique<ProductStore>(
+        ProductUseCases {
+            .getProducts = use<GetProductsUseCase>(),
+            .getProductsLocal = use<GetProductsLocalUseCase>(),
+            .syncProducts = use<SyncProductsUseCase>(),
+            .insert = use<InsertProductUseCase>(),
+            .update = use<UpdateProductUseCase>(),
+            .remove = use<DeleteProductUseCase>(),
+            .getGlobalProductByBarcode = use<GetGlobalProductByBarcodeUseCase>(),
+            .findProductByBarcode = use<FindProductByBarcodeUseCase>(),
+            .findProductById = use<FindProductByIdUseCase>(),
+            .updateProductIngredient = use<UpdateProductIngredientUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -132,6 +151,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());
+    locator.registerSingleton(makeProductStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

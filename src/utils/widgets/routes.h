@@ -18,6 +18,8 @@ public:
     static inline const QString checkIn = QStringLiteral("/check_in");
     static inline const QString storeList = QStringLiteral("/store_list");
     static inline const QString product = QStringLiteral("/product");
+    static inline const QString productCu = QStringLiteral("/product_cu");
+    static inline const QString pos = QStringLiteral("/pos");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.

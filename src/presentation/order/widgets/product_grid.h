@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include "domain/entities/order.h"
+#include "domain/entities/product.h"
+
+struct Currency;
+
+// The products of the sale screen as tiles: one row per product of the loaded page, with what a
+// tile shows (price with the currency, stock, how many are in the cart). Thousands of products
+// are one model and one view, not a widget each.
+class ProductGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        BadgeRole = Qt::UserRole + 1, // quantity in the cart, 0 when none
+        PriceRole,
+        StockRole,
+        LowStockRole, // quantity at or below the notify quantity
+        TypeRole,
+        ImageUploadRole,
+        ImageUrlRole,
+    };
+
+    explicit ProductGridModel(QObject* parent = nullptr);
+
+    void setProducts(std::vector<std::shared_ptr<Product>> products);
+    // Sums the quantities of the lines per product (by uuid, and by id when the product has one).
+    void setCart(const std::vector<std::shared_ptr<OrderItem>>& lines);
+    void setCurrency(std::shared_ptr<Currency> currency);
+    // The texts follow the interface language.
+    void retranslate();
+
+    std::shared_ptr<Product> product(int row) const;
+    double cartQuantity(const Product& product) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<std::shared_ptr<Product>> m_products;
+    std::unordered_map<QString, double> m_byUuid;
+    std::unordered_map<qint64, double> m_byId;
+    std::shared_ptr<Currency> m_currency;
+    QString m_qtyText;
+};
+
+// Paints one tile: the picture filling it, the cart badge at the top left and a band with
+// name, price and stock at the bottom. The wide layout shows stock for ready-to-sell products
+// only and always a dark band; the narrow one shows stock for every product and a red band for
+// products running low.
+class ProductTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    ProductTileDelegate(bool narrow, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    void setTileSize(QSize size) { m_tileSize = size; }
+
+signals:
+    // A picture finished loading: the tiles showing it are redrawn.
+    void pictureLoaded();
+
+private:
+    QImage picture(const QModelIndex& index) const;
+
+    bool m_narrow;
+    QSize m_tileSize {120, 120};
+};
+
+// The wrapping, scrolling grid of tiles; a click or Enter on a tile activates its product.
+class ProductGrid : public QListView {
+    Q_OBJECT
+public:
+    // Wide: 120 px tiles in wrapping rows. Narrow: three columns filling the width.
+    ProductGrid(ProductGridModel* model, bool narrow, QWidget* parent = nullptr);
+
+    ProductGridModel* gridModel() const { return m_model; }
+    // The rectangle of the product's tile in viewport coordinates; empty when not shown.
+    QRect tileRect(int row) const;
+
+signals:
+    void productActivated(const std::shared_ptr<Product>& product);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutTiles();
+
+    ProductGridModel* m_model;
+    ProductTileDelegate* m_delegate;
+    bool m_narrow;
+};

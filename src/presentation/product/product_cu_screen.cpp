@@ -1,0 +1,781 @@
+#include "presentation/product/product_cu_screen.h"
+
+#include <charconv>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "presentation/category/store/category_store.h"
+#include "presentation/product/store/product_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/local_pictures.h"
+#include "utils/widgets/barcode_keyboard_listener.h"
+#include "utils/widgets/common_widget.h"
+
+namespace {
+
+constexpr int formWidth = 500;
+constexpr int pictureSide = 150;
+
+ProductCUScreen::ImageSource& imageSource()
+{
+    static ProductCUScreen::ImageSource source = [](QWidget* parent) -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(parent, translate("pick_an_image"),
+            QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    };
+    return source;
+}
+
+// The shortest decimal text that reads back as the same double; a whole number keeps ".0".
+QString plainDouble(std::optional<double> value)
+{
+    if (!value)
+        return {};
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
+    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+        && !text.contains(QLatin1Char('n')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// Text that does not read as a number (an empty field, "1.2.3") gives no value.
+std::optional<double> decimal(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QFrame* card(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    return frame;
+}
+
+QPushButton* textButton(const char* name, const char* variant, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("variant", QString::fromLatin1(variant));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void numbersOnly(TextFieldWidget* field)
+{
+    static const QRegularExpression pattern(QStringLiteral("[0-9.]*"));
+    field->lineEdit()->setValidator(new QRegularExpressionValidator(pattern, field));
+}
+
+} // namespace
+
+ProductCUScreen::ProductCUScreen(QWidget* parent)
+    : Screen(parent), m_productStore(locator.get<ProductStore>()),
+      m_storeStore(locator.get<StoreStore>()), m_userStore(locator.get<UserStore>()),
+      m_categoryStore(locator.get<CategoryStore>())
+{
+    setObjectName(QStringLiteral("productCUScreen"));
+    showBackButton();
+    m_saveButton = textButton("save", "primary", this);
+    m_saveButton->setIcon(AppIcons::icon(QStringLiteral("check"), Qt::white));
+    appBar()->addAction(m_saveButton);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    auto* outer = new QHBoxLayout(page);
+    auto* columnWidget = new QWidget(page);
+    columnWidget->setMaximumWidth(formWidth);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 10, 0, 20);
+    outer->addStretch();
+    outer->addWidget(columnWidget, 1);
+    outer->addStretch();
+    buildProductCard(column);
+    m_variantColumn = new QVBoxLayout;
+    column->addLayout(m_variantColumn);
+    m_addVariant = textButton("add_variant", "text", columnWidget);
+    column->addWidget(m_addVariant, 0, Qt::AlignLeft);
+    column->addStretch();
+    scroll->setWidget(page);
+    body()->addWidget(scroll);
+
+    watchErrors(m_productStore.errorStore());
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(m_addVariant, &QPushButton::clicked, this, &ProductCUScreen::addVariant);
+    connect(&m_productStore, &ProductStore::productActionTypeChanged, this,
+        &ProductCUScreen::retranslate);
+    connect(&m_categoryStore, &CategoryStore::categoriesResponseChanged, this,
+        &ProductCUScreen::fillCategories);
+    connect(
+        &m_storeStore, &StoreStore::currentStoreChanged, this, &ProductCUScreen::updateVisibility);
+
+    if (m_productStore.product())
+        setFormData(*m_productStore.product());
+    const auto& categories = m_categoryStore.categoriesResponse();
+    if (!categories || !categories->data || categories->data->empty())
+        detach(m_categoryStore.getCategories());
+    fillCategories();
+    retranslate();
+}
+
+ProductCUScreen::~ProductCUScreen() = default;
+
+void ProductCUScreen::setImageSource(ImageSource source)
+{
+    imageSource() = std::move(source);
+}
+
+TextFieldWidget* ProductCUScreen::numberField(const char* name, bool currency)
+{
+    TextFieldWidget::Options options;
+    const Currency* primary = m_storeStore.primaryCurrency().get();
+    if (currency && primary) {
+        const QString symbol = primary->symbol.value_or(QString());
+        if (primary->position == QStringLiteral("before"))
+            options.prefix = symbol;
+        else if (primary->position == QStringLiteral("after"))
+            options.suffix = symbol;
+    }
+    auto* field = new TextFieldWidget(options, this);
+    field->setObjectName(QString::fromLatin1(name));
+    numbersOnly(field);
+    return field;
+}
+
+void ProductCUScreen::buildProductCard(QVBoxLayout* column)
+{
+    QFrame* productCard = card(this);
+    auto* layout = new QVBoxLayout(productCard);
+    layout->setContentsMargins(16, 16, 16, 16);
+
+    m_typeRow = new QWidget(productCard);
+    auto* typeLayout = new QHBoxLayout(m_typeRow);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    m_typeLabel = new QLabel(m_typeRow);
+    m_readyToSell = new QRadioButton(m_typeRow);
+    m_readyToSell->setObjectName(QStringLiteral("ready_to_sell"));
+    m_ingredientBased = new QRadioButton(m_typeRow);
+    m_ingredientBased->setObjectName(QStringLiteral("ingredient_based"));
+    m_typeGroup = new QButtonGroup(this);
+    m_typeGroup->addButton(m_readyToSell, 1);
+    m_typeGroup->addButton(m_ingredientBased, 2);
+    m_readyToSell->setChecked(true);
+    typeLayout->addWidget(m_typeLabel);
+    typeLayout->addWidget(m_readyToSell);
+    typeLayout->addWidget(m_ingredientBased);
+    typeLayout->addStretch();
+    connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        m_productType = id;
+        updateVisibility();
+    });
+    layout->addWidget(m_typeRow);
+
+    m_picture = new QLabel(productCard);
+    m_picture->setObjectName(QStringLiteral("productPicture"));
+    m_picture->setFixedSize(pictureSide, pictureSide);
+    m_picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_picture, 0, Qt::AlignHCenter);
+    auto* pictureButtons = new QHBoxLayout;
+    m_pickImage = textButton("pick_an_image", "text", productCard);
+    m_pickImage->setIcon(AppIcons::icon(QStringLiteral("photo")));
+    m_deleteImage = textButton("delete_image", "danger", productCard);
+    pictureButtons->addStretch();
+    pictureButtons->addWidget(m_pickImage);
+    pictureButtons->addWidget(m_deleteImage);
+    pictureButtons->addStretch();
+    layout->addLayout(pictureButtons);
+    connect(m_pickImage, &QPushButton::clicked, this, [this] { detach(pickImage()); });
+    connect(m_deleteImage, &QPushButton::clicked, this, [this] {
+        m_pickedImage.reset();
+        if (m_productStore.product())
+            m_productStore.product()->image.reset();
+        showPicture();
+    });
+
+    m_name = new TextFieldWidget(this);
+    m_name->setObjectName(QStringLiteral("product_name"));
+    layout->addWidget(m_name);
+
+    auto* barcodeRow = new QHBoxLayout;
+    m_barcode = new TextFieldWidget(this);
+    m_barcode->setObjectName(QStringLiteral("product_barcode"));
+    m_scanBarcode = textButton("scan_barcode", "text", productCard);
+    m_scanBarcode->setIcon(AppIcons::icon(QStringLiteral("qr_code")));
+    barcodeRow->addWidget(m_barcode, 1);
+    barcodeRow->addWidget(m_scanBarcode, 0, Qt::AlignBottom);
+    layout->addLayout(barcodeRow);
+    connect(m_scanBarcode, &QPushButton::clicked, this, [this] { detach(scanInto(m_barcode)); });
+
+    m_categoryLabel = new QLabel(productCard);
+    m_category = new QComboBox(productCard);
+    m_category->setObjectName(QStringLiteral("category"));
+    layout->addWidget(m_categoryLabel);
+    layout->addWidget(m_category);
+    connect(m_category, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_category->itemData(index);
+        m_categoryId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+
+    m_descriptionLabel = new QLabel(productCard);
+    m_description = new QPlainTextEdit(productCard);
+    m_description->setObjectName(QStringLiteral("product_description"));
+    m_description->setFixedHeight(90);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        constexpr int limit = 1000;
+        const QString text = m_description->toPlainText();
+        if (text.size() > limit)
+            m_description->setPlainText(text.left(limit));
+    });
+    layout->addWidget(m_descriptionLabel);
+    layout->addWidget(m_description);
+
+    m_price = numberField("price", true);
+    m_cost = numberField("cost", true);
+    m_inStock = numberField("in_stock", false);
+    m_notifyQuantity = numberField("notify_quantity", false);
+    layout->addWidget(m_price);
+    layout->addWidget(m_cost);
+    layout->addWidget(m_inStock);
+    layout->addWidget(m_notifyQuantity);
+
+    m_extractRow = new QWidget(productCard);
+    auto* extractLayout = new QHBoxLayout(m_extractRow);
+    extractLayout->setContentsMargins(0, 0, 0, 0);
+    m_extractFromButton = textButton("extract_from", "text", m_extractRow);
+    m_extractFromButton->setIcon(AppIcons::icon(QStringLiteral("category"), Qt::gray));
+    m_clearExtractFrom = textButton("clear_extract_from", "text", m_extractRow);
+    m_clearExtractFrom->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::gray));
+    extractLayout->addWidget(m_extractFromButton, 1, Qt::AlignLeft);
+    extractLayout->addWidget(m_clearExtractFrom);
+    layout->addWidget(m_extractRow);
+    connect(
+        m_extractFromButton, &QPushButton::clicked, this, [this] { detach(chooseExtractFrom()); });
+    connect(m_clearExtractFrom, &QPushButton::clicked, this, [this] {
+        m_extractFrom.reset();
+        showExtractFrom();
+        updateVisibility();
+    });
+
+    m_itemsPerBox = numberField("items_per_box", false);
+    layout->addWidget(m_itemsPerBox);
+
+    m_active = new QCheckBox(productCard);
+    m_active->setObjectName(QStringLiteral("active"));
+    m_active->setChecked(true);
+    layout->addWidget(m_active);
+
+    m_name->setErrorText({});
+    column->addWidget(productCard);
+}
+
+bool ProductCUScreen::isIngredientStore() const
+{
+    return m_storeStore.currentStore() && m_storeStore.currentStore()->shouldHaveIngredient();
+}
+
+void ProductCUScreen::setFormData(const Product& product)
+{
+    m_name->setText(product.name.value_or(QString()));
+    m_description->setPlainText(product.description.value_or(QString()));
+    m_barcode->setText(product.barcode.value_or(QString()));
+    m_price->setText(plainDouble(product.price));
+    m_cost->setText(plainDouble(product.cost));
+    m_inStock->setText(plainDouble(product.quantity));
+    m_notifyQuantity->setText(plainDouble(product.notifyQuantity));
+    m_itemsPerBox->setText(plainDouble(product.itemsPerBox));
+    m_categoryId = product.categoryId;
+    m_extractFrom = product.extractFrom;
+    m_productType = product.type.value_or(1);
+    m_active->setChecked(product.status == 1);
+    if (product.imageUpload)
+        m_pickedImage = product.imageUpload;
+    initializeVariantsControllers(product);
+    (m_productType == 2 ? m_ingredientBased : m_readyToSell)->setChecked(true);
+    showPicture();
+    showExtractFrom();
+    fillCategories();
+    updateVisibility();
+}
+
+void ProductCUScreen::initializeVariantsControllers(const Product& product)
+{
+    if (!product.variants)
+        return;
+    for (VariantFields& fields : m_variants)
+        fields.card->deleteLater();
+    m_variants.clear();
+    for (const auto& variant : *product.variants) {
+        VariantFields fields;
+        const int index = int(m_variants.size());
+        fields.card = card(this);
+        fields.card->setObjectName(QStringLiteral("variant_%1").arg(index));
+        auto* layout = new QVBoxLayout(fields.card);
+        layout->setContentsMargins(16, 16, 16, 16);
+        fields.name = new TextFieldWidget(fields.card);
+        fields.name->setObjectName(QStringLiteral("variant_name"));
+        fields.barcode = new TextFieldWidget(fields.card);
+        fields.barcode->setObjectName(QStringLiteral("variant_barcode"));
+        fields.scan = textButton("variant_scan", "text", fields.card);
+        fields.scan->setIcon(AppIcons::icon(QStringLiteral("qr_code")));
+        fields.price = numberField("variant_price", true);
+        fields.cost = numberField("variant_cost", true);
+        fields.inStock = numberField("variant_in_stock", false);
+        fields.qtyConversion = numberField("variant_qty_conversion", false);
+        fields.active = new QCheckBox(fields.card);
+        fields.active->setObjectName(QStringLiteral("variant_active"));
+        fields.remove = textButton("delete_variant", "danger", fields.card);
+
+        fields.name->setText(variant ? variant->name.value_or(QString()) : QString());
+        fields.barcode->setText(variant ? variant->barcode.value_or(QString()) : QString());
+        fields.price->setText(
+            helpers::formatNumberWithoutComma(variant ? variant->price : std::nullopt));
+        fields.cost->setText(
+            helpers::formatNumberWithoutComma(variant ? variant->cost : std::nullopt));
+        fields.qtyConversion->setText(
+            helpers::formatNumberWithoutComma(variant ? variant->qtyConversion : std::nullopt));
+        fields.inStock->setText(
+            helpers::formatNumberWithoutComma(variant ? variant->quantity : std::nullopt));
+        fields.active->setChecked(variant && variant->isSale == true);
+
+        layout->addWidget(fields.name);
+        auto* barcodeRow = new QHBoxLayout;
+        barcodeRow->addWidget(fields.barcode, 1);
+        barcodeRow->addWidget(fields.scan, 0, Qt::AlignBottom);
+        layout->addLayout(barcodeRow);
+        layout->addWidget(fields.price);
+        layout->addWidget(fields.cost);
+        layout->addWidget(fields.inStock);
+        layout->addWidget(fields.qtyConversion);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(fields.active);
+        bottom->addStretch();
+        bottom->addWidget(fields.remove);
+        layout->addLayout(bottom);
+        m_variantColumn->addWidget(fields.card);
+
+        TextFieldWidget* barcodeField = fields.barcode;
+        connect(fields.scan, &QPushButton::clicked, this,
+            [this, barcodeField] { detach(scanInto(barcodeField)); });
+        connect(fields.remove, &QPushButton::clicked, this,
+            [this, index] { removeVariant(size_t(index)); });
+        std::shared_ptr<Variant> target = variant;
+        connect(fields.active, &QCheckBox::toggled, this, [target](bool on) {
+            if (target)
+                target->isSale = on;
+        });
+        m_variants.push_back(fields);
+    }
+    rebuildVariantCards();
+}
+
+void ProductCUScreen::rebuildVariantCards()
+{
+    for (VariantFields& fields : m_variants) {
+        fields.name->setLabel(translate("variant_name"));
+        fields.barcode->setLabel(translate("barcode"));
+        fields.price->setLabel(translate("price"));
+        fields.cost->setLabel(translate("cost"));
+        fields.inStock->setLabel(translate("in_stock"));
+        fields.qtyConversion->setLabel(translate("qty_conversion"));
+        fields.active->setText(translate("active"));
+        fields.remove->setText(translate("delete_variant"));
+        fields.scan->setToolTip(translate("scan_barcode"));
+    }
+    updateVisibility();
+}
+
+void ProductCUScreen::setControllersToObject()
+{
+    const auto& product = m_productStore.product();
+    if (!product || !product->variants)
+        return;
+    auto& variants = *product->variants;
+    for (size_t i = 0; i < variants.size() && i < m_variants.size(); ++i) {
+        if (!variants[i])
+            continue;
+        Variant& variant = *variants[i];
+        const VariantFields& fields = m_variants[i];
+        variant.name = fields.name->text();
+        variant.barcode = fields.barcode->text();
+        variant.price = decimal(fields.price->text());
+        variant.cost = decimal(fields.cost->text());
+        variant.qtyConversion = decimal(fields.qtyConversion->text());
+        variant.quantity = decimal(fields.inStock->text());
+    }
+}
+
+void ProductCUScreen::updateVisibility()
+{
+    const bool ingredients = isIngredientStore();
+    const bool readyToSell = m_productType == 1;
+    const bool creating = m_productStore.productActionType() != QStringLiteral("update");
+    const bool mart = m_storeStore.currentStore() && m_storeStore.currentStore()->isMart();
+    m_typeRow->setVisible(ingredients);
+    m_scanBarcode->setVisible(!ingredients);
+    m_cost->setVisible(readyToSell);
+    m_inStock->setVisible(readyToSell && creating);
+    m_notifyQuantity->setVisible(readyToSell);
+    m_extractRow->setVisible(readyToSell);
+    m_itemsPerBox->setVisible(readyToSell && m_extractFrom && mart);
+    m_deleteImage->setVisible(m_pickedImage.has_value());
+    const bool hasCategories = m_category->count() > 1;
+    m_category->setVisible(hasCategories);
+    m_categoryLabel->setVisible(hasCategories);
+    for (VariantFields& fields : m_variants) {
+        fields.barcode->setVisible(readyToSell);
+        fields.scan->setVisible(readyToSell);
+        fields.cost->setVisible(readyToSell);
+        fields.inStock->setVisible(readyToSell && creating);
+        fields.qtyConversion->setVisible(readyToSell);
+    }
+    m_barcode->setLabel(translate(ingredients ? "code" : "product_barcode"));
+}
+
+void ProductCUScreen::fillCategories()
+{
+    m_category->clear();
+    m_category->addItem(translate("no_category"));
+    const auto& response = m_categoryStore.categoriesResponse();
+    if (response && response->data) {
+        for (const auto& category : *response->data) {
+            if (!category || !category->id)
+                continue;
+            m_category->addItem(translate(category->name.value_or(QString())), *category->id);
+        }
+    }
+    const int chosen = m_categoryId ? m_category->findData(*m_categoryId) : 0;
+    m_category->setCurrentIndex(chosen < 0 ? 0 : chosen);
+    updateVisibility();
+}
+
+void ProductCUScreen::showPicture()
+{
+    QPixmap picture;
+    if (m_pickedImage) {
+        if (const auto bytes = localPictures::readOwnPicture(m_pickedImage))
+            picture.loadFromData(*bytes);
+    }
+    if (picture.isNull()) {
+        m_picture->setPixmap(AppIcons::pixmap(
+            QStringLiteral("photo"), Qt::gray, pictureSide / 2, devicePixelRatioF()));
+    } else {
+        m_picture->setPixmap(picture.scaled(
+            pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    }
+    m_deleteImage->setVisible(m_pickedImage.has_value());
+}
+
+void ProductCUScreen::showExtractFrom()
+{
+    QString text = translate("extract_from");
+    if (m_extractFrom)
+        text += QStringLiteral(": ") + m_extractFrom->name.value_or(QStringLiteral("Unknown"));
+    m_extractFromButton->setText(text);
+    m_clearExtractFrom->setVisible(m_extractFrom != nullptr);
+}
+
+void ProductCUScreen::retranslate()
+{
+    const bool update = m_productStore.productActionType() == QStringLiteral("update");
+    appBar()->setTitle(translate(update ? "edit_product" : "create_product"));
+    m_saveButton->setText(translate("save"));
+    m_typeLabel->setText(translate("product_type"));
+    m_readyToSell->setText(translate("ready_to_sell"));
+    m_ingredientBased->setText(translate("ingredient_based"));
+    m_pickImage->setText(translate("pick_an_image"));
+    m_deleteImage->setText(translate("delete_image"));
+    m_name->setLabel(translate("product_name"));
+    m_scanBarcode->setToolTip(translate("scan_barcode"));
+    m_categoryLabel->setText(translate("category"));
+    m_descriptionLabel->setText(translate("product_description"));
+    m_price->setLabel(translate("price"));
+    m_cost->setLabel(translate("cost"));
+    m_inStock->setLabel(translate("in_stock"));
+    m_inStock->setHint(translate("ignore_if_has_vairants"));
+    m_notifyQuantity->setLabel(translate("notify_quantity"));
+    m_itemsPerBox->setLabel(translate("items_per_box"));
+    m_active->setText(translate("active"));
+    m_addVariant->setText(translate("add_variant"));
+    showExtractFrom();
+    fillCategories();
+    rebuildVariantCards();
+}
+
+bool ProductCUScreen::validate()
+{
+    struct Check {
+        TextFieldWidget* field;
+        const char* message;
+        bool applies;
+    };
+    bool valid = true;
+    for (const Check& check : {Check {m_name, "product_name_required", true},
+             Check {m_price, "product_price_required", true},
+             Check {m_cost, "product_cost_required", m_productType == 1}}) {
+        const bool empty = check.applies && check.field->text().isEmpty();
+        check.field->setErrorText(empty ? translate(check.message) : QString());
+        valid = valid && !empty;
+    }
+    return valid;
+}
+
+void ProductCUScreen::writeProduct(Product& product) const
+{
+    product.name = m_name->text();
+    product.description = m_description->toPlainText();
+    product.barcode = m_barcode->text();
+    product.price = decimal(m_price->text());
+    product.cost = decimal(m_cost->text());
+    product.quantity = decimal(m_inStock->text());
+    product.notifyQuantity = decimal(m_notifyQuantity->text());
+    product.imageUpload = m_pickedImage;
+    product.categoryId = m_categoryId;
+    product.extractFromId = m_extractFrom ? m_extractFrom->id : std::nullopt;
+    product.extractFrom = m_extractFrom;
+    product.itemsPerBox = decimal(m_itemsPerBox->text());
+    product.type = m_productType;
+    product.status = m_active->isChecked() ? 1 : 0;
+}
+
+QCoro::Task<void> ProductCUScreen::save()
+{
+    if (m_saving || !validate())
+        co_return;
+    if (!m_productStore.product()) {
+        auto product = std::make_shared<Product>();
+        product->status = 1;
+        product->type = 1;
+        product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (m_storeStore.currentStore())
+            product->storeId = m_storeStore.currentStore()->id;
+        if (m_userStore.authUser())
+            product->userId = m_userStore.authUser()->id;
+        m_productStore.setProduct(product);
+    }
+    writeProduct(*m_productStore.product());
+    setControllersToObject();
+
+    QPointer self(this);
+    m_saving = true;
+    m_saveButton->setEnabled(false);
+    const bool update = m_productStore.productActionType() == QStringLiteral("update");
+    m_productStore.product()->syncType
+        = update ? QStringLiteral("update") : QStringLiteral("create");
+    QCoro::Task<ActionOutcome<Product>> run
+        = update ? m_productStore.update() : m_productStore.insert();
+    ActionOutcome<Product> outcome = co_await std::move(run);
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_saveButton->setEnabled(true);
+    if (!outcome.ok())
+        co_return;
+    const Product savedProduct = *outcome.value;
+    if (m_hosted)
+        emit saved(savedProduct);
+    else
+        goBack();
+}
+
+QCoro::Task<void> ProductCUScreen::pickImage()
+{
+    QPointer self(this);
+    const std::optional<QString> chosen = imageSource()(this);
+    if (!self || !chosen)
+        co_return;
+    const QImage image(*chosen);
+    QDir().mkpath(localPictures::folder());
+    const QString path = localPictures::newPicturePath();
+    if (image.isNull() || !image.save(path, "PNG")) {
+        CommonWidget::toast(translate("image_not_saved"));
+        co_return;
+    }
+    m_pickedImage = path;
+    showPicture();
+    co_return;
+}
+
+QCoro::Task<void> ProductCUScreen::scanInto(TextFieldWidget* field)
+{
+    QPointer<TextFieldWidget> target(field);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* notice = new QLabel(translate("scan_barcode_now"), content);
+    notice->setObjectName(QStringLiteral("scanNotice"));
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("scan_barcode"), translate("close"), this);
+    dialog->setObjectName(QStringLiteral("scanDialog"));
+    dialog->confirmButton()->hide();
+    // A keyboard-wedge scanner types the code; it lands in the field the dialog was opened for.
+    new BarcodeKeyboardListener(dialog, [dialog, target](const QString& code) {
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (target)
+            target->setText(code);
+        dialog->accept();
+    });
+    co_await dialog->ask();
+    if (dialog)
+        delete dialog.data();
+}
+
+QCoro::Task<void> ProductCUScreen::chooseExtractFrom()
+{
+    QPointer self(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* search = new QLineEdit(content);
+    search->setObjectName(QStringLiteral("extractSearch"));
+    search->setPlaceholderText(translate("search_product"));
+    auto* list = new QListWidget(content);
+    list->setObjectName(QStringLiteral("extractList"));
+    list->setMinimumSize(360, 300);
+    layout->addWidget(search);
+    layout->addWidget(list);
+
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("extract_from"), translate("choose"), this);
+    dialog->setObjectName(QStringLiteral("extractDialog"));
+    auto found = std::make_shared<ProductList>();
+    const std::optional<qint64> editedId
+        = m_productStore.product() ? m_productStore.product()->id : std::nullopt;
+    ProductStore* store = &m_productStore;
+    const std::optional<qint64> chosenId = m_extractFrom ? m_extractFrom->id : std::nullopt;
+    auto load = [store, editedId, found, list, search, chosenId]() -> QCoro::Task<void> {
+        QPointer<QListWidget> view(list);
+        const QString text = search->text();
+        QString query = text;
+        ProductList products;
+        try {
+            products = co_await store->findProducts(editedId, std::move(query));
+        } catch (...) {
+            co_return;
+        }
+        if (!view)
+            co_return;
+        found->clear();
+        view->clear();
+        for (const auto& p : products) {
+            const QString name = p->name.value_or(QStringLiteral("Unknown"));
+            if (!name.contains(text, Qt::CaseInsensitive))
+                continue;
+            found->push_back(p);
+            auto* item = new QListWidgetItem(p->name.value_or(QStringLiteral("Unknown Product")));
+            view->addItem(item);
+            if (chosenId && p->id == chosenId)
+                view->setCurrentItem(item);
+        }
+    };
+    auto* debounce = new QTimer(dialog);
+    debounce->setSingleShot(true);
+    debounce->setInterval(1000);
+    QObject::connect(debounce, &QTimer::timeout, dialog, [load] { detach(load()); });
+    QObject::connect(search, &QLineEdit::textEdited, debounce, qOverload<>(&QTimer::start));
+    detach(load());
+
+    const bool confirmed = co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    const int row = list->currentRow();
+    if (confirmed && row >= 0 && size_t(row) < found->size()) {
+        m_extractFrom = (*found)[size_t(row)];
+        showExtractFrom();
+        updateVisibility();
+    }
+    delete dialog.data();
+}
+
+void ProductCUScreen::addVariant()
+{
+    setControllersToObject();
+    m_productStore.addVariant();
+    if (m_productStore.product())
+        initializeVariantsControllers(*m_productStore.product());
+}
+
+void ProductCUScreen::removeVariant(size_t index)
+{
+    setControllersToObject();
+    const auto& product = m_productStore.product();
+    if (!product || !product->variants || index >= product->variants->size())
+        return;
+    const std::shared_ptr<Variant> variant = (*product->variants)[index];
+    if (!variant)
+        return;
+    m_productStore.removeVariant(*variant);
+    if (m_productStore.product())
+        initializeVariantsControllers(*m_productStore.product());
+}
+
+QCoro::Task<std::optional<Product>> ProductCUScreen::openAsDialog(QWidget* parent)
+{
+    QWidget* window = parent ? parent->window() : nullptr;
+    QPointer<QDialog> dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("productFormDialog"));
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    dialog->setModal(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new ProductCUScreen(dialog);
+    form->m_hosted = true;
+    layout->addWidget(form);
+    auto result = std::make_shared<std::optional<Product>>();
+    // The back button closes the dialog instead of leaving the screen under it.
+    QObject::disconnect(form->appBar(), &AppBar::backRequested, form, nullptr);
+    QObject::connect(form->appBar(), &AppBar::backRequested, dialog, &QDialog::reject);
+    QObject::connect(form, &ProductCUScreen::saved, dialog, [dialog, result](const Product& p) {
+        *result = p;
+        dialog->accept();
+    });
+    if (window)
+        dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        delete dialog.data();
+    std::optional<Product> saved = *result;
+    co_return saved;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/screen.h"
+#include "domain/entities/product.h"
+
+class CategoryStore;
+class ProductStore;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+class StoreStore;
+class TextFieldWidget;
+class UserStore;
+
+// Creates or edits ProductStore.product together with its variants. Opened by route it goes
+// back after saving; opened as a full-screen dialog (openAsDialog) it closes and hands the
+// saved product to its caller. The caller sets the product and the action type first.
+class ProductCUScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit ProductCUScreen(QWidget* parent = nullptr);
+    ~ProductCUScreen() override;
+
+    // The form over the whole window of parent; ends when it closes: the saved product, or
+    // nothing when it was closed without saving.
+    static QCoro::Task<std::optional<Product>> openAsDialog(QWidget* parent);
+
+    // Where "pick_an_image" gets its file: a file dialog, or a test's choice. Returns the path
+    // of the chosen picture, or nothing when the choice was cancelled.
+    using ImageSource = std::function<std::optional<QString>(QWidget* parent)>;
+    static void setImageSource(ImageSource source);
+
+    void setFormData(const Product& product);
+    void initializeVariantsControllers(const Product& product);
+    void setControllersToObject();
+
+signals:
+    // Hosted in a dialog: the product was saved.
+    void saved(const Product& product);
+
+protected:
+    void retranslate() override;
+
+private:
+    struct VariantFields {
+        QWidget* card = nullptr;
+        TextFieldWidget* name = nullptr;
+        TextFieldWidget* barcode = nullptr;
+        TextFieldWidget* price = nullptr;
+        TextFieldWidget* cost = nullptr;
+        TextFieldWidget* inStock = nullptr;
+        TextFieldWidget* qtyConversion = nullptr;
+        QCheckBox* active = nullptr;
+        QPushButton* remove = nullptr;
+        QPushButton* scan = nullptr;
+    };
+
+    void buildProductCard(QVBoxLayout* column);
+    TextFieldWidget* numberField(const char* name, bool currency);
+    void rebuildVariantCards();
+    void updateVisibility();
+    void fillCategories();
+    void showPicture();
+    void showExtractFrom();
+    bool validate();
+    void writeProduct(Product& product) const;
+    QCoro::Task<void> save();
+    QCoro::Task<void> pickImage();
+    QCoro::Task<void> scanInto(TextFieldWidget* field);
+    QCoro::Task<void> chooseExtractFrom();
+    void addVariant();
+    void removeVariant(size_t index);
+    bool isIngredientStore() const;
+
+    ProductStore& m_productStore;
+    StoreStore& m_storeStore;
+    UserStore& m_userStore;
+    CategoryStore& m_categoryStore;
+    bool m_hosted = false;
+    bool m_saving = false;
+
+    std::optional<QString> m_pickedImage;
+    qint64 m_productType = 1;
+    std::optional<qint64> m_categoryId;
+    std::shared_ptr<Product> m_extractFrom;
+
+    QLabel* m_typeLabel;
+    QRadioButton* m_readyToSell;
+    QRadioButton* m_ingredientBased;
+    QButtonGroup* m_typeGroup;
+    QWidget* m_typeRow;
+    QLabel* m_picture;
+    QPushButton* m_pickImage;
+    QPushButton* m_deleteImage;
+    TextFieldWidget* m_name;
+    TextFieldWidget* m_barcode;
+    QPushButton* m_scanBarcode;
+    QLabel* m_categoryLabel;
+    QComboBox* m_category;
+    QLabel* m_descriptionLabel;
+    QPlainTextEdit* m_description;
+    TextFieldWidget* m_price;
+    TextFieldWidget* m_cost;
+    TextFieldWidget* m_inStock;
+    TextFieldWidget* m_notifyQuantity;
+    QWidget* m_extractRow;
+    QPushButton* m_extractFromButton;
+    QPushButton* m_clearExtractFrom;
+    TextFieldWidget* m_itemsPerBox;
+    QCheckBox* m_active;
+    QVBoxLayout* m_variantColumn;
+    QPushButton* m_addVariant;
+    QPushButton* m_saveButton;
+    std::vector<VariantFields> m_variants;
+};

@@ -1,0 +1,417 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include "core/http/api_client.h"
+#include "core/http/interceptor.h"
+#include "core/widgets/app_bar.h"
+#include "presentation/order/pos_screen.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
+#include "presentation/order/widgets/product_grid.h"
+#include "presentation/product/catalogue_fixture.h"
+#include "presentation/product/product_cu_screen.h"
+#include "presentation/product/store/product_store.h"
+#include "utils/widgets/notification_banner.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+// The paths of the requests in the order the program starts them (the back end may receive
+// parallel requests in another order).
+class RequestOrder : public Interceptor {
+public:
+    QCoro::Task<void> onRequest(ApiRequest& request) override
+    {
+        paths.push_back(request.url.path().toStdString());
+        co_return;
+    }
+    std::vector<std::string> paths;
+};
+
+// The value of a query key as it travelled: absent when missing, empty for a bare key.
+std::optional<std::string> queryValue(const std::string& raw, const std::string& key)
+{
+    size_t start = 0;
+    while (start <= raw.size()) {
+        const size_t end = std::min(raw.find('&', start), raw.size());
+        const std::string part = raw.substr(start, end - start);
+        const size_t equals = part.find('=');
+        if (part.substr(0, equals) == key)
+            return equals == std::string::npos ? std::string() : part.substr(equals + 1);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+class PosScreenTest : public CatalogueScreenTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueScreenTest::SetUp();
+        if (seedCategories()) {
+            drinks = backend.add(
+                storeId, "categories", Json {{"name", "Drinks"}, {"displays_on_pos", true}});
+            backend.add(
+                storeId, "categories", Json {{"name", "Hidden"}, {"displays_on_pos", false}});
+        }
+        addProduct(Json {{"name", "Water"}, {"uuid", "water"}, {"price", 0.5}, {"quantity", 40}});
+        addProduct(Json {{"name", "Latte"}, {"uuid", "latte"}, {"barcode", "111"}, {"price", 2.0},
+            {"category_id", drinks},
+            {"variants",
+                Json::array({Json {{"id", 21}, {"uuid", "latte-s"}, {"name", "Small"},
+                                 {"barcode", "222"}, {"price", 2.0}, {"is_sale", true}},
+                    Json {{"id", 22}, {"uuid", "latte-l"}, {"name", "Large"}, {"barcode", "333"},
+                        {"price", 3.0}, {"is_sale", true}}})}});
+        addProduct(Json {{"name", "Glass"}, {"uuid", "glass"}, {"price", 1.0},
+            {"variants",
+                Json::array({Json {{"id", 31}, {"uuid", "glass-v"}, {"name", "Tall"},
+                    {"barcode", "444"}, {"is_sale", true}}})}});
+        addProduct(Json {{"name", "Cookie"}, {"uuid", "cookie"}, {"price", 1.2},
+            {"variants",
+                Json::array({Json {
+                    {"id", 41}, {"uuid", "cookie-v"}, {"name", "Box"}, {"is_sale", false}}})}});
+    }
+
+    void addProduct(Json product)
+    {
+        product["status"] = 1;
+        if (!product.contains("type"))
+            product["type"] = 1;
+        product["updated_at"] = "2026-01-01 10:00:00";
+        backend.add(storeId, "products", std::move(product));
+    }
+
+    virtual bool seedCategories() const { return true; }
+    OrderStore& orders() { return locator.get<OrderStore>(); }
+
+    std::unique_ptr<PosScreen> openPos(int width = 1600)
+    {
+        auto pos = std::make_unique<PosScreen>();
+        pos->resize(width, 900);
+        pos->show();
+        EXPECT_TRUE(test::waitUntil([&] { return loadedProducts() >= 4; })) << loadedProducts();
+        return pos;
+    }
+    size_t loadedProducts()
+    {
+        const auto& response = orders().productsResponse();
+        return response && response->data ? response->data->size() : 0;
+    }
+    static int rowOf(ProductGrid* grid, const char* name)
+    {
+        for (int row = 0; row < grid->gridModel()->rowCount(); ++row) {
+            if (grid->gridModel()->product(row)->name == QString::fromLatin1(name))
+                return row;
+        }
+        return -1;
+    }
+    void tap(ProductGrid* grid, const char* name)
+    {
+        const int row = rowOf(grid, name);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_TRUE(test::waitUntil([&] { return !grid->tileRect(row).isEmpty(); }));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(row).center());
+    }
+    static AddToCartDialog* addDialog(QWidget* pos)
+    {
+        AddToCartDialog* dialog = nullptr;
+        test::waitUntil([&] {
+            dialog = pos->findChild<AddToCartDialog*>();
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+    // The banner's text; the banner is then taken away so it covers no button.
+    static QString banner(QWidget* window)
+    {
+        QString text;
+        NotificationBanner* shown = nullptr;
+        test::waitUntil([&] {
+            shown = NotificationBanner::current(window);
+            text = shown ? shown->message() : QString();
+            return !text.isEmpty();
+        });
+        delete shown;
+        return text;
+    }
+    // A keyboard-wedge scanner: the code's keys quickly, then Enter, with no text field focused.
+    static void scan(QWidget* target, const QString& code)
+    {
+        target->setFocus();
+        QTest::keyClicks(target, code);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    std::optional<std::string> lastProductsQuery(const std::string& key)
+    {
+        const auto requests = requestsTo("GET", "/api/products");
+        if (requests.empty())
+            return std::nullopt;
+        return queryValue(requests.back().rawQuery, key);
+    }
+
+    qint64 drinks = 0;
+};
+
+TEST_F(PosScreenTest, OpeningLoadsSavedOrdersThenProductsCustomersAndCategories)
+{
+    auto started = std::make_shared<RequestOrder>();
+    locator.get<ApiClient>().addInterceptors({started});
+    auto pos = openPos();
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/categories").empty(); }));
+    std::vector<std::string> order;
+    for (const std::string& path : started->paths) {
+        if ((path == "/api/orders" || path == "/api/products" || path == "/api/customers"
+                || path == "/api/categories")
+            && std::find(order.begin(), order.end(), path) == order.end())
+            order.push_back(path);
+    }
+    EXPECT_EQ(order,
+        (std::vector<std::string> {
+            "/api/orders", "/api/products", "/api/customers", "/api/categories"}));
+    EXPECT_EQ(lastProductsQuery("status"), "1");
+    EXPECT_TRUE(orders().newOrder()->uuid) << "a new sale was started";
+    EXPECT_EQ(pos->appBar()->title(), QStringLiteral("Sale"));
+    EXPECT_TRUE(child<QWidget>(pos.get(), "productArea")->isVisible());
+    EXPECT_FALSE(child<QWidget>(pos.get(), "openProductSelector")->isVisible());
+}
+
+TEST_F(PosScreenTest, ChipsAndTheWideSearchSendTheirQueries)
+{
+    auto pos = openPos();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return pos->findChild<QPushButton*>(QStringLiteral("chip_all")); }));
+    const QString drinksChip = QStringLiteral("chip_%1").arg(drinks);
+    EXPECT_TRUE(pos->findChild<QPushButton*>(drinksChip));
+    EXPECT_EQ(
+        pos->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^chip_"))).size(), 2)
+        << "the hidden category has no chip";
+    EXPECT_TRUE(child<QPushButton>(pos.get(), "chip_all")->property("selected").toBool());
+
+    QTest::mouseClick(pos->findChild<QPushButton*>(drinksChip), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return lastProductsQuery("category_id") == std::to_string(drinks); }));
+    EXPECT_EQ(lastProductsQuery("page"), "1");
+    EXPECT_TRUE(pos->findChild<QPushButton*>(drinksChip)->property("selected").toBool());
+
+    QLineEdit* search = child<QLineEdit>(pos.get(), "searchProduct");
+    QTest::keyClicks(search, QStringLiteral("la"));
+    ASSERT_TRUE(test::waitUntil([&] { return lastProductsQuery("search") == "la"; }));
+    EXPECT_EQ(lastProductsQuery("page"), "1");
+    EXPECT_EQ(lastProductsQuery("category_id"), "") << "the wide search ignores the chip";
+    EXPECT_TRUE(pos->findChild<QPushButton*>(drinksChip)->property("selected").toBool());
+
+    // Text set by the program is not a search.
+    const size_t before = requestsTo("GET", "/api/products").size();
+    search->setText(QStringLiteral("ignored"));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(requestsTo("GET", "/api/products").size(), before);
+}
+
+TEST_F(PosScreenTest, NarrowLayoutSearchesInTheFullScreenSelector)
+{
+    auto pos = openPos(1099);
+    EXPECT_FALSE(child<QWidget>(pos.get(), "productArea")->isVisible());
+    click(pos.get(), "openProductSelector");
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        search = pos->window()->findChild<QLineEdit*>(QStringLiteral("selectorSearch"));
+        return search && search->isVisible();
+    }));
+    QTest::keyClicks(search, QStringLiteral("te"));
+    ASSERT_TRUE(test::waitUntil([&] { return lastProductsQuery("search") == "te"; }));
+    EXPECT_EQ(lastProductsQuery("page"), "");
+    EXPECT_EQ(lastProductsQuery("category_id"), "");
+    QWidget* selector = pos->window()->findChild<QWidget*>(QStringLiteral("productSelector"));
+    QTest::mouseClick(child<QWidget>(selector, "selectorDone"), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !pos->window()->findChild<QWidget*>(QStringLiteral("productSelector")); }));
+}
+
+class NoCategoryPosScreenTest : public PosScreenTest {
+protected:
+    bool seedCategories() const override { return false; }
+};
+
+TEST_F(NoCategoryPosScreenTest, AStoreWithoutCategoriesShowsNoChipAtAll)
+{
+    auto pos = openPos();
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/categories").empty(); }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(
+        pos->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^chip_"))).isEmpty());
+}
+
+TEST_F(PosScreenTest, TapsAddProductsAndBadgesSumTheirLines)
+{
+    auto pos = openPos();
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    tap(grid, "Water");
+    tap(grid, "Water");
+    tap(grid, "Cookie"); // its only variant is not for sale: sold as the product
+    ASSERT_EQ(orders().items().size(), 2u);
+    EXPECT_EQ(orders().items()[0]->quantity, 2.0);
+    const int water = rowOf(grid, "Water");
+    EXPECT_EQ(grid->gridModel()->index(water).data(ProductGridModel::BadgeRole).toDouble(), 2.0);
+
+    const auto latte = grid->gridModel()->product(rowOf(grid, "Latte"));
+    orders().addToCart(latte, (*latte->variants)[0], 1);
+    orders().addToCart(latte, (*latte->variants)[1], 2);
+    const int latteRow = rowOf(grid, "Latte");
+    EXPECT_EQ(grid->gridModel()->index(latteRow).data(ProductGridModel::BadgeRole).toDouble(), 3.0);
+    EXPECT_EQ(child<QListWidget>(pos.get(), "cartLines")->count(), 4);
+}
+
+TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
+{
+    auto pos = openPos();
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    tap(grid, "Latte");
+    AddToCartDialog* dialog = addDialog(pos.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->chosenVariant()) << "two sale variants: none chosen";
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(banner(dialog), QStringLiteral("Please select variant"));
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::mouseClick(child<QWidget>(dialog, "variantRow_1"), Qt::LeftButton);
+    ASSERT_TRUE(dialog->chosenVariant());
+    QLineEdit* quantity = child<QLineEdit>(dialog, "quantityField");
+    struct Case {
+        const char* text;
+        const char* button;
+        const char* expected;
+    };
+    for (const Case& c : {Case {"1", "quantityMinus", "1"}, Case {"3", "quantityMinus", "2"},
+             Case {"1.5", "quantityMinus", "0.5"}, Case {"abc", "quantityPlus", "1"},
+             Case {"2", "quantityPlus", "3"}}) {
+        quantity->setText(QString::fromLatin1(c.text));
+        QTest::mouseClick(child<QWidget>(dialog, c.button), Qt::LeftButton);
+        EXPECT_EQ(quantity->text(), QString::fromLatin1(c.expected)) << c.text << c.button;
+    }
+    for (const char* bad : {"0", "-2", "", "abc"}) {
+        quantity->setText(QString::fromLatin1(bad));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_TRUE(orders().items().empty());
+    }
+    quantity->setText(QStringLiteral("0.5"));
+    QTest::keyClicks(child<QWidget>(dialog, "noteField"), QStringLiteral("no sugar"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
+    EXPECT_EQ(orders().items()[0]->name, QStringLiteral("Latte (Large)"));
+    EXPECT_EQ(orders().items()[0]->quantity, 0.5);
+    EXPECT_EQ(orders().items()[0]->note, QStringLiteral("no sugar"));
+
+    // The next opening starts at rest.
+    tap(grid, "Latte");
+    AddToCartDialog* again = addDialog(pos.get());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->quantityText(), QStringLiteral("1"));
+    EXPECT_FALSE(again->chosenVariant());
+    again->reject();
+}
+
+TEST_F(PosScreenTest, ScansFindProductsAndVariants)
+{
+    auto pos = openPos();
+    struct Case {
+        const char* code;
+        bool opens;
+        const char* chosen; // nullptr: none
+    };
+    for (const Case& c :
+        {Case {"333", true, "Large"}, Case {"111", true, nullptr}, Case {"444", false, nullptr}}) {
+        SCOPED_TRACE(c.code);
+        scan(pos.get(), QString::fromLatin1(c.code));
+        AddToCartDialog* dialog = c.opens ? addDialog(pos.get()) : nullptr;
+        if (!c.opens) {
+            test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+            EXPECT_FALSE(pos->findChild<AddToCartDialog*>());
+            EXPECT_FALSE(pos->findChild<QDialog*>(QStringLiteral("createProductDialog")));
+            continue;
+        }
+        ASSERT_TRUE(dialog);
+        if (c.chosen)
+            EXPECT_EQ(dialog->chosenVariant()->name, QString::fromLatin1(c.chosen));
+        else
+            EXPECT_FALSE(dialog->chosenVariant());
+        dialog->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
+    }
+
+    // While a text field has focus the scanner types into it.
+    QLineEdit* search = child<QLineEdit>(pos.get(), "searchProduct");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("333"));
+    QTest::keyClick(search, Qt::Key_Return);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(pos->findChild<AddToCartDialog*>());
+    EXPECT_EQ(search->text(), QStringLiteral("333"));
+}
+
+TEST_F(PosScreenTest, AnUnknownCodeAnsweredNoChangesNothing)
+{
+    auto pos = openPos();
+    scan(pos.get(), QStringLiteral("999"));
+    ConfirmDialog* ask = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        ask = pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog"));
+        return ask && ask->isVisible();
+    }));
+    EXPECT_EQ(child<QLabel>(ask, "createProductQuestion")->text(),
+        QStringLiteral("No product has the barcode 999. Do you want to create it?"));
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")); }));
+    EXPECT_TRUE(requestsTo("GET", "/api/products/get-global-by-barcode").empty());
+    EXPECT_TRUE(orders().items().empty());
+}
+
+TEST_F(PosScreenTest, TheHomeTileOpensTheSaleScreen)
+{
+    std::unique_ptr<QWidget> screen(Routes::build(Routes::pos));
+    EXPECT_TRUE(qobject_cast<PosScreen*>(screen.get()));
+}
+
+// No back end: an unknown code becomes a product kept on the terminal, and it is sold.
+class OfflinePosScreenTest : public PosScreenTest {
+protected:
+    bool startOffline() const override { return true; }
+};
+
+TEST_F(OfflinePosScreenTest, AnUnknownCodeIsCreatedLocallyAndAddedToTheCart)
+{
+    auto pos = std::make_unique<PosScreen>();
+    pos->resize(1600, 900);
+    pos->show();
+    scan(pos.get(), QStringLiteral("8850999"));
+    ConfirmDialog* ask = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        ask = pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog"));
+        return ask && ask->isVisible();
+    }));
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QWidget* form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = pos->window()->findChild<QWidget*>(QStringLiteral("productFormDialog"));
+        return form && form->isVisible();
+    }));
+    EXPECT_EQ(child<TextFieldWidget>(form, "product_barcode")->text(), QStringLiteral("8850999"));
+    type(form, "product_name", QStringLiteral("Notebook"));
+    type(form, "price", QStringLiteral("1.25"));
+    type(form, "cost", QStringLiteral("0.8"));
+    click(form, "save");
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
+    EXPECT_EQ(orders().items()[0]->name, QStringLiteral("Notebook"));
+    EXPECT_EQ(orders().items()[0]->price, 1.25);
+    const Product local
+        = test::await(locator.get<ProductStore>().findProductByBarcode(QStringLiteral("8850999")));
+    EXPECT_EQ(local.syncType, QStringLiteral("create"));
+}
+
+} // namespace

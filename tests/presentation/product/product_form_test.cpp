@@ -1,0 +1,216 @@
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "presentation/product/catalogue_fixture.h"
+#include "presentation/product/product_cu_screen.h"
+#include "presentation/product/store/product_store.h"
+#include "utils/local_pictures.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+class ProductFormTest : public CatalogueScreenTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueScreenTest::SetUp();
+        ProductCUScreen::setImageSource({});
+    }
+
+    ProductStore& products() { return locator.get<ProductStore>(); }
+
+    // The form as its route builds it, over the product the caller put into the store.
+    std::unique_ptr<ProductCUScreen> openForm(
+        std::shared_ptr<Product> product, const char* actionType = "create")
+    {
+        products().setProduct(std::move(product));
+        products().setProductActionType(QString::fromLatin1(actionType));
+        auto form = std::make_unique<ProductCUScreen>();
+        form->resize(800, 900);
+        form->show();
+        return form;
+    }
+    static QString fieldText(QWidget* in, const char* name)
+    {
+        return child<TextFieldWidget>(in, name)->text();
+    }
+    static QString errorOf(QWidget* in, const char* name)
+    {
+        return child<TextFieldWidget>(in, name)->errorText();
+    }
+    static QWidget* variantCard(QWidget* form, int index)
+    {
+        return child<QWidget>(form, QStringLiteral("variant_%1").arg(index).toLatin1().constData());
+    }
+    // Lets cards removed by a rebuild go.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(ProductFormTest, RequiredFieldsStopTheSaveWithTheirMessages)
+{
+    auto blank = std::make_shared<Product>();
+    blank->type = 1;
+    auto form = openForm(blank);
+    click(form.get(), "save");
+    EXPECT_EQ(errorOf(form.get(), "product_name"), QStringLiteral("Product name is required"));
+    EXPECT_EQ(errorOf(form.get(), "price"), QStringLiteral("Price is required"));
+    EXPECT_EQ(errorOf(form.get(), "cost"), QStringLiteral("Cost is required"));
+
+    type(form.get(), "product_name", QStringLiteral("Bread"));
+    type(form.get(), "price", QStringLiteral("1.2.3")); // not a number, but not empty
+    click(form.get(), "save");
+    EXPECT_TRUE(errorOf(form.get(), "product_name").isEmpty());
+    EXPECT_TRUE(errorOf(form.get(), "price").isEmpty());
+    EXPECT_EQ(errorOf(form.get(), "cost"), QStringLiteral("Cost is required"));
+    EXPECT_TRUE(requestsTo("POST", "/api/products").empty()) << "nothing is sent";
+
+    // Only digits and points can be typed into the number fields.
+    type(form.get(), "cost", QStringLiteral("a1b.5"));
+    EXPECT_EQ(fieldText(form.get(), "cost"), QStringLiteral("1.5"));
+}
+
+TEST_F(ProductFormTest, OpensWithTheProductsValuesInTheirNumberForms)
+{
+    auto form = openForm(std::make_shared<Product>(
+        Product::fromJson(Json {{"name", "Latte"}, {"price", 12}, {"cost", 2.5}, {"status", 0},
+            {"variants",
+                Json::array({Json {{"name", "Large"}, {"price", 12}, {"is_sale", true}},
+                    Json {{"name", "Small"}, {"price", 2.456}}})}})));
+    EXPECT_EQ(fieldText(form.get(), "product_name"), QStringLiteral("Latte"));
+    EXPECT_EQ(fieldText(form.get(), "price"), QStringLiteral("12.0"));
+    EXPECT_EQ(fieldText(form.get(), "cost"), QStringLiteral("2.5"));
+    EXPECT_FALSE(child<QCheckBox>(form.get(), "active")->isChecked());
+    EXPECT_EQ(fieldText(variantCard(form.get(), 0), "variant_price"), QStringLiteral("12"));
+    EXPECT_EQ(fieldText(variantCard(form.get(), 1), "variant_price"), QStringLiteral("2.46"));
+    EXPECT_TRUE(child<QCheckBox>(variantCard(form.get(), 0), "variant_active")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(variantCard(form.get(), 1), "variant_active")->isChecked());
+    // Creating shows the opening stock; editing does not.
+    EXPECT_TRUE(child<QWidget>(form.get(), "in_stock")->isVisible());
+    products().setProductActionType(QStringLiteral("update"));
+    auto edit = openForm(products().product(), "update");
+    EXPECT_FALSE(child<QWidget>(edit.get(), "in_stock")->isVisible());
+    EXPECT_FALSE(child<QWidget>(variantCard(edit.get(), 0), "variant_in_stock")->isVisible());
+    EXPECT_EQ(edit->appBar()->title(), QStringLiteral("Edit product"));
+}
+
+TEST_F(ProductFormTest, VariantsAddedAndRemovedKeepWhatWasTyped)
+{
+    auto form = openForm(std::make_shared<Product>(Product::fromJson(Json {{"type", 1}})));
+    click(form.get(), "add_variant");
+    type(variantCard(form.get(), 0), "variant_name", QStringLiteral("Small"));
+    type(variantCard(form.get(), 0), "variant_price", QStringLiteral("2"));
+    click(form.get(), "add_variant");
+    settle();
+    EXPECT_EQ(fieldText(variantCard(form.get(), 0), "variant_name"), QStringLiteral("Small"));
+    EXPECT_EQ(fieldText(variantCard(form.get(), 1), "variant_qty_conversion"), QStringLiteral("1"));
+    EXPECT_TRUE(child<QCheckBox>(variantCard(form.get(), 1), "variant_active")->isChecked());
+    type(variantCard(form.get(), 1), "variant_name", QStringLiteral("Medium"));
+    click(form.get(), "add_variant");
+    settle();
+    type(variantCard(form.get(), 2), "variant_name", QStringLiteral("Large"));
+
+    click(variantCard(form.get(), 0), "delete_variant");
+    settle();
+    ASSERT_EQ(products().product()->variants->size(), 2u);
+    EXPECT_EQ(fieldText(variantCard(form.get(), 0), "variant_name"), QStringLiteral("Medium"));
+    EXPECT_EQ(fieldText(variantCard(form.get(), 1), "variant_name"), QStringLiteral("Large"));
+    EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("variant_2")));
+}
+
+TEST_F(ProductFormTest, AScannedCodeLandsInTheBarcodeField)
+{
+    auto form = openForm(std::make_shared<Product>());
+    click(form.get(), "scan_barcode");
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    dialog->setFocus();
+    QTest::keyClicks(dialog, QStringLiteral("8850123"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog")); }));
+    EXPECT_EQ(fieldText(form.get(), "product_barcode"), QStringLiteral("8850123"));
+}
+
+TEST_F(ProductFormTest, APictureIsCopiedIntoTheDocumentsFolderBeforeUpload)
+{
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("photo.jpg"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(chosen, "JPG"));
+    ProductCUScreen::setImageSource([chosen](QWidget*) { return std::optional<QString>(chosen); });
+
+    auto form = openForm(std::make_shared<Product>(Product::fromJson(Json {{"type", 1}})));
+    click(form.get(), "pick_an_image");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return child<QWidget>(form.get(), "delete_image")->isVisible(); }));
+    type(form.get(), "product_name", QStringLiteral("Red tea"));
+    type(form.get(), "price", QStringLiteral("2"));
+    type(form.get(), "cost", QStringLiteral("1"));
+    click(form.get(), "save");
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", "/api/products").empty(); }));
+
+    const auto& saved = products().product();
+    ASSERT_TRUE(saved->imageUpload);
+    EXPECT_TRUE(localPictures::isOwnPicture(*saved->imageUpload))
+        << saved->imageUpload->toStdString();
+    const auto posted = requestsTo("POST", "/api/products");
+    const test::RecordedPart* part = posted[0].part("image");
+    ASSERT_TRUE(part);
+    EXPECT_FALSE(part->fileName.empty());
+    QImage uploaded;
+    ASSERT_TRUE(uploaded.loadFromData(QByteArray::fromStdString(part->content), "PNG"));
+    EXPECT_EQ(uploaded.size(), QSize(40, 30));
+    QFile::remove(*saved->imageUpload);
+}
+
+TEST_F(ProductFormTest, SavingInADialogClosesItAndHandsOverTheSavedProduct)
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    auto fresh = std::make_shared<Product>(Product::fromJson(
+        Json {{"status", 1}, {"type", 1}, {"uuid", "new-1"}, {"barcode", "4006381333931"}}));
+    products().setProduct(fresh);
+    products().setProductActionType(QStringLiteral("create"));
+    QCoro::Task<std::optional<Product>> opened = ProductCUScreen::openAsDialog(&window);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = window.findChild<QDialog*>(QStringLiteral("productFormDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(fieldText(dialog, "product_barcode"), QStringLiteral("4006381333931"));
+    type(dialog, "product_name", QStringLiteral("Pencil"));
+    type(dialog, "price", QStringLiteral("0.5"));
+    type(dialog, "cost", QStringLiteral("0.2"));
+    click(dialog, "save");
+    const std::optional<Product> saved = test::await(std::move(opened));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->id);
+    EXPECT_EQ(saved->name, QStringLiteral("Pencil"));
+    EXPECT_EQ(saved->barcode, QStringLiteral("4006381333931"));
+    EXPECT_FALSE(window.findChild<QDialog*>(QStringLiteral("productFormDialog")));
+    const auto posted = requestsTo("POST", "/api/products");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].part("price")->content, "0.5");
+    EXPECT_EQ(posted[0].part("sync_type")->content, "create");
+}
+
+TEST_F(ProductFormTest, TheRouteBuildsTheForm)
+{
+    std::unique_ptr<QWidget> screen(Routes::build(Routes::productCu));
+    EXPECT_TRUE(qobject_cast<ProductCUScreen*>(screen.get()));
+}
+
+} // namespace
