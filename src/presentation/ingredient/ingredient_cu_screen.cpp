@@ -66,7 +66,7 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     showBackButton();
     m_name->setObjectName(QStringLiteral("ingredientNameField"));
     m_delete->setObjectName(QStringLiteral("deleteIngredient"));
-    m_delete->setProperty("variant", QStringLiteral("danger"));
+    m_delete->setProperty("variant", QStringLiteral("red"));
     m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
     m_save->setObjectName(QStringLiteral("saveIngredient"));
     m_save->setProperty("variant", QStringLiteral("text"));

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -169,6 +170,10 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
         const auto& store = m_storeStore.currentStore();
         return store && store->can(QStringLiteral("update_ingredient"));
     });
+    // Room for the running number and for the actions header in every language.
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_list->setColumnWidth(0, 60);
+    m_list->setColumnWidth(m_model->columnOf(QStringLiteral("actions")), 110);
     m_empty->setObjectName(QStringLiteral("noRecordFound"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_empty);
