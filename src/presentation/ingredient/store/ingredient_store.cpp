@@ -1,6 +1,6 @@
 #include "presentation/ingredient/store/ingredient_store.h"
 
-#include "core/async/detach_task.h"
+#include "core/async/detach.h"
 
 IngredientStore::IngredientStore(
     IngredientUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)

@@ -10,7 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "core/async/detach_task.h"
+#include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
