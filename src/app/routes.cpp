@@ -3,10 +3,15 @@
 #include <stdexcept>
 
 #include "presentation/home/home_screen.h"
+#include "presentation/ingredient/ingredient_cu_screen.h"
+#include "presentation/ingredient/ingredient_list_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
 #include "presentation/order/pos_screen.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/printer/printer_cu_screen.h"
+#include "presentation/printer/printer_list_screen.h"
+#include "presentation/printer/printer_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
@@ -47,8 +52,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/store_cu"), nullptr},
         {QStringLiteral("/customer_list"), nullptr},
         {QStringLiteral("/customer_cu"), nullptr},
-        {QStringLiteral("/ingredient_list"), nullptr},
-        {QStringLiteral("/ingredient_cu"), nullptr},
+        {QStringLiteral("/ingredient_list"), makeScreen<IngredientListScreen>},
+        {QStringLiteral("/ingredient_cu"), makeScreen<IngredientCUScreen>},
         {QStringLiteral("/supplier_list"), nullptr},
         {QStringLiteral("/supplier_cu"), nullptr},
         {QStringLiteral("/category_list"), nullptr},
@@ -56,9 +61,9 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/table_list"), nullptr},
         {QStringLiteral("/table_cu"), nullptr},
         {QStringLiteral("/setting"), nullptr},
-        {QStringLiteral("/printer"), nullptr},
-        {QStringLiteral("/printer_list"), nullptr},
-        {QStringLiteral("/printer_cu"), nullptr},
+        {QStringLiteral("/printer"), makeScreen<PrinterScreen>},
+        {QStringLiteral("/printer_list"), makeScreen<PrinterListScreen>},
+        {QStringLiteral("/printer_cu"), makeScreen<PrinterCUScreen>},
         {QStringLiteral("/currency_list"), nullptr},
         {QStringLiteral("/currency_cu"), nullptr},
         {QStringLiteral("/report"), nullptr},

@@ -167,6 +167,11 @@ QMenu::item:selected { background: %8; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QToolTip { background: %4; color: %3; border: 1px solid grey; }
+QPushButton[variant="red"] { background: #D32F2F; color: white; }
+QPushButton[variant="red"]:hover { background: #E53935; }
+QCheckBox[variant="switch"]::indicator { width: 40px; height: 22px;
+              image: url(:/assets/images/switch_off.svg); }
+QCheckBox[variant="switch"]::indicator:checked { image: url(:/assets/images/switch_on.svg); }
 )")
                         .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
                             css(divider), css(scheme.primary), css(scheme.primary.lighter(115)),

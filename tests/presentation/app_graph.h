@@ -30,6 +30,8 @@ public:
         bool dark = false;
         // Without it the test registers an AppSession of its own.
         bool session = true;
+        // Network printing over real TCP (to a FakePrinterServer) instead of the recording fake.
+        bool tcpPrinters = false;
     };
 
     ~AppGraph() { tearDown(); }
@@ -51,6 +53,7 @@ public:
         if (options.language)
             preferences.setString(QStringLiteral("current_language"), *options.language);
         preferences.setBool(QStringLiteral("is_dark_mode"), options.dark);
+        m_tcpPrinters = options.tcpPrinters;
         build(options.baseUrl, options.session);
     }
 
@@ -72,6 +75,12 @@ public:
         return static_cast<test::FakeBluetoothPrinterConnector&>(
             locator.get<PrinterManager>().bluetooth());
     }
+    // Only without tcpPrinters.
+    test::FakeNetworkPrinterConnector& networkPrinter() const
+    {
+        return static_cast<test::FakeNetworkPrinterConnector&>(
+            locator.get<PrinterManager>().network());
+    }
     test::FakeUsbPrinterConnector& usbPrinter() const
     {
         return static_cast<test::FakeUsbPrinterConnector&>(locator.get<PrinterManager>().usb());
@@ -86,9 +95,13 @@ private:
         options.databaseFolder = databaseFolder();
         options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
         options.connectivity = [] { return std::make_unique<FakeConnectivity>(); };
-        options.printerManager = [] {
-            return std::make_unique<PrinterManager>(
-                std::make_unique<test::FakeNetworkPrinterConnector>(),
+        options.printerManager = [tcp = m_tcpPrinters] {
+            std::unique_ptr<NetworkPrinterConnector> network;
+            if (tcp)
+                network = std::make_unique<TcpPrinterConnector>();
+            else
+                network = std::make_unique<test::FakeNetworkPrinterConnector>();
+            return std::make_unique<PrinterManager>(std::move(network),
                 std::make_unique<test::FakeUsbPrinterConnector>(),
                 std::make_unique<test::FakeBluetoothPrinterConnector>());
         };
@@ -101,4 +114,5 @@ private:
     }
 
     std::optional<QTemporaryDir> m_dir;
+    bool m_tcpPrinters = false;
 };

@@ -39,7 +39,13 @@ void RowActionDelegate::paint(
     initStyleOption(&plain, index);
     plain.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
-    m_icon.paint(painter, iconRect(option.rect));
+    const QIcon::Mode mode = isEnabledAt(index.row()) ? QIcon::Normal : QIcon::Disabled;
+    m_icon.paint(painter, iconRect(option.rect), Qt::AlignCenter, mode);
+}
+
+void RowActionDelegate::setEnabledWhen(std::function<bool(int row)> enabled)
+{
+    m_enabled = std::move(enabled);
 }
 
 bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -47,7 +53,7 @@ bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton
+        if (mouse->button() == Qt::LeftButton && isEnabledAt(index.row())
             && iconRect(option.rect).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint())) {
             emit triggered(index.row());
             return true;

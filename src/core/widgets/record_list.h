@@ -47,6 +47,7 @@ public:
         std::function<QString()> title; // translated on every call
         std::function<QVariant(const Record&)> value; // DisplayRole
         bool narrow = false; // kept in the narrow list
+        std::function<QVariant(const Record&)> decoration = nullptr; // DecorationRole, optional
     };
 
     explicit RecordTableModel(std::vector<Column> columns, QObject* parent = nullptr)
@@ -87,10 +88,14 @@ public:
         const Column& column = m_columns.at(static_cast<size_t>(index.column()));
         if (role == ColumnKeyRole)
             return column.key;
-        if (role != Qt::DisplayRole || !column.value)
-            return {};
         const RecordPtr& record = recordAt(index.row());
-        return record ? column.value(*record) : QVariant();
+        if (!record)
+            return {};
+        if (role == Qt::DisplayRole && column.value)
+            return column.value(*record);
+        if (role == Qt::DecorationRole && column.decoration)
+            return column.decoration(*record);
+        return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -127,6 +132,11 @@ class RowActionDelegate : public QStyledItemDelegate {
 public:
     RowActionDelegate(QIcon icon, QString toolTip, QObject* parent = nullptr);
 
+    void setToolTip(const QString& toolTip) { m_toolTip = toolTip; }
+    // Rows where the action cannot run now: drawn disabled, their clicks ignored.
+    void setEnabledWhen(std::function<bool(int row)> enabled);
+    bool isEnabledAt(int row) const { return !m_enabled || m_enabled(row); }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -140,6 +150,7 @@ signals:
 private:
     QIcon m_icon;
     QString m_toolTip;
+    std::function<bool(int row)> m_enabled;
 };
 
 // The one view of every list: rows selected whole, grey row lines only, the header hidden and

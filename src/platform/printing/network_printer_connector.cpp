@@ -16,6 +16,20 @@ QCoro::Task<PrintJobResult> TcpPrinterConnector::print(QString host, quint16 por
     co_return result;
 }
 
+QCoro::Task<bool> TcpPrinterConnector::reach(QString host, quint16 port)
+{
+    if (host.trimmed().isEmpty() || port == 0)
+        co_return false;
+    QTcpSocket socket;
+    auto awaitable = qCoro(socket);
+    const bool connected = co_await awaitable.connectToHost(
+        host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, m_timeouts.connect);
+    socket.abort();
+    if (!connected)
+        qDebug().noquote() << "network printer" << host << port << "does not answer";
+    co_return connected;
+}
+
 QCoro::Task<PrintJobResult> TcpPrinterConnector::sendOnce(
     QString host, quint16 port, QByteArray bytes)
 {

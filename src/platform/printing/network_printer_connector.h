@@ -20,6 +20,8 @@ public:
 
     // Sends one job. Jobs given to one connector run one after the other, never interleaved.
     virtual QCoro::Task<PrintJobResult> print(QString host, quint16 port, QByteArray bytes) = 0;
+    // Opens a connection and closes it again at once: whether a printer answers there.
+    virtual QCoro::Task<bool> reach(QString host, quint16 port) = 0;
 };
 
 class TcpPrinterConnector final : public NetworkPrinterConnector {
@@ -34,6 +36,7 @@ public:
     explicit TcpPrinterConnector(Timeouts timeouts) : m_timeouts(timeouts) { }
 
     QCoro::Task<PrintJobResult> print(QString host, quint16 port, QByteArray bytes) override;
+    QCoro::Task<bool> reach(QString host, quint16 port) override;
 
 private:
     QCoro::Task<PrintJobResult> sendOnce(QString host, quint16 port, QByteArray bytes);

@@ -9,6 +9,7 @@
 #include "domain/repositories/device_settings.h"
 #include "domain/usecases/category_use_cases.h"
 #include "domain/usecases/customer_use_cases.h"
+#include "domain/usecases/ingredient_use_cases.h"
 #include "domain/usecases/order_use_cases.h"
 #include "domain/usecases/printer_use_cases.h"
 #include "domain/usecases/product_use_cases.h"
@@ -17,6 +18,7 @@
 #include "domain/usecases/user_use_cases.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/home/store/home_store.h"
+#include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printer/store/printer_store.h"
@@ -104,6 +106,18 @@ std::unique_ptr<ProductStore> makeProductStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<IngredientStore> makeIngredientStore()
+{
+    return std::make_unique<IngredientStore>(
+        IngredientUseCases {
+            .getIngredients = use<GetIngredientsUseCase>(),
+            .insert = use<InsertIngredientUseCase>(),
+            .update = use<UpdateIngredientUseCase>(),
+            .remove = use<DeleteIngredientUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -152,6 +166,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());
     locator.registerSingleton(makeProductStore());
+    locator.registerSingleton(makeIngredientStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

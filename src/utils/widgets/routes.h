@@ -20,6 +20,11 @@ public:
     static inline const QString product = QStringLiteral("/product");
     static inline const QString productCu = QStringLiteral("/product_cu");
     static inline const QString pos = QStringLiteral("/pos");
+    static inline const QString ingredientList = QStringLiteral("/ingredient_list");
+    static inline const QString ingredientCu = QStringLiteral("/ingredient_cu");
+    static inline const QString printer = QStringLiteral("/printer");
+    static inline const QString printerList = QStringLiteral("/printer_list");
+    static inline const QString printerCu = QStringLiteral("/printer_cu");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.

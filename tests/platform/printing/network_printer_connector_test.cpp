@@ -100,4 +100,21 @@ TEST(TcpPrinterConnector, FailuresEndWithinTheirTimeouts)
     EXPECT_EQ(test::await(connector.print(loopback, printer.port(), "ok")), PrintJobResult::sent);
 }
 
+TEST(TcpPrinterConnector, ReachAnswersWhetherAPrinterListensAndSendsNothing)
+{
+    test::FakePrinterServer printer;
+    test::FakePrinterServer unanswered(test::FakePrinterServer::Mode::unanswered);
+    TcpPrinterConnector connector({.connect = 300ms, .stall = 300ms});
+
+    EXPECT_TRUE(test::await(connector.reach(loopback, printer.port())));
+    EXPECT_FALSE(test::await(connector.reach(loopback, closedPort())));
+    EXPECT_FALSE(test::await(connector.reach(loopback, unanswered.port()), 5s));
+    EXPECT_FALSE(test::await(connector.reach(QString(), 9100)));
+    EXPECT_FALSE(test::await(connector.reach(loopback, 0)));
+    ASSERT_TRUE(test::waitUntil([&] { return printer.connectionCount() == 1; }));
+    test::waitUntil([] { return false; }, 100ms);
+    for (const QByteArray& job : printer.jobs())
+        EXPECT_TRUE(job.isEmpty());
+}
+
 } // namespace

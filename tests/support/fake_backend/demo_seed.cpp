@@ -173,6 +173,31 @@ DemoAccount seedDemo(FakeBackend& backend)
             Json {{"name", "Coffee Beans"}, {"quantity", 12.0}, {"cost", 9.5},
                 {"units_per_box", 1.0}, {"unit_capacity", 1000.0}, {"store_id", storeId}});
     }
+    // The restaurant's kitchen stock and its kitchen printers.
+    const struct {
+        const char* name;
+        double quantity, cost, unitsPerBox, unitCapacity;
+    } stock[] = {
+        {"Jasmine Rice", 48.0, 18.5, 1.0, 25000.0},
+        {"Chicken Breast", 14.5, 4.2, 1.0, 1000.0},
+        {"Fish Sauce", 36.0, 1.8, 12.0, 700.0},
+        {"Palm Sugar", 9.0, 2.25, 1.0, 1000.0},
+        {"Lemongrass", 3.5, 0.9, 1.0, 500.0},
+        {"Coconut Milk", 60.0, 1.1, 24.0, 400.0},
+        {"Fresh Milk", 22.0, 1.6, 12.0, 1000.0},
+    };
+    for (const auto& item : stock)
+        backend.add(restaurantId, "ingredients",
+            Json {{"name", item.name}, {"quantity", item.quantity}, {"cost", item.cost},
+                {"units_per_box", item.unitsPerBox}, {"unit_capacity", item.unitCapacity},
+                {"store_id", restaurantId}});
+    backend.add(restaurantId, "printers",
+        Json {{"name", "Kitchen"}, {"device_name", "kitchen-01"}, {"address", "192.168.1.50"},
+            {"type", "network"}, {"store_id", restaurantId}});
+    backend.add(restaurantId, "printers",
+        Json {{"name", "Bar"}, {"device_name", "bar-01"}, {"address", "192.168.1.51"},
+            {"type", "network"}, {"store_id", restaurantId}});
+
     for (int i = 1; i <= 8; ++i) {
         const std::string name = "Table " + std::to_string(i);
         backend.add(restaurantId, "tables", table(name.c_str(), i <= 4 ? 2 : 4, restaurantId));

@@ -12,6 +12,12 @@ QCoro::Task<PrintJobResult> FakeNetworkPrinterConnector::print(
     co_return result;
 }
 
+QCoro::Task<bool> FakeNetworkPrinterConnector::reach(QString host, quint16 port)
+{
+    reached.append(host + QLatin1Char(':') + QString::number(port));
+    co_return answers && !host.isEmpty() && port != 0;
+}
+
 QCoro::Task<bool> FakeUsbPrinterConnector::connectPrinter(QString deviceName)
 {
     const bool known = deviceNames.contains(deviceName);

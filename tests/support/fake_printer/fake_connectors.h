@@ -18,7 +18,11 @@ struct SentJob {
 class FakeNetworkPrinterConnector final : public NetworkPrinterConnector {
 public:
     QCoro::Task<PrintJobResult> print(QString host, quint16 port, QByteArray bytes) override;
+    // Answers `answers` and records "host:port" of each attempt.
+    QCoro::Task<bool> reach(QString host, quint16 port) override;
     QList<SentJob> jobs;
+    QStringList reached;
+    bool answers = true;
     // Every job answers with this.
     PrintJobResult result = PrintJobResult::sent;
 };

@@ -1,0 +1,168 @@
+#include "presentation/ingredient/ingredient_cu_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/content_wrapper.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "domain/entities/store.h"
+#include "presentation/ingredient/store/ingredient_store.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+
+namespace {
+
+constexpr int formWidth = 500;
+
+TextFieldWidget* numberField(const char* name, const char* icon, QWidget* parent)
+{
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QString::fromLatin1(icon));
+    auto* field = new TextFieldWidget(options, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
+    return field;
+}
+
+TextFieldWidget::Options nameOptions()
+{
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QStringLiteral("edit"));
+    options.validator = [](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return translate("ingredient_name_required");
+        return std::nullopt;
+    };
+    return options;
+}
+
+QString numberText(const std::optional<double>& value)
+{
+    return helpers::formatNumberWithoutComma(value);
+}
+
+} // namespace
+
+IngredientCUScreen::IngredientCUScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<IngredientStore>()),
+      m_storeStore(locator.get<StoreStore>()), m_name(new TextFieldWidget(nameOptions(), this)),
+      m_cost(numberField("costField", "money", this)),
+      m_unitsPerBox(numberField("unitsPerBoxField", "quantity", this)),
+      m_unitCapacity(numberField("unitCapacityField", "flask", this)),
+      m_delete(new QPushButton(this)), m_save(new QPushButton(this))
+{
+    showBackButton();
+    m_name->setObjectName(QStringLiteral("ingredientNameField"));
+    m_delete->setObjectName(QStringLiteral("deleteIngredient"));
+    m_delete->setProperty("variant", QStringLiteral("red"));
+    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    m_save->setObjectName(QStringLiteral("saveIngredient"));
+    m_save->setProperty("variant", QStringLiteral("text"));
+    m_save->setIcon(AppIcons::icon(QStringLiteral("save")));
+    appBar()->addAction(m_save);
+
+    const auto& store = m_storeStore.currentStore();
+    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_ingredient")));
+
+    auto* form = new QWidget(this);
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    for (QWidget* field : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_cost),
+             static_cast<QWidget*>(m_unitsPerBox), static_cast<QWidget*>(m_unitCapacity)})
+        layout->addWidget(field);
+    layout->addWidget(m_delete, 0, Qt::AlignLeft);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new ContentWrapper(form, formWidth, true));
+    body()->addWidget(scroll);
+
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { detach(handleDeleteIngredient()); });
+    watchErrors(m_store.errorStore());
+
+    if (isUpdate()) {
+        if (const std::shared_ptr<Ingredient>& ingredient = m_store.ingredient()) {
+            m_name->setText(ingredient->name.value_or(QString()));
+            m_cost->setText(numberText(ingredient->cost));
+            m_unitsPerBox->setText(numberText(ingredient->unitsPerBox));
+            m_unitCapacity->setText(numberText(ingredient->unitCapacity));
+        }
+    }
+    retranslate();
+}
+
+bool IngredientCUScreen::isUpdate() const
+{
+    return m_store.ingredientActionType() == QStringLiteral("update");
+}
+
+QCoro::Task<void> IngredientCUScreen::save()
+{
+    if (m_busy || !m_name->validate())
+        co_return;
+    QPointer self(this);
+    if (!m_store.ingredient())
+        m_store.setIngredient(std::make_shared<Ingredient>());
+    Ingredient& ingredient = *m_store.ingredient();
+    ingredient.name = m_name->text();
+    ingredient.unitsPerBox = helpers::convertToDouble(m_unitsPerBox->text());
+    ingredient.unitCapacity = helpers::convertToDouble(m_unitCapacity->text());
+    ingredient.cost = helpers::convertToDouble(m_cost->text());
+
+    m_busy = true;
+    QCoro::Task<ActionOutcome<Ingredient>> saving
+        = isUpdate() ? m_store.update() : m_store.insert();
+    const ActionOutcome<Ingredient> outcome = co_await std::move(saving);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok())
+        goBack();
+}
+
+QCoro::Task<void> IngredientCUScreen::handleDeleteIngredient()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    auto* content = new QLabel(
+        translate("are_you_sure_delete", {{QStringLiteral("item"), translate("ingredient_item")}}));
+    content->setWordWrap(true);
+    QCoro::Task<bool> asking
+        = askConfirm(this, content, translate("are_you_sure"), translate("delete"));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    m_busy = true;
+    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
+    const ActionOutcome<bool> outcome = co_await std::move(removing);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok() && outcome.value == true)
+        goBack();
+}
+
+void IngredientCUScreen::retranslate()
+{
+    appBar()->setTitle(translate(isUpdate() ? "edit_ingredient" : "create_ingredient"));
+    m_name->setLabel(translate("ingredient_name"));
+    m_cost->setLabel(translate("cost"));
+    m_unitsPerBox->setLabel(translate("units_per_box"));
+    m_unitCapacity->setLabel(translate("unit_capacity"));
+    m_delete->setText(translate("delete_item"));
+    m_save->setText(translate("save"));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/screen.h"
+
+class IngredientStore;
+class QPushButton;
+class StoreStore;
+class TextFieldWidget;
+
+// Creates or edits an ingredient (the ingredient store's record; the action type "update"
+// edits, anything else creates): name, cost, units per box and unit capacity. Its stock is
+// changed by stock adjustments, never here.
+class IngredientCUScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit IngredientCUScreen(QWidget* parent = nullptr);
+
+    // Validates, writes the fields into the record, saves, and closes once it is saved.
+    QCoro::Task<void> save();
+    // Asks first; closes when the back end confirms the delete.
+    QCoro::Task<void> handleDeleteIngredient();
+
+protected:
+    void retranslate() override;
+
+private:
+    bool isUpdate() const;
+
+    IngredientStore& m_store;
+    StoreStore& m_storeStore;
+    TextFieldWidget* m_name;
+    TextFieldWidget* m_cost;
+    TextFieldWidget* m_unitsPerBox;
+    TextFieldWidget* m_unitCapacity;
+    QPushButton* m_delete;
+    QPushButton* m_save;
+    bool m_busy = false;
+};

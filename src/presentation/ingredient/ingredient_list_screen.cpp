@@ -1,0 +1,300 @@
+#include "presentation/ingredient/ingredient_list_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/content_wrapper.h"
+#include "core/widgets/svg_icons.h"
+#include "domain/entities/store.h"
+#include "presentation/ingredient/store/ingredient_store.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/responsive.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+QVariant number(const std::optional<double>& value)
+{
+    return helpers::formatNumber(value.value_or(0.0));
+}
+
+std::vector<std::shared_ptr<Ingredient>> rowsOf(const std::optional<IngredientsResponse>& response)
+{
+    if (!response || !response->data)
+        return {};
+    return *response->data;
+}
+
+QToolButton* iconButton(const char* icon, const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(AppIcons::icon(QString::fromLatin1(icon)));
+    button->setIconSize({22, 22});
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+IngredientSearchPage::IngredientSearchPage(IngredientStore& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_back(iconButton("close", "searchBack", this)),
+      m_query(new QLineEdit(this)), m_clear(iconButton("close", "searchClear", this)),
+      m_pages(new QStackedWidget(this)), m_busy(new BusyIndicator(this)),
+      m_model(new IngredientModel(
+          {
+              {QStringLiteral("name"), [] { return translate("ingredient_name"); },
+                  [](const Ingredient& i) { return QVariant(i.name.value_or(QString())); }, true},
+              {QStringLiteral("quantity"), [] { return translate("stock_available"); },
+                  [](const Ingredient& i) {
+                      if (!i.quantity)
+                          return QVariant(QString());
+                      // A whole number keeps one decimal: 12 reads "12.0".
+                      const double q = *i.quantity;
+                      return QVariant(q == std::floor(q) ? QString::number(q, 'f', 1)
+                                                         : QString::number(q, 'g', 15));
+                  },
+                  true},
+          },
+          this)),
+      m_results(new RecordTableView(this))
+{
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    m_back->setIcon(AppIcons::icon(QStringLiteral("swap")));
+    m_query->setObjectName(QStringLiteral("searchQuery"));
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    m_results->setModel(m_model);
+    m_results->setNarrow(true);
+    m_pages->addWidget(m_results);
+    m_pages->addWidget(m_busy);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_back);
+    bar->addWidget(m_query, 1);
+    bar->addWidget(m_clear);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_back, &QToolButton::clicked, this, &IngredientSearchPage::closed);
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        m_query->clear();
+        search(QString());
+    });
+    connect(m_query, &QLineEdit::textEdited, this, &IngredientSearchPage::search);
+    connect(m_query, &QLineEdit::returnPressed, this, [this] { search(m_query->text()); });
+    connect(m_results, &RecordTableView::rowActivated, this,
+        [this](int row) { emit ingredientChosen(m_model->recordAt(row)); });
+    connect(&m_store, &IngredientStore::ingredientsResponseChanged, this,
+        &IngredientSearchPage::showResults);
+    connect(&m_store, &IngredientStore::loadingChanged, this, &IngredientSearchPage::showResults);
+    showResults();
+    retranslate();
+}
+
+void IngredientSearchPage::focusQuery()
+{
+    m_query->setFocus();
+    search(m_query->text());
+}
+
+void IngredientSearchPage::search(const QString& query)
+{
+    m_store.getIngredients(query, 1);
+}
+
+void IngredientSearchPage::showResults()
+{
+    const bool loading = m_store.loading();
+    m_busy->setRunning(loading);
+    m_pages->setCurrentWidget(loading ? static_cast<QWidget*>(m_busy) : m_results);
+    m_model->setRecords(rowsOf(m_store.ingredientsResponse()));
+}
+
+void IngredientSearchPage::retranslate()
+{
+    m_query->setPlaceholderText(translate("search"));
+    m_back->setToolTip(translate("back"));
+    m_clear->setToolTip(translate("clear"));
+    m_model->retranslate();
+}
+
+IngredientListScreen::IngredientListScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<IngredientStore>()),
+      m_storeStore(locator.get<StoreStore>()),
+      m_searchButton(iconButton("search", "searchIngredients", this)),
+      m_refresh(iconButton("refresh", "refreshIngredients", this)),
+      m_model(new IngredientModel(
+          {
+              {QStringLiteral("n_o"), [] { return translate("n_o"); },
+                  [this](const Ingredient& i) { return QVariant(rowNumberOf(i)); }, false},
+              {QStringLiteral("name"), [] { return translate("ingredient_name"); },
+                  [](const Ingredient& i) { return QVariant(i.name.value_or(QString())); }, true},
+              {QStringLiteral("quantity"), [] { return translate("stock_available"); },
+                  [](const Ingredient& i) { return number(i.quantity); }, true},
+              {QStringLiteral("units_per_box"), [] { return translate("units_per_box"); },
+                  [](const Ingredient& i) { return number(i.unitsPerBox); }, true},
+              {QStringLiteral("unit_capacity"), [] { return translate("unit_capacity"); },
+                  [](const Ingredient& i) { return number(i.unitCapacity); }, true},
+              {QStringLiteral("created_at"), [] { return translate("date"); },
+                  [](const Ingredient& i) { return QVariant(i.getFormattedCreatedAt()); }, false},
+              {QStringLiteral("actions"), [] { return translate("actions"); }, nullptr, false},
+          },
+          this)),
+      m_list(new RecordTableView(this)), m_empty(new QLabel(this)),
+      m_pages(new QStackedWidget(this)), m_searchPage(new IngredientSearchPage(m_store, this))
+{
+    showBackButton();
+    appBar()->addAction(m_refresh);
+    appBar()->addAction(m_searchButton);
+    m_list->setObjectName(QStringLiteral("ingredientList"));
+    m_list->setModel(m_model);
+    RowActionDelegate* edit = m_list->addRowAction(QStringLiteral("actions"),
+        AppIcons::icon(QStringLiteral("edit"), QColor(0x4C, 0xAF, 0x50)), QString());
+    edit->setEnabledWhen([this](int) {
+        const auto& store = m_storeStore.currentStore();
+        return store && store->can(QStringLiteral("update_ingredient"));
+    });
+    // Room for the running number and for the actions header in every language.
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_list->setColumnWidth(0, 60);
+    m_list->setColumnWidth(m_model->columnOf(QStringLiteral("actions")), 110);
+    m_empty->setObjectName(QStringLiteral("noRecordFound"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(new ContentWrapper(m_list));
+    m_pages->addWidget(m_searchPage);
+    body()->addWidget(m_pages);
+
+    QToolButton* add = addFloatingButton(QStringLiteral("addIngredient"));
+    connect(add, &QToolButton::clicked, this, [this] {
+        auto ingredient = std::make_shared<Ingredient>();
+        ingredient->createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
+        if (const auto& store = m_storeStore.currentStore())
+            ingredient->storeId = store->id;
+        openForm(std::move(ingredient), QStringLiteral("create"));
+    });
+    connect(m_list, &RecordTableView::rowActivated, this,
+        [this](int row) { editIfAllowed(m_model->recordAt(row)); });
+    connect(edit, &RowActionDelegate::triggered, this,
+        [this](int row) { editIfAllowed(m_model->recordAt(row)); });
+    connect(m_list, &RecordTableView::endReached, this, &IngredientListScreen::loadNextPage);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store.getIngredients({}, 1); });
+    connect(m_searchButton, &QToolButton::clicked, this, &IngredientListScreen::openSearch);
+    connect(m_searchPage, &IngredientSearchPage::closed, this, &IngredientListScreen::closeSearch);
+    connect(m_searchPage, &IngredientSearchPage::ingredientChosen, this,
+        &IngredientListScreen::editIfAllowed);
+
+    watchErrors(m_store.errorStore());
+    connect(&m_store, &IngredientStore::ingredientsResponseChanged, this,
+        &IngredientListScreen::showIngredients);
+    connect(
+        &m_store, &IngredientStore::loadingChanged, this, &IngredientListScreen::showIngredients);
+    if (!m_store.loading())
+        m_store.getIngredients({}, 1);
+    showIngredients();
+    retranslate();
+}
+
+IngredientListScreen::~IngredientListScreen()
+{
+    m_store.setGetIngredientsParams({});
+    m_store.setIngredientsResponse(std::nullopt);
+}
+
+void IngredientListScreen::showIngredients()
+{
+    std::vector<std::shared_ptr<Ingredient>> rows = rowsOf(m_store.ingredientsResponse());
+    const auto& current = m_model->records();
+    // A next page arrives as more rows after the ones shown: append, keep the scroll position.
+    const bool appended = !current.empty() && rows.size() > current.size()
+        && std::equal(current.begin(), current.end(), rows.begin());
+    if (appended)
+        m_model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
+    else
+        m_model->setRecords(std::move(rows));
+    if (m_pages->currentWidget() != m_searchPage) {
+        const bool empty = m_model->rowCount() == 0 && !m_store.loading();
+        m_pages->setCurrentIndex(empty ? 0 : 1);
+    }
+    retranslate();
+}
+
+int IngredientListScreen::rowNumberOf(const Ingredient& ingredient) const
+{
+    const auto& rows = m_model->records();
+    const auto it = std::find_if(
+        rows.begin(), rows.end(), [&](const auto& row) { return row.get() == &ingredient; });
+    return int(it - rows.begin()) + 1;
+}
+
+void IngredientListScreen::loadNextPage()
+{
+    const auto& response = m_store.ingredientsResponse();
+    if (!response || !response->meta || m_store.loading())
+        return;
+    const qint64 current = response->meta->currentPage.value_or(1);
+    if (current < response->meta->lastPage.value_or(1))
+        m_store.getIngredients({}, current + 1);
+}
+
+void IngredientListScreen::editIfAllowed(const std::shared_ptr<Ingredient>& ingredient)
+{
+    const auto& store = m_storeStore.currentStore();
+    if (ingredient && store && store->can(QStringLiteral("update_ingredient")))
+        openForm(ingredient, QStringLiteral("update"));
+}
+
+void IngredientListScreen::openForm(
+    std::shared_ptr<Ingredient> ingredient, const QString& actionType)
+{
+    m_store.setIngredient(std::move(ingredient));
+    m_store.setIngredientActionType(actionType);
+    navigate(Routes::ingredientCu);
+}
+
+void IngredientListScreen::openSearch()
+{
+    m_pages->setCurrentWidget(m_searchPage);
+    m_searchPage->focusQuery();
+}
+
+void IngredientListScreen::closeSearch()
+{
+    m_pages->setCurrentIndex(1);
+    showIngredients();
+}
+
+void IngredientListScreen::retranslate()
+{
+    const auto& response = m_store.ingredientsResponse();
+    const double count = response && response->data ? double(response->data->size()) : 0.0;
+    appBar()->setTitle(translate("ingredient_list") + QStringLiteral(" (")
+        + helpers::formatNumber(count) + QStringLiteral(")"));
+    m_searchButton->setToolTip(translate("search"));
+    m_refresh->setToolTip(translate("refresh"));
+    m_empty->setText(translate("no_record_found"));
+    m_model->retranslate();
+    m_searchPage->retranslate();
+}
+
+void IngredientListScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    m_list->setNarrow(!Responsive::isDesktop(this));
+}

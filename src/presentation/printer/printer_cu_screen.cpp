@@ -1,0 +1,197 @@
+#include "presentation/printer/printer_cu_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/content_wrapper.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "presentation/printer/store/printer_store.h"
+#include "presentation/printer/widgets/printer_device_picker.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+constexpr int formWidth = 560;
+
+const PrinterModel::PaperSize paperSizes[] = {
+    PrinterModel::PaperSize::Mm80,
+    PrinterModel::PaperSize::Mm72,
+    PrinterModel::PaperSize::Mm58,
+};
+
+QLabel* fieldLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+PrinterCUScreen::PrinterCUScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<PrinterStore>()), m_name(new TextFieldWidget(this)),
+      m_paperLabel(fieldLabel(this)), m_paper(new QComboBox(this)),
+      m_picker(new PrinterDevicePicker(this)), m_autoLabel(fieldLabel(this)),
+      m_autoPrint(new QCheckBox(this)), m_delete(new QPushButton(this)),
+      m_save(new QPushButton(this))
+{
+    showBackButton();
+    detach(m_store.getPrinters());
+
+    m_name->setObjectName(QStringLiteral("printerNameField"));
+    m_paper->setObjectName(QStringLiteral("paperSize"));
+    for (PrinterModel::PaperSize size : paperSizes)
+        m_paper->addItem(PrinterModel::paperSizeText(size), int(size));
+    m_picker->setObjectName(QStringLiteral("devicePicker"));
+    m_picker->setNameSource([this] { return m_name->text(); });
+    m_autoPrint->setObjectName(QStringLiteral("autoPrintReceipt"));
+    m_autoPrint->setProperty("variant", QStringLiteral("switch"));
+    m_autoPrint->setChecked(true);
+    m_delete->setObjectName(QStringLiteral("deletePrinter"));
+    m_delete->setProperty("variant", QStringLiteral("red"));
+    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    m_save->setObjectName(QStringLiteral("savePrinter"));
+    m_save->setProperty("variant", QStringLiteral("text"));
+    m_save->setIcon(AppIcons::icon(QStringLiteral("save")));
+    appBar()->addAction(m_save);
+
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(m_autoLabel, 1);
+    autoRow->addWidget(m_autoPrint);
+
+    auto* form = new QWidget(this);
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(m_name);
+    layout->addWidget(m_paperLabel);
+    layout->addWidget(m_paper);
+    layout->addWidget(m_picker);
+    layout->addLayout(autoRow);
+    layout->addWidget(m_delete, 0, Qt::AlignLeft);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new ContentWrapper(form, formWidth, true));
+    body()->addWidget(scroll);
+
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { detach(handleDeletePrinter()); });
+    watchErrors(m_store.errorStore());
+
+    if (isUpdate())
+        fillFromStore();
+    retranslate();
+}
+
+bool PrinterCUScreen::isUpdate() const
+{
+    return m_store.printerActionType() == QStringLiteral("update");
+}
+
+void PrinterCUScreen::fillFromStore()
+{
+    const std::shared_ptr<PrinterModel>& printer = m_store.printer();
+    if (!printer)
+        return;
+    m_name->setText(printer->name.value_or(QString()));
+    m_autoPrint->setChecked(printer->autoPrintReceipt.value_or(true));
+    m_paper->setCurrentIndex(m_paper->findData(int(printer->paperSize)));
+    m_picker->showStored(*printer);
+}
+
+QCoro::Task<void> PrinterCUScreen::save()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    const QString name = m_name->text();
+    const bool autoPrint = m_autoPrint->isChecked();
+    const std::shared_ptr<PrinterModel> edited = m_store.printer();
+    if (edited) {
+        edited->name = name;
+        edited->autoPrintReceipt = autoPrint;
+    }
+    const std::shared_ptr<PrinterModel>& device = m_picker->selectedDevice();
+    if (!device)
+        co_return;
+
+    Json record = device->toJson();
+    record["name"] = json::write(std::optional<QString>(name));
+    record["auto_print_receipt"] = autoPrint;
+    record["uuid"] = json::write(edited ? edited->uuid : std::nullopt);
+    record["paper_size"] = json::write(std::optional<QString>(m_paper->currentText()));
+    auto printer = std::make_shared<PrinterModel>(PrinterModel::fromJson(record));
+    // A record stored without uuid is still the one being edited: it is found by its key.
+    if (isUpdate() && !printer->uuid && edited && edited->id)
+        printer->id = edited->id;
+    m_store.setPrinter(printer);
+
+    m_busy = true;
+    QCoro::Task<ActionOutcome<qint64>> saving = isUpdate() ? m_store.update() : m_store.insert();
+    const ActionOutcome<qint64> outcome = co_await std::move(saving);
+    if (!self)
+        co_return;
+    try {
+        co_await m_store.getPrinters();
+    } catch (const std::exception&) {
+        // The list stays as it was; the outcome of the save decides.
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok())
+        goBack();
+}
+
+QCoro::Task<void> PrinterCUScreen::handleDeletePrinter()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    auto* content = new QLabel(
+        translate("are_you_sure_delete", {{QStringLiteral("item"), translate("printer_item")}}));
+    content->setWordWrap(true);
+    QCoro::Task<bool> asking
+        = askConfirm(this, content, translate("are_you_sure"), translate("delete"));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    m_busy = true;
+    QCoro::Task<ActionOutcome<qint64>> removing = m_store.remove();
+    const ActionOutcome<qint64> outcome = co_await std::move(removing);
+    Q_UNUSED(outcome);
+    if (!self)
+        co_return;
+    try {
+        co_await m_store.getPrinters();
+    } catch (const std::exception&) {
+        // Nothing to show: the delete's own failure is already in the banner.
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    goBack();
+}
+
+void PrinterCUScreen::retranslate()
+{
+    appBar()->setTitle(translate(isUpdate() ? "edit_printer" : "add_printer"));
+    m_name->setLabel(translate("name"));
+    m_paperLabel->setText(translate("paper_size"));
+    m_autoLabel->setText(translate("automatically_print_receipt"));
+    m_delete->setText(translate("delete_item"));
+    m_save->setText(translate("save"));
+    m_picker->retranslate();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/screen.h"
+
+class PrinterDevicePicker;
+class PrinterStore;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TextFieldWidget;
+
+// Creates or edits one of this terminal's printers (the printer store's printer; its action
+// type "update" edits, anything else creates): name, paper, the device (a USB printer found
+// on this machine, or a network printer's address and port), a test ticket, and whether
+// receipts print on it without asking. Saving stores the chosen device under the form's name.
+class PrinterCUScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit PrinterCUScreen(QWidget* parent = nullptr);
+
+    // The app bar's save: nothing without a chosen device; closes once the printer is stored.
+    QCoro::Task<void> save();
+    // Asks first; closes after the delete, whatever its outcome.
+    QCoro::Task<void> handleDeletePrinter();
+
+protected:
+    void retranslate() override;
+
+private:
+    bool isUpdate() const;
+    void fillFromStore();
+
+    PrinterStore& m_store;
+    TextFieldWidget* m_name;
+    QLabel* m_paperLabel;
+    QComboBox* m_paper;
+    PrinterDevicePicker* m_picker;
+    QLabel* m_autoLabel;
+    QCheckBox* m_autoPrint;
+    QPushButton* m_delete;
+    QPushButton* m_save;
+    bool m_busy = false;
+};
