@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "presentation/customer/customer_cu_screen.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
@@ -44,7 +45,7 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/store_list"), makeScreen<StoreListScreen>},
         {QStringLiteral("/store_cu"), nullptr},
         {QStringLiteral("/customer_list"), nullptr},
-        {QStringLiteral("/customer_cu"), nullptr},
+        {QStringLiteral("/customer_cu"), makeScreen<CustomerCUScreen>},
         {QStringLiteral("/ingredient_list"), nullptr},
         {QStringLiteral("/ingredient_cu"), nullptr},
         {QStringLiteral("/supplier_list"), nullptr},

@@ -15,7 +15,9 @@
 #include "domain/usecases/store_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
+#include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/customer/store/customer_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/store/order_store.h"
@@ -79,6 +81,20 @@ std::unique_ptr<PrinterStore> makePrinterStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<CustomerStore> makeCustomerStore()
+{
+    return std::make_unique<CustomerStore>(
+        CustomerUseCases {
+            .getCustomers = use<GetCustomersUseCase>(),
+            .getCustomersLocal = use<GetCustomersLocalUseCase>(),
+            .sync = use<SyncCustomersUseCase>(),
+            .insert = use<InsertCustomerUseCase>(),
+            .update = use<UpdateCustomerUseCase>(),
+            .remove = use<DeleteCustomerUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -116,6 +132,13 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());
+    locator.registerSingleton(makeCustomerStore());
+    {
+        const DependencyOptions& options = dependencyOptions();
+        locator.registerSingleton<ImagePicker>(options.imagePicker
+                ? options.imagePicker()
+                : std::make_unique<FileDialogImagePicker>());
+    }
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

@@ -18,6 +18,10 @@ public:
     static inline const QString checkIn = QStringLiteral("/check_in");
     static inline const QString storeList = QStringLiteral("/store_list");
     static inline const QString product = QStringLiteral("/product");
+    static inline const QString customerList = QStringLiteral("/customer_list");
+    static inline const QString customerCu = QStringLiteral("/customer_cu");
+    static inline const QString supplierList = QStringLiteral("/supplier_list");
+    static inline const QString supplierCu = QStringLiteral("/supplier_cu");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.
