@@ -13,6 +13,7 @@
 #include "domain/usecases/printer_use_cases.h"
 #include "domain/usecases/product_use_cases.h"
 #include "domain/usecases/store_use_cases.h"
+#include "domain/usecases/supplier_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "platform/widgets/image_picker.h"
@@ -26,6 +27,7 @@
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/supplier/store/supplier_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_session.h"
 
@@ -95,6 +97,18 @@ std::unique_ptr<CustomerStore> makeCustomerStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<SupplierStore> makeSupplierStore()
+{
+    return std::make_unique<SupplierStore>(
+        SupplierUseCases {
+            .getSuppliers = use<GetSuppliersUseCase>(),
+            .insert = use<InsertSupplierUseCase>(),
+            .update = use<UpdateSupplierUseCase>(),
+            .remove = use<DeleteSupplierUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -133,6 +147,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());
     locator.registerSingleton(makeCustomerStore());
+    locator.registerSingleton(makeSupplierStore());
     {
         const DependencyOptions& options = dependencyOptions();
         locator.registerSingleton<ImagePicker>(options.imagePicker
