@@ -109,8 +109,10 @@ TEST_F(CustomerScreensTest, SearchPageRunsTheListsSearchAndTheListKeepsItUntilCl
     QTest::keyClicks(page->queryField(), QStringLiteral("Sok &"));
     ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 1; }));
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto sent = requestsTo("GET", "/api/customers");
-        return !sent.empty() && sent.back().rawQuery.find("search=Sok+%26") != std::string::npos;
+        for (const auto& sent : requestsTo("GET", "/api/customers"))
+            if (sent.rawQuery.find("search=Sok+%26&") != std::string::npos)
+                return true;
+        return false;
     }));
     QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("searchClear")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 2; }));
@@ -129,8 +131,10 @@ TEST_F(CustomerScreensTest, SearchPageRunsTheListsSearchAndTheListKeepsItUntilCl
     EXPECT_EQ(customers().customersResponse()->data->at(0)->phone, QStringLiteral("012 777 777"));
 
     navigator()->pop();
-    EXPECT_FALSE(customers().getCustomersParams().search.has_value());
-    EXPECT_FALSE(customers().customersResponse().has_value());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(test::waitUntil([] {
+        return !customers().getCustomersParams().search && !customers().customersResponse();
+    }));
 }
 
 TEST_F(CustomerScreensTest, SuppliersAreCreatedUpdatedAndDeletedThroughTheirForms)

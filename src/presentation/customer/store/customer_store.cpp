@@ -52,6 +52,8 @@ void CustomerStore::setCustomersResponse(std::optional<CustomersResponse> respon
 void CustomerStore::setGetCustomersParams(GetCustomersParams params)
 {
     m_getCustomersParams = std::move(params);
+    // Answers to the replaced query no longer belong on screen.
+    ++m_queryGeneration;
     emit getCustomersParamsChanged();
 }
 
@@ -80,23 +82,27 @@ QCoro::Task<void> CustomerStore::getCustomers(
     if (page)
         m_getCustomersParams.page = *page;
 
+    const quint64 generation = m_queryGeneration;
     GetCustomersParams localQuery = m_getCustomersParams;
     CustomersResponse local = co_await m_useCases.getCustomersLocal.call(std::move(localQuery));
-    if (!self)
+    if (!self || generation != m_queryGeneration)
         co_return;
     if (pageOf(m_getCustomersParams) == 1)
         setCustomersResponse(local);
 
     GetCustomersParams serverQuery = m_getCustomersParams;
     QCoro::Task<CustomersResponse> work = fetchServerPage(std::move(serverQuery), std::move(local));
-    m_fetching.start(
-        std::move(work), [this](const CustomersResponse& answer) { placeServerPage(answer); });
+    m_fetching.start(std::move(work), [this, generation](const CustomersResponse& answer) {
+        if (generation == m_queryGeneration)
+            placeServerPage(answer);
+    });
 }
 
 QCoro::Task<CustomersResponse> CustomerStore::fetchServerPage(
     GetCustomersParams params, CustomersResponse localPage)
 {
     QPointer self(this);
+    const quint64 generation = m_queryGeneration;
     std::exception_ptr failure;
     try {
         CustomersResponse answer = co_await m_useCases.getCustomers.call(std::move(params));
@@ -106,7 +112,8 @@ QCoro::Task<CustomersResponse> CustomerStore::fetchServerPage(
     }
     // Without a connection a later page adds the local rows of that page below those shown;
     // page 1 keeps the local page already placed. The failure still reaches the error store.
-    if (self && ApiErrorUtil::isConnectionError(failure) && pageOf(m_getCustomersParams) > 1) {
+    if (self && generation == m_queryGeneration && ApiErrorUtil::isConnectionError(failure)
+        && pageOf(m_getCustomersParams) > 1) {
         localPage.data = appended(m_customersResponse, localPage);
         setCustomersResponse(std::move(localPage));
     }

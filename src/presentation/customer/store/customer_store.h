@@ -91,4 +91,5 @@ private:
     GetCustomersParams m_getCustomersParams;
     std::shared_ptr<Customer> m_customer;
     std::optional<QString> m_customerActionType;
+    quint64 m_queryGeneration = 0;
 };
