@@ -147,3 +147,31 @@ QCoro::Task<bool> SharedPreferenceHelper::changeLanguage(const QString& language
 {
     co_return m_preferences.setString(key(currentLanguageKey), languageCode);
 }
+
+namespace {
+
+std::optional<QString> textOrNothing(const PreferenceStore& preferences, const QString& name)
+{
+    try {
+        return preferences.getString(name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<QString> SharedPreferenceHelper::pdfPageFormat() const
+{
+    return textOrNothing(m_preferences, key(pdfPageFormatKey));
+}
+
+std::optional<QString> SharedPreferenceHelper::pdfPageLang() const
+{
+    return textOrNothing(m_preferences, key(pdfPageLangKey));
+}
+
+bool SharedPreferenceHelper::savePdfPageLang(const QString& languageCode)
+{
+    return m_preferences.setString(key(pdfPageLangKey), languageCode);
+}

@@ -62,6 +62,12 @@ public:
     std::optional<QString> currentLanguage() const;
     QCoro::Task<bool> changeLanguage(const QString& languageCode);
 
+    // The invoice preview's page format name and document language; absent when none is
+    // stored or the stored value is not a text.
+    std::optional<QString> pdfPageFormat() const;
+    std::optional<QString> pdfPageLang() const;
+    bool savePdfPageLang(const QString& languageCode);
+
 private:
     PreferenceStore& m_preferences;
     SecretStore& m_secrets;

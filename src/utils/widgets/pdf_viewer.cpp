@@ -1,0 +1,415 @@
+#include "utils/widgets/pdf_viewer.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/busy_indicator.h"
+#include "core/widgets/svg_icons.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "domain/entities/order.h"
+#include "platform/document_services.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
+
+namespace {
+
+constexpr int previewWidth = 700;
+
+struct DocumentLanguage {
+    const char* label; // fixed English names, as the chooser shows them
+    const char* code;
+};
+constexpr DocumentLanguage languages[] = {{"English", "en"}, {"Khmer", "km"}, {"Chinese", "zh"}};
+
+int languageIndex(const QString& code)
+{
+    for (int i = 0; i < int(std::size(languages)); ++i)
+        if (code == QLatin1String(languages[i].code))
+            return i;
+    return 0;
+}
+
+QToolButton* actionButton(const char* name, const char* icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(AppIcons::icon(QString::fromLatin1(icon)));
+    button->setIconSize({22, 22});
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The paper a printer was set up with, as a page format.
+PdfPageFormat formatOf(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRectPoints();
+    const QMarginsF margins = layout.marginsPoints();
+    const double margin
+        = std::max({margins.left(), margins.top(), margins.right(), margins.bottom(), 0.0});
+    return {QStringLiteral("printer"), full.width(), full.height(), margin};
+}
+
+} // namespace
+
+PdfViewer::PdfViewer(Build build, QString fileName, QWidget* parent)
+    : Screen(parent), m_build(std::move(build)), m_fileName(std::move(fileName)),
+      m_format(PdfPageFormat::letter()), m_langChooser(new QComboBox(this)),
+      m_stack(new QStackedWidget(this)), m_busy(new BusyIndicator(this)),
+      m_view(new QPdfView(this)), m_error(new QLabel(this)),
+      m_print(actionButton("pdfPrint", "printer", this)),
+      m_share(actionButton("pdfShare", "share", this)), m_formatChooser(new QComboBox(this)),
+      m_landscape(new QCheckBox(this)), m_save(actionButton("pdfSave", "save", this)),
+      m_document(new QPdfDocument(this)), m_buffer(new QBuffer(this))
+{
+    setObjectName(QStringLiteral("pdfViewer"));
+    showBackButton();
+    m_langChooser->setObjectName(QStringLiteral("pdfLanguage"));
+    for (const DocumentLanguage& language : languages)
+        m_langChooser->addItem(
+            QString::fromLatin1(language.label), QString::fromLatin1(language.code));
+    appBar()->addAction(m_langChooser);
+
+    m_stack->setObjectName(QStringLiteral("pdfPreview"));
+    auto* busyPage = new QWidget(m_stack);
+    auto* busyLayout = new QVBoxLayout(busyPage);
+    m_busy->setFixedSize(40, 40);
+    busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+    m_view->setObjectName(QStringLiteral("pdfPages"));
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setMaximumWidth(previewWidth);
+    auto* pagesPage = new QWidget(m_stack);
+    auto* pagesLayout = new QHBoxLayout(pagesPage);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    // The pages take up to their maximum width; the rest is shared out on both sides.
+    pagesLayout->addStretch(1);
+    pagesLayout->addWidget(m_view, 10);
+    pagesLayout->addStretch(1);
+    m_error->setObjectName(QStringLiteral("pdfError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setProperty("variant", QStringLiteral("danger"));
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_stack->addWidget(busyPage);
+    m_stack->addWidget(pagesPage);
+    m_stack->addWidget(m_error);
+    body()->addWidget(m_stack, 1);
+    buildActionBar();
+
+    init();
+    connect(m_langChooser, &QComboBox::currentIndexChanged, this, &PdfViewer::changeLang);
+    connect(m_formatChooser, &QComboBox::currentIndexChanged, this, &PdfViewer::changeFormat);
+    connect(m_landscape, &QCheckBox::toggled, this, &PdfViewer::changeFormat);
+    connect(m_print, &QToolButton::clicked, this, [this] { detach(print()); });
+    connect(m_share, &QToolButton::clicked, this, [this] { detach(share()); });
+    connect(m_save, &QToolButton::clicked, this, [this] { detach(save()); });
+    retranslate();
+    detach(refresh());
+}
+
+PdfViewer::~PdfViewer()
+{
+    // The view draws from the document, which reads from the buffer: close them in order.
+    m_view->setDocument(nullptr);
+    m_document->close();
+}
+
+void PdfViewer::buildActionBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pdfActions"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->addStretch(1);
+    // Printing needs a printer the system knows; sharing what the desktop layer offers.
+    m_print->setVisible(!QPrinterInfo::availablePrinterNames().isEmpty());
+    m_share->setVisible(DocumentServices::current().canShare());
+    layout->addWidget(m_print);
+    layout->addWidget(m_share);
+    m_formatChooser->setObjectName(QStringLiteral("pdfPageFormat"));
+    for (const PdfPageFormat& format : PdfPageFormat::all())
+        m_formatChooser->addItem(format.name);
+    layout->addWidget(m_formatChooser);
+    m_landscape->setObjectName(QStringLiteral("pdfLandscape"));
+    layout->addWidget(m_landscape);
+    layout->addWidget(m_save);
+    layout->addStretch(1);
+    body()->addWidget(bar);
+}
+
+void PdfViewer::init()
+{
+    auto& preferences = locator.get<SharedPreferenceHelper>();
+    const auto& store = locator.get<StoreStore>().currentStore();
+    if (InvoiceSettings::current().isSpecial(store.get()))
+        m_format = PdfPageFormat::matrix();
+    else
+        m_format = PdfPageFormat::byName(preferences.pdfPageFormat().value_or(QString()))
+                       .value_or(PdfPageFormat::letter());
+    m_lang = QString::fromLatin1(
+        languages[languageIndex(preferences.pdfPageLang().value_or(QStringLiteral("en")))].code);
+    m_langChooser->setCurrentIndex(languageIndex(m_lang));
+    m_formatChooser->setCurrentText(m_format.name);
+    m_landscape->setEnabled(!m_format.isRoll());
+}
+
+void PdfViewer::retranslate()
+{
+    appBar()->setTitle(translate("pdf_viewer"));
+    m_print->setText(translate("print"));
+    m_share->setText(translate("share"));
+    m_save->setText(translate("save"));
+    m_landscape->setText(translate("landscape"));
+    m_formatChooser->setToolTip(translate("page_format"));
+    m_langChooser->setToolTip(translate("language"));
+}
+
+PdfPageFormat PdfViewer::formatInUse() const
+{
+    return m_landscape->isChecked() ? m_format.landscape() : m_format;
+}
+
+bool PdfViewer::showsDocument() const
+{
+    return m_stack->currentIndex() == 1;
+}
+
+void PdfViewer::changeLang(int index)
+{
+    const QString code = index >= 0 ? m_langChooser->itemData(index).toString() : QString();
+    m_lang = code.isEmpty() ? QStringLiteral("en") : code;
+    locator.get<SharedPreferenceHelper>().savePdfPageLang(m_lang);
+    detach(refresh());
+}
+
+void PdfViewer::changeFormat()
+{
+    if (const auto format = PdfPageFormat::byName(m_formatChooser->currentText()))
+        m_format = *format;
+    // An endless roll has no orientation.
+    m_landscape->setEnabled(!m_format.isRoll());
+    detach(refresh());
+}
+
+QCoro::Task<void> PdfViewer::refresh()
+{
+    QPointer<PdfViewer> self(this);
+    const int generation = ++m_generation;
+    m_stack->setCurrentIndex(0);
+    m_busy->setRunning(true);
+    const PdfPageFormat format = formatInUse();
+    const QString lang = m_lang;
+    QByteArray bytes;
+    QString failure;
+    try {
+        QCoro::Task<QByteArray> work = m_build(format, lang);
+        bytes = co_await std::move(work);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // A later change started a newer build: its result is the one to show.
+    if (!self || generation != m_generation)
+        co_return;
+    m_busy->setRunning(false);
+    if (!failure.isEmpty() || bytes.isEmpty()) {
+        showError(failure.isEmpty() ? translate("pdf_not_readable") : failure);
+        co_return;
+    }
+    m_view->setDocument(nullptr);
+    m_document->close();
+    m_buffer->close();
+    m_bytes = bytes;
+    m_buffer->setData(m_bytes);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_document->load(m_buffer);
+    if (m_document->status() == QPdfDocument::Status::Error) {
+        showError(translate("pdf_not_readable"));
+        co_return;
+    }
+    m_view->setDocument(m_document);
+    m_stack->setCurrentIndex(1);
+    emit previewChanged();
+}
+
+void PdfViewer::showError(const QString& message)
+{
+    m_error->setText(message);
+    m_stack->setCurrentIndex(2);
+    emit previewChanged();
+}
+
+QCoro::Task<QString> PdfViewer::saveAsFile()
+{
+    QPointer<PdfViewer> self(this);
+    const PdfPageFormat format = formatInUse();
+    const QString lang = m_lang;
+    const QString fileName = safeFileName(m_fileName) + QStringLiteral(".pdf");
+    QByteArray bytes;
+    try {
+        QCoro::Task<QByteArray> work = m_build(format, lang);
+        bytes = co_await std::move(work);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "document not saved:" << error.what();
+        co_return QString();
+    }
+    DocumentServices& services = DocumentServices::current();
+    const QString folder = services.documentsFolder();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(fileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << "document not saved:" << path << file.errorString();
+        co_return QString();
+    }
+    if (!services.open(path))
+        qWarning().noquote() << "no application opened" << path;
+    co_return path;
+}
+
+QCoro::Task<void> PdfViewer::save()
+{
+    const QString path = co_await saveAsFile();
+    Q_UNUSED(path)
+}
+
+QCoro::Task<void> PdfViewer::share()
+{
+    QPointer<PdfViewer> self(this);
+    const PdfPageFormat format = formatInUse();
+    const QString lang = m_lang;
+    QByteArray bytes;
+    try {
+        QCoro::Task<QByteArray> work = m_build(format, lang);
+        bytes = co_await std::move(work);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "document not shared:" << error.what();
+        co_return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation)
+        + QStringLiteral("/sarvelinto_pos-share");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/document.pdf");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        co_return;
+    DocumentServices::current().share(path);
+}
+
+QCoro::Task<void> PdfViewer::print()
+{
+    QPointer<PdfViewer> self(this);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QStringLiteral("Document"));
+    printer->setFullPage(true);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), window());
+    dialog->open();
+    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        delete dialog.data();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    const PdfPageFormat paper = formatOf(*printer);
+    const QString lang = m_lang;
+    QByteArray bytes;
+    try {
+        QCoro::Task<QByteArray> work = m_build(paper, lang);
+        bytes = co_await std::move(work);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "document not printed:" << error.what();
+        co_return;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QPainter painter;
+    if (document.pageCount() == 0 || !painter.begin(printer.get()))
+        co_return;
+    const QRect page = printer->pageLayout().fullRectPixels(printer->resolution());
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0 && !printer->newPage())
+            co_return;
+        const QSizeF points = document.pagePointSize(i);
+        const QSize pixels(int(std::lround(points.width() * printer->resolution() / 72.0)),
+            int(std::lround(points.height() * printer->resolution() / 72.0)));
+        painter.drawImage(QRect(page.topLeft(), pixels), document.render(i, pixels));
+    }
+    if (!painter.end())
+        co_return;
+    CommonWidget::toast(translate("document_printed_successfully"), ToastTypes::success);
+}
+
+QCoro::Task<void> PdfViewer::openAsDialog(QWidget* parent, Build build, QString fileName)
+{
+    QWidget* window = parent ? parent->window() : nullptr;
+    QPointer<QDialog> dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("pdfViewerDialog"));
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    dialog->setModal(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* viewer = new PdfViewer(std::move(build), std::move(fileName), dialog);
+    layout->addWidget(viewer);
+    // The back button closes the dialog instead of leaving the screen under it.
+    QObject::disconnect(viewer->appBar(), &AppBar::backRequested, viewer, nullptr);
+    QObject::connect(viewer->appBar(), &AppBar::backRequested, dialog, &QDialog::reject);
+    if (window)
+        dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        delete dialog.data();
+}
+
+QCoro::Task<void> openInvoice(QWidget* parent, Order order)
+{
+    const auto& stores = locator.get<StoreStore>();
+    std::optional<StoreModel> store;
+    if (stores.currentStore())
+        store = *stores.currentStore();
+    std::optional<Currency> currency;
+    if (stores.primaryCurrency())
+        currency = *stores.primaryCurrency();
+    auto shared = std::make_shared<const Order>(std::move(order));
+    // The order, store and currency are copied: the document does not change while the
+    // viewer is open, whatever the stores do meanwhile.
+    PdfViewer::Build build = [shared, store, currency](PdfPageFormat format, QString lang) {
+        return generateInvoice(std::move(format), *shared, currency, store, std::move(lang));
+    };
+    QString fileName = invoiceFileName(*shared);
+    QCoro::Task<void> viewer
+        = PdfViewer::openAsDialog(parent, std::move(build), std::move(fileName));
+    co_await std::move(viewer);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/screen.h"
+#include "utils/pdf/invoice.h"
+
+class BusyIndicator;
+class QBuffer;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QStackedWidget;
+class QToolButton;
+
+// Previews a PDF made on demand by a build function, in a document language and a page
+// format the user picks; prints, shares and saves it. The build function is called with the
+// format in use (orientation applied) and the language whenever the document is needed: on
+// opening, on each change of format, orientation or language, and for printing, sharing and
+// saving. When it fails, its error's text stands in place of the pages.
+//
+// The language choice is kept in the preferences ("pdf_page_lang"); the format starts from
+// "pdf_page_format" (or Letter), except for the special invoice store, which always starts in
+// the dot-matrix format. The format and orientation chosen here last while the viewer is open.
+class PdfViewer : public Screen {
+    Q_OBJECT
+public:
+    using Build = std::function<QCoro::Task<QByteArray>(PdfPageFormat format, QString lang)>;
+
+    PdfViewer(Build build, QString fileName, QWidget* parent = nullptr);
+    ~PdfViewer() override;
+
+    // The viewer over the whole window of parent; ends when it is closed.
+    static QCoro::Task<void> openAsDialog(QWidget* parent, Build build, QString fileName);
+
+    QString lang() const { return m_lang; }
+    // The chosen format with the orientation applied.
+    PdfPageFormat formatInUse() const;
+    QPdfDocument* document() const { return m_document; }
+    // Whether the preview shows a document (and not its error or the progress).
+    bool showsDocument() const;
+
+    // Builds the document and writes it to "<documents>/<file name>.pdf", replacing an older
+    // file, then opens it. Answers the path written, or an empty text when nothing was.
+    QCoro::Task<QString> saveAsFile();
+
+signals:
+    // The preview shows a newly built document or the error of a failed build.
+    void previewChanged();
+
+protected:
+    void retranslate() override;
+
+private:
+    void init();
+    void buildActionBar();
+    void changeLang(int index);
+    void changeFormat();
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> print();
+    QCoro::Task<void> share();
+    QCoro::Task<void> save();
+    void showError(const QString& message);
+
+    Build m_build;
+    QString m_fileName;
+    QString m_lang;
+    PdfPageFormat m_format;
+    int m_generation = 0;
+    QByteArray m_bytes;
+
+    QComboBox* m_langChooser;
+    QStackedWidget* m_stack;
+    BusyIndicator* m_busy;
+    QPdfView* m_view;
+    QLabel* m_error;
+    QToolButton* m_print;
+    QToolButton* m_share;
+    QComboBox* m_formatChooser;
+    QCheckBox* m_landscape;
+    QToolButton* m_save;
+    QPdfDocument* m_document;
+    QBuffer* m_buffer;
+};
+
+// The invoice of an order in the viewer, over the window of parent: the current store and its
+// primary currency, saved as "invoice-" and the order's number (its uuid without one). What a
+// paid sale and the order detail open when the store asks for the print option. Ends when the
+// viewer is closed.
+QCoro::Task<void> openInvoice(QWidget* parent, Order order);
