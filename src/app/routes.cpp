@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "presentation/customer/customer_cu_screen.h"
+#include "presentation/customer/customer_list_screen.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/ingredient/ingredient_cu_screen.h"
 #include "presentation/ingredient/ingredient_list_screen.h"
@@ -13,6 +15,7 @@
 #include "presentation/printer/printer_list_screen.h"
 #include "presentation/printer/printer_screen.h"
 #include "presentation/store/store_list_screen.h"
+#include "presentation/supplier/supplier_screens.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
 
@@ -50,12 +53,12 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/change_password"), nullptr},
         {QStringLiteral("/store_list"), makeScreen<StoreListScreen>},
         {QStringLiteral("/store_cu"), nullptr},
-        {QStringLiteral("/customer_list"), nullptr},
-        {QStringLiteral("/customer_cu"), nullptr},
+        {QStringLiteral("/customer_list"), makeScreen<CustomerListScreen>},
+        {QStringLiteral("/customer_cu"), makeScreen<CustomerCUScreen>},
         {QStringLiteral("/ingredient_list"), makeScreen<IngredientListScreen>},
         {QStringLiteral("/ingredient_cu"), makeScreen<IngredientCUScreen>},
-        {QStringLiteral("/supplier_list"), nullptr},
-        {QStringLiteral("/supplier_cu"), nullptr},
+        {QStringLiteral("/supplier_list"), makeScreen<SupplierListScreen>},
+        {QStringLiteral("/supplier_cu"), makeScreen<SupplierCUScreen>},
         {QStringLiteral("/category_list"), nullptr},
         {QStringLiteral("/category_cu"), nullptr},
         {QStringLiteral("/table_list"), nullptr},

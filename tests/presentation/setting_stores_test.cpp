@@ -113,7 +113,8 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
         = {test::FakeBackend::closedBaseUrl(), dir.filePath(QStringLiteral("preferences.json")),
             dir.path(), [] { return std::make_unique<MemorySecretStore>(); },
             [] { return std::make_unique<FakeConnectivity>(); },
-            {}}; // the printer connectors of this machine
+            {}, // the printer connectors of this machine
+            {}}; // the file chooser
     test::await(configureDependencies());
     dependencyOptions() = {};
     EXPECT_EQ(&locator.get<ThemeStore>(), &locator.get<ThemeStore>());

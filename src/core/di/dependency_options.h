@@ -7,6 +7,7 @@
 #include <QString>
 
 class Connectivity;
+class ImagePicker;
 class PrinterManager;
 class SecretStore;
 
@@ -21,6 +22,7 @@ struct DependencyOptions {
     std::function<std::unique_ptr<SecretStore>()> secretStore;
     std::function<std::unique_ptr<Connectivity>()> connectivity;
     std::function<std::unique_ptr<PrinterManager>()> printerManager;
+    std::function<std::unique_ptr<ImagePicker>()> imagePicker;
 };
 
 // The options the next configureDependencies() uses.

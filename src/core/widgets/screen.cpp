@@ -8,6 +8,7 @@
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/navigation_service.h"
@@ -25,7 +26,7 @@ Screen::Screen(QWidget* parent)
 {
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
-    connect(m_appBar, &AppBar::backRequested, this, &Screen::goBack);
+    connect(m_appBar, &AppBar::backRequested, this, &Screen::closeScreen);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -55,6 +56,15 @@ void Screen::goBack()
 {
     if (Navigator* navigator = NavigationService::navigator())
         navigator->pop();
+}
+
+void Screen::closeScreen()
+{
+    if (auto* dialog = qobject_cast<ScreenDialog*>(window()); dialog && dialog->screen() == this) {
+        dialog->accept();
+        return;
+    }
+    goBack();
 }
 
 void Screen::watchErrors(ErrorStore& errors)

@@ -41,6 +41,8 @@ protected:
     static void navigate(const QString& route);
     static void replaceWith(const QString& route);
     static void goBack();
+    // Leaves this screen: closes the ScreenDialog it is shown in, else pops its route.
+    void closeScreen();
 
     // Shows each failure of the store in an error banner; an "Unauthenticated." answer signs
     // out and returns to the login screen. The one way a screen shows a store's errors.

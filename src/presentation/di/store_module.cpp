@@ -14,9 +14,12 @@
 #include "domain/usecases/printer_use_cases.h"
 #include "domain/usecases/product_use_cases.h"
 #include "domain/usecases/store_use_cases.h"
+#include "domain/usecases/supplier_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
+#include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/customer/store/customer_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/my_app/print_dispatcher.h"
@@ -27,6 +30,7 @@
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/supplier/store/supplier_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_session.h"
 
@@ -106,6 +110,20 @@ std::unique_ptr<ProductStore> makeProductStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<CustomerStore> makeCustomerStore()
+{
+    return std::make_unique<CustomerStore>(
+        CustomerUseCases {
+            .getCustomers = use<GetCustomersUseCase>(),
+            .getCustomersLocal = use<GetCustomersLocalUseCase>(),
+            .sync = use<SyncCustomersUseCase>(),
+            .insert = use<InsertCustomerUseCase>(),
+            .update = use<UpdateCustomerUseCase>(),
+            .remove = use<DeleteCustomerUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 std::unique_ptr<IngredientStore> makeIngredientStore()
 {
     return std::make_unique<IngredientStore>(
@@ -114,6 +132,18 @@ std::unique_ptr<IngredientStore> makeIngredientStore()
             .insert = use<InsertIngredientUseCase>(),
             .update = use<UpdateIngredientUseCase>(),
             .remove = use<DeleteIngredientUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
+std::unique_ptr<SupplierStore> makeSupplierStore()
+{
+    return std::make_unique<SupplierStore>(
+        SupplierUseCases {
+            .getSuppliers = use<GetSuppliersUseCase>(),
+            .insert = use<InsertSupplierUseCase>(),
+            .update = use<UpdateSupplierUseCase>(),
+            .remove = use<DeleteSupplierUseCase>(),
         },
         locator.create<ErrorStore>());
 }
@@ -167,6 +197,14 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeCategoryStore());
     locator.registerSingleton(makeProductStore());
     locator.registerSingleton(makeIngredientStore());
+    locator.registerSingleton(makeCustomerStore());
+    locator.registerSingleton(makeSupplierStore());
+    {
+        const DependencyOptions& options = dependencyOptions();
+        locator.registerSingleton<ImagePicker>(options.imagePicker
+                ? options.imagePicker()
+                : std::make_unique<FileDialogImagePicker>());
+    }
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

@@ -25,6 +25,10 @@ public:
     static inline const QString printer = QStringLiteral("/printer");
     static inline const QString printerList = QStringLiteral("/printer_list");
     static inline const QString printerCu = QStringLiteral("/printer_cu");
+    static inline const QString customerList = QStringLiteral("/customer_list");
+    static inline const QString customerCu = QStringLiteral("/customer_cu");
+    static inline const QString supplierList = QStringLiteral("/supplier_list");
+    static inline const QString supplierCu = QStringLiteral("/supplier_cu");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.

@@ -3,12 +3,35 @@
 #include "data/network/api_answer.h"
 #include "data/network/endpoints.h"
 
+namespace {
+
+// "avatar_upload" names a picture file on this terminal; a back-end record never carries one,
+// so a path arriving from outside is dropped before it can reach the local copy or an upload.
+Customer withoutLocalPicture(Customer customer)
+{
+    customer.avatarUpload.reset();
+    return customer;
+}
+
+template <class List> void dropLocalPictures(List& list)
+{
+    if (!list)
+        return;
+    for (auto& customer : *list)
+        if (customer)
+            customer->avatarUpload.reset();
+}
+
+} // namespace
+
 QCoro::Task<CustomersResponse> CustomerApi::getCustomers(GetCustomersParams params)
 {
     const QString address = m_client.url(QStringLiteral("/customers"));
     const auto query = params.toQuery();
     const ApiResponse r = co_await m_client.get(address, query);
-    co_return CustomersResponse::fromJson(apiAnswer::withServerCount(r));
+    CustomersResponse page = CustomersResponse::fromJson(apiAnswer::withServerCount(r));
+    dropLocalPictures(page.data);
+    co_return page;
 }
 
 QCoro::Task<Customer> CustomerApi::insert(Customer customer)
@@ -16,7 +39,7 @@ QCoro::Task<Customer> CustomerApi::insert(Customer customer)
     const QString address = m_client.url(QStringLiteral("/customers"));
     ApiBody body = apiForm::recordForm(customer.toJson(), "avatar", customer.avatarUpload, false);
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::created(apiAnswer::dataOrEmpty<Customer>(r));
+    co_return withoutLocalPicture(apiAnswer::created(apiAnswer::dataOrEmpty<Customer>(r)));
 }
 
 QCoro::Task<Customer> CustomerApi::update(Customer customer)
@@ -24,7 +47,7 @@ QCoro::Task<Customer> CustomerApi::update(Customer customer)
     const QString address = m_client.url(Endpoints::updateCustomer(customer.id));
     ApiBody body = apiForm::recordForm(customer.toJson(), "avatar", customer.avatarUpload, true);
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::whole<Customer>(r);
+    co_return withoutLocalPicture(apiAnswer::whole<Customer>(r));
 }
 
 QCoro::Task<bool> CustomerApi::remove(Customer customer)
@@ -43,5 +66,8 @@ QCoro::Task<SendTempCustomersResponse> CustomerApi::sendTempCustomers(
     const QString address = m_client.url(QStringLiteral("/customers/send-temp"));
     ApiBody body = apiForm::listForm(entries, "avatar");
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::whole<SendTempCustomersResponse>(r);
+    auto answer = apiAnswer::whole<SendTempCustomersResponse>(r);
+    dropLocalPictures(answer.successes);
+    dropLocalPictures(answer.errors);
+    co_return answer;
 }

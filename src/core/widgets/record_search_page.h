@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class BusyIndicator;
+class QLineEdit;
+class QToolButton;
+class RecordModelBase;
+class RecordTableView;
+
+// A full search page laid over a list screen: back, the query and a clear button in its bar,
+// and the list's own rows below in the narrow layout. Every change of the query runs the
+// list's load with it (a spinner while it runs); the rows follow the list's model, so they are
+// never older than what the store holds. A chosen row is reported; the page stays open under
+// any screen opened from it.
+class RecordSearchPage : public QWidget {
+    Q_OBJECT
+public:
+    using Search = std::function<QCoro::Task<void>(QString)>;
+
+    RecordSearchPage(RecordModelBase* model, Search search, QWidget* parent);
+
+    QLineEdit* queryField() const { return m_query; }
+    RecordTableView* results() const { return m_results; }
+    void retranslate();
+
+signals:
+    void closed();
+    void rowChosen(int row);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCoro::Task<void> run(QString query);
+
+    Search m_search;
+    QToolButton* m_back;
+    QLineEdit* m_query;
+    QToolButton* m_clear;
+    BusyIndicator* m_busy;
+    RecordTableView* m_results;
+    int m_running = 0;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/screen.h"
+#include "domain/entities/customer.h"
+
+class CustomerStore;
+class ImagePicker;
+class QPushButton;
+class QVBoxLayout;
+class StoreStore;
+class TextFieldWidget;
+class UserStore;
+
+// Creates or edits the customer in CustomerStore::customer(), as customerActionType() says:
+// picture, name, email, phone and address. Opened by route from the customer screens, or as a
+// ScreenDialog by the sale screen with an on-saved callback, which is called after the form
+// has closed with the saved customer (the back end's copy, or the one kept offline).
+class CustomerCUScreen : public Screen {
+    Q_OBJECT
+public:
+    using OnSaved = std::function<void(const Customer&)>;
+
+    explicit CustomerCUScreen(OnSaved onSaved = {}, QWidget* parent = nullptr);
+
+    // Shows the form over `parent`'s window; the opener has set the store's customer and
+    // action type first.
+    static void openAsDialog(QWidget* parent, OnSaved onSaved);
+
+protected:
+    void retranslate() override;
+
+private:
+    bool isUpdate() const;
+    void showAvatar();
+    void updateDeleteVisibility();
+    QCoro::Task<void> pickImage(bool camera);
+    QCoro::Task<void> save();
+    QCoro::Task<void> handleDeleteCustomer();
+
+    CustomerStore& m_store;
+    StoreStore& m_stores;
+    UserStore& m_users;
+    ImagePicker& m_picker;
+    OnSaved m_onSaved;
+    std::optional<QString> m_pickedFile;
+    bool m_busy = false;
+
+    QPushButton* m_save;
+    QWidget* m_avatarHolder;
+    QVBoxLayout* m_avatarLayout;
+    QPushButton* m_pickImage;
+    QPushButton* m_takePhoto;
+    QPushButton* m_deleteImage;
+    TextFieldWidget* m_name;
+    TextFieldWidget* m_email;
+    TextFieldWidget* m_phone;
+    TextFieldWidget* m_address;
+    QPushButton* m_delete;
+};

@@ -1,0 +1,300 @@
+#include "presentation/customer/customer_list_screen.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/record_search_page.h"
+#include "core/widgets/svg_icons.h"
+#include "presentation/customer/store/customer_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/local_pictures.h"
+#include "utils/widgets/responsive.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+using Column = RecordTableModel<Customer>::Column;
+
+QVariant text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+QString emailAndPhone(const Customer& c)
+{
+    return c.email.value_or(QString()) + QStringLiteral(", ") + c.phone.value_or(QString());
+}
+
+std::vector<Column> columns()
+{
+    return {
+        {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
+        {QStringLiteral("avatar"), [] { return translate("avatar"); }, {}, true},
+        {QStringLiteral("name"), [] { return translate("customer_name"); },
+            [](const Customer& c) { return text(c.name); }, true},
+        {QStringLiteral("contact"), [] { return QString(); },
+            [](const Customer& c) { return QVariant(emailAndPhone(c)); }, true},
+        {QStringLiteral("email"), [] { return translate("email"); },
+            [](const Customer& c) { return text(c.email); }, false},
+        {QStringLiteral("phone"), [] { return translate("phone"); },
+            [](const Customer& c) { return text(c.phone); }, false},
+        {QStringLiteral("address"), [] { return translate("address"); },
+            [](const Customer& c) { return text(c.address); }, false},
+        {QStringLiteral("by"), [] { return translate("employee"); },
+            [](const Customer& c) {
+                return QVariant(c.user ? c.user->name.value_or(QString()) : QString());
+            },
+            false},
+        {QStringLiteral("created_at"), [] { return translate("date"); },
+            [](const Customer& c) { return QVariant(helpers::getFormattedDateTime(c.createdAt)); },
+            false},
+        {QStringLiteral("unsync"), [] { return QString(); }, {}, true},
+        {QStringLiteral("actions"), [] { return translate("actions"); }, {}, false},
+    };
+}
+
+QPixmap avatarOf(const Customer& customer)
+{
+    static const QPixmap placeholder
+        = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
+              .scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Only a picture this program wrote is read from disk.
+    if (customer.avatarUpload && localPictures::isOwnPicture(*customer.avatarUpload)) {
+        QPixmap own(*customer.avatarUpload);
+        if (!own.isNull())
+            return own.scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
+    return placeholder;
+}
+
+} // namespace
+
+CustomerTableModel::CustomerTableModel(QObject* parent)
+    : RecordTableModel<Customer>(columns(), parent)
+{ }
+
+void CustomerTableModel::setMarkUnsynced(bool mark)
+{
+    if (mark == m_markUnsynced)
+        return;
+    m_markUnsynced = mark;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QVariant CustomerTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QString key = headerData(index.column(), Qt::Horizontal, ColumnKeyRole).toString();
+    const std::shared_ptr<Customer>& customer = recordAt(index.row());
+    if (!customer)
+        return RecordTableModel<Customer>::data(index, role);
+    const bool unsynced = m_markUnsynced && customer->shouldSync();
+    if (role == Qt::BackgroundRole && unsynced)
+        return QColor(255, 205, 210);
+    if (role == Qt::ForegroundRole && unsynced)
+        return QColor(Qt::black);
+    if (key == QLatin1String("n_o") && role == Qt::DisplayRole)
+        return index.row() + 1;
+    if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (key == QLatin1String("avatar") && role == Qt::DecorationRole)
+        return avatarOf(*customer);
+    if (key == QLatin1String("unsync") && role == Qt::DisplayRole)
+        return unsynced ? translate("unsync") : QString();
+    if (key == QLatin1String("unsync") && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return RecordTableModel<Customer>::data(index, role);
+}
+
+CustomerListScreen::CustomerListScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<CustomerStore>()), m_stores(locator.get<StoreStore>()),
+      m_users(locator.get<UserStore>()), m_model(new CustomerTableModel(this)),
+      m_view(new RecordTableView(this)), m_empty(new QLabel(this)),
+      m_loadMore(new QPushButton(this)), m_sync(new QToolButton(this)),
+      m_search(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("customerListScreen"));
+    showBackButton();
+
+    m_sync->setObjectName(QStringLiteral("syncButton"));
+    m_sync->setIcon(AppIcons::icon(QStringLiteral("sync_problem")));
+    m_sync->setAutoRaise(true);
+    m_search->setObjectName(QStringLiteral("searchButton"));
+    m_search->setIcon(AppIcons::icon(QStringLiteral("search")));
+    m_search->setAutoRaise(true);
+    appBar()->addAction(m_sync);
+    appBar()->addAction(m_search);
+
+    m_view->setObjectName(QStringLiteral("customerTable"));
+    m_view->setModel(m_model);
+    m_view->setIconSize(QSize(40, 40));
+    m_view->verticalHeader()->setDefaultSectionSize(56);
+    RowActionDelegate* editAction = m_view->addRowAction(
+        QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
+    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
+    m_loadMore->setProperty("variant", QStringLiteral("accent"));
+
+    body()->addWidget(m_empty, 1);
+    body()->addWidget(m_view, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(10, 10, 10, 10);
+    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    body()->addLayout(footer);
+
+    QToolButton* add = addFloatingButton(QStringLiteral("addCustomerButton"));
+    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+
+    watchErrors(m_store.errorStore());
+    connect(
+        &m_store, &CustomerStore::customersResponseChanged, this, &CustomerListScreen::showRows);
+    connect(&m_store, &CustomerStore::loadingChanged, this, &CustomerListScreen::showRows);
+    connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_store.syncCustomers()); });
+    connect(m_search, &QToolButton::clicked, this, &CustomerListScreen::openSearch);
+    connect(add, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
+    connect(m_loadMore, &QPushButton::clicked, this, &CustomerListScreen::loadMore);
+    connect(m_view, &RecordTableView::endReached, this, [this] {
+        if (m_view->narrow() && !m_store.loading())
+            loadMore();
+    });
+    connect(editAction, &RowActionDelegate::triggered, this, &CustomerListScreen::editIfAllowed);
+    connect(m_view, &RecordTableView::rowActivated, this, &CustomerListScreen::editIfAllowed);
+
+    showRows();
+    retranslate();
+    load();
+}
+
+CustomerListScreen::~CustomerListScreen()
+{
+    // The next opening starts from page 1 without a search.
+    m_store.setGetCustomersParams(GetCustomersParams {});
+    m_store.setCustomersResponse(std::nullopt);
+}
+
+void CustomerListScreen::load()
+{
+    if (!m_store.loading())
+        detach(m_store.getCustomers(1));
+}
+
+void CustomerListScreen::loadMore()
+{
+    const auto& response = m_store.customersResponse();
+    if (!response || !response->links || !response->links->next)
+        return;
+    const qint64 current = response->meta ? response->meta->currentPage.value_or(0) : 0;
+    detach(m_store.getCustomers(current + 1));
+}
+
+void CustomerListScreen::retranslate()
+{
+    const auto& response = m_store.customersResponse();
+    const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
+    const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
+    appBar()->setTitle(translate("customer_list") + QStringLiteral(" (")
+        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
+        + u')');
+    m_sync->setToolTip(translate("sync_customers"));
+    m_search->setToolTip(translate("search_customers"));
+    m_empty->setText(translate("no_record_found"));
+    m_loadMore->setText(translate("load_more"));
+    m_model->retranslate();
+    if (m_searchPage)
+        m_searchPage->retranslate();
+}
+
+void CustomerListScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    const bool narrow = Responsive::isMobile(this);
+    m_view->setNarrow(narrow);
+    m_model->setMarkUnsynced(narrow);
+    if (m_searchPage)
+        m_searchPage->setGeometry(rect());
+}
+
+void CustomerListScreen::showRows()
+{
+    const auto& response = m_store.customersResponse();
+    std::vector<std::shared_ptr<Customer>> rows;
+    if (response && response->data)
+        rows = *response->data;
+    const bool empty = rows.empty() && !m_store.loading();
+    m_model->setRecords(std::move(rows));
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    m_loadMore->setVisible(response && response->links && response->links->next);
+    retranslate();
+}
+
+void CustomerListScreen::openSearch()
+{
+    if (m_searchPage)
+        return;
+    m_searchPage = new RecordSearchPage(
+        m_model,
+        [this](QString query) -> QCoro::Task<void> {
+            std::optional<QString> search = std::move(query);
+            QCoro::Task<void> loading = m_store.getCustomers(1, std::move(search));
+            co_await std::move(loading);
+        },
+        this);
+    m_searchPage->setGeometry(rect());
+    connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
+        m_searchPage->deleteLater();
+        m_searchPage = nullptr;
+    });
+    connect(m_searchPage, &RecordSearchPage::rowChosen, this, &CustomerListScreen::editIfAllowed);
+    m_searchPage->show();
+    m_searchPage->raise();
+    m_searchPage->queryField()->setFocus();
+}
+
+void CustomerListScreen::edit(const std::shared_ptr<Customer>& customer)
+{
+    m_store.setCustomer(customer);
+    m_store.setCustomerActionType(QStringLiteral("update"));
+    navigate(Routes::customerCu);
+}
+
+void CustomerListScreen::editIfAllowed(int row)
+{
+    // Opening a row edits the customer: only for a user who may update customers, from the
+    // table's edit button as from a row.
+    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    if (!store || !store->can(QStringLiteral("update_customer")))
+        return;
+    edit(m_model->recordAt(row));
+}
+
+void CustomerListScreen::addCustomer()
+{
+    auto customer = std::make_shared<Customer>();
+    if (const std::shared_ptr<User>& me = m_users.authUser())
+        customer->userId = me->id;
+    customer->createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
+    customer->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const std::shared_ptr<StoreModel>& store = m_stores.currentStore())
+        customer->storeId = store->id;
+    m_store.setCustomer(std::move(customer));
+    m_store.setCustomerActionType(QStringLiteral("create"));
+    navigate(Routes::customerCu);
+}

@@ -1,0 +1,191 @@
+#include "presentation/customer/store/customer_store.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include "core/async/detach.h"
+#include "utils/api_error_util.h"
+
+namespace {
+
+using Rows = std::vector<std::shared_ptr<Customer>>;
+
+qint64 pageOf(const GetCustomersParams& params)
+{
+    return params.page.value_or(1);
+}
+
+// The rows shown followed by the page's own rows.
+Rows appended(const std::optional<CustomersResponse>& shown, const CustomersResponse& page)
+{
+    Rows rows;
+    if (shown && shown->data)
+        rows = *shown->data;
+    if (page.data)
+        rows.insert(rows.end(), page.data->begin(), page.data->end());
+    return rows;
+}
+
+QString describe(const std::optional<QString>& text)
+{
+    return text ? *text : QStringLiteral("null");
+}
+
+} // namespace
+
+CustomerStore::CustomerStore(
+    CustomerUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
+      m_fetching(m_errorStore.get()), m_syncing(m_errorStore.get()), m_saving(m_errorStore.get())
+{
+    connect(&m_fetching, &StoreAction::loadingChanged, this, &CustomerStore::loadingChanged);
+}
+
+void CustomerStore::setCustomersResponse(std::optional<CustomersResponse> response)
+{
+    if (!response && !m_customersResponse)
+        return;
+    m_customersResponse = std::move(response);
+    emit customersResponseChanged();
+}
+
+void CustomerStore::setGetCustomersParams(GetCustomersParams params)
+{
+    m_getCustomersParams = std::move(params);
+    // Answers to the replaced query no longer belong on screen.
+    ++m_queryGeneration;
+    emit getCustomersParamsChanged();
+}
+
+void CustomerStore::setCustomer(std::shared_ptr<Customer> customer)
+{
+    if (customer == m_customer)
+        return;
+    m_customer = std::move(customer);
+    emit customerChanged();
+}
+
+void CustomerStore::setCustomerActionType(std::optional<QString> actionType)
+{
+    if (actionType == m_customerActionType)
+        return;
+    m_customerActionType = std::move(actionType);
+    emit customerActionTypeChanged();
+}
+
+QCoro::Task<void> CustomerStore::getCustomers(
+    std::optional<qint64> page, std::optional<QString> search)
+{
+    QPointer self(this);
+    if (search)
+        m_getCustomersParams.search = *search;
+    if (page)
+        m_getCustomersParams.page = *page;
+
+    const quint64 generation = m_queryGeneration;
+    GetCustomersParams localQuery = m_getCustomersParams;
+    CustomersResponse local = co_await m_useCases.getCustomersLocal.call(std::move(localQuery));
+    if (!self || generation != m_queryGeneration)
+        co_return;
+    if (pageOf(m_getCustomersParams) == 1)
+        setCustomersResponse(local);
+
+    GetCustomersParams serverQuery = m_getCustomersParams;
+    QCoro::Task<CustomersResponse> work = fetchServerPage(std::move(serverQuery), std::move(local));
+    m_fetching.start(std::move(work), [this, generation](const CustomersResponse& answer) {
+        if (generation == m_queryGeneration)
+            placeServerPage(answer);
+    });
+}
+
+QCoro::Task<CustomersResponse> CustomerStore::fetchServerPage(
+    GetCustomersParams params, CustomersResponse localPage)
+{
+    QPointer self(this);
+    const quint64 generation = m_queryGeneration;
+    std::exception_ptr failure;
+    try {
+        CustomersResponse answer = co_await m_useCases.getCustomers.call(std::move(params));
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Without a connection a later page adds the local rows of that page below those shown;
+    // page 1 keeps the local page already placed. The failure still reaches the error store.
+    if (self && generation == m_queryGeneration && ApiErrorUtil::isConnectionError(failure)
+        && pageOf(m_getCustomersParams) > 1) {
+        localPage.data = appended(m_customersResponse, localPage);
+        setCustomersResponse(std::move(localPage));
+    }
+    std::rethrow_exception(failure);
+}
+
+void CustomerStore::placeServerPage(CustomersResponse page)
+{
+    if (pageOf(m_getCustomersParams) > 1)
+        page.data = appended(m_customersResponse, page);
+    setCustomersResponse(std::move(page));
+}
+
+QCoro::Task<void> CustomerStore::syncCustomers()
+{
+    QPointer self(this);
+    QCoro::Task<CustomersResponse> work = m_useCases.sync.call();
+    QCoro::Task<ActionOutcome<CustomersResponse>> run = m_syncing.run(std::move(work));
+    ActionOutcome<CustomersResponse> outcome = co_await std::move(run);
+    if (!self || !outcome.ok())
+        co_return;
+    detach(getCustomers(1));
+}
+
+void CustomerStore::reloadFirstPage()
+{
+    // Page 1 again, keeping the search: reloading the current later page would add its rows a
+    // second time below the rows already shown.
+    detach(getCustomers(1));
+}
+
+Customer CustomerStore::target() const
+{
+    return m_customer ? *m_customer : Customer {};
+}
+
+QCoro::Task<ActionOutcome<Customer>> CustomerStore::insert()
+{
+    Customer sent = target();
+    QCoro::Task<Customer> work = m_useCases.insert.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](const Customer&) { reloadFirstPage(); });
+}
+
+QCoro::Task<ActionOutcome<Customer>> CustomerStore::update()
+{
+    Customer sent = target();
+    QCoro::Task<Customer> work = m_useCases.update.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](const Customer&) { reloadFirstPage(); });
+}
+
+QCoro::Task<ActionOutcome<bool>> CustomerStore::remove()
+{
+    Customer sent = target();
+    QCoro::Task<bool> work = m_useCases.remove.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](bool) { reloadFirstPage(); });
+}
+
+QString CustomerStore::toString() const
+{
+    QStringList lines;
+    const qint64 rows = m_customersResponse && m_customersResponse->data
+        ? static_cast<qint64>(m_customersResponse->data->size())
+        : 0;
+    lines << QStringLiteral("fetchCustomersFuture: %1")
+                 .arg(loading() ? QStringLiteral("pending") : QStringLiteral("completed"));
+    lines << QStringLiteral("customersResponse: %1")
+                 .arg(m_customersResponse ? QStringLiteral("%1 rows").arg(rows)
+                                          : QStringLiteral("null"));
+    lines << QStringLiteral("getCustomersParams: %1")
+                 .arg(QString::fromStdString(m_getCustomersParams.toJson().dump()));
+    lines << QStringLiteral("customer: %1")
+                 .arg(m_customer ? describe(m_customer->name) : QStringLiteral("null"));
+    lines << QStringLiteral("customerActionType: %1").arg(describe(m_customerActionType));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,88 @@
+#include "presentation/supplier/store/supplier_store.h"
+
+#include "core/async/detach.h"
+
+SupplierStore::SupplierStore(
+    SupplierUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
+      m_fetching(m_errorStore.get()), m_saving(m_errorStore.get())
+{
+    connect(&m_fetching, &StoreAction::loadingChanged, this, &SupplierStore::loadingChanged);
+}
+
+void SupplierStore::setSuppliers(std::optional<SupplierList> suppliers)
+{
+    if (!suppliers && !m_suppliers)
+        return;
+    m_suppliers = std::move(suppliers);
+    emit suppliersChanged();
+}
+
+void SupplierStore::setGetSuppliersParams(GetSuppliersParams params)
+{
+    m_getSuppliersParams = std::move(params);
+    emit getSuppliersParamsChanged();
+}
+
+void SupplierStore::setSupplier(std::shared_ptr<Supplier> supplier)
+{
+    if (supplier == m_supplier)
+        return;
+    m_supplier = std::move(supplier);
+    emit supplierChanged();
+}
+
+void SupplierStore::setSupplierActionType(std::optional<QString> actionType)
+{
+    if (actionType == m_supplierActionType)
+        return;
+    m_supplierActionType = std::move(actionType);
+    emit supplierActionTypeChanged();
+}
+
+QCoro::Task<ActionOutcome<SupplierList>> SupplierStore::fetch(std::optional<QString> search)
+{
+    if (search)
+        m_getSuppliersParams.search = *search;
+    GetSuppliersParams query = m_getSuppliersParams;
+    QCoro::Task<SupplierList> work = m_useCases.getSuppliers.call(std::move(query));
+    return m_fetching.run(
+        std::move(work), [this](const SupplierList& list) { setSuppliers(list); });
+}
+
+void SupplierStore::getSuppliers(std::optional<QString> search)
+{
+    detach(fetch(std::move(search)));
+}
+
+QCoro::Task<void> SupplierStore::loadSuppliers(std::optional<QString> search)
+{
+    QCoro::Task<ActionOutcome<SupplierList>> run = fetch(std::move(search));
+    co_await std::move(run);
+}
+
+Supplier SupplierStore::target() const
+{
+    return m_supplier ? *m_supplier : Supplier {};
+}
+
+QCoro::Task<ActionOutcome<Supplier>> SupplierStore::insert()
+{
+    Supplier sent = target();
+    QCoro::Task<Supplier> work = m_useCases.insert.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](const Supplier&) { getSuppliers(); });
+}
+
+QCoro::Task<ActionOutcome<Supplier>> SupplierStore::update()
+{
+    Supplier sent = target();
+    QCoro::Task<Supplier> work = m_useCases.update.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](const Supplier&) { getSuppliers(); });
+}
+
+QCoro::Task<ActionOutcome<bool>> SupplierStore::remove()
+{
+    Supplier sent = target();
+    QCoro::Task<bool> work = m_useCases.remove.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](bool) { getSuppliers(); });
+}

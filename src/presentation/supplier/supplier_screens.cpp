@@ -1,0 +1,340 @@
+#include "presentation/supplier/supplier_screens.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_search_page.h"
+#include "core/widgets/screen_dialog.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/supplier/store/supplier_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/responsive.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+using Column = RecordTableModel<Supplier>::Column;
+
+QVariant text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+std::vector<Column> columns()
+{
+    return {
+        {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
+        {QStringLiteral("name"), [] { return translate("supplier_name"); },
+            [](const Supplier& s) { return text(s.name); }, true},
+        {QStringLiteral("contact"), [] { return QString(); },
+            [](const Supplier& s) {
+                return QVariant(s.email.value_or(QString()) + QStringLiteral(", ")
+                    + s.phone.value_or(QString()));
+            },
+            true},
+        {QStringLiteral("email"), [] { return translate("email"); },
+            [](const Supplier& s) { return text(s.email); }, false},
+        {QStringLiteral("phone"), [] { return translate("phone"); },
+            [](const Supplier& s) { return text(s.phone); }, false},
+        {QStringLiteral("address"), [] { return translate("address"); },
+            [](const Supplier& s) { return text(s.address); }, false},
+        {QStringLiteral("created_at"), [] { return translate("date"); },
+            [](const Supplier& s) { return QVariant(helpers::getFormattedDateTime(s.createdAt)); },
+            false},
+        {QStringLiteral("actions"), [] { return translate("actions"); }, {}, false},
+    };
+}
+
+// Running numbers in the first column.
+class SupplierTableModel : public RecordTableModel<Supplier> {
+public:
+    explicit SupplierTableModel(QObject* parent) : RecordTableModel<Supplier>(columns(), parent) { }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.isValid() && index.column() == 0 && index.row() < rowCount()) {
+            if (role == Qt::DisplayRole)
+                return index.row() + 1;
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignCenter);
+        }
+        return RecordTableModel<Supplier>::data(index, role);
+    }
+};
+
+TextFieldWidget* makeField(const char* name, const char* icon, QWidget* parent)
+{
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QString::fromLatin1(icon));
+    options.maxLength = 25;
+    auto* field = new TextFieldWidget(options, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+} // namespace
+
+SupplierListScreen::SupplierListScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
+      m_model(new SupplierTableModel(this)), m_view(new RecordTableView(this)),
+      m_empty(new QLabel(this)), m_search(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("supplierListScreen"));
+    showBackButton();
+    m_search->setObjectName(QStringLiteral("searchButton"));
+    m_search->setIcon(AppIcons::icon(QStringLiteral("search")));
+    m_search->setAutoRaise(true);
+    appBar()->addAction(m_search);
+
+    m_view->setObjectName(QStringLiteral("supplierTable"));
+    m_view->setModel(m_model);
+    m_view->verticalHeader()->setDefaultSectionSize(48);
+    RowActionDelegate* editAction = m_view->addRowAction(
+        QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
+    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    body()->addWidget(m_empty, 1);
+    body()->addWidget(m_view, 1);
+
+    QToolButton* add = addFloatingButton(QStringLiteral("addSupplierButton"));
+    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+
+    watchErrors(m_store.errorStore());
+    connect(&m_store, &SupplierStore::suppliersChanged, this, &SupplierListScreen::showRows);
+    connect(&m_store, &SupplierStore::loadingChanged, this, &SupplierListScreen::showRows);
+    connect(m_search, &QToolButton::clicked, this, &SupplierListScreen::openSearch);
+    connect(add, &QToolButton::clicked, this, &SupplierListScreen::addSupplier);
+    connect(editAction, &RowActionDelegate::triggered, this, &SupplierListScreen::editIfAllowed);
+    connect(m_view, &RecordTableView::rowActivated, this, &SupplierListScreen::editIfAllowed);
+
+    showRows();
+    retranslate();
+    if (!m_store.loading())
+        m_store.getSuppliers();
+}
+
+SupplierListScreen::~SupplierListScreen()
+{
+    m_store.setGetSuppliersParams(GetSuppliersParams {});
+    m_store.setSuppliers(std::nullopt);
+}
+
+void SupplierListScreen::retranslate()
+{
+    const auto& rows = m_store.suppliers();
+    const qint64 count = rows ? qint64(rows->size()) : 0;
+    appBar()->setTitle(translate("supplier_list") + QStringLiteral(" (")
+        + helpers::formatNumber(double(count)) + u')');
+    m_search->setToolTip(translate("search_suppliers"));
+    m_empty->setText(translate("no_record_found"));
+    m_model->retranslate();
+    if (m_searchPage)
+        m_searchPage->retranslate();
+}
+
+void SupplierListScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    m_view->setNarrow(Responsive::isMobile(this));
+    if (m_searchPage)
+        m_searchPage->setGeometry(rect());
+}
+
+void SupplierListScreen::showRows()
+{
+    const auto& rows = m_store.suppliers();
+    const bool empty = (!rows || rows->empty()) && !m_store.loading();
+    m_model->setRecords(rows ? *rows : SupplierList {});
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    retranslate();
+}
+
+void SupplierListScreen::openSearch()
+{
+    if (m_searchPage)
+        return;
+    m_searchPage = new RecordSearchPage(
+        m_model,
+        [this](QString query) -> QCoro::Task<void> {
+            std::optional<QString> search = std::move(query);
+            QCoro::Task<void> loading = m_store.loadSuppliers(std::move(search));
+            co_await std::move(loading);
+        },
+        this);
+    m_searchPage->setGeometry(rect());
+    connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
+        m_searchPage->deleteLater();
+        m_searchPage = nullptr;
+    });
+    connect(m_searchPage, &RecordSearchPage::rowChosen, this, &SupplierListScreen::editIfAllowed);
+    m_searchPage->show();
+    m_searchPage->raise();
+    m_searchPage->queryField()->setFocus();
+}
+
+void SupplierListScreen::editIfAllowed(int row)
+{
+    // The table's edit button asks the same permission as a row of the narrow list.
+    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    if (!store || !store->can(QStringLiteral("update_supplier")))
+        return;
+    m_store.setSupplier(m_model->recordAt(row));
+    m_store.setSupplierActionType(QStringLiteral("update"));
+    navigate(Routes::supplierCu);
+}
+
+void SupplierListScreen::addSupplier()
+{
+    auto supplier = std::make_shared<Supplier>();
+    if (const std::shared_ptr<StoreModel>& store = m_stores.currentStore())
+        supplier->storeId = store->id;
+    m_store.setSupplier(std::move(supplier));
+    m_store.setSupplierActionType(QStringLiteral("create"));
+    navigate(Routes::supplierCu);
+}
+
+SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
+    : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
+      m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("supplierCUScreen"));
+    showBackButton();
+    m_save = new QPushButton(this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setProperty("variant", QStringLiteral("primary"));
+    m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white));
+    appBar()->addAction(m_save);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(10, 16, 10, 16);
+    column->setSpacing(10);
+    m_name = makeField("nameField", "person", form);
+    m_email = makeField("emailField", "email", form);
+    m_phone = makeField("phoneField", "phone", form);
+    m_address = makeField("addressField", "location", form);
+    for (TextFieldWidget* field : {m_name, m_email, m_phone, m_address})
+        column->addWidget(field);
+    column->addSpacing(50);
+    m_delete = new QPushButton(form);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    m_delete->setProperty("variant", QStringLiteral("danger"));
+    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    column->addWidget(m_delete);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    body()->addWidget(scroll);
+
+    const std::shared_ptr<Supplier>& supplier = m_store.supplier();
+    if (isUpdate() && supplier) {
+        m_name->setText(supplier->name.value_or(QString()));
+        m_email->setText(supplier->email.value_or(QString()));
+        m_phone->setText(supplier->phone.value_or(QString()));
+        m_address->setText(supplier->address.value_or(QString()));
+    }
+    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    // A supplier counts as created by the user: the permission alone decides.
+    m_delete->setVisible(
+        isUpdate() && store && store->canAndCreatedBy(QStringLiteral("delete_supplier"), true));
+
+    watchErrors(m_store.errorStore());
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { detach(handleDeleteSupplier()); });
+    retranslate();
+}
+
+void SupplierCUScreen::openAsDialog(QWidget* parent, OnSaved onSaved)
+{
+    ScreenDialog::open(new SupplierCUScreen(std::move(onSaved)), parent);
+}
+
+bool SupplierCUScreen::isUpdate() const
+{
+    return m_store.supplierActionType() == QStringLiteral("update");
+}
+
+void SupplierCUScreen::retranslate()
+{
+    appBar()->setTitle(translate(isUpdate() ? "edit_supplier" : "create_supplier"));
+    m_save->setText(translate("save"));
+    m_delete->setText(translate("delete_item"));
+    m_name->setLabel(translate("supplier_name"));
+    m_email->setLabel(translate("email"));
+    m_phone->setLabel(translate("phone"));
+    m_address->setLabel(translate("address"));
+}
+
+QCoro::Task<void> SupplierCUScreen::save()
+{
+    QPointer self(this);
+    if (m_busy)
+        co_return;
+    if (m_name->text().isEmpty()) {
+        m_name->setErrorText(translate("supplier_name_required"));
+        co_return;
+    }
+    m_name->setErrorText({});
+    if (const std::shared_ptr<Supplier>& supplier = m_store.supplier()) {
+        supplier->name = m_name->text();
+        supplier->email = m_email->text();
+        supplier->phone = m_phone->text();
+        supplier->address = m_address->text();
+    }
+    m_busy = true;
+    m_save->setEnabled(false);
+    QCoro::Task<ActionOutcome<Supplier>> saving = isUpdate() ? m_store.update() : m_store.insert();
+    ActionOutcome<Supplier> outcome = co_await std::move(saving);
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_save->setEnabled(true);
+    if (!outcome.ok() || !outcome.value)
+        co_return;
+    // Told first, then closed.
+    const OnSaved onSaved = m_onSaved;
+    const Supplier saved = *outcome.value;
+    if (onSaved)
+        onSaved(saved);
+    if (self)
+        closeScreen();
+}
+
+QCoro::Task<void> SupplierCUScreen::handleDeleteSupplier()
+{
+    QPointer self(this);
+    if (m_busy)
+        co_return;
+    auto* content = new QLabel(
+        translate("are_you_sure_delete", {{QStringLiteral("item"), QStringLiteral("supplier")}}));
+    content->setObjectName(QStringLiteral("deleteQuestion"));
+    content->setWordWrap(true);
+    const QString title = translate("are_you_sure");
+    const QString confirmText = translate("delete");
+    const bool confirmed = co_await askConfirm(this, content, title, confirmText);
+    if (!self || !confirmed)
+        co_return;
+    m_busy = true;
+    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
+    ActionOutcome<bool> outcome = co_await std::move(removing);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok() && outcome.value.value_or(false))
+        closeScreen();
+}

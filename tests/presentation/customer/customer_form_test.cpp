@@ -1,0 +1,208 @@
+#include "presentation/customer/customer_fixture.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/screen_dialog.h"
+#include "presentation/customer/customer_cu_screen.h"
+#include "support/stores.h"
+
+namespace {
+
+QWidget* visibleChild(QWidget* root, const char* name)
+{
+    return root->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST_F(CustomerTest, NameIsRequiredOnlyWhenEmptyAndFieldsStopAt25Characters)
+{
+    signIn();
+    showApp();
+    openForm(newCustomer("v-1"), "create");
+    EXPECT_EQ(screen()->findChild<AppBar*>()->title(), QStringLiteral("Create customer"));
+    backend.clearRequests();
+
+    click("saveButton");
+    EXPECT_EQ(find<TextFieldWidget>("nameField")->errorText(),
+        QStringLiteral("Customer name is required"));
+    EXPECT_TRUE(requestsTo("POST", "/api/customers").empty());
+    EXPECT_EQ(navigator()->currentRoute(), Routes::customerCu);
+
+    type("phoneField", QStringLiteral("01234567890123456789012345678"));
+    EXPECT_EQ(find<TextFieldWidget>("phoneField")->text().size(), 25);
+
+    type("nameField", QStringLiteral("   "));
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::checkIn));
+    const auto posted = requestsTo("POST", "/api/customers");
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_TRUE(posted.front().part("name"));
+    EXPECT_EQ(posted.front().part("name")->content, "   ");
+}
+
+TEST_F(CustomerTest, OfflineCreateAndEditAreStoredThenPushedOnce)
+{
+    startOffline();
+    showApp();
+    openForm(newCustomer("0b5a3c1e-1111-4c2d-8e9f-000000000001"), "create");
+    type("nameField", QStringLiteral("Walk-in Vanna"));
+    type("phoneField", QStringLiteral("011 222 333"));
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() != Routes::customerCu; }));
+    ASSERT_EQ(unsent().size(), 1u);
+    EXPECT_EQ(unsent().front()->syncType, QStringLiteral("create"));
+
+    // Edited again before the back end has ever seen it: still one creation to send.
+    openForm(unsent().front(), "update");
+    EXPECT_EQ(find<TextFieldWidget>("nameField")->text(), QStringLiteral("Walk-in Vanna"));
+    type("phoneField", QStringLiteral("099 888 777"));
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() != Routes::customerCu; }));
+    ASSERT_EQ(unsent().size(), 1u);
+    EXPECT_EQ(unsent().front()->phone, QStringLiteral("099 888 777"));
+    EXPECT_EQ(unsent().front()->syncType, QStringLiteral("create"));
+
+    window.reset();
+    comeOnline();
+    test::await(customers().getCustomers(1));
+    ASSERT_TRUE(settled());
+    test::await(customers().getCustomers(1));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(requestsTo("POST", "/api/customers/send-temp").size(), 1u);
+    const auto onServer = backend.records(storeId, "customers");
+    ASSERT_EQ(onServer.size(), 1u);
+    EXPECT_EQ(onServer.front().value("phone", ""), "099 888 777");
+    EXPECT_TRUE(unsent().empty());
+    EXPECT_EQ(shownNames(), QStringList {QStringLiteral("Walk-in Vanna")});
+}
+
+TEST_F(CustomerTest, APictureFromDiskIsCopiedIntoTheDocumentsFolderAndUploaded)
+{
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("holiday.jpg"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(chosen, "JPG"));
+    test::FakeImagePicker::next = chosen;
+
+    signIn();
+    showApp();
+    openForm(newCustomer("p-1"), "create");
+    EXPECT_FALSE(find<QWidget>("takePhotoButton")->isVisible());
+    EXPECT_FALSE(find<QWidget>("deleteImageButton")->isVisible());
+    click("pickImageButton");
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("deleteImageButton")->isVisible(); }));
+    type("nameField", QStringLiteral("Pictured Pich"));
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::checkIn));
+
+    const std::optional<QString> kept = customers().customer()->avatarUpload;
+    ASSERT_TRUE(kept);
+    const QFileInfo copy(*kept);
+    EXPECT_EQ(copy.canonicalPath(), QFileInfo(picturesFolder()).canonicalFilePath());
+    EXPECT_TRUE(copy.fileName().contains(QRegularExpression(QStringLiteral("^[0-9]+\\.png$"))));
+    EXPECT_EQ(QImage(*kept).size(), QSize(40, 30));
+    const auto posted = requestsTo("POST", "/api/customers");
+    ASSERT_EQ(posted.size(), 1u);
+    const test::RecordedPart* avatar = posted.front().part("avatar");
+    ASSERT_TRUE(avatar);
+    QFile written(*kept);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(avatar->content, written.readAll().toStdString());
+    QFile::remove(*kept);
+}
+
+TEST_F(CustomerTest, AsADialogTheFormClosesThenHandsOverTheSavedCustomer)
+{
+    signIn();
+    showApp();
+    auto customer = newCustomer("d-1");
+    customer->storeId = storeId;
+    customers().setCustomer(customer);
+    customers().setCustomerActionType(QStringLiteral("create"));
+    std::optional<Customer> received;
+    bool dialogGoneFirst = false;
+    CustomerCUScreen::openAsDialog(screen(), [&](const Customer& saved) {
+        received = saved;
+        auto* dialog = window->findChild<ScreenDialog*>();
+        dialogGoneFirst = !dialog || !dialog->isVisible();
+    });
+    ScreenDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window->findChild<ScreenDialog*>()); }));
+    auto* name = dialog->findChild<TextFieldWidget*>(QStringLiteral("nameField"));
+    QTest::keyClicks(name->lineEdit(), QStringLiteral("Sale Srey"));
+    QTest::mouseClick(visibleChild(dialog, "saveButton"), Qt::LeftButton);
+
+    ASSERT_TRUE(test::waitUntil([&] { return received.has_value(); }));
+    EXPECT_TRUE(dialogGoneFirst);
+    EXPECT_EQ(received->name, QStringLiteral("Sale Srey"));
+    EXPECT_TRUE(received->id.has_value());
+    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+}
+
+TEST_F(CustomerTest, DeleteIsOfferedByPermissionAndCreatorAndAsksFirst)
+{
+    signIn();
+    showApp();
+    const qint64 me = users().authUser()->id.value_or(0);
+    struct Case {
+        const char* mode;
+        const char* role;
+        QStringList permissions;
+        qint64 createdBy;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"create", "owner", test::allPermissions(), me, false},
+        {"update", "owner", test::allPermissions(), 999, true},
+        {"update", "sale", test::names({"delete_customer"}), me, true},
+        {"update", "sale", test::names({"delete_customer"}), 999, false},
+        {"update", "owner", test::names({"update_customer"}), me, false},
+    };
+    for (const Case& c : cases) {
+        auto store = std::make_shared<StoreModel>(test::storeOf("mart", c.permissions));
+        store->id = storeId;
+        store->role = std::make_shared<StoreRole>();
+        store->role->name = QString::fromLatin1(c.role);
+        locator.get<StoreStore>().setCurrentStore(store);
+        auto customer = newCustomer("x-1");
+        customer->userId = c.createdBy;
+        openForm(customer, c.mode);
+        EXPECT_EQ(find<QWidget>("deleteButton")->isVisible(), c.offered) << c.mode << c.role;
+        navigator()->pop();
+    }
+
+    // A refused confirmation sends nothing; a confirmed one deletes and closes.
+    const qint64 id = backend.add(storeId, "customers", Json {{"name", "Leaving Lim"}});
+    auto leaving = newCustomer("l-1");
+    leaving->id = id;
+    leaving->userId = me;
+    auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
+    store->id = storeId;
+    locator.get<StoreStore>().setCurrentStore(store);
+    openForm(leaving, "update");
+    for (const bool confirm : {false, true}) {
+        click("deleteButton");
+        ConfirmDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window->findChild<ConfirmDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_EQ(dialog->titleText(), QStringLiteral("Are you sure?"));
+        QTest::mouseClick(
+            confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        if (!confirm) {
+            ASSERT_TRUE(test::waitUntil([&] { return !window->findChild<ConfirmDialog*>(); }));
+            EXPECT_TRUE(requestsTo("DELETE", "/api/customers/" + std::to_string(id)).empty());
+        }
+    }
+    ASSERT_TRUE(reaches(Routes::checkIn));
+    EXPECT_EQ(requestsTo("DELETE", "/api/customers/" + std::to_string(id)).size(), 1u);
+    EXPECT_TRUE(backend.records(storeId, "customers").empty());
+}

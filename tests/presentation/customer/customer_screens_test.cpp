@@ -1,0 +1,182 @@
+#include "presentation/customer/customer_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
+#include "core/widgets/record_search_page.h"
+#include "presentation/customer/customer_list_screen.h"
+#include "presentation/supplier/store/supplier_store.h"
+#include "presentation/supplier/supplier_screens.h"
+#include "support/stores.h"
+
+namespace {
+
+void clickCell(RecordTableView* view, int row, const QString& key)
+{
+    auto* model = static_cast<RecordModelBase*>(view->model());
+    const QRect cell = view->visualRect(model->index(row, model->columnOf(key)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+class CustomerScreensTest : public CustomerTest {
+protected:
+    void openWith(const QStringList& permissions, int width)
+    {
+        signIn();
+        auto store = std::make_shared<StoreModel>(test::storeOf("mart", permissions));
+        store->id = storeId;
+        locator.get<StoreStore>().setCurrentStore(store);
+        showApp();
+        window->resize(width, 800);
+    }
+    QString title() const { return screen()->findChild<AppBar*>()->title(); }
+};
+
+TEST_F(CustomerScreensTest, ListPagesMarksUnsentRowsWhenNarrowAndCountsInTheTitle)
+{
+    for (int i = 1; i <= 25; ++i)
+        backend.add(storeId, "customers", Json {{"name", "Guest " + std::to_string(i)}});
+    openWith(test::allPermissions(), 1600);
+    navigator()->push(Routes::customerList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Customer list (20/25)"); }))
+        << title().toStdString();
+    auto* table = find<RecordTableView>("customerTable");
+    EXPECT_FALSE(table->narrow());
+    click("loadMoreButton");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return title() == QStringLiteral("Customer list (25/25)"); }));
+    EXPECT_FALSE(find<QWidget>("loadMoreButton")->isVisible());
+
+    // An unsent change: light red with "unsync" in the narrow list only.
+    auto row = customers().customersResponse()->data->at(0);
+    row->syncType = QStringLiteral("update");
+    auto* model = static_cast<RecordModelBase*>(table->model());
+    const QModelIndex name = model->index(0, model->columnOf(QStringLiteral("name")));
+    EXPECT_FALSE(model->data(name, Qt::BackgroundRole).isValid());
+    window->resize(700, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return table->narrow(); }));
+    EXPECT_EQ(model->data(name, Qt::BackgroundRole).value<QColor>(), QColor(255, 205, 210));
+    EXPECT_EQ(model->data(model->index(0, model->columnOf(QStringLiteral("unsync")))).toString(),
+        QStringLiteral("Not synced"));
+}
+
+TEST_F(CustomerScreensTest, EditOpensOnBothLayoutsOnlyWithTheUpdatePermission)
+{
+    backend.add(storeId, "customers", Json {{"name", "Mony"}});
+    struct Case {
+        QStringList permissions;
+        int width;
+        const char* key;
+        bool opens;
+    };
+    const Case cases[] = {
+        {test::names({"view_customer"}), 1600, "actions", false},
+        {test::names({"view_customer"}), 700, "name", false},
+        {test::names({"view_customer", "update_customer"}), 1600, "actions", true},
+        {test::names({"view_customer", "update_customer"}), 700, "name", true},
+    };
+    for (const Case& c : cases) {
+        openWith(c.permissions, c.width);
+        navigator()->push(Routes::customerList);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !customers().loading() && customers().customersResponse()
+                && customers().customersResponse()->data
+                && customers().customersResponse()->data->size() == 1;
+        }));
+        auto* table = find<RecordTableView>("customerTable");
+        ASSERT_TRUE(test::waitUntil([&] { return table->narrow() == (c.width < 850); }));
+        clickCell(table, 0, QString::fromLatin1(c.key));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(navigator()->currentRoute() == Routes::customerCu, c.opens) << c.width << c.key;
+        window.reset();
+    }
+}
+
+TEST_F(CustomerScreensTest, SearchPageRunsTheListsSearchAndTheListKeepsItUntilClosed)
+{
+    backend.add(storeId, "customers", Json {{"name", "Sok & Sons"}});
+    backend.add(storeId, "customers", Json {{"name", "Vanna"}});
+    openWith(test::allPermissions(), 1600);
+    navigator()->push(Routes::customerList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Customer list (2/2)"); }));
+    click("searchButton");
+    auto* page = find<RecordSearchPage>("recordSearchPage");
+    QTest::keyClicks(page->queryField(), QStringLiteral("Sok &"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& sent : requestsTo("GET", "/api/customers"))
+            if (sent.rawQuery.find("search=Sok+%26&") != std::string::npos)
+                return true;
+        return false;
+    }));
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("searchClear")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 2; }));
+    QTest::keyClicks(page->queryField(), QStringLiteral("Vanna"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 1; }));
+
+    // A row opens the form over the search page; the search is kept by the list behind it.
+    clickCell(page->results(), 0, QStringLiteral("name"));
+    ASSERT_TRUE(reaches(Routes::customerCu));
+    type("phoneField", QStringLiteral("012 777 777"));
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::customerList));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(customers().getCustomersParams().search, QStringLiteral("Vanna"));
+    EXPECT_TRUE(screen()->findChild<RecordSearchPage*>()->isVisible());
+    EXPECT_EQ(customers().customersResponse()->data->at(0)->phone, QStringLiteral("012 777 777"));
+
+    navigator()->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(test::waitUntil([] {
+        return !customers().getCustomersParams().search && !customers().customersResponse();
+    }));
+}
+
+TEST_F(CustomerScreensTest, SuppliersAreCreatedUpdatedAndDeletedThroughTheirForms)
+{
+    backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}, {"phone", "023 111"}});
+    openWith(test::allPermissions(), 1600);
+    auto& suppliers = locator.get<SupplierStore>();
+    navigator()->push(Routes::supplierList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (1)"); }));
+
+    click("addSupplierButton");
+    ASSERT_TRUE(reaches(Routes::supplierCu));
+    click("saveButton");
+    EXPECT_EQ(find<TextFieldWidget>("nameField")->errorText(),
+        QStringLiteral("Supplier name is required"));
+    type("nameField", QStringLiteral("Mekong Beverages"));
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::supplierList));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (2)"); }));
+    EXPECT_EQ(backend.records(storeId, "suppliers").size(), 2u);
+
+    clickCell(find<RecordTableView>("supplierTable"), 0, QStringLiteral("actions"));
+    ASSERT_TRUE(reaches(Routes::supplierCu));
+    const QString edited = suppliers.supplier()->name.value_or(QString());
+    type("phoneField", QStringLiteral("099 000"));
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::supplierList));
+    bool updated = false;
+    for (const Json& s : backend.records(storeId, "suppliers"))
+        updated = updated || s.value("phone", "") == "099 000";
+    EXPECT_TRUE(updated) << edited.toStdString();
+
+    clickCell(find<RecordTableView>("supplierTable"), 0, QStringLiteral("actions"));
+    ASSERT_TRUE(reaches(Routes::supplierCu));
+    click("deleteButton");
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = window->findChild<ConfirmDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::supplierList));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (1)"); }));
+    EXPECT_EQ(backend.records(storeId, "suppliers").size(), 1u);
+}
