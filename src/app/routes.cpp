@@ -5,6 +5,8 @@
 #include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
+#include "presentation/order/coffee_order_display_screen.h"
+#include "presentation/order/kitchen_display_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
@@ -26,8 +28,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/check_in"), makeScreen<UserCheckInScreen>},
         {QStringLiteral("/product"), makeScreen<HomeScreen>},
         {QStringLiteral("/pos"), nullptr},
-        {QStringLiteral("/kitchen_display"), nullptr},
-        {QStringLiteral("/coffee_order_display"), nullptr},
+        {QStringLiteral("/kitchen_display"), makeScreen<KitchenDisplayScreen>},
+        {QStringLiteral("/coffee_order_display"), makeScreen<CoffeeOrderDisplayScreen>},
         {QStringLiteral("/order_list"), nullptr},
         {QStringLiteral("/order_detail"), nullptr},
         {QStringLiteral("/product_list"), nullptr},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <QString>
@@ -7,10 +8,12 @@
 
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
+#include "core/time/clock.h"
 #include "data/di/data_layer_injection.h"
 #include "data/preferences/preference_store.h"
 #include "domain/di/domain_layer_injection.h"
 #include "fake_printer/fake_connectors.h"
+#include "platform/bell.h"
 #include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "presentation/di/store_module.h"
@@ -19,8 +22,8 @@
 #include "support/fake_backend/fake_backend.h"
 
 // The program's own object graph, in a temporary folder of its own: preference file, local
-// database, secrets in memory, and a connectivity stream and printer connectors the test
-// drives. The back end is the
+// database, secrets in memory, and a connectivity stream, printer connectors, a counting bell
+// and a clock the test drives. The back end is the
 // given address (by default a port where nothing listens).
 class AppGraph {
 public:
@@ -30,6 +33,8 @@ public:
         bool dark = false;
         // Without it the test registers an AppSession of its own.
         bool session = true;
+        // How often the kitchen and order displays poll; the program's 10 s when absent.
+        std::optional<std::chrono::milliseconds> displayPollInterval = std::nullopt;
     };
 
     ~AppGraph() { tearDown(); }
@@ -51,6 +56,7 @@ public:
         if (options.language)
             preferences.setString(QStringLiteral("current_language"), *options.language);
         preferences.setBool(QStringLiteral("is_dark_mode"), options.dark);
+        m_displayPollInterval = options.displayPollInterval;
         build(options.baseUrl, options.session);
     }
 
@@ -76,6 +82,8 @@ public:
     {
         return static_cast<test::FakeUsbPrinterConnector&>(locator.get<PrinterManager>().usb());
     }
+    CountingBell& bell() const { return static_cast<CountingBell&>(locator.get<Bell>()); }
+    ManualClock& clock() const { return static_cast<ManualClock&>(locator.get<Clock>()); }
 
 private:
     void build(const QString& baseUrl, bool session)
@@ -92,6 +100,9 @@ private:
                 std::make_unique<test::FakeUsbPrinterConnector>(),
                 std::make_unique<test::FakeBluetoothPrinterConnector>());
         };
+        options.bell = [] { return std::make_unique<CountingBell>(); };
+        options.clock = [] { return std::make_unique<ManualClock>(); };
+        options.displayPollInterval = m_displayPollInterval;
         test::await(DataLayerInjection::configureDataLayerInjection());
         test::await(DomainLayerInjection::configureDomainLayerInjection());
         StoreModule::registerStores();
@@ -101,4 +112,5 @@ private:
     }
 
     std::optional<QTemporaryDir> m_dir;
+    std::optional<std::chrono::milliseconds> m_displayPollInterval;
 };

@@ -18,6 +18,8 @@ public:
     static inline const QString checkIn = QStringLiteral("/check_in");
     static inline const QString storeList = QStringLiteral("/store_list");
     static inline const QString product = QStringLiteral("/product");
+    static inline const QString kitchenDisplay = QStringLiteral("/kitchen_display");
+    static inline const QString coffeeOrderDisplay = QStringLiteral("/coffee_order_display");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.
