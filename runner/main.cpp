@@ -1,18 +1,8 @@
-#include <QApplication>
-#include <QMainWindow>
-
-#include "app/app_entry.h"
+#include "linux/qt_startup_port.h"
+#include "startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sarvelinto_pos"));
-    QApplication::setOrganizationName(QStringLiteral("sarvelinto"));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("sarvelinto_pos"));
-    window.setGeometry(10, 10, 1280, 720);
-    startApplication(window);
-    window.show();
-    return QApplication::exec();
+    QtStartupPort port(argc, argv);
+    return startup::runStartup(port);
 }

@@ -3,27 +3,61 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/async/detach.h"
+#include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_exception.h"
 #include "core/http/loading_indicator.h"
+#include "core/local_db/local_database_client.h"
+#include "core/local_db/local_database_error.h"
 #include "core/widgets/loading_overlay.h"
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
+#include "utils/app_localizations.h"
 
 namespace {
 
+// The start fails before the language store exists: the stored language, when the preferences
+// could be read, else the system's, else English.
+void installStartLanguage()
+{
+    QString code;
+    if (locator.isRegistered<PreferenceStore>()) {
+        code = locator.get<PreferenceStore>()
+                   .getString(QString::fromLatin1(SharedPreferenceHelper::currentLanguageKey))
+                   .value_or(QString());
+    }
+    if (code.isEmpty())
+        code = QLocale::system().name().section(u'_', 0, 0);
+    if (!AppLocalizations::isSupported(QLocale(code)))
+        code = QStringLiteral("en");
+    auto table = std::make_shared<AppLocalizations>(QLocale(code));
+    try {
+        table->load();
+        AppLocalizations::install(std::move(table));
+    } catch (const std::exception&) {
+        // The keys are shown as they are.
+    }
+}
+
 QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 {
+    std::exception_ptr failure;
     try {
         co_await configureDependencies();
     } catch (...) {
-        qCritical().noquote() << "start-up failed:" << exceptionText(std::current_exception());
-        QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qCritical().noquote() << "start-up failed:" << exceptionText(failure);
+        showStartFailure(window, failure);
         co_return;
     }
 
@@ -45,6 +79,35 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 void startApplication(QMainWindow& window)
 {
     detach(runApplication(&window));
+}
+
+QString startFailureText(std::exception_ptr failure)
+{
+    installStartLanguage();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalDatabaseError& error) {
+        if (error.kind() == LocalDatabaseError::Kind::Locked)
+            return translate("app_already_running");
+        const QString folder
+            = dependencyOptions().databaseFolder.value_or(LocalDatabaseClient::defaultFolder());
+        return translate("documents_folder_unusable", {{QStringLiteral("folder"), folder}});
+    } catch (...) { }
+    return translate("start_failed", {{QStringLiteral("reason"), exceptionText(failure)}});
+}
+
+QMessageBox* showStartFailure(QWidget* parent, std::exception_ptr failure)
+{
+    auto* box = new QMessageBox(QMessageBox::Critical, translate("cannot_start"),
+        startFailureText(failure), QMessageBox::Close, parent);
+    box->setObjectName(QStringLiteral("startFailureBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The program ends once the message has been read.
+    QObject::connect(box, &QMessageBox::finished, QCoreApplication::instance(),
+        [] { QCoreApplication::exit(1); });
+    box->open();
+    return box;
 }
 
 LoadingOverlay* installLoadingOverlay(QMainWindow& window)

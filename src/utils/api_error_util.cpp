@@ -17,8 +17,12 @@ QString badResponseText(const ApiException& e)
         }
         return QStringLiteral("Received invalid status code: %1").arg(e.statusCode());
     }
-    const QString text = e.response() ? e.response()->bodyText() : QString();
-    return QStringLiteral("Unexpected response format: ") + text;
+    // Any other body (an HTML error page, a proxy's text) is not for a banner: the status's
+    // own text stands in for it.
+    const QString reason = e.response() ? e.response()->statusMessage.trimmed() : QString();
+    if (!reason.isEmpty())
+        return reason;
+    return QStringLiteral("Received invalid status code: %1").arg(e.statusCode());
 }
 
 QString textOf(const ApiException& e)
@@ -59,6 +63,8 @@ QString ApiErrorUtil::handleError(std::exception_ptr error)
         if (e.kind() == LocalDatabaseError::Kind::DiskFull)
             return QStringLiteral("local_storage_full");
         return QString::fromUtf8(e.what());
+    } catch (const MissingRecordIdError&) {
+        return QStringLiteral("missing_record_id");
     } catch (...) {
         return QStringLiteral("Unexpected error occurred");
     }

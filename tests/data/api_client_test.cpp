@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "core/http/api_client.h"
@@ -238,8 +240,8 @@ TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
     const Case cases[] = {
         {test::Failure::Kind::Validation, "The name field is required."},
         {test::Failure::Kind::Unauthenticated, "Unauthenticated."},
-        {test::Failure::Kind::ServerError,
-            "Unexpected response format: <html><body><h1>Server Error</h1></body></html>"},
+        // The HTML page never reaches a banner; the status text stands in for it.
+        {test::Failure::Kind::ServerError, "Internal Server Error"},
     };
     for (const Case& c : cases) {
         test::Failure failure;
@@ -426,6 +428,70 @@ TEST_F(ApiClientTest, LogShowsTheExchangeWithoutCredentials)
     EXPECT_FALSE(log.contains(QStringLiteral("old-token-value")));
     const std::string issued = std::to_string(id) + "|fake-token-";
     EXPECT_FALSE(log.contains(QString::fromStdString(issued))) << "the answer's token is masked";
+}
+
+TEST(LoggingInterceptor, BodiesOfAnyShapeAreMaskedAndCut)
+{
+    QStringList lines;
+    LoggingInterceptor logging([&](const QString& line) { lines << line; });
+    ApiRequest request {"POST", QUrl(QStringLiteral("http://h/api/login")), {}, {}};
+    ApiResponse response;
+    response.statusCode = 200;
+    // A login answer cut short: not JSON, so it arrives as text.
+    response.body = Json(R"({"data":{"name":"Dara"},"token": "tok-secret-1", "password":"pw-sec)");
+    logging.onResponse(request, response);
+    response.body = Json("token=tok-secret-2&user=5");
+    logging.onResponse(request, response);
+    const QString log = lines.join(u'\n');
+    EXPECT_FALSE(log.contains(QStringLiteral("tok-secret"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("pw-sec")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\"name\":\"Dara\"")));
+
+    lines.clear();
+    const std::string big(200000, 'x');
+    response.body = Json(big);
+    logging.onResponse(request, response);
+    response.body = Json {{"data", big}};
+    logging.onResponse(request, response);
+    request.body = Json::array({big});
+    test::await(logging.onRequest(request));
+    qsizetype logged = 0;
+    for (const QString& line : lines)
+        logged += line.size();
+    EXPECT_LT(logged, 3 * (LoggingInterceptor::maxLoggedBodyChars + 1000))
+        << "each of the three bodies is cut to a few kilobytes";
+}
+
+TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)
+{
+    backend.setRequireAuth(false);
+    Json order = {{"uuid", "u-1"},
+        {"customer", {{"name", "Vanna"}, {"avatar_upload", "/home/pos/Documents/1.png"}}},
+        {"items", Json::array({{{"product", {{"name", "Latte"}, {"image_upload", "2.png"}}}}})}};
+    // Whatever the back end makes of these bodies, what arrived is what counts.
+    const auto send = [&](const char* path, ApiBody body) {
+        try {
+            test::await(client.post(client.url(QString::fromLatin1(path)), std::move(body)));
+        } catch (...) { }
+    };
+    send("/orders/send-temp", Json {{"data", Json::array({order})}});
+    const std::string sent = backend.lastRequest()->body;
+    EXPECT_EQ(sent.find("_upload"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Latte"), std::string::npos);
+
+    Json product = {{"name", "Tea"}, {"image_upload", "/tmp/elsewhere.png"}, {"image", nullptr}};
+    MultipartForm form
+        = MultipartForm::fromMap(Json {{"data", Json::array({product})}, {"image_upload", "3.png"}},
+            {{QStringLiteral("data[0][image]"), QByteArray("PNG")}});
+    send("/products/send-temp", form);
+    const auto upload = backend.lastRequest();
+    ASSERT_TRUE(upload);
+    std::vector<std::string> names;
+    for (const auto& part : upload->parts)
+        names.push_back(part.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"data[0][image]", "data[0][name]"}))
+        << "the picture still goes as the file";
 }
 
 TEST(LoggingInterceptor, ResponseHeadersListTheirValues)

@@ -2,9 +2,13 @@
 
 #include <functional>
 
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <httplib.h>
 
 #include "data/network/api/category_api.h"
 #include "data/network/api/currency_api.h"
@@ -276,11 +280,59 @@ TEST_F(ApiOperationsTest, AnswersAreReadByTheirShape)
     Product missing;
     missing.id = 999999;
     EXPECT_THROW(test::await(apis->product.getProduct(999999)), ApiException);
+}
 
-    // A record without id still goes out, with "null" in the path.
-    Currency noId;
-    EXPECT_THROW(test::await(apis->currency.update(noId)), ApiException);
-    EXPECT_EQ(backend.lastRequest()->path, "/api/currencies/null");
+TEST_F(ApiOperationsTest, ARecordWithoutIdIsRefusedBeforeSending)
+{
+    const size_t before = backend.requests().size();
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"currency update", [&] { test::await(apis->currency.update(Currency {})); }},
+        {"product update", [&] { test::await(apis->product.update(Product {})); }},
+        {"product delete", [&] { test::await(apis->product.remove(Product {})); }},
+        {"customer delete", [&] { test::await(apis->customer.remove(Customer {})); }},
+        {"order delete", [&] { test::await(apis->order.remove(Order {})); }},
+        {"store update", [&] { test::await(apis->store.update(StoreModel {})); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(call(), MissingRecordIdError);
+    }
+    EXPECT_EQ(backend.requests().size(), before) << "no request to a path like \"products/null\"";
+}
+
+// Every create answered with an empty object: none of them may hand back an empty record.
+TEST(ApiCreate, AnAnswerWithoutTheRecordsIdIsAFailedCreate)
+{
+    httplib::Server server;
+    server.Post(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    {
+        ApiClientConfig config;
+        config.baseUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(port);
+        ApiClient client(config);
+        Apis apis(client);
+        const std::vector<std::pair<const char*, std::function<void()>>> creates = {
+            {"product", [&] { test::await(apis.product.insert(Product {})); }},
+            {"customer", [&] { test::await(apis.customer.insert(Customer {})); }},
+            {"category", [&] { test::await(apis.category.insert(Category {})); }},
+            {"table", [&] { test::await(apis.table.insert(TableModel {})); }},
+            {"supplier", [&] { test::await(apis.supplier.insert(Supplier {})); }},
+            {"ingredient", [&] { test::await(apis.ingredient.insert(Ingredient {})); }},
+            {"store", [&] { test::await(apis.store.insert(StoreModel {})); }},
+            {"currency", [&] { test::await(apis.currency.insert(Currency {})); }},
+            {"user", [&] { test::await(apis.user.insert(User {})); }},
+            {"order", [&] { test::await(apis.order.insert(Order {})); }},
+        };
+        for (const auto& [name, create] : creates) {
+            SCOPED_TRACE(name);
+            EXPECT_THROW(create(), json::JsonReadError);
+        }
+    }
+    server.stop();
+    thread.join();
 }
 
 TEST_F(ApiOperationsTest, AnswerOfTheWrongShapeIsATypeError)

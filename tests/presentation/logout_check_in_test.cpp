@@ -10,7 +10,10 @@
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
+#include "platform/connectivity.h"
+#include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
+#include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
@@ -274,4 +277,70 @@ TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("isLoggedIn")), false);
     EXPECT_EQ(unsentCustomers().size(), 1u) << "records made offline are kept";
     EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+}
+
+TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
+{
+    signInWithStore();
+    auto& users = locator.get<UserStore>();
+    ASSERT_TRUE(test::await(users.checkIn()));
+    graph.connectivity().report(ConnectivityResult::Wifi);
+    ASSERT_TRUE(reaches(FirstScreens::home));
+
+    // What the home screen's check-out does.
+    test::await(users.checkOut());
+    navigator()->pushAndRemoveUntil(Routes::checkIn);
+    // A connectivity change and a Bluetooth printer status both rebuild the root view.
+    graph.connectivity().report(ConnectivityResult::None);
+    graph.bluetoothPrinter().reportStatus(PrinterStatus::none);
+    QTest::qWait(50);
+    EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
+    EXPECT_FALSE(users.isCheckIn());
+    EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), false);
+}
+
+TEST_F(CheckInTest, ARestartWithoutTheTokenStartsAtSignIn)
+{
+    signInWithStore();
+    ASSERT_TRUE(test::await(locator.get<UserStore>().checkIn()));
+    // The next start finds no secret service: the token of this run is gone.
+    window.reset();
+    graph.rebuild(backend.baseUrl());
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+}
+
+TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
+{
+    signInWithStore();
+    auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
+    ASSERT_TRUE(checkIn);
+    click("refreshButton");
+    ASSERT_TRUE(test::waitUntil([&] { return checkIn->staffList()->count() == 2; }));
+
+    // Sign-out: the next account must not see this store's staff.
+    auto& users = locator.get<UserStore>();
+    test::await(logout(checkIn, locator.get<OrderStore>(), locator.get<StoreStore>(), users));
+    EXPECT_FALSE(users.storeUsersResponse());
+    EXPECT_FALSE(users.usersResponse());
+    EXPECT_TRUE(reaches(Routes::login));
+}
+
+TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
+{
+    signInWithStore();
+    test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
+    backend.refuseUploads({unsentCustomer().uuid->toStdString()});
+
+    chooseLogout();
+    LogoutGuardDialog* dialog = guard();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused some of the records made on this "
+                                           "terminal. They are kept here; sign out once they "
+                                           "have been sent.")))
+        << bannerText().toStdString();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+    EXPECT_EQ(unsentCustomers().size(), 1u);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -105,11 +109,54 @@ TEST_F(ScannerTest, EveryListenerSeesEveryKeyUntilItsOwnerIsGone)
     auto* otherOwner = new QWidget(&window);
     new BarcodeKeyboardListener(
         otherOwner, [&](const QString& code) { otherScans << code; }, clock);
-    scan(cart, QStringLiteral("77"));
-    enter(cart);
+    // Nothing holds the focus: the keys go to the window, which holds both listeners.
+    cart->clearFocus();
+    scan(&window, QStringLiteral("77"));
+    enter(&window);
     delete otherOwner;
-    scan(cart, QStringLiteral("88"));
-    enter(cart);
+    scan(&window, QStringLiteral("88"));
+    enter(&window);
     EXPECT_EQ(scans, QStringList({QStringLiteral("77"), QStringLiteral("88")}));
     EXPECT_EQ(otherScans, QStringList {QStringLiteral("77")});
+}
+
+TEST_F(ScannerTest, FocusedControlsAndOtherWindowsKeepTheirKeys)
+{
+    auto* button = new QPushButton(QStringLiteral("Pay"), &window);
+    auto* list = new QListWidget(&window);
+    list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    window.layout()->addWidget(button);
+    window.layout()->addWidget(list);
+    button->show();
+    list->show();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+
+    button->setFocus();
+    clock.advance(20);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1) << "Space presses the focused button";
+    enter(button);
+    QTest::keyClick(button, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), button) << "Tab moves the focus on";
+
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1) << "arrows move in the focused list";
+
+    QDialog dialog(&window);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ok->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible()) << "Escape closes the dialog";
+
+    EXPECT_TRUE(scans.isEmpty()) << "none of these keys was a scan";
+    // Back on the screen as a whole, scans are read again.
+    QApplication::setActiveWindow(&window);
+    cart->setFocus();
+    scan(cart, QStringLiteral("12"));
+    enter(cart);
+    EXPECT_EQ(scans, QStringList {QStringLiteral("12")});
 }

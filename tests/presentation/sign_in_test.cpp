@@ -158,3 +158,60 @@ TEST_F(SessionTest, RegistrationRulesThenBackEndRefusalThenSuccess)
     EXPECT_EQ(locator.get<UserStore>().authUser()->email.value_or(QString()),
         QStringLiteral("new@shop.test"));
 }
+
+TEST_F(SessionTest, LongEmailAddressesSignInAndRegister)
+{
+    // 255 characters, the longest address there is.
+    const QString longEmail = QString(242, u'a') + QStringLiteral("@shop.test.kh");
+    ASSERT_EQ(longEmail.size(), 255);
+    backend.addUser({{"name", "Long Name"}, {"email", longEmail.toStdString()}, {"status", 1}},
+        ownerPassword.toStdString());
+    build();
+    showApp();
+    type("identifierField", longEmail + u'x');
+    EXPECT_EQ(find<TextFieldWidget>("identifierField")->text(), longEmail)
+        << "the 256th character is refused";
+    type("passwordField", ownerPassword + QString(30, u'x'));
+    EXPECT_EQ(find<TextFieldWidget>("passwordField")->text().size(), 25) << "others keep 25";
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+    EXPECT_EQ(
+        requestsTo("POST", "/api/login").at(0).json.value("email", ""), longEmail.toStdString());
+
+    navigator()->pushAndRemoveUntil(QStringLiteral("/register"));
+    type("emailField", longEmail);
+    EXPECT_EQ(find<TextFieldWidget>("emailField")->text(), longEmail);
+}
+
+TEST_F(SessionTest, TheLoginScreenLeadsBackToTheLanguageChooser)
+{
+    build(std::nullopt);
+    showApp();
+    click("languageRow_zh");
+    click("continueButton");
+    ASSERT_TRUE(reaches(Routes::login));
+    QWidget* back = find<QWidget>("loginBack");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isVisible());
+    click("loginBack");
+    ASSERT_TRUE(reaches(FirstScreens::chooseLanguage));
+    EXPECT_EQ(navigator()->routeStack(), QStringList {FirstScreens::chooseLanguage});
+
+    // Another language, then the login screen again; Escape goes back as well.
+    click("languageRow_en");
+    click("continueButton");
+    ASSERT_TRUE(reaches(Routes::login));
+    QWidget* loginButton = find<QWidget>("loginButton");
+    loginButton->setFocus();
+    QTest::keyClick(loginButton, Qt::Key_Escape);
+    EXPECT_TRUE(reaches(FirstScreens::chooseLanguage));
+}
+
+TEST_F(SessionTest, ALoginScreenWithNothingBeneathHasNoBackControl)
+{
+    build();
+    showApp();
+    ASSERT_EQ(navigator()->routeStack(), QStringList {Routes::login});
+    EXPECT_FALSE(find<QWidget>("loginBack")->isVisible());
+}

@@ -9,10 +9,11 @@ namespace {
 
 using Kind = ApiException::Kind;
 
-std::exception_ptr badResponse(int status, Json body)
+std::exception_ptr badResponse(int status, Json body, const char* reason = "")
 {
     ApiResponse response;
     response.statusCode = status;
+    response.statusMessage = QString::fromUtf8(reason);
     response.body = std::move(body);
     return std::make_exception_ptr(ApiException(Kind::BadResponse, {}, response));
 }
@@ -52,6 +53,7 @@ TEST(ApiErrorUtil, BadResponseTextComesFromTheBody)
         int status;
         Json body;
         const char* text;
+        const char* reason = "";
     };
     const Case cases[] = {
         {"message", 422, Json {{"message", "The name field is required."}},
@@ -60,17 +62,27 @@ TEST(ApiErrorUtil, BadResponseTextComesFromTheBody)
         {"message not a text", 422, Json {{"message", 12}}, "12"},
         {"object without message", 422, Json {{"errors", Json::array()}},
             "Received invalid status code: 422"},
-        {"html page", 500, Json("<html><body>Server Error</body></html>"),
-            "Unexpected response format: <html><body>Server Error</body></html>"},
-        {"empty body", 502, Json(), "Unexpected response format: "},
-        {"list body", 500, Json::array({1, 2}), "Unexpected response format: [1,2]"},
+        // A page that is not JSON never reaches a banner: the status text stands in for it.
+        {"html page", 500, Json("<html><body>Server Error</body></html>"), "Internal Server Error",
+            "Internal Server Error"},
+        {"html page without reason", 500, Json("<html><body>Server Error</body></html>"),
+            "Received invalid status code: 500"},
+        {"empty body", 502, Json(), "Bad Gateway", "Bad Gateway"},
+        {"list body", 500, Json::array({1, 2}), "Received invalid status code: 500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(
-            ApiErrorUtil::handleError(badResponse(c.status, c.body)), QString::fromUtf8(c.text));
+        EXPECT_EQ(ApiErrorUtil::handleError(badResponse(c.status, c.body, c.reason)),
+            QString::fromUtf8(c.text));
         EXPECT_FALSE(ApiErrorUtil::isConnectionError(badResponse(c.status, c.body)));
     }
+}
+
+TEST(ApiErrorUtil, ARecordWithoutIdIsRefusedWithItsOwnText)
+{
+    const auto error = std::make_exception_ptr(MissingRecordIdError("no id"));
+    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("missing_record_id"));
+    EXPECT_FALSE(ApiErrorUtil::isConnectionError(error)) << "never saved offline instead";
 }
 
 TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)

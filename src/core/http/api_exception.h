@@ -2,11 +2,19 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <QString>
 
 #include "core/http/api_response.h"
+
+// A request refused before it was sent: its address needs the id of a record that has none
+// (a record the back end has not stored yet). Never a connection failure.
+class MissingRecordIdError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
 
 // The failure of an HTTP call made through ApiClient.
 class ApiException : public std::exception {

@@ -7,16 +7,11 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include "core/di/service_locator.h"
 #include "core/widgets/svg_icons.h"
 #include "utils/local_pictures.h"
 
 namespace {
-
-QNetworkAccessManager& network()
-{
-    static QNetworkAccessManager manager;
-    return manager;
-}
 
 QCache<QString, QImage>& cache()
 {
@@ -58,8 +53,18 @@ void RecordImage::load(const QString& url)
         m_image = *cached;
         return;
     }
+    // Only pictures on the web: an address from the back end must never make this program
+    // read a local file ("file:", "qrc:") or anything else its network stack would open.
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!address.isValid() || !web || address.host().isEmpty()
+        || !locator.isRegistered<QNetworkAccessManager>()) {
+        m_state = State::Failed;
+        return;
+    }
     m_state = State::Loading;
-    m_reply = network().get(QNetworkRequest(QUrl(url)));
+    m_reply = locator.get<QNetworkAccessManager>().get(QNetworkRequest(address));
     connect(m_reply, &QNetworkReply::finished, this, [this, url, reply = m_reply.data()] {
         reply->deleteLater();
         QImage image;

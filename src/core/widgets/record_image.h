@@ -10,6 +10,7 @@ class QNetworkReply;
 // The picture of a record, clipped to corners rounded by a fifth of its width: the picture
 // this program wrote for upload when set, else the picture at the back end's address (loaded once
 // per run and shared, a spinner while it loads, an error mark when it fails), else the placeholder.
+// Addresses load over http or https only, through the object graph's QNetworkAccessManager.
 class RecordImage : public QWidget {
     Q_OBJECT
 public:

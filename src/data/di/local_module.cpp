@@ -15,6 +15,27 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "platform/keychain_secret_store.h"
 
+namespace {
+
+// A sign-in is only as good as its token. Where protected storage kept none (no secret service,
+// the token lived in memory for the last run only) the stored signed-in flag is dropped, so the
+// program starts at sign-in instead of on screens whose every request would be refused. Reading
+// the token here also means later reads are answered from memory.
+QCoro::Task<void> forgetSignInWithoutToken(SharedPreferenceHelper& preferences)
+{
+    try {
+        const std::optional<QString> token = co_await preferences.authToken();
+        const bool hasToken = token && !token->isEmpty();
+        const bool loggedIn = co_await preferences.isLoggedIn();
+        if (loggedIn && !hasToken)
+            co_await preferences.saveIsLoggedIn(false);
+    } catch (...) {
+        // A damaged flag is reported where it is read; the start goes on.
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> LocalModule::configureLocalModuleInjection()
 {
     const DependencyOptions& options = dependencyOptions();
@@ -25,6 +46,7 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
             : std::make_unique<KeychainSecretStore>(QStringLiteral("sarvelinto_pos")));
     locator.registerSingleton(std::make_unique<SharedPreferenceHelper>(
         locator.get<PreferenceStore>(), locator.get<SecretStore>()));
+    co_await forgetSignInWithoutToken(locator.get<SharedPreferenceHelper>());
 
     const QString databaseFolder
         = options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder());

@@ -1,5 +1,7 @@
 #include "data/di/network_module.h"
 
+#include <QNetworkAccessManager>
+
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"
@@ -52,6 +54,8 @@ QCoro::Task<void> NetworkModule::configureNetworkModuleInjection()
         options.connectivity ? options.connectivity() : std::make_unique<SystemConnectivity>());
     locator.registerSingleton(std::make_unique<EventBus>());
     locator.registerSingleton(std::make_unique<LoadingIndicatorRelay>());
+    // Pictures of records: their own manager, so that the graph (not a static) owns and ends it.
+    locator.registerSingleton(std::make_unique<QNetworkAccessManager>());
 
     ApiClientConfig config;
     if (options.baseUrl)

@@ -38,6 +38,15 @@ template <class R> R dataOrEmpty(const ApiResponse& response)
     return R::fromJson(*member);
 }
 
+// The record a create answered with; an answer that does not name the stored record (no id,
+// as in an empty object) is a failed create, never an empty record to keep.
+template <class R> R created(R record)
+{
+    if (!record.id)
+        throw json::JsonReadError("id", "number");
+    return record;
+}
+
 // "success", which must be a boolean.
 bool success(const ApiResponse& response);
 

@@ -6,7 +6,8 @@
 #include <QtGlobal>
 
 // Paths of the back-end addresses that carry a record id, relative to the base address
-// (ApiClient::url adds it). A record without an id gives "null" in its place.
+// (ApiClient::url adds it). A record without an id has no address: MissingRecordIdError is
+// thrown, so nothing is sent.
 class Endpoints {
 public:
     static QString id(std::optional<qint64> id);

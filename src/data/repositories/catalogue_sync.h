@@ -151,7 +151,8 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!ApiErrorUtil::isConnectionError(failure))
+        // A record the back end has never stored (no id) changes here only, online or not.
+        if (!ApiErrorUtil::isConnectionError(failure) && record.id)
             std::rethrow_exception(failure);
         // The local copy is then the only one of the change: awaited like the offline insert.
         if (record.uuid)
@@ -171,7 +172,8 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!ApiErrorUtil::isConnectionError(failure))
+        // A record the back end has never stored (no id) goes from here only, online or not.
+        if (!ApiErrorUtil::isConnectionError(failure) && record.id)
             std::rethrow_exception(failure);
         // A record without uuid has no local copy to act on.
         if (!record.uuid)

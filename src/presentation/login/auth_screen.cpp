@@ -49,14 +49,14 @@ AuthScreen::AuthScreen(QWidget* parent)
 
 AuthScreen::~AuthScreen() = default;
 
-TextFieldWidget* AuthScreen::addField(
-    const QString& objectName, const char* hintKey, const QString& icon, bool obscure)
+TextFieldWidget* AuthScreen::addField(const QString& objectName, const char* hintKey,
+    const QString& icon, bool obscure, int maxLength)
 {
     TextFieldWidget::Options options;
     options.icon = AppIcons::icon(icon, m_themeStore.darkMode() ? Qt::white : Qt::black);
     options.hint = translate(hintKey);
     options.obscure = obscure;
-    options.maxLength = 25;
+    options.maxLength = maxLength;
     auto* field = new TextFieldWidget(options, m_body->card());
     field->setObjectName(objectName);
     m_body->column()->addWidget(field);

@@ -30,8 +30,12 @@ public:
 protected:
     explicit AuthScreen(QWidget* parent = nullptr);
 
-    TextFieldWidget* addField(
-        const QString& objectName, const char* hintKey, const QString& icon, bool obscure = false);
+    // Fields take 25 characters; the identifiers take e-mail addresses up to their longest.
+    static constexpr int fieldMaxLength = 25;
+    static constexpr int identifierMaxLength = 255;
+
+    TextFieldWidget* addField(const QString& objectName, const char* hintKey, const QString& icon,
+        bool obscure = false, int maxLength = fieldMaxLength);
     void addButtons(RoundedButtonWidget* main, QPushButton* text);
     void retranslateFields();
 

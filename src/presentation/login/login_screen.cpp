@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
@@ -19,8 +21,8 @@
 LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
-    m_identifier
-        = addField(QStringLiteral("identifierField"), "email_or_phone", QStringLiteral("person"));
+    m_identifier = addField(QStringLiteral("identifierField"), "email_or_phone",
+        QStringLiteral("person"), false, identifierMaxLength);
     m_identifier->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_password
         = addField(QStringLiteral("passwordField"), "password", QStringLiteral("lock"), true);
@@ -44,13 +46,48 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
     });
     connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
         &LoginScreen::retranslate);
+
+    // The language chooser opens this screen over itself: the way back to it, by the arrow in
+    // the empty bar or by the Back and Escape keys.
+    m_backButton = new QToolButton(this);
+    m_backButton->setObjectName(QStringLiteral("loginBack"));
+    m_backButton->setAutoRaise(true);
+    m_backButton->setText(QString(QChar(0x2190)));
+    m_backButton->setStyleSheet(QStringLiteral("font-size: 22px; padding: 2px 10px;"));
+    m_backButton->setToolTip(translate("back"));
+    m_backButton->move(8, 8);
+    m_backButton->hide();
+    connect(m_backButton, &QToolButton::clicked, this, &LoginScreen::goBack);
+    for (const QKeySequence& keys :
+        {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &LoginScreen::goBack);
+    }
     connect(&m_userStore, &UserStore::isLoadingChanged, this,
         [this] { m_loginButton->setEnabled(!m_userStore.loginFuture().pending()); });
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    AuthScreen::showEvent(event);
+    Navigator* navigator = NavigationService::navigator();
+    m_backButton->setVisible(
+        navigator && navigator->canPop() && navigator->currentWidget() == this);
+    m_backButton->raise();
+}
+
+void LoginScreen::goBack()
+{
+    Navigator* navigator = NavigationService::navigator();
+    if (navigator && navigator->currentWidget() == this)
+        navigator->pop();
 }
 
 void LoginScreen::retranslate()
 {
     retranslateFields();
+    m_backButton->setToolTip(translate("back"));
     m_loginButton->setText(translate("login"));
     m_registerButton->setText(translate("register"));
 }

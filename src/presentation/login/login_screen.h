@@ -5,6 +5,7 @@
 #include "presentation/login/auth_screen.h"
 
 class QPushButton;
+class QToolButton;
 class RoundedButtonWidget;
 class TextFieldWidget;
 
@@ -14,7 +15,12 @@ class LoginScreen : public AuthScreen {
 public:
     explicit LoginScreen(QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Back to the screen beneath, the language chooser when it opened this one.
+    void goBack();
     void retranslate();
     QCoro::Task<void> login();
 
@@ -22,4 +28,5 @@ private:
     TextFieldWidget* m_password;
     RoundedButtonWidget* m_loginButton;
     QPushButton* m_registerButton;
+    QToolButton* m_backButton;
 };

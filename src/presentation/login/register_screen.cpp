@@ -28,7 +28,8 @@ RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
 {
     setObjectName(QStringLiteral("registerScreen"));
     m_name = addField(QStringLiteral("nameField"), "name", QStringLiteral("person"));
-    m_email = addField(QStringLiteral("emailField"), "email", QStringLiteral("person"));
+    m_email = addField(QStringLiteral("emailField"), "email", QStringLiteral("person"), false,
+        identifierMaxLength);
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_password
         = addField(QStringLiteral("passwordField"), "password", QStringLiteral("lock"), true);

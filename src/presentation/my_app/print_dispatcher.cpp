@@ -9,11 +9,14 @@
 
 namespace {
 
-// The port text as a TCP port; anything unreadable or out of range gives 0, which sends nothing.
+// The raw printing port of network printers, used when a record holds no usable port.
+constexpr quint16 defaultPrinterPort = 9100;
+
+// The port text as a TCP port; anything unreadable or out of range gives the default port.
 quint16 portOf(const std::optional<QString>& text)
 {
     const qint64 port = helpers::convertToInteger(text);
-    return port > 0 && port <= 0xFFFF ? quint16(port) : 0;
+    return port > 0 && port <= 0xFFFF ? quint16(port) : defaultPrinterPort;
 }
 
 // The dots a print head has across each paper width (8 dots per millimetre).

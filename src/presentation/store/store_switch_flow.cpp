@@ -64,6 +64,8 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     const bool saved = co_await storeStore.saveLocalStore(store);
     if (!saved)
         co_return StoreSwitchResult::failed;
+    // The previous store's staff must not be offered on the new store's check-in screen.
+    userStore.clearStoreUsers();
 
     ProductsResponse products;
     CustomersResponse customers;

@@ -106,6 +106,18 @@ void LogoutGuardDialog::answerWith(const QString& answer)
     accept();
 }
 
+namespace {
+
+// Why the sign-out stopped: the failure's own text, or a sentence for a refused upload.
+QString refusedUploadText(const SendTempResult& result)
+{
+    if (std::holds_alternative<bool>(result))
+        return translate("unsent_records_refused");
+    return std::get<QString>(result);
+}
+
+} // namespace
+
 QCoro::Task<void> handleLogout(
     QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
 {
@@ -123,7 +135,7 @@ QCoro::Task<void> handleLogout(
         if (isSendTempAccepted(result))
             co_await logout(screen, orderStore, storeStore, userStore);
         else
-            showErrorMessage(screen, locator.get<AppSession>(), sendTempResultText(result));
+            showErrorMessage(screen, locator.get<AppSession>(), refusedUploadText(result));
     }
 }
 

@@ -54,9 +54,8 @@ protected:
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
-        // A key on its way to a text field stays the field's. Checking the receiver as well
-        // as the focus widget covers keys sent straight to a field.
-        if (isTextInput(watched) || isTextInput(QApplication::focusWidget()))
+        // A key on its way to a text field stays the field's, even one sent straight to it.
+        if (isTextInput(watched))
             return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
         bool handled = false;
@@ -64,7 +63,7 @@ protected:
         const QList<QPointer<BarcodeKeyboardListener>> listeners(
             m_listeners.cbegin(), m_listeners.cend());
         for (const auto& listener : listeners) {
-            if (listener && listener->keyBoardCallback(key))
+            if (listener && listener->listensTo(watched) && listener->keyBoardCallback(key))
                 handled = true;
         }
         return handled;
@@ -86,6 +85,26 @@ BarcodeKeyboardListener::BarcodeKeyboardListener(
 BarcodeKeyboardListener::~BarcodeKeyboardListener()
 {
     KeyDispatcher::instance().remove(this);
+}
+
+bool BarcodeKeyboardListener::listensTo(const QObject* receiver) const
+{
+    // The part of the screen this listener reads scans for: the nearest widget of its owner.
+    const QObject* owner = parent();
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    const auto* area = static_cast<const QWidget*>(owner);
+    const auto* target = qobject_cast<const QWidget*>(receiver);
+    if (!area || !target)
+        return false;
+    // Only keys aimed at the screen as a whole: the area itself or a widget holding it (the
+    // screen, the window). A key aimed at a button, a list or a dialog is that control's.
+    if (target != area && !target->isAncestorOf(area))
+        return false;
+    // And only while no focusable control holds the focus: nothing does, or the focus rests on
+    // the area or a widget holding it.
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == area || focus->isAncestorOf(area);
 }
 
 bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)

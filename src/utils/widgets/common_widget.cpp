@@ -32,7 +32,8 @@ QString shouldTranslateValue(const QString& value)
 {
     static const QStringList keys {QStringLiteral("send_timeout"),
         QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
-        QStringLiteral("request_outcome_unknown"), QStringLiteral("local_storage_full")};
+        QStringLiteral("request_outcome_unknown"), QStringLiteral("local_storage_full"),
+        QStringLiteral("missing_record_id")};
     return keys.contains(value) ? translate(value) : value;
 }
 

@@ -183,16 +183,9 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
     unlinked.address = QStringLiteral("66:77:88:99:AA:BB");
     PrinterModel noAddress = networkPrinter(server.port());
     noAddress.address.reset();
-    const std::optional<QString> ports[]
-        = {QStringLiteral("null"), QString(), std::nullopt, QStringLiteral("70000")};
 
     submit(16, PrintKind::receipt, unlinked);
     submit(16, PrintKind::receipt, noAddress);
-    for (const auto& port : ports) {
-        PrinterModel printer = networkPrinter(server.port());
-        printer.port = port;
-        submit(16, PrintKind::receipt, printer);
-    }
     submit(0, PrintKind::receipt, networkPrinter(server.port())); // nothing to capture
     submit(16, PrintKind::receipt, networkPrinter(server.port()));
 
@@ -330,3 +323,24 @@ TEST_F(PrintDispatcherTest, ReceiptFitsEachPaperWidthAndItsBarcodeScans)
 }
 
 } // namespace
+
+TEST(PrintDispatcherPort, ANetworkPrinterWithoutAUsablePortPrintsToTheRawPort)
+{
+    test::FakePrinters fakes(test::FakePrinters::Network::fake);
+    test::FakePrinterRepository repository;
+    test::PrinterStoreOver parts {repository};
+    PrintDispatcher dispatcher(fakes.manager, parts.store);
+    const std::optional<QString> ports[] = {QStringLiteral("null"), QString(), std::nullopt,
+        QStringLiteral("70000"), QStringLiteral("0"), QStringLiteral("9101")};
+    for (const auto& port : ports) {
+        PrinterModel printer = networkPrinter(9101);
+        printer.port = port;
+        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, printer});
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.network->jobs.size() == 6; }));
+    QStringList targets;
+    for (const auto& job : fakes.network->jobs)
+        targets << job.target;
+    const QString raw = QStringLiteral("127.0.0.1:9100");
+    EXPECT_EQ(targets, QStringList({raw, raw, raw, raw, raw, QStringLiteral("127.0.0.1:9101")}));
+}

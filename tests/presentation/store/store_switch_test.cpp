@@ -23,6 +23,10 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
 {
     StoreListScreen* list = openStoreList();
     ASSERT_NE(list, nullptr);
+    // The staff of the store in use, as the check-in screen had loaded it.
+    auto& users = locator.get<UserStore>();
+    test::await(users.getStoreUsers());
+    ASSERT_TRUE(test::waitUntil([&] { return users.storeUsersResponse().has_value(); }));
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
 
@@ -57,6 +61,7 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     EXPECT_EQ(localCount("products"), 120);
     EXPECT_EQ(localCount("customers"), 250);
     EXPECT_EQ(storedStoreId(), riverside);
+    EXPECT_FALSE(users.storeUsersResponse()) << "the previous store's staff list is gone";
 }
 
 TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)

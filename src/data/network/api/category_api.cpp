@@ -15,7 +15,7 @@ QCoro::Task<Category> CategoryApi::insert(Category category)
     const QString address = m_client.url(QStringLiteral("/categories"));
     ApiBody body = category.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<Category>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<Category>(r));
 }
 
 QCoro::Task<Category> CategoryApi::update(Category category)

@@ -15,7 +15,7 @@ QCoro::Task<Currency> CurrencyApi::insert(Currency currency)
     const QString address = m_client.url(QStringLiteral("/currencies"));
     ApiBody body = currency.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::whole<Currency>(r);
+    co_return apiAnswer::created(apiAnswer::whole<Currency>(r));
 }
 
 QCoro::Task<Currency> CurrencyApi::update(Currency currency)

@@ -16,7 +16,7 @@ QCoro::Task<Customer> CustomerApi::insert(Customer customer)
     const QString address = m_client.url(QStringLiteral("/customers"));
     ApiBody body = apiForm::recordForm(customer.toJson(), "avatar", customer.avatarUpload, false);
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<Customer>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<Customer>(r));
 }
 
 QCoro::Task<Customer> CustomerApi::update(Customer customer)

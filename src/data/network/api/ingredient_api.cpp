@@ -16,7 +16,7 @@ QCoro::Task<Ingredient> IngredientApi::insert(Ingredient ingredient)
     const QString address = m_client.url(QStringLiteral("/ingredients"));
     ApiBody body = ingredient.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<Ingredient>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<Ingredient>(r));
 }
 
 QCoro::Task<Ingredient> IngredientApi::update(Ingredient ingredient)

@@ -16,12 +16,15 @@ QCoro::Task<Order> OrderApi::insert(Order order)
     const QString address = m_client.url(QStringLiteral("/orders"));
     ApiBody body = order.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::data<Order>(r);
+    co_return apiAnswer::created(apiAnswer::data<Order>(r));
 }
 
 QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
 {
-    const QString address = m_client.url(Endpoints::payments(payment.orderId));
+    // The payment's own order id, else the id of the order it was taken on.
+    const std::optional<qint64> orderId
+        = payment.orderId ? payment.orderId : (payment.order ? payment.order->id : std::nullopt);
+    const QString address = m_client.url(Endpoints::payments(orderId));
     ApiBody body = payment.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::data<Payment>(r);

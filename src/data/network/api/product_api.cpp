@@ -33,7 +33,7 @@ QCoro::Task<Product> ProductApi::insert(Product product)
     const QString address = m_client.url(QStringLiteral("/products"));
     ApiBody body = apiForm::recordForm(product.toJson(), "image", product.imageUpload, false);
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<Product>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<Product>(r));
 }
 
 QCoro::Task<Product> ProductApi::update(Product product)

@@ -22,7 +22,7 @@ QCoro::Task<StoreModel> StoreApi::insert(StoreModel store)
     const QString address = m_client.url(QStringLiteral("/stores"));
     ApiBody body = apiForm::recordForm(store.toJson(), "image", store.imageUpload, false);
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<StoreModel>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<StoreModel>(r));
 }
 
 QCoro::Task<StoreModel> StoreApi::update(StoreModel store)

@@ -16,7 +16,7 @@ QCoro::Task<Supplier> SupplierApi::insert(Supplier supplier)
     const QString address = m_client.url(QStringLiteral("/suppliers"));
     ApiBody body = supplier.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<Supplier>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<Supplier>(r));
 }
 
 QCoro::Task<Supplier> SupplierApi::update(Supplier supplier)

@@ -16,7 +16,7 @@ QCoro::Task<TableModel> TableApi::insert(TableModel table)
     const QString address = m_client.url(QStringLiteral("/tables"));
     ApiBody body = table.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::dataOrEmpty<TableModel>(r);
+    co_return apiAnswer::created(apiAnswer::dataOrEmpty<TableModel>(r));
 }
 
 QCoro::Task<TableModel> TableApi::update(TableModel table)

@@ -76,7 +76,7 @@ QCoro::Task<User> UserApi::insert(User user)
     const QString address = m_client.url(QStringLiteral("/users"));
     ApiBody body = user.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::whole<User>(r);
+    co_return apiAnswer::created(apiAnswer::whole<User>(r));
 }
 
 QCoro::Task<User> UserApi::update(User user)

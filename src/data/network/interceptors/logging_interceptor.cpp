@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcHttp, "pos.http")
@@ -32,6 +33,32 @@ bool isSecretMember(std::string_view key)
 QString text(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes);
+}
+
+// A body that is not JSON (an answer cut short, a form-encoded text) still hides its secrets:
+// the value after every secret name, quoted or bare, up to the end of the text if unclosed.
+QString maskSecretsInText(QString body)
+{
+    static const QRegularExpression quoted(QStringLiteral(
+        R"re(("(?:password|confirm_password|current_password|new_password|)re"
+        R"re(confirm_new_password|token)"\s*:\s*)(?:"(?:[^"\\]|\\.)*"?|[^,}\]\s]+))re"));
+    static const QRegularExpression bare(QStringLiteral(
+        R"re(((?:^|[?&\s])(?:password|confirm_password|current_password|new_password|)re"
+        R"re(confirm_new_password|token)=)[^&\s]*)re"));
+    const QString masked = QString::fromLatin1(LoggingInterceptor::mask);
+    body.replace(quoted, QStringLiteral("\\1\"") + masked + u'"');
+    body.replace(bare, QStringLiteral("\\1") + masked);
+    return body;
+}
+
+// Very large bodies are cut: the log is for reading the exchange, not for keeping the data.
+QString cut(const QString& body)
+{
+    if (body.size() <= LoggingInterceptor::maxLoggedBodyChars)
+        return body;
+    return body.left(LoggingInterceptor::maxLoggedBodyChars)
+        + QStringLiteral("\n... (%1 more characters)")
+              .arg(body.size() - LoggingInterceptor::maxLoggedBodyChars);
 }
 
 } // namespace
@@ -63,9 +90,14 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
 void LoggingInterceptor::printPayload(const Json& map) const
 {
     m_print(QStringLiteral("<-- Response payload"));
-    const QString pretty = QString::fromStdString(maskSecrets(map).dump(2));
+    const QString pretty = cut(QString::fromStdString(maskSecrets(map).dump(2)));
     for (const QString& line : pretty.split(u'\n'))
         m_print(line);
+}
+
+void LoggingInterceptor::printText(const QString& body) const
+{
+    m_print(cut(maskSecretsInText(body)));
 }
 
 QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
@@ -81,7 +113,7 @@ QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
         if (body->is_object())
             printPayload(*body);
         else if (!body->is_null())
-            m_print(QString::fromStdString(maskSecrets(*body).dump()));
+            printText(QString::fromStdString(maskSecrets(*body).dump()));
     }
     m_print(tag + QStringLiteral("--> END ") + method);
     co_return;
@@ -100,9 +132,9 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
     if (response.body.is_object())
         printPayload(response.body);
     else if (response.body.is_string())
-        m_print(response.bodyText());
+        printText(response.bodyText());
     else if (!response.body.is_null() && !response.body.is_array())
-        m_print(response.bodyText());
+        printText(response.bodyText());
     m_print(tag + QStringLiteral("<-- END HTTP"));
 }
 

@@ -7,12 +7,14 @@
 #include "core/http/interceptor.h"
 
 // Prints every request, answer and failure to the console. Credentials never appear: the
-// Authorization value and password and token members are masked.
+// Authorization value and password and token members are masked, in bodies of any shape.
 class LoggingInterceptor final : public Interceptor {
 public:
     using Print = std::function<void(const QString& line)>;
 
     static constexpr const char* mask = "******";
+    // Longer bodies are cut to this many characters.
+    static constexpr qsizetype maxLoggedBodyChars = 4096;
 
     // Without a print function, lines go to the "pos.http" logging category.
     explicit LoggingInterceptor(Print print = {});
@@ -26,6 +28,8 @@ public:
 
 private:
     void printPayload(const Json& map) const;
+    // A body that is not a JSON map: masked as text, cut like any body.
+    void printText(const QString& body) const;
 
     Print m_print;
 };

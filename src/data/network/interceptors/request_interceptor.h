@@ -3,7 +3,8 @@
 #include "core/http/interceptor.h"
 #include "core/http/loading_indicator.h"
 
-// Asks for JSON answers and shows the loading overlay for the requests that warrant it.
+// Asks for JSON answers, keeps the terminal's own members out of every body and shows the
+// loading overlay for the requests that warrant it.
 class RequestInterceptor final : public Interceptor {
 public:
     explicit RequestInterceptor(LoadingIndicator& loading) : m_loading(loading) { }
@@ -13,6 +14,8 @@ public:
     // Reading the signed-in account and the staff lists, and every upload of records made
     // offline, run without the overlay.
     static bool shouldShowLoading(const ApiRequest& request);
+    // Drops "image_upload" and "avatar_upload" at any depth of a JSON body or a form.
+    static void removeLocalOnlyMembers(ApiBody& body);
 
 private:
     LoadingIndicator& m_loading;

@@ -198,6 +198,7 @@ QCoro::Task<bool> UserStore::registerUser(
 QCoro::Task<void> UserStore::logout()
 {
     setLoggedIn(false);
+    clearStoreUsers();
     co_await m_useCases.saveLoginStatus.call(false);
 }
 
@@ -210,7 +211,20 @@ QCoro::Task<bool> UserStore::checkIn()
 
 QCoro::Task<bool> UserStore::checkOut()
 {
-    co_return co_await m_useCases.setUserCheckIn.call(false);
+    // Cleared in memory first: a rebuild of the root view while the save runs must not bring
+    // the home grid back.
+    setCheckIn(false);
+    const bool saved = co_await m_useCases.setUserCheckIn.call(false);
+    co_return saved;
+}
+
+void UserStore::clearStoreUsers()
+{
+    m_storeUsersResponse.reset();
+    m_usersResponse.reset();
+    m_filteredUsers.clear();
+    emit storeUsersResponseChanged();
+    emit usersResponseChanged();
 }
 
 QCoro::Task<void> UserStore::getStoreUsers()

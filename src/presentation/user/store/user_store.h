@@ -79,11 +79,14 @@ public:
     // Creates the account and signs it in; a failure is shown and gives false.
     QCoro::Task<bool> registerUser(
         QString confirmPassword, QString email, QString name, QString password, QString phone);
-    // The signed-in flag only, in memory and stored; the full sign-out is handleLogout.
+    // The signed-in flag, in memory and stored, and the staff lists; the full sign-out is
+    // handleLogout.
     QCoro::Task<void> logout();
     QCoro::Task<bool> checkIn();
-    // Leaves the in-memory check-in flag as it is; the restart after it reads the stored one.
+    // Holds until the next check-in, in memory and stored.
     QCoro::Task<bool> checkOut();
+    // Forgets the staff lists of the account and store in use (sign-out, store switch).
+    void clearStoreUsers();
     // Returns before the request ends; the list arrives in storeUsersResponse.
     QCoro::Task<void> getStoreUsers();
     // The people who are not staff of the current store yet; an empty answer after a failure.

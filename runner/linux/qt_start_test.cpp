@@ -1,0 +1,67 @@
+// Starts the Linux program's real start-up (the Qt port over the shared sequence, the object
+// graph and the first screen) offscreen, closes the main window once it is shown and checks the
+// exit code and what the application received. Run by ctest with the arguments "a b" and "é".
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "linux/qt_startup_port.h"
+#include "startup.h"
+
+namespace {
+
+QStringList g_arguments;
+QString g_title;
+bool g_shown = false;
+
+void closeOnceShown()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    g_arguments = QCoreApplication::arguments();
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<QMainWindow*>(widget);
+            if (window && window->isVisible()) {
+                g_shown = true;
+                g_title = window->windowTitle();
+                window->close();
+            }
+        }
+    });
+    poll->start(50);
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "FAIL: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(closeOnceShown)
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtStartupPort port(argc, argv);
+    const int code = startup::runStartup(port);
+    if (code != startup::kExitClosed)
+        return fail("closing the main window did not exit with 0");
+    if (!g_shown || g_title != QStringLiteral("sarvelinto_pos"))
+        return fail("the main window was not shown with its title");
+    if (g_arguments.size() != 3 || g_arguments.at(1) != QStringLiteral("a b")
+        || g_arguments.at(2) != QString::fromUtf8("\xc3\xa9"))
+        return fail("the arguments did not reach the application as given");
+    const std::string folder = port.executableFolder();
+    if (folder.empty() || folder.front() != '/')
+        return fail("the executable's folder is not an absolute path");
+    std::puts("ok");
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "linux/qt_startup_port.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
+#include <QByteArrayView>
+#include <QMainWindow>
+#include <QScreen>
+
+#include "app/app_entry.h"
+
+QtStartupPort::QtStartupPort(int argc, char** argv)
+    : m_programName(argc > 0 && argv[0] ? argv[0] : "sarvelinto_pos")
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        // Same rule as on Windows: an argument that is not valid text keeps its place as "".
+        m_arguments.emplace_back(argument.isValidUtf8() ? argv[i] : "");
+    }
+}
+
+QtStartupPort::~QtStartupPort()
+{
+    destroyMainWindow();
+}
+
+std::string QtStartupPort::executableFolder()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : executable.parent_path().string();
+}
+
+std::vector<std::string> QtStartupPort::commandLineArguments()
+{
+    return m_arguments;
+}
+
+bool QtStartupPort::createMainWindow(
+    const startup::Project& project, std::string_view title, startup::WindowGeometry logical)
+{
+    // The assets are compiled into the application library and the library is linked in, so of
+    // the project only the entry arguments matter to Qt.
+    m_engineArguments = {m_programName};
+    m_engineArguments.insert(
+        m_engineArguments.end(), project.entryArguments.begin(), project.entryArguments.end());
+    for (std::string& argument : m_engineArguments)
+        m_engineArgv.push_back(argument.data());
+    m_engineArgv.push_back(nullptr);
+    m_engineArgc = static_cast<int>(m_engineArguments.size());
+
+    m_application = std::make_unique<QApplication>(m_engineArgc, m_engineArgv.data());
+    QApplication::setApplicationName(QStringLiteral("sarvelinto_pos"));
+    QApplication::setOrganizationName(QStringLiteral("sarvelinto"));
+    if (!QGuiApplication::primaryScreen())
+        return false;
+
+    m_window = std::make_unique<QMainWindow>();
+    m_window->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    // Qt scales logical pixels to the screen itself.
+    m_window->setGeometry(
+        logical.origin.x, logical.origin.y, logical.size.width, logical.size.height);
+    startApplication(*m_window);
+    m_window->show();
+    return true;
+}
+
+int QtStartupPort::runMessageLoop()
+{
+    return QApplication::exec();
+}
+
+void QtStartupPort::destroyMainWindow()
+{
+    m_window.reset();
+    m_application.reset();
+}
