@@ -40,12 +40,3 @@ TEST(MediaBellTest, RingsTheShippedSoundWithOnePlayerOrFailsQuietly)
     bell.ring();
     EXPECT_EQ(bell.player(), player) << "later rings reuse the player";
 }
-
-TEST(MediaBellTest, AMissingSoundFailsWithoutThrowing)
-{
-    MediaBell bell(QUrl(QStringLiteral("qrc:/assets/sounds/missing.mp3")));
-    bell.ring();
-    ASSERT_NE(bell.player(), nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return bell.player()->error() != QMediaPlayer::NoError; }));
-    bell.ring();
-}

@@ -353,7 +353,7 @@ TEST_F(KitchenDisplayStoreTest, SuccessPollsAtOnceAndFailureKeepsTheTappedCount)
     const std::shared_ptr<OrderItem> rice = cooking->items->at(0);
     const std::size_t pollsBefore = polls();
     std::vector<bool> loadingSeen;
-    connect(store.get(), &KitchenDisplayStore::loadingChanged, store.get(),
+    QObject::connect(store.get(), &KitchenDisplayStore::loadingChanged, store.get(),
         [&] { loadingSeen.push_back(store->loading()); });
 
     ActionOutcome<Order> outcome = test::await(store->changeCompleted(cooking, rice, 1));
