@@ -25,9 +25,9 @@ struct DependencyOptions {
     std::function<std::unique_ptr<SecretStore>()> secretStore;
     std::function<std::unique_ptr<Connectivity>()> connectivity;
     std::function<std::unique_ptr<PrinterManager>()> printerManager;
-    std::function<std::unique_ptr<Bell>()> bell;
-    std::function<std::unique_ptr<Clock>()> clock;
-    std::optional<std::chrono::milliseconds> displayPollInterval;
+    std::function<std::unique_ptr<Bell>()> bell = {};
+    std::function<std::unique_ptr<Clock>()> clock = {};
+    std::optional<std::chrono::milliseconds> displayPollInterval = std::nullopt;
 };
 
 // The options the next configureDependencies() uses.

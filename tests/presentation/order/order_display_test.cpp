@@ -1,6 +1,7 @@
 #include "presentation/session_fixture.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
