@@ -58,6 +58,19 @@ OrderDisplayScreen::OrderDisplayScreen(const char* titleKey, CardFactory makeCar
     retranslate();
 }
 
+void OrderDisplayScreen::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    if (!m_poll->isActive())
+        m_poll->start();
+}
+
+void OrderDisplayScreen::hideEvent(QHideEvent* event)
+{
+    m_poll->stop();
+    Screen::hideEvent(event);
+}
+
 void OrderDisplayScreen::retranslate()
 {
     appBar()->setTitle(translate(m_titleKey));

@@ -29,6 +29,10 @@ protected:
     OrderDisplayScreen(const char* titleKey, CardFactory makeCard, QWidget* parent = nullptr);
 
     void retranslate() override;
+    // Polling runs only while the screen is shown: a closed screen is hidden at once but
+    // deleted later, and its timer must not outlive the closing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Redraws once the current event is over: a tap on a card changes the orders from inside

@@ -225,7 +225,8 @@ TEST_F(KitchenDisplayStoreTest, BellRingsWhenProgressChangesAndOnlyThen)
         {"an answer without orders", [](Json& o) { o = Json::array(); }, true},
     };
     for (const Case& c : cases) {
-        store.reset();
+        // A fresh graph per case; the old one closes the database it holds first.
+        TearDown();
         build(backend.baseUrl());
         const int before = bell.rings();
         answer(shownOrders);
@@ -264,12 +265,11 @@ TEST_F(KitchenDisplayStoreTest, CountsAreBoundedChangedInPlaceAndSentEachTime)
     seed(order(0, "K",
         Json::array({line(11, "Rice", 3, 1.0, 1.0), Json {{"id", 12}, {"name", "Water"}}})));
     poll();
-    const std::shared_ptr<Order> cooking = store->orders()->at(0);
-    const std::shared_ptr<OrderItem> rice = cooking->items->at(0);
-    const std::shared_ptr<OrderItem> water = cooking->items->at(1);
+    const qint64 rice = 11;
+    const qint64 water = 12;
     struct Case {
         const char* what;
-        std::shared_ptr<OrderItem> line;
+        qint64 line;
         bool delivered;
         double value;
         double expected;
@@ -284,15 +284,20 @@ TEST_F(KitchenDisplayStoreTest, CountsAreBoundedChangedInPlaceAndSentEachTime)
         {"no quantity: only 0", water, false, 1, 0},
     };
     for (const Case& c : cases) {
+        // A successful update polls again and the answer replaces the line objects: each tap
+        // is made on the order and line shown now, as a freshly drawn card would hold them.
+        const std::shared_ptr<Order> cooking = store->orders()->at(0);
+        const std::shared_ptr<OrderItem> line = lineOf(cooking, c.line);
+        ASSERT_TRUE(line) << c.what;
         backend.clearRequests();
         QSignalSpy changed(store.get(), &KitchenDisplayStore::ordersChanged);
         QCoro::Task<ActionOutcome<Order>> update = c.delivered
-            ? store->changeDelivered(cooking, c.line, c.value)
-            : store->changeCompleted(cooking, c.line, c.value);
+            ? store->changeDelivered(cooking, line, c.value)
+            : store->changeCompleted(cooking, line, c.value);
         // Both displays redraw before the back end is asked.
         EXPECT_EQ(changed.count(), 1) << c.what;
         const double now
-            = (c.delivered ? c.line->deliveredQuantity : c.line->completedQuantity).value_or(-1);
+            = (c.delivered ? line->deliveredQuantity : line->completedQuantity).value_or(-1);
         EXPECT_EQ(now, c.expected) << c.what << ": the card's own line carries the value";
         const ActionOutcome<Order> outcome = test::await(std::move(update));
         EXPECT_TRUE(outcome.ok()) << c.what;
@@ -302,7 +307,7 @@ TEST_F(KitchenDisplayStoreTest, CountsAreBoundedChangedInPlaceAndSentEachTime)
         ASSERT_EQ(posts.size(), 1u) << c.what << ": a tap at a bound still sends";
         const Json& items = posts[0].json["items"];
         ASSERT_EQ(items.size(), 1u) << c.what;
-        const Json& sent = items[std::to_string(*c.line->id)];
+        const Json& sent = items[std::to_string(c.line)];
         EXPECT_EQ(sent[c.delivered ? "delivered_quantity" : "completed_quantity"], c.expected)
             << c.what;
     }
@@ -319,12 +324,13 @@ TEST_F(KitchenDisplayStoreTest, UpdateSendsOneLineOrEveryLineWithTheStatusOrNull
     const std::string path = "/api/orders/" + std::to_string(*pending->id) + "/cooking-update";
     const auto key = [](const std::shared_ptr<OrderItem>& l) { return std::to_string(*l->id); };
 
+    // The poll that follows a success may already have arrived: look at the update itself.
+    backend.clearRequests();
     ActionOutcome<Order> outcome = test::await(store->cookingUpdate(pending, lines[0]));
     ASSERT_TRUE(outcome.ok());
-    auto sent = backend.lastRequest();
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->path, path);
-    EXPECT_EQ(sent->json,
+    const auto updates = requestsTo("POST", path);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].json,
         (Json {{"order_id", *pending->id}, {"status", nullptr},
             {"items",
                 Json {
