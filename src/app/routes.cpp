@@ -9,6 +9,8 @@
 #include "presentation/ingredient/ingredient_list_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
+#include "presentation/order/coffee_order_display_screen.h"
+#include "presentation/order/kitchen_display_screen.h"
 #include "presentation/order/pos_screen.h"
 #include "presentation/printer/printer_cu_screen.h"
 #include "presentation/printer/printer_list_screen.h"
@@ -36,8 +38,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/check_in"), makeScreen<UserCheckInScreen>},
         {QStringLiteral("/product"), makeScreen<HomeScreen>},
         {QStringLiteral("/pos"), makeScreen<PosScreen>},
-        {QStringLiteral("/kitchen_display"), nullptr},
-        {QStringLiteral("/coffee_order_display"), nullptr},
+        {QStringLiteral("/kitchen_display"), makeScreen<KitchenDisplayScreen>},
+        {QStringLiteral("/coffee_order_display"), makeScreen<CoffeeOrderDisplayScreen>},
         {QStringLiteral("/order_list"), nullptr},
         {QStringLiteral("/order_detail"), nullptr},
         {QStringLiteral("/product_list"), nullptr},

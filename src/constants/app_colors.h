@@ -12,6 +12,10 @@ inline const QColor offlineBand {0xEF, 0x9A, 0x9A};
 inline const QColor onlineBand {0xA5, 0xD6, 0xA7};
 // Material blue 500, the accent of the shared controls.
 inline const QColor blue {0x21, 0x96, 0xF3};
+// Material green 800 and red 800: done and still open on the kitchen and order displays; white
+// text reads on both.
+inline const QColor green {0x2E, 0x7D, 0x32};
+inline const QColor red {0xC6, 0x28, 0x28};
 // Material orange accent 200.
 inline const QColor orangeAccent {0xFF, 0xAB, 0x40};
 inline const QColor lightFocus = QColor::fromRgba(0x1F000000);

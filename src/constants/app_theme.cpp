@@ -204,6 +204,26 @@ QTableView[recordList="true"] QHeaderView::section { background: %12; color: %9;
                      css(scheme.onSurface))
                  .arg(css(focus), css(scheme.primary.lighter(115)), css(scheme.surface),
                      css(divider));
+    // The order cards of the kitchen and order displays.
+    sheet += QStringLiteral(R"(
+QPushButton[variant="success"] { background: %1; color: white; }
+QPushButton[variant="success"]:hover { background: %2; }
+QFrame[orderCard="true"] { background: %3; border: 1px solid %4; border-radius: 10px; }
+QFrame[cardHeader="done"], QFrame[cardHeader="open"] { border: none;
+              border-top-left-radius: 10px; border-top-right-radius: 10px; }
+QFrame[cardHeader="done"] { background: %1; }
+QFrame[cardHeader="open"] { background: %5; }
+QFrame[cardHeader] QLabel { color: white; background: transparent; }
+QLabel[cardTitle="true"] { font-size: 18px; font-weight: 600; }
+QLabel[cardBand="true"] { background: %4; padding: 6px 12px; font-weight: 600; }
+QLabel[badge="done"], QLabel[badge="open"] { color: white; border-radius: 4px;
+              padding: 2px 8px; font-weight: 600; }
+QLabel[badge="done"] { background: %1; }
+QLabel[badge="open"] { background: %5; }
+QToolButton[variant="round"] { border: 1px solid %6; border-radius: 16px; padding: 4px; }
+)")
+                 .arg(css(AppColors::green), css(AppColors::green.lighter(115)), css(card),
+                     css(QColor(128, 128, 128, 70)), css(AppColors::red), css(scheme.onSurface));
     for (const TextStyleSpec& entry : textStyles) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <QString>
@@ -7,10 +8,12 @@
 
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
+#include "core/time/clock.h"
 #include "data/di/data_layer_injection.h"
 #include "data/preferences/preference_store.h"
 #include "domain/di/domain_layer_injection.h"
 #include "fake_printer/fake_connectors.h"
+#include "platform/bell.h"
 #include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "presentation/di/store_module.h"
@@ -19,8 +22,8 @@
 #include "support/fake_backend/fake_backend.h"
 
 // The program's own object graph, in a temporary folder of its own: preference file, local
-// database, secrets in memory, and a connectivity stream and printer connectors the test
-// drives. The back end is the
+// database, secrets in memory, and a connectivity stream, printer connectors, a counting bell
+// and a clock the test drives. The back end is the
 // given address (by default a port where nothing listens).
 class AppGraph {
 public:
@@ -32,6 +35,8 @@ public:
         bool session = true;
         // Network printing over real TCP (to a FakePrinterServer) instead of the recording fake.
         bool tcpPrinters = false;
+        // How often the kitchen and order displays poll; the program's 10 s when absent.
+        std::optional<std::chrono::milliseconds> displayPollInterval = std::nullopt;
     };
 
     ~AppGraph() { tearDown(); }
@@ -54,6 +59,7 @@ public:
             preferences.setString(QStringLiteral("current_language"), *options.language);
         preferences.setBool(QStringLiteral("is_dark_mode"), options.dark);
         m_tcpPrinters = options.tcpPrinters;
+        m_displayPollInterval = options.displayPollInterval;
         build(options.baseUrl, options.session);
     }
 
@@ -85,6 +91,8 @@ public:
     {
         return static_cast<test::FakeUsbPrinterConnector&>(locator.get<PrinterManager>().usb());
     }
+    CountingBell& bell() const { return static_cast<CountingBell&>(locator.get<Bell>()); }
+    ManualClock& clock() const { return static_cast<ManualClock&>(locator.get<Clock>()); }
 
 private:
     void build(const QString& baseUrl, bool session)
@@ -105,6 +113,9 @@ private:
                 std::make_unique<test::FakeUsbPrinterConnector>(),
                 std::make_unique<test::FakeBluetoothPrinterConnector>());
         };
+        options.bell = [] { return std::make_unique<CountingBell>(); };
+        options.clock = [] { return std::make_unique<ManualClock>(); };
+        options.displayPollInterval = m_displayPollInterval;
         test::await(DataLayerInjection::configureDataLayerInjection());
         test::await(DomainLayerInjection::configureDomainLayerInjection());
         StoreModule::registerStores();
@@ -115,4 +126,5 @@ private:
 
     std::optional<QTemporaryDir> m_dir;
     bool m_tcpPrinters = false;
+    std::optional<std::chrono::milliseconds> m_displayPollInterval;
 };

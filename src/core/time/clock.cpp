@@ -4,19 +4,28 @@
 
 namespace {
 
-class SteadyClock final : public Clock {
-public:
-    SteadyClock() { m_timer.start(); }
-    qint64 msecsSinceStart() const override { return m_timer.elapsed(); }
-
-private:
-    QElapsedTimer m_timer;
-};
+qint64 steadyNow()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer.elapsed();
+}
 
 } // namespace
 
+SystemClock::SystemClock() : m_startedAt(steadyNow())
+{ }
+
+qint64 SystemClock::msecsSinceStart() const
+{
+    return steadyNow() - m_startedAt;
+}
+
 Clock& Clock::system()
 {
-    static SteadyClock clock;
+    static SystemClock clock;
     return clock;
 }

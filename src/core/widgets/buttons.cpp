@@ -26,8 +26,10 @@ RoundedButtonWidget::RoundedButtonWidget(const QString& text, const QColor& colo
 CustomButton::CustomButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent), m_indicator(new BusyIndicator(this)), m_text(text)
 {
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                      .arg(AppColors::blue.name()));
+    // Blue unless the "success" variant (green, the kitchen displays' done) is set.
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
+                                 "QPushButton[variant=\"success\"] { background: %2; }")
+                      .arg(AppColors::blue.name(), AppColors::green.name()));
     m_indicator->setFixedSize(20, 20);
     m_indicator->setColor(Qt::white);
     m_indicator->hide();

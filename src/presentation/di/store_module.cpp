@@ -5,6 +5,7 @@
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
+#include "core/time/clock.h"
 #include "data/preferences/preference_store.h"
 #include "domain/repositories/device_settings.h"
 #include "domain/usecases/category_use_cases.h"
@@ -17,12 +18,14 @@
 #include "domain/usecases/supplier_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
+#include "platform/bell.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/store/kitchen_display_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/product/store/product_store.h"
@@ -148,6 +151,18 @@ std::unique_ptr<SupplierStore> makeSupplierStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<KitchenDisplayStore> makeKitchenDisplayStore()
+{
+    const DependencyOptions& options = dependencyOptions();
+    return std::make_unique<KitchenDisplayStore>(
+        KitchenDisplayUseCases {
+            .getOrders = use<GetOrdersUseCase>(),
+            .cookingUpdate = use<CookingUpdateUseCase>(),
+        },
+        locator.create<ErrorStore>(), use<Bell>(),
+        options.displayPollInterval.value_or(KitchenDisplayStore::defaultPollInterval));
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -191,7 +206,12 @@ void StoreModule::registerFactories()
 void StoreModule::registerStores()
 {
     registerFactories();
+    const DependencyOptions& options = dependencyOptions();
+    locator.registerSingleton<Clock>(
+        options.clock ? options.clock() : std::make_unique<SystemClock>());
+    locator.registerSingleton<Bell>(options.bell ? options.bell() : std::make_unique<MediaBell>());
     registerOrderStore();
+    locator.registerSingleton(makeKitchenDisplayStore());
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());

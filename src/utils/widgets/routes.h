@@ -29,6 +29,8 @@ public:
     static inline const QString customerCu = QStringLiteral("/customer_cu");
     static inline const QString supplierList = QStringLiteral("/supplier_list");
     static inline const QString supplierCu = QStringLiteral("/supplier_cu");
+    static inline const QString kitchenDisplay = QStringLiteral("/kitchen_display");
+    static inline const QString coffeeOrderDisplay = QStringLiteral("/coffee_order_display");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.

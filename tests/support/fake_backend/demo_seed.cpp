@@ -107,6 +107,7 @@ DemoAccount seedDemo(FakeBackend& backend)
     // Ids are fixed so that the currencies can be stored under their store before it exists.
     const qint64 martId = 1;
     const qint64 restaurantId = 2;
+    const qint64 coffeeId = 3;
 
     Json mart = store("Demo Mart", "mart", "023 456 789", "Street 271, Phnom Penh");
     mart["id"] = martId;
@@ -122,6 +123,13 @@ DemoAccount seedDemo(FakeBackend& backend)
     backend.addStore(restaurant, owner);
     backend.addMember(restaurantId, cashier, "sale");
     backend.addMember(restaurantId, chef, "chef");
+
+    Json coffee = store("Demo Coffee", "coffee", "023 555 010", "Street 240, Phnom Penh");
+    coffee["id"] = coffeeId;
+    addCurrencies(backend, coffeeId, coffee);
+    backend.addStore(coffee, owner);
+    backend.addMember(coffeeId, cashier, "sale");
+    backend.addMember(coffeeId, chef, "chef");
 
     const qint64 drinks = backend.add(martId, "categories", category("Drinks"));
     const qint64 snacks = backend.add(martId, "categories", category("Snacks"));
@@ -161,7 +169,23 @@ DemoAccount seedDemo(FakeBackend& backend)
     backend.add(restaurantId, "products",
         product("Fresh Coconut", "2000000000077", 1.75, 0.6, 40, beverages, restaurantId));
 
-    for (const qint64 storeId : {martId, restaurantId}) {
+    const qint64 hot = backend.add(coffeeId, "categories", category("Hot drinks"));
+    const qint64 iced = backend.add(coffeeId, "categories", category("Iced drinks"));
+    const qint64 bakery = backend.add(coffeeId, "categories", category("Bakery"));
+    backend.add(coffeeId, "products",
+        product("Latte", "3000000000014", 2.75, 0.8, 100, hot, coffeeId,
+            Json::array({variant(9007, "Regular", "3000000000021", 2.75, 0.8),
+                variant(9008, "Large", "3000000000038", 3.25, 1.0)})));
+    backend.add(coffeeId, "products",
+        product("Cappuccino", "3000000000045", 2.75, 0.8, 100, hot, coffeeId));
+    backend.add(coffeeId, "products",
+        product("Matcha Latte", "3000000000052", 3.5, 1.1, 100, hot, coffeeId));
+    backend.add(coffeeId, "products",
+        product("Iced Americano", "3000000000069", 2.25, 0.6, 100, iced, coffeeId));
+    backend.add(coffeeId, "products",
+        product("Butter Croissant", "3000000000076", 2.0, 0.9, 24, bakery, coffeeId));
+
+    for (const qint64 storeId : {martId, restaurantId, coffeeId}) {
         backend.add(storeId, "customers",
             customer("Chan Sophea", "012111222", "sophea@example.com", storeId));
         backend.add(storeId, "customers", customer("Lim Bora", "093333444", nullptr, storeId));
@@ -202,6 +226,9 @@ DemoAccount seedDemo(FakeBackend& backend)
         const std::string name = "Table " + std::to_string(i);
         backend.add(restaurantId, "tables", table(name.c_str(), i <= 4 ? 2 : 4, restaurantId));
     }
+    seedOpenOrders(backend, restaurantId, coffeeId,
+        {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
+            Json {{"id", owner}, {"name", "Demo Owner"}}});
     return account;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/json/json.h"
 
 namespace test {
 
@@ -11,9 +14,14 @@ struct DemoAccount {
     std::string password;
 };
 
-// Fills the back end with a believable demo: an owner with a "mart" and a "restaurant" store,
-// their currencies, catalogue, customers, suppliers, tables and staff. Answers the owner's
+// Fills the back end with a believable demo: an owner with a "mart", a "restaurant" and a
+// "coffee" store, their currencies, catalogue, customers, suppliers, tables and staff, and
+// the open orders of the restaurant's kitchen and the coffee counter. Answers the owner's
 // sign-in.
 DemoAccount seedDemo(FakeBackend& backend);
+
+// The open orders of the two kitchens, taken by the given waiters in turn.
+void seedOpenOrders(
+    FakeBackend& backend, qint64 restaurantId, qint64 coffeeId, const std::vector<Json>& waiters);
 
 } // namespace test

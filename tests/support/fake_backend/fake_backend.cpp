@@ -144,6 +144,12 @@ std::vector<Json> FakeBackend::records(qint64 storeId, const std::string& collec
     return m_impl->state.collection(storeId, collection);
 }
 
+void FakeBackend::clear(qint64 storeId, const std::string& collection)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->state.collection(storeId, collection).clear();
+}
+
 std::optional<Json> FakeBackend::store(qint64 storeId) const
 {
     std::lock_guard lock(m_impl->state.mutex);

@@ -85,6 +85,8 @@ public:
     // "suppliers", "ingredients", "stocks", "printers".
     qint64 add(qint64 storeId, const std::string& collection, Json record);
     std::vector<Json> records(qint64 storeId, const std::string& collection) const;
+    // Empties one collection of the store, for a test that seeds it anew.
+    void clear(qint64 storeId, const std::string& collection);
     std::optional<Json> store(qint64 storeId) const;
     std::optional<Json> user(qint64 userId) const;
     // Products found by the global barcode lookup, whatever the store.

@@ -84,6 +84,15 @@ bool hasStatus(const std::string& wanted, const std::string& status)
     return false;
 }
 
+// The kitchen and order displays ask for screen "kitchen": the orders still being worked on.
+bool forScreen(const std::string& screen, const Json& order)
+{
+    if (screen != "kitchen")
+        return true;
+    const std::string status = text(order, "status");
+    return status != "A" && status != "C";
+}
+
 bool unpaid(const Json& order)
 {
     return number(order, "received_amount") + 1e-9 < number(order, "total");
@@ -103,7 +112,8 @@ void orderRoutes(FakeBackend::Impl& impl)
                 && (!customerId || integer(o, "customer_id") == customerId)
                 && (!userId || integer(o, "user_id") == userId)
                 && (status.empty() || hasStatus(status, text(o, "status")))
-                && (!onlyUnpaid || unpaid(o)) && inDateRange(call, o);
+                && (!onlyUnpaid || unpaid(o)) && inDateRange(call, o)
+                && forScreen(call.query("screen"), o);
         });
         if (call.query("order_dir") != "asc")
             std::reverse(orders.begin(), orders.end());

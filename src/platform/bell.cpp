@@ -1,0 +1,39 @@
+#include "platform/bell.h"
+
+#include <QAudioOutput>
+#include <QDebug>
+#include <QMediaPlayer>
+
+MediaBell::MediaBell(QUrl sound, QObject* parent) : Bell(parent), m_sound(std::move(sound))
+{ }
+
+// The player goes before its audio output.
+MediaBell::~MediaBell()
+{
+    m_player.reset();
+}
+
+void MediaBell::ring()
+{
+    if (!m_player)
+        makePlayer();
+    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->setPosition(0);
+    else
+        m_player->play();
+}
+
+void MediaBell::makePlayer()
+{
+    m_output = std::make_unique<QAudioOutput>();
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setAudioOutput(m_output.get());
+    connect(m_player.get(), &QMediaPlayer::errorOccurred, this,
+        [this](QMediaPlayer::Error, const QString& text) {
+            if (m_warned)
+                return;
+            m_warned = true;
+            qWarning().noquote() << "The bell cannot play:" << text;
+        });
+    m_player->setSource(m_sound);
+}
