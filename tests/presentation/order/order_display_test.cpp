@@ -57,7 +57,7 @@ protected:
     void open(qint64 store, const char* tile, const QString& route,
         std::chrono::milliseconds poll = std::chrono::milliseconds(40))
     {
-        graph.build({backend.baseUrl(), QStringLiteral("en"), false, true, poll});
+        graph.build({.baseUrl = backend.baseUrl(), .displayPollInterval = poll});
         graph.clock().setCurrentDateTime(now);
         showApp();
         type("identifierField", ownerEmail);
