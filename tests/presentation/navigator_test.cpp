@@ -22,7 +22,7 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     Navigator navigator;
     navigator.setRoot(new QWidget, QStringLiteral("/home"));
     navigator.push(QStringLiteral("/product_list"));
-    QPointer<QWidget> form = navigator.push(QStringLiteral("/product_cu"));
+    QPointer<QWidget> form = navigator.push(QStringLiteral("/product_ingredient"));
     EXPECT_EQ(navigator.currentWidget(), form.data());
 
     navigator.replace(QStringLiteral("/product_detail"));
@@ -36,9 +36,9 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/product_list"));
 
     navigator.push(QStringLiteral("/stock_list"));
-    navigator.pushAndRemoveUntil(QStringLiteral("/pos"), QStringLiteral("/home"));
+    navigator.pushAndRemoveUntil(QStringLiteral("/order_list"), QStringLiteral("/home"));
     EXPECT_EQ(
-        navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/pos")}));
+        navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/order_list")}));
 
     navigator.pushAndRemoveUntil(QStringLiteral("/report-by-customers-unpaid"));
     EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/report-by-customers-unpaid")});
