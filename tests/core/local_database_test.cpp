@@ -520,8 +520,9 @@ TEST_F(LocalDatabaseTest, IndexedLookUpsAnswerAsAScanAcrossWritesAndReopenings)
             const auto first = m_client->database().findFirst("items", indexedFilter);
             const auto expected = m_client->database().findFirst("items", scanFilter);
             ASSERT_EQ(first.has_value(), expected.has_value());
-            if (first)
+            if (first) {
                 ASSERT_EQ(first->key, expected->key);
+            }
         }
     }
 }
