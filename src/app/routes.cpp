@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "presentation/account/change_password_screen.h"
+#include "presentation/account/profile_update_screen.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
@@ -39,8 +41,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/user_list"), nullptr},
         {QStringLiteral("/add_or_change_role"), nullptr},
         {QStringLiteral("/user_cu"), nullptr},
-        {QStringLiteral("/update_profile"), nullptr},
-        {QStringLiteral("/change_password"), nullptr},
+        {QStringLiteral("/update_profile"), makeScreen<ProfileUpdateScreen>},
+        {QStringLiteral("/change_password"), makeScreen<ChangePasswordScreen>},
         {QStringLiteral("/store_list"), makeScreen<StoreListScreen>},
         {QStringLiteral("/store_cu"), nullptr},
         {QStringLiteral("/customer_list"), nullptr},

@@ -16,6 +16,7 @@
 #include "domain/usecases/table_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/currency/store/currency_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/store/order_store.h"
@@ -79,6 +80,18 @@ std::unique_ptr<PrinterStore> makePrinterStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<CurrencyStore> makeCurrencyStore()
+{
+    return std::make_unique<CurrencyStore>(
+        CurrencyUseCases {
+            .getCurrencies = use<GetCurrenciesUseCase>(),
+            .insert = use<InsertCurrencyUseCase>(),
+            .update = use<UpdateCurrencyUseCase>(),
+            .remove = use<DeleteCurrencyUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 } // namespace
 
 // The sale in progress and the order lists, over the use cases of the domain layer.
@@ -116,6 +129,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
     locator.registerSingleton(makeCategoryStore());
+    locator.registerSingleton(makeCurrencyStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());
