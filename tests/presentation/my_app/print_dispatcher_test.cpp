@@ -335,7 +335,7 @@ TEST(PrintDispatcherPort, ANetworkPrinterWithoutAUsablePortPrintsToTheRawPort)
     for (const auto& port : ports) {
         PrinterModel printer = networkPrinter(9101);
         printer.port = port;
-        dispatcher.submit({std::make_shared<BlockLayout>(16), PrintKind::receipt, printer});
+        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, printer});
     }
     ASSERT_TRUE(test::waitUntil([&] { return fakes.network->jobs.size() == 6; }));
     QStringList targets;
