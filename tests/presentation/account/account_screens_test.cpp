@@ -63,7 +63,9 @@ TEST_F(AccountScreensTest, RefusedChangeKeepsTheTextsAndShowsTheBackEndsReason)
     type("currentPasswordField", ownerPassword);
     click("saveButton");
     ASSERT_TRUE(showsBanner(QStringLiteral("Your password has been changed.")));
-    EXPECT_EQ(backend.user(ownerId)->value("password", std::string()), "next-pass");
+    const auto sent = requestsTo("POST", "/api/change-password");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].json.value("current_password", std::string()), ownerPassword.toStdString());
 }
 
 TEST_F(AccountScreensTest, ProfileShowsTheAccountAndSendsTheEditedValues)
