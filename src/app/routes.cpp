@@ -7,6 +7,7 @@
 #include "presentation/home/home_screen.h"
 #include "presentation/login/login_screen.h"
 #include "presentation/login/register_screen.h"
+#include "presentation/setting/setting_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
@@ -55,7 +56,7 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/category_cu"), nullptr},
         {QStringLiteral("/table_list"), nullptr},
         {QStringLiteral("/table_cu"), nullptr},
-        {QStringLiteral("/setting"), nullptr},
+        {QStringLiteral("/setting"), makeScreen<SettingScreen>},
         {QStringLiteral("/printer"), nullptr},
         {QStringLiteral("/printer_list"), nullptr},
         {QStringLiteral("/printer_cu"), nullptr},

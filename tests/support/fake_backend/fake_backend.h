@@ -86,6 +86,8 @@ public:
     qint64 add(qint64 storeId, const std::string& collection, Json record);
     std::vector<Json> records(qint64 storeId, const std::string& collection) const;
     std::optional<Json> store(qint64 storeId) const;
+    // Sets one field of a store's record, as the back end would after a change elsewhere.
+    void setStoreField(qint64 storeId, const std::string& key, Json value);
     std::optional<Json> user(qint64 userId) const;
     // Products found by the global barcode lookup, whatever the store.
     void addGlobalProduct(Json product);
