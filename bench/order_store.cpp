@@ -51,10 +51,24 @@ public:
           m_sendTempOrders(m_orders), m_getCustomers(m_customers), m_getCustomersLocal(m_customers),
           m_getCategories(m_categories), m_getCategoriesLocal(m_categories), m_addPayment(m_orders),
           m_getTablesLocal(m_tables), m_getTables(m_tables),
-          store(m_getOrders, m_getProducts, m_getProductsLocal, m_insertOrder, m_deleteOrder,
-              m_getTempOrders, m_sendTempOrders, m_getCustomers, m_getCustomersLocal,
-              m_getCategories, m_getCategoriesLocal, m_addPayment, m_getTablesLocal, m_getTables,
-              std::make_unique<ErrorStore>(), [](const QString&) {})
+          store(
+              OrderUseCases {
+                  .getOrders = m_getOrders,
+                  .getProducts = m_getProducts,
+                  .getProductsLocal = m_getProductsLocal,
+                  .insertOrder = m_insertOrder,
+                  .deleteOrder = m_deleteOrder,
+                  .getTempOrders = m_getTempOrders,
+                  .sendTempOrders = m_sendTempOrders,
+                  .getCustomers = m_getCustomers,
+                  .getCustomersLocal = m_getCustomersLocal,
+                  .getCategories = m_getCategories,
+                  .getCategoriesLocal = m_getCategoriesLocal,
+                  .addPayment = m_addPayment,
+                  .getTablesLocal = m_getTablesLocal,
+                  .getTables = m_getTables,
+              },
+              std::make_unique<ErrorStore>())
     {
         auto shop = std::make_shared<StoreModel>();
         shop->taxType = QStringLiteral("added");

@@ -25,6 +25,12 @@ TEST(ErrorStoreTest, MessageEmptiesItselfAfterTheDelaySoTheSameTextNotifiesTwice
         QStringList({QStringLiteral("connection_timeout"), QString(),
             QStringLiteral("connection_timeout"), QString()}));
     EXPECT_EQ(store.toString(), QStringLiteral("errorMessage: "));
+
+    // Two failures in quick succession are two notices, not one.
+    changes.clear();
+    store.setErrorMessage(QStringLiteral("Try again later."));
+    store.setErrorMessage(QStringLiteral("Try again later."));
+    EXPECT_EQ(changes.size(), 2);
 }
 
 TEST(ErrorStoreTest, EachStoreHasItsOwnMessage)

@@ -25,6 +25,20 @@ QCoro::Task<int> after(int msecs, int value, bool fail = false)
     co_return value;
 }
 
+// Answers the value once the gate's timer fires; the test fires it with gate.start(0).
+QCoro::Task<int> whenOpened(QTimer& gate, int value)
+{
+    co_await gate;
+    co_return value;
+}
+
+QTimer* closedGate(QTimer& gate)
+{
+    gate.setSingleShot(true);
+    gate.start(std::chrono::hours(1));
+    return &gate;
+}
+
 struct Fixture {
     explicit Fixture(StoreAction::Runs runs) : action(&errors, runs) { }
     ErrorStore errors;
@@ -42,12 +56,14 @@ TEST(StoreActionTest, EveryRunAppliesAndLoadingCoversThemAll)
 {
     Fixture f(StoreAction::Runs::every);
     QSignalSpy loading(&f.action, &StoreAction::loadingChanged);
-    auto slow = f.action.run(after(40, 1), f.apply());
+    QTimer gate;
+    auto slow = f.action.run(whenOpened(*closedGate(gate), 1), f.apply());
     auto fast = f.action.run(after(5, 2), f.apply());
     EXPECT_TRUE(f.action.loading());
 
     const ActionOutcome<int> second = test::await(std::move(fast));
     EXPECT_TRUE(f.action.loading()); // the slow one still runs
+    gate.start(0);
     const ActionOutcome<int> first = test::await(std::move(slow));
 
     EXPECT_TRUE(first.ok() && second.ok());
@@ -83,10 +99,20 @@ TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
     const ActionOutcome<int> outcome = test::await(f.action.run(after(1, 1, true), f.apply()));
     EXPECT_EQ(outcome.status, ActionStatus::failed);
     EXPECT_EQ(outcome.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_THROW(outcome.rethrowFailure(), std::runtime_error);
     ASSERT_GE(errors.size(), 1);
     EXPECT_EQ(errors.front().front().toString(), QStringLiteral("Unexpected error occurred"));
     EXPECT_TRUE(f.applied.empty());
     EXPECT_FALSE(f.action.loading());
+
+    // A failure the store marks as quiet ends the run as failed but leaves the error state.
+    f.errors.reset();
+    errors.clear();
+    f.action.setQuietWhen([](std::exception_ptr) { return true; });
+    const ActionOutcome<int> quiet = test::await(f.action.run(after(1, 1, true), f.apply()));
+    EXPECT_EQ(quiet.status, ActionStatus::failed);
+    EXPECT_EQ(quiet.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST(StoreActionTest, OwnerDestroyedWhileRunningTouchesNothing)

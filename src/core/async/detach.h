@@ -19,6 +19,14 @@
 // here it is caught and logged, and never escapes.
 void detach(QCoro::Task<void> task);
 
+// detach() for a task with a result: the result is dropped, an exception is logged as for any
+// detached task.
+template <class T> void detach(QCoro::Task<T> task)
+{
+    detach([](QCoro::Task<T> running) -> QCoro::Task<void> { co_await std::move(running); }(
+                                          std::move(task)));
+}
+
 // Receives the errors that detached tasks end with, after they are logged: the crash-report
 // client installs itself here. An empty handler removes it.
 void setDetachedErrorHandler(std::function<void(std::exception_ptr)> handler);

@@ -9,7 +9,9 @@ ErrorStore::ErrorStore(QObject* parent) : QObject(parent)
 
 void ErrorStore::setErrorMessage(const QString& message)
 {
-    if (message == m_errorMessage)
+    // A failure is told every time, even when the one before had the same text and the
+    // message has not emptied itself yet: two failures are two banners.
+    if (message.isEmpty() && m_errorMessage.isEmpty())
         return;
     m_errorMessage = message;
     m_resetTimer.start();

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QTimer>
 
-// The latest failure text of one feature store. It empties itself 200 ms after each change, so
-// that a screen observing it shows one banner per failure and the same text twice in a row
-// still gives two banners.
+// The latest failure text of one feature store. Every failure notifies, the same text twice in
+// a row included, so a screen observing it shows one banner per failure; the text empties
+// itself 200 ms after each change.
 class ErrorStore : public QObject {
     Q_OBJECT
 public:

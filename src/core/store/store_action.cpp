@@ -30,7 +30,7 @@ bool StoreAction::finish(quint64 run)
 QString StoreAction::report(std::exception_ptr failure)
 {
     QString text = ApiErrorUtil::handleError(failure);
-    if (m_errors)
+    if (m_errors && !(m_quiet && m_quiet(failure)))
         m_errors->setErrorMessage(text);
     return text;
 }

@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/detach_task.h"
+#include "core/async/detach.h"
 
 class ErrorStore;
 
@@ -32,8 +32,15 @@ template <class T> struct ActionOutcome {
     ActionStatus status = ActionStatus::abandoned;
     std::optional<Value> value; // set when done
     QString error; // the text put into the error state, when failed
+    std::exception_ptr failure; // what the work threw, when failed
 
     bool ok() const { return status == ActionStatus::done; }
+    // For the actions whose caller is also told of a failure by the exception itself.
+    void rethrowFailure() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 };
 
 // Runs a store's use cases: the loading flag and its signal, "newest run wins" where asked,
@@ -64,9 +71,25 @@ public:
 
     bool loading() const { return m_running > 0; }
 
+    // Failures the predicate accepts end the run as failed but stay out of the error state
+    // (e.g. a connection failure where local data stands in).
+    void setQuietWhen(std::function<bool(std::exception_ptr)> quiet) { m_quiet = std::move(quiet); }
+
     // Awaits the work and ends when it ends, telling the outcome.
     template <class T, class Apply>
-    QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work, Apply apply);
+    QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work, Apply apply)
+    {
+        const quint64 number = begin();
+        return runStarted(number, std::move(work), std::move(apply));
+    }
+    // The same for work that must see the loading flag already up: `start` makes the task
+    // (e.g. `[&] { return m_useCases.get.call(params); }`) once the flag is raised.
+    template <class Start, class Apply, std::enable_if_t<std::is_invocable_v<Start&>, int> = 0>
+    auto run(Start start, Apply apply)
+    {
+        const quint64 number = begin();
+        return runStarted(number, std::invoke(start), std::move(apply));
+    }
     template <class T> QCoro::Task<ActionOutcome<T>> run(QCoro::Task<T> work)
     {
         return run(std::move(work), [](const auto&...) {});
@@ -82,6 +105,8 @@ signals:
     void loadingChanged();
 
 private:
+    template <class T, class Apply>
+    QCoro::Task<ActionOutcome<T>> runStarted(quint64 number, QCoro::Task<T> work, Apply apply);
     quint64 begin();
     // Ends the run with the given number; answers false when a newer run superseded it.
     bool finish(quint64 run);
@@ -89,15 +114,16 @@ private:
 
     ErrorStore* m_errors;
     Runs m_runs;
+    std::function<bool(std::exception_ptr)> m_quiet;
     int m_running = 0;
     quint64 m_latest = 0;
 };
 
 template <class T, class Apply>
-QCoro::Task<ActionOutcome<T>> StoreAction::run(QCoro::Task<T> work, Apply apply)
+QCoro::Task<ActionOutcome<T>> StoreAction::runStarted(
+    quint64 number, QCoro::Task<T> work, Apply apply)
 {
     QPointer<StoreAction> self(this);
-    const quint64 number = begin();
     ActionOutcome<T> outcome;
     std::exception_ptr failure;
     try {
@@ -125,6 +151,7 @@ QCoro::Task<ActionOutcome<T>> StoreAction::run(QCoro::Task<T> work, Apply apply)
         outcome.value.reset();
         outcome.status = ActionStatus::failed;
         outcome.error = report(failure);
+        outcome.failure = failure;
         co_return outcome;
     }
     outcome.status = ActionStatus::done;

@@ -62,9 +62,15 @@ std::unique_ptr<StoreStore> makeStoreStore()
 
 std::unique_ptr<CategoryStore> makeCategoryStore()
 {
-    return std::make_unique<CategoryStore>(use<GetCategoriesUseCase>(),
-        use<GetCategoriesLocalUseCase>(), use<InsertCategoryUseCase>(),
-        use<UpdateCategoryUseCase>(), use<DeleteCategoryUseCase>(), locator.create<ErrorStore>());
+    return std::make_unique<CategoryStore>(
+        CategoryUseCases {
+            .getCategories = use<GetCategoriesUseCase>(),
+            .getCategoriesLocal = use<GetCategoriesLocalUseCase>(),
+            .insert = use<InsertCategoryUseCase>(),
+            .update = use<UpdateCategoryUseCase>(),
+            .remove = use<DeleteCategoryUseCase>(),
+        },
+        locator.create<ErrorStore>());
 }
 
 std::unique_ptr<PrinterStore> makePrinterStore()
@@ -97,14 +103,24 @@ std::unique_ptr<CurrencyStore> makeCurrencyStore()
 // The sale in progress and the order lists, over the use cases of the domain layer.
 void StoreModule::registerOrderStore()
 {
-    locator.registerSingleton(std::make_unique<OrderStore>(locator.get<GetOrdersUseCase>(),
-        locator.get<GetProductsUseCase>(), locator.get<GetProductsLocalUseCase>(),
-        locator.get<InsertOrderUseCase>(), locator.get<DeleteOrderUseCase>(),
-        locator.get<GetTempOrdersUseCase>(), locator.get<SendTempOrdersUseCase>(),
-        locator.get<GetCustomersUseCase>(), locator.get<GetCustomersLocalUseCase>(),
-        locator.get<GetCategoriesUseCase>(), locator.get<GetCategoriesLocalUseCase>(),
-        locator.get<AddPaymentUseCase>(), locator.get<GetTablesLocalUseCase>(),
-        locator.get<GetTablesUseCase>(), locator.create<ErrorStore>()));
+    locator.registerSingleton(std::make_unique<OrderStore>(
+        OrderUseCases {
+            .getOrders = use<GetOrdersUseCase>(),
+            .getProducts = use<GetProductsUseCase>(),
+            .getProductsLocal = use<GetProductsLocalUseCase>(),
+            .insertOrder = use<InsertOrderUseCase>(),
+            .deleteOrder = use<DeleteOrderUseCase>(),
+            .getTempOrders = use<GetTempOrdersUseCase>(),
+            .sendTempOrders = use<SendTempOrdersUseCase>(),
+            .getCustomers = use<GetCustomersUseCase>(),
+            .getCustomersLocal = use<GetCustomersLocalUseCase>(),
+            .getCategories = use<GetCategoriesUseCase>(),
+            .getCategoriesLocal = use<GetCategoriesLocalUseCase>(),
+            .addPayment = use<AddPaymentUseCase>(),
+            .getTablesLocal = use<GetTablesLocalUseCase>(),
+            .getTables = use<GetTablesUseCase>(),
+        },
+        locator.create<ErrorStore>()));
 }
 
 QCoro::Task<void> StoreModule::configureStoreModuleInjection()

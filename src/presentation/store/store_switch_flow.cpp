@@ -26,8 +26,10 @@ template <class Response> qint64 totalOf(const Response& response)
 } // namespace
 
 QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
-    std::shared_ptr<StoreModel> store, AskToPush askToPush) const
+    std::shared_ptr<StoreModel> store, AskToPush askToPush, Tell tell) const
 {
+    if (!tell)
+        tell = [](const QString&, bool) {};
     // Copied into the frame: the flow object may be a temporary of the caller.
     StoreStore& storeStore = stores;
     UserStore& userStore = users;
@@ -56,8 +58,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         co_await storeStore.clearLocalData();
     } catch (...) {
         // Nothing has changed yet: the terminal stays on its store.
-        CommonWidget::toast(
-            shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())));
+        tell(shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())), false);
         co_return StoreSwitchResult::kept;
     }
     orderStore.reset();
@@ -81,8 +82,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     const QString items = QString::number(totalOf(products)) + QLatin1Char(' ')
         + translate("products") + QStringLiteral(", ") + QString::number(totalOf(customers))
         + QLatin1Char(' ') + translate("customers");
-    CommonWidget::toast(translate("items_have_downloaded", {{QStringLiteral("items"), items}}),
-        ToastTypes::success);
+    tell(translate("items_have_downloaded", {{QStringLiteral("items"), items}}), true);
 
     bool checkedIn = false;
     try {
@@ -91,7 +91,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         checkedIn = false;
     }
     if (!checkedIn) {
-        CommonWidget::toast(translate("check_in_failed"));
+        tell(translate("check_in_failed"), false);
         co_return StoreSwitchResult::failed;
     }
     co_return StoreSwitchResult::switched;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <QString>
+
 #include <QCoro/QCoroTask>
 
 class CategoryStore;
@@ -23,7 +25,8 @@ enum class StoreSwitchResult {
 // The store switch as a flow outside any widget: it runs on the stores alone, goes on when the
 // screen that started it is gone, and is tested without a window. The screen gives the one
 // question it may ask (push the records still waiting for the back end? none: keep everything)
-// and restarts the screen tree on sameStore and switched.
+// and the way to tell the person something (a failure, or what was downloaded), and restarts
+// the screen tree on sameStore and switched.
 struct StoreSwitchFlow {
     StoreStore& stores;
     UserStore& users;
@@ -31,10 +34,12 @@ struct StoreSwitchFlow {
     CategoryStore& categories;
 
     using AskToPush = std::function<QCoro::Task<std::optional<bool>>()>;
+    // A translated text for the person; `success` tells good news from a failure.
+    using Tell = std::function<void(const QString& text, bool success)>;
 
     // Leaves nothing of the previous store's products, customers, orders, categories or sale
-    // on the terminal, downloads the new store's catalogue and checks the user in. Failures are
-    // shown as banners on the way.
+    // on the terminal, downloads the new store's catalogue and checks the user in. Failures and
+    // the download's totals are told on the way.
     QCoro::Task<StoreSwitchResult> run(
-        std::shared_ptr<StoreModel> store, AskToPush askToPush) const;
+        std::shared_ptr<StoreModel> store, AskToPush askToPush, Tell tell = {}) const;
 };

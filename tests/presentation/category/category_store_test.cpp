@@ -97,7 +97,14 @@ protected:
     CategoryStoreTest()
         : getCategories(repository), getCategoriesLocal(repository), insertCategory(repository),
           updateCategory(repository), deleteCategory(repository),
-          store(getCategories, getCategoriesLocal, insertCategory, updateCategory, deleteCategory,
+          store(
+              CategoryUseCases {
+                  .getCategories = getCategories,
+                  .getCategoriesLocal = getCategoriesLocal,
+                  .insert = insertCategory,
+                  .update = updateCategory,
+                  .remove = deleteCategory,
+              },
               std::make_unique<ErrorStore>())
     {
         repository.store = &store;
@@ -187,10 +194,10 @@ TEST_F(CategoryStoreTest, RefusedWritesReachTheCallerWithoutReload)
     QSignalSpy errors(&store.errorStore(), &ErrorStore::errorMessageChanged);
 
     EXPECT_THROW(test::await(store.insert()), ApiException);
-    EXPECT_EQ(errors.count(), 0);
-    EXPECT_THROW(test::await(store.remove()), ApiException);
-    ASSERT_GE(errors.count(), 1);
+    ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.first().first().toString(), QStringLiteral("Category name taken"));
+    EXPECT_THROW(test::await(store.remove()), ApiException);
+    EXPECT_EQ(errors.count(), 2); // the same text again is a second notice
     QCoreApplication::processEvents();
     EXPECT_TRUE(repository.serverSaves.empty());
 }

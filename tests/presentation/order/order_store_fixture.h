@@ -31,9 +31,11 @@
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 #include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
 
 // The order store over the real repositories: the fake back end on loopback and a local
-// database in a temporary folder. The banner texts the store shows are collected in `banners`.
+// database in a temporary folder. The failures the store reports, as a watching screen's banner
+// shows them, are collected in `banners`.
 class OrderStoreTest : public ::testing::Test {
 protected:
     // Everything that talks to the back end or the database, in the order it is built.
@@ -156,11 +158,30 @@ protected:
         g.addPayment = std::make_unique<AddPaymentUseCase>(*g.orders);
         g.getTablesLocal = std::make_unique<GetTablesLocalUseCase>(*g.tables);
         g.getTables = std::make_unique<GetTablesUseCase>(*g.tables);
-        g.store = std::make_unique<OrderStore>(*g.getOrders, *g.getProducts, *g.getProductsLocal,
-            *g.insertOrder, *g.deleteOrder, *g.getTempOrders, *g.sendTempOrders, *g.getCustomers,
-            *g.getCustomersLocal, *g.getCategories, *g.getCategoriesLocal, *g.addPayment,
-            *g.getTablesLocal, *g.getTables, std::make_unique<ErrorStore>(),
-            [this](const QString& message) { banners << message; });
+        g.store = std::make_unique<OrderStore>(
+            OrderUseCases {
+                .getOrders = *g.getOrders,
+                .getProducts = *g.getProducts,
+                .getProductsLocal = *g.getProductsLocal,
+                .insertOrder = *g.insertOrder,
+                .deleteOrder = *g.deleteOrder,
+                .getTempOrders = *g.getTempOrders,
+                .sendTempOrders = *g.sendTempOrders,
+                .getCustomers = *g.getCustomers,
+                .getCustomersLocal = *g.getCustomersLocal,
+                .getCategories = *g.getCategories,
+                .getCategoriesLocal = *g.getCategoriesLocal,
+                .addPayment = *g.addPayment,
+                .getTablesLocal = *g.getTablesLocal,
+                .getTables = *g.getTables,
+            },
+            std::make_unique<ErrorStore>());
+        // What a watching screen shows: one banner per failure, keys translated.
+        QObject::connect(&g.store->errorStore(), &ErrorStore::errorMessageChanged,
+            [this](const QString& message) {
+                if (!message.isEmpty())
+                    banners << shouldTranslateValue(message);
+            });
     }
 
     // Online: a running back end of the given store type and a store over it.

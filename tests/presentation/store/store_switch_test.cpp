@@ -167,8 +167,14 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
         ++asked;
         co_return false;
     };
-    EXPECT_EQ(test::await(flow.run(target, drop)), StoreSwitchResult::switched);
+    QStringList told;
+    const StoreSwitchFlow::Tell tell = [&](const QString& text, bool success) {
+        told << (success ? QStringLiteral("ok: ") : QStringLiteral("failed: ")) + text;
+    };
+    EXPECT_EQ(test::await(flow.run(target, drop, tell)), StoreSwitchResult::switched);
     EXPECT_EQ(asked, 2);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("ok: 120 "))) << told.front().toStdString();
     EXPECT_EQ(currentStoreId(), riverside);
     EXPECT_EQ(localCount("products"), 120);
     EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);

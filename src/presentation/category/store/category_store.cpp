@@ -1,19 +1,13 @@
 #include "presentation/category/store/category_store.h"
 
-#include <QPointer>
-
 #include "core/async/detach.h"
-#include "utils/api_error_util.h"
-#include "utils/widgets/common_widget.h"
 
-CategoryStore::CategoryStore(GetCategoriesUseCase& getCategories,
-    GetCategoriesLocalUseCase& getCategoriesLocal, InsertCategoryUseCase& insertCategory,
-    UpdateCategoryUseCase& updateCategory, DeleteCategoryUseCase& deleteCategory,
-    std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_getCategories(getCategories), m_getCategoriesLocal(getCategoriesLocal),
-      m_insertCategory(insertCategory), m_updateCategory(updateCategory),
-      m_deleteCategory(deleteCategory), m_errorStore(std::move(errorStore))
-{ }
+CategoryStore::CategoryStore(
+    CategoryUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+{
+    connect(&m_fetching, &StoreAction::loadingChanged, this, &CategoryStore::loadingChanged);
+}
 
 void CategoryStore::setCategoriesResponse(std::optional<CategoriesResponse> response)
 {
@@ -35,23 +29,24 @@ void CategoryStore::setCategoryActionType(std::optional<QString> actionType)
 
 QCoro::Task<CategoriesResponse> CategoryStore::getCategories(std::optional<bool> save)
 {
-    if (save != true)
-        setCategoriesResponse(co_await m_getCategoriesLocal.call());
-
-    const quint64 serial = ++m_fetchSerial;
-    setLoading(true);
-    try {
-        CategoriesResponse response = co_await m_getCategories.call(save);
-        if (serial == m_fetchSerial)
-            setLoading(false);
-        setCategoriesResponse(response);
-        co_return response;
-    } catch (...) {
-        if (serial == m_fetchSerial)
-            setLoading(false);
-        m_errorStore->setErrorMessage(ApiErrorUtil::handleError(std::current_exception()));
-        throw;
+    const auto show
+        = [this](const CategoriesResponse& response) { setCategoriesResponse(response); };
+    if (save != true) {
+        QCoro::Task<CategoriesResponse> local = m_useCases.getCategoriesLocal.call();
+        QCoro::Task<ActionOutcome<CategoriesResponse>> reading
+            = m_reading.run(std::move(local), show);
+        const ActionOutcome<CategoriesResponse> shown = co_await std::move(reading);
+        shown.rethrowFailure();
+        if (!shown.ok())
+            co_return CategoriesResponse {};
     }
+    // The flag is up before the request goes out.
+    const auto request = [this, save] { return m_useCases.getCategories.call(save); };
+    QCoro::Task<ActionOutcome<CategoriesResponse>> running = m_fetching.run(request, show);
+    const ActionOutcome<CategoriesResponse> outcome = co_await std::move(running);
+    outcome.rethrowFailure();
+    CategoriesResponse answer = outcome.value.value_or(CategoriesResponse {});
+    co_return answer;
 }
 
 Category CategoryStore::target() const
@@ -62,54 +57,45 @@ Category CategoryStore::target() const
 
 void CategoryStore::reload()
 {
-    detach([](QPointer<CategoryStore> self) -> QCoro::Task<void> {
-        if (self)
-            co_await self->getCategories();
-    }(this));
+    // A failed reload is already in the error store; nobody else waits for it.
+    detach([](QCoro::Task<CategoriesResponse> reloading) -> QCoro::Task<void> {
+        try {
+            co_await std::move(reloading);
+        } catch (...) { }
+    }(getCategories()));
 }
 
 template <class UseCase> QCoro::Task<Category> CategoryStore::save(UseCase& useCase)
 {
-    try {
-        Category sent = target();
-        Category saved = co_await useCase.call(std::move(sent));
-        reload();
-        co_return saved;
-    } catch (...) {
-        CommonWidget::toast(ApiErrorUtil::handleError(std::current_exception()));
-        throw;
-    }
+    Category sent = target();
+    QCoro::Task<Category> work = useCase.call(std::move(sent));
+    QCoro::Task<ActionOutcome<Category>> running
+        = m_saving.run(std::move(work), [this](const Category&) { reload(); });
+    const ActionOutcome<Category> outcome = co_await std::move(running);
+    outcome.rethrowFailure();
+    Category saved = outcome.value.value_or(Category {});
+    co_return saved;
 }
 
 QCoro::Task<Category> CategoryStore::insert()
 {
-    return save(m_insertCategory);
+    return save(m_useCases.insert);
 }
 
 QCoro::Task<Category> CategoryStore::update()
 {
-    return save(m_updateCategory);
+    return save(m_useCases.update);
 }
 
 QCoro::Task<bool> CategoryStore::remove()
 {
-    try {
-        Category sent = target();
-        const bool removed = co_await m_deleteCategory.call(std::move(sent));
-        reload();
-        co_return removed;
-    } catch (...) {
-        m_errorStore->setErrorMessage(ApiErrorUtil::handleError(std::current_exception()));
-        throw;
-    }
-}
-
-void CategoryStore::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
+    Category sent = target();
+    QCoro::Task<bool> work = m_useCases.remove.call(std::move(sent));
+    QCoro::Task<ActionOutcome<bool>> running
+        = m_saving.run(std::move(work), [this](bool) { reload(); });
+    const ActionOutcome<bool> outcome = co_await std::move(running);
+    outcome.rethrowFailure();
+    co_return outcome.value.value_or(false);
 }
 
 QString CategoryStore::toString() const
@@ -119,12 +105,12 @@ QString CategoryStore::toString() const
         return value ? *value : QStringLiteral("null");
     };
     return QStringLiteral("fetchCategorysFuture: ")
-        + (m_loading ? QStringLiteral("pending") : QStringLiteral("done"))
+        + (loading() ? QStringLiteral("pending") : QStringLiteral("done"))
         + QStringLiteral(",\ncategoriesResponse: ")
         + (m_categoriesResponse ? text(m_categoriesResponse->toJson()) : QStringLiteral("null"))
         + QStringLiteral(",\nfilteredCategorys: [],\ncategory: ")
         + (m_category ? text(m_category->toJson()) : QStringLiteral("null"))
         + QStringLiteral(",\ncategoryActionType: ") + optionalText(m_categoryActionType)
         + QStringLiteral(",\nsuccess: false,\nloading: ")
-        + (m_loading ? QStringLiteral("true") : QStringLiteral("false"));
+        + (loading() ? QStringLiteral("true") : QStringLiteral("false"));
 }

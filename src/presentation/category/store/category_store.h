@@ -9,17 +9,25 @@
 #include <QCoro/QCoroTask>
 
 #include "core/store/error_store.h"
+#include "core/store/store_action.h"
 #include "domain/usecases/category_use_cases.h"
+
+// What the category store runs, by name.
+struct CategoryUseCases {
+    GetCategoriesUseCase& getCategories;
+    GetCategoriesLocalUseCase& getCategoriesLocal;
+    InsertCategoryUseCase& insert;
+    UpdateCategoryUseCase& update;
+    DeleteCategoryUseCase& remove;
+};
 
 // The product categories of the current store: the local copy first, then the back end's
 // list; the category the form creates or edits. One instance serves every screen.
 class CategoryStore : public QObject {
     Q_OBJECT
 public:
-    CategoryStore(GetCategoriesUseCase& getCategories,
-        GetCategoriesLocalUseCase& getCategoriesLocal, InsertCategoryUseCase& insertCategory,
-        UpdateCategoryUseCase& updateCategory, DeleteCategoryUseCase& deleteCategory,
-        std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+    CategoryStore(CategoryUseCases useCases, std::unique_ptr<ErrorStore> errorStore,
+        QObject* parent = nullptr);
 
     const std::optional<CategoriesResponse>& categoriesResponse() const
     {
@@ -28,8 +36,8 @@ public:
     const std::shared_ptr<Category>& category() const { return m_category; }
     // "create" or "update": what the form's save does.
     const std::optional<QString>& categoryActionType() const { return m_categoryActionType; }
-    // True while the latest request of getCategories runs.
-    bool loading() const { return m_loading; }
+    // True while a request of getCategories runs.
+    bool loading() const { return m_fetching.loading(); }
     ErrorStore& errorStore() { return *m_errorStore; }
 
     void setCategoriesResponse(std::optional<CategoriesResponse> response);
@@ -42,8 +50,7 @@ public:
     QCoro::Task<CategoriesResponse> getCategories(std::optional<bool> save = std::nullopt);
 
     // Each acts on category() (a new empty one when none is set) and reloads the list without
-    // waiting. Insert and update failures show an error banner, delete failures go into the
-    // error store; every failure also reaches the caller.
+    // waiting. Every failure goes into the error store and also reaches the caller.
     QCoro::Task<Category> insert();
     QCoro::Task<Category> update();
     // The back end's success flag; the list is reloaded whatever it says.
@@ -61,19 +68,16 @@ private:
     template <class UseCase> QCoro::Task<Category> save(UseCase& useCase);
     Category target() const;
     void reload();
-    void setLoading(bool loading);
 
-    GetCategoriesUseCase& m_getCategories;
-    GetCategoriesLocalUseCase& m_getCategoriesLocal;
-    InsertCategoryUseCase& m_insertCategory;
-    UpdateCategoryUseCase& m_updateCategory;
-    DeleteCategoryUseCase& m_deleteCategory;
+    CategoryUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
+    // Loading while any request to the back end runs; every answer is shown in turn.
+    StoreAction m_fetching {m_errorStore.get()};
+    StoreAction m_saving {m_errorStore.get()};
+    // The local copy shown first; not part of the loading state.
+    StoreAction m_reading {m_errorStore.get()};
 
     std::optional<CategoriesResponse> m_categoriesResponse;
     std::shared_ptr<Category> m_category;
     std::optional<QString> m_categoryActionType;
-    bool m_loading = false;
-    // Counts the requests started, so that only the latest one ends the loading state.
-    quint64 m_fetchSerial = 0;
 };

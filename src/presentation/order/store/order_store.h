@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/store/error_store.h"
+#include "core/store/store_action.h"
 #include "domain/entities/category.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/order.h"
@@ -28,6 +28,24 @@ using OrderItemList = std::vector<std::shared_ptr<OrderItem>>;
 using CustomerList = std::vector<std::shared_ptr<Customer>>;
 using TableList = std::vector<std::shared_ptr<TableModel>>;
 
+// What the order store runs, by name.
+struct OrderUseCases {
+    GetOrdersUseCase& getOrders;
+    GetProductsUseCase& getProducts;
+    GetProductsLocalUseCase& getProductsLocal;
+    InsertOrderUseCase& insertOrder;
+    DeleteOrderUseCase& deleteOrder;
+    GetTempOrdersUseCase& getTempOrders;
+    SendTempOrdersUseCase& sendTempOrders;
+    GetCustomersUseCase& getCustomers;
+    GetCustomersLocalUseCase& getCustomersLocal;
+    GetCategoriesUseCase& getCategories;
+    GetCategoriesLocalUseCase& getCategoriesLocal;
+    AddPaymentUseCase& addPayment;
+    GetTablesLocalUseCase& getTablesLocal;
+    GetTablesUseCase& getTables;
+};
+
 // The sale being made on the sale screen (the order, its lines, the payment being taken and the
 // customer) and the lists the sale screen, the order list and the order detail show.
 //
@@ -35,22 +53,14 @@ using TableList = std::vector<std::shared_ptr<TableModel>>;
 // the object the screens hold, and a reopened order is the very order of the list it came from.
 // Lines change in place, so views follow cartChanged rather than the record pointers.
 //
-// Failures are reported through the notifier (a banner by default); the error store is kept
-// for the screens that expect one but never written.
+// Failures go into the error store, which the sale screens watch (one banner per failure).
+// Where local data stands in for the back end (products, customers, an offline payment), a
+// connection failure is not reported.
 class OrderStore : public QObject {
     Q_OBJECT
 public:
-    using Notifier = std::function<void(const QString& message)>;
-
-    OrderStore(GetOrdersUseCase& getOrders, GetProductsUseCase& getProducts,
-        GetProductsLocalUseCase& getProductsLocal, InsertOrderUseCase& insertOrder,
-        DeleteOrderUseCase& deleteOrder, GetTempOrdersUseCase& getTempOrders,
-        SendTempOrdersUseCase& sendTempOrders, GetCustomersUseCase& getCustomers,
-        GetCustomersLocalUseCase& getCustomersLocal, GetCategoriesUseCase& getCategories,
-        GetCategoriesLocalUseCase& getCategoriesLocal, AddPaymentUseCase& addPayment,
-        GetTablesLocalUseCase& getTablesLocal, GetTablesUseCase& getTables,
-        std::unique_ptr<ErrorStore> errorStore, Notifier notifyError = {},
-        QObject* parent = nullptr);
+    OrderStore(
+        OrderUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~OrderStore() override;
 
     // ---- the sale in progress
@@ -71,7 +81,7 @@ public:
     const std::shared_ptr<Order>& insertOrderResponse() const { return m_insertOrderResponse; }
     const std::shared_ptr<Payment>& addPaymentResponse() const { return m_addPaymentResponse; }
     // True while an insert waits for its answer; a further insert is ignored meanwhile.
-    bool inserting() const { return m_inserting; }
+    bool inserting() const { return m_inserting.loading(); }
 
     // A new order of the user in the store (its tax, and offline use in "mart" stores), a new
     // payment, an empty cart and no customer.
@@ -146,11 +156,11 @@ public:
     void setGetOrdersParams(GetOrdersParams params) { m_getOrdersParams = std::move(params); }
     const GetOrdersParams& getSavedOrdersParams() const { return m_getSavedOrdersParams; }
 
-    bool fetchingProducts() const { return m_fetchingProducts; }
-    bool fetchingCustomers() const { return m_fetchingCustomers; }
-    bool sendingTempOrders() const { return m_sendingTempOrders; }
+    bool fetchingProducts() const { return m_fetchingProducts.loading(); }
+    bool fetchingCustomers() const { return m_fetchingCustomers.loading(); }
+    bool sendingTempOrders() const { return m_sendingTempOrders.loading(); }
     // True while the back end's products are being fetched; screens start no load meanwhile.
-    bool loading() const { return m_fetchingProducts; }
+    bool loading() const { return m_fetchingProducts.loading(); }
 
     // Each shows the local copy first and completes; the back end's answer replaces it later.
     QCoro::Task<void> getProducts(std::optional<QString> search = std::nullopt,
@@ -203,11 +213,7 @@ private:
     void setSavedOrdersResponse(std::optional<OrdersResponse> response);
     void setProductsResponse(std::optional<ProductsResponse> response);
     void setCustomersResponse(std::optional<CustomersResponse> response);
-    void setInserting(bool on);
-    void setFetchingProducts(bool on);
-    void setFetchingCustomers(bool on);
-    void setSendingTempOrders(bool on);
-    void notifyError(std::exception_ptr error);
+    void setTables(TableList tables);
     // Puts the payment being taken into the order, or takes it out when nothing was paid.
     void attachPayment(Order& order);
     void applyPayment(const std::shared_ptr<Payment>& stored);
@@ -215,27 +221,23 @@ private:
     QCoro::Task<void> fetchProducts(GetProductsParams params);
     QCoro::Task<void> fetchCustomers(GetCustomersParams params);
     QCoro::Task<void> fetchCategories();
-    QCoro::Task<void> takePayment(std::shared_ptr<Payment> payment);
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
     QCoro::Task<void> uploadTempOrders();
     QCoro::Task<OrderList> tempSavedOrders();
 
-    GetOrdersUseCase& m_getOrders;
-    GetProductsUseCase& m_getProducts;
-    GetProductsLocalUseCase& m_getProductsLocal;
-    InsertOrderUseCase& m_insertOrder;
-    DeleteOrderUseCase& m_deleteOrder;
-    GetTempOrdersUseCase& m_getTempOrders;
-    SendTempOrdersUseCase& m_sendTempOrders;
-    GetCustomersUseCase& m_getCustomers;
-    GetCustomersLocalUseCase& m_getCustomersLocal;
-    GetCategoriesUseCase& m_getCategories;
-    GetCategoriesLocalUseCase& m_getCategoriesLocal;
-    AddPaymentUseCase& m_addPayment;
-    GetTablesLocalUseCase& m_getTablesLocal;
-    GetTablesUseCase& m_getTables;
+    OrderUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
-    Notifier m_notifyError;
+    // The sale's save; a second insert while it runs is ignored.
+    StoreAction m_inserting {m_errorStore.get()};
+    StoreAction m_paying {m_errorStore.get()};
+    StoreAction m_deleting {m_errorStore.get()};
+    StoreAction m_fetchingProducts {m_errorStore.get()};
+    StoreAction m_fetchingCustomers {m_errorStore.get()};
+    StoreAction m_sendingTempOrders {m_errorStore.get()};
+    // Local reads, the categories and tables, and the order lists.
+    StoreAction m_reading {m_errorStore.get()};
+    // Back-end reads where the local copy stays on any failure, without a word.
+    StoreAction m_refreshing {m_errorStore.get()};
 
     std::shared_ptr<Order> m_newOrder;
     std::shared_ptr<Payment> m_payment;
@@ -243,7 +245,6 @@ private:
     std::shared_ptr<Order> m_order;
     std::shared_ptr<Order> m_insertOrderResponse;
     std::shared_ptr<Payment> m_addPaymentResponse;
-    bool m_inserting = false;
 
     std::optional<OrdersResponse> m_ordersResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
@@ -255,7 +256,4 @@ private:
     std::optional<CategoriesResponse> m_categoriesResponse;
     TableList m_tables;
     std::optional<SendTempOrdersResponse> m_sendTempOrdersResponse;
-    bool m_fetchingProducts = false;
-    bool m_fetchingCustomers = false;
-    bool m_sendingTempOrders = false;
 };

@@ -71,7 +71,7 @@ QCoro::Task<ActionOutcome<qint64>> PrinterStore::save(UseCase& useCase, bool nee
     // A printer with neither uuid nor record key names no record: touching "every record
     // without uuid" would change printers the user never chose.
     if (needsTarget && !printer.uuid && !printer.id)
-        co_return ActionOutcome<qint64> {ActionStatus::done, 0, {}};
+        co_return ActionOutcome<qint64> {ActionStatus::done, 0, {}, {}};
 
     QCoro::Task<qint64> work = useCase.call(printer);
     QCoro::Task<ActionOutcome<qint64>> run

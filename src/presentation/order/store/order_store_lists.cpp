@@ -1,0 +1,273 @@
+// The order store's loading: products, customers, categories and tables for the sale screen,
+// the order lists with the unsent orders in front, and the upload of the unsent orders.
+#include <algorithm>
+#include <utility>
+
+#include "core/async/detach.h"
+#include "presentation/order/store/order_store.h"
+
+namespace {
+
+// Unsent orders first, then the back end's rows; the sums are added up over all of them.
+void fillRows(OrdersResponse& response, OrderList rows)
+{
+    response.data = std::move(rows);
+    response.calculateTotal();
+}
+
+OrderList rowsOf(const std::optional<OrdersResponse>& response)
+{
+    return response && response->data ? *response->data : OrderList {};
+}
+
+OrdersResponse unsentOnly(OrderList temp)
+{
+    OrdersResponse response;
+    response.meta = Meta {};
+    response.meta->total = qint64(temp.size());
+    fillRows(response, std::move(temp));
+    return response;
+}
+
+} // namespace
+
+bool OrderStore::isPendingOrder(const Order& order) const
+{
+    const OrderList rows = rowsOf(m_ordersResponse);
+    return std::any_of(rows.begin(), rows.end(),
+        [&](const std::shared_ptr<Order>& row) { return row && row->id == order.id; });
+}
+
+void OrderStore::applyPayment(const std::shared_ptr<Payment>& stored)
+{
+    m_addPaymentResponse = stored;
+    emit addPaymentResponseChanged();
+    if (!m_ordersResponse) {
+        setOrdersResponse(OrdersResponse {});
+        return;
+    }
+    for (const auto& row : rowsOf(m_ordersResponse)) {
+        if (!row || !row->id || row->id != stored->orderId)
+            continue;
+        if (row->payments)
+            row->payments->push_back(stored);
+        row->receivedAmount = row->receivedAmount.value_or(0.0) + stored->amount.value_or(0.0);
+    }
+    // A fresh copy, so that the list's views see the change.
+    setOrdersResponse(OrdersResponse::fromJson(m_ordersResponse->toJson()));
+}
+
+QCoro::Task<void> OrderStore::getProducts(
+    std::optional<QString> search, std::optional<qint64> page, std::optional<qint64> categoryId)
+{
+    setProductsResponse(std::nullopt);
+    GetProductsParams params;
+    params.search = std::move(search);
+    params.page = page;
+    params.categoryId = categoryId;
+    params.status = 1;
+    QCoro::Task<ProductsResponse> local = m_useCases.getProductsLocal.call(params);
+    QCoro::Task<ActionOutcome<ProductsResponse>> reading = m_reading.run(std::move(local),
+        [this](ProductsResponse& found) { setProductsResponse(std::move(found)); });
+    const ActionOutcome<ProductsResponse> shown = co_await std::move(reading);
+    if (shown.ok())
+        detach(fetchProducts(std::move(params)));
+}
+
+QCoro::Task<void> OrderStore::fetchProducts(GetProductsParams params)
+{
+    QCoro::Task<ProductsResponse> work = m_useCases.getProducts.call(std::move(params));
+    QCoro::Task<ActionOutcome<ProductsResponse>> running = m_fetchingProducts.run(std::move(work),
+        [this](ProductsResponse& answer) { setProductsResponse(std::move(answer)); });
+    co_await std::move(running);
+}
+
+QCoro::Task<void> OrderStore::getCustomers(std::optional<QString> search)
+{
+    setCustomersResponse(std::nullopt);
+    GetCustomersParams params;
+    params.search = std::move(search);
+    QCoro::Task<CustomersResponse> local = m_useCases.getCustomersLocal.call(params);
+    QCoro::Task<ActionOutcome<CustomersResponse>> reading = m_reading.run(std::move(local),
+        [this](CustomersResponse& found) { setCustomersResponse(std::move(found)); });
+    const ActionOutcome<CustomersResponse> shown = co_await std::move(reading);
+    if (shown.ok())
+        detach(fetchCustomers(std::move(params)));
+}
+
+QCoro::Task<void> OrderStore::fetchCustomers(GetCustomersParams params)
+{
+    QCoro::Task<CustomersResponse> work = m_useCases.getCustomers.call(std::move(params));
+    QCoro::Task<ActionOutcome<CustomersResponse>> running = m_fetchingCustomers.run(std::move(work),
+        [this](CustomersResponse& answer) { setCustomersResponse(std::move(answer)); });
+    co_await std::move(running);
+}
+
+void OrderStore::searchCustomers()
+{
+    m_filteredCustomers = CustomerList {};
+    emit filteredCustomersChanged();
+}
+
+QCoro::Task<void> OrderStore::getCategories()
+{
+    QCoro::Task<CategoriesResponse> local = m_useCases.getCategoriesLocal.call();
+    QCoro::Task<ActionOutcome<CategoriesResponse>> reading
+        = m_reading.run(std::move(local), [this](CategoriesResponse& found) {
+              m_categoriesResponse = std::move(found);
+              emit categoriesResponseChanged();
+          });
+    const ActionOutcome<CategoriesResponse> shown = co_await std::move(reading);
+    if (shown.ok())
+        detach(fetchCategories());
+}
+
+QCoro::Task<void> OrderStore::fetchCategories()
+{
+    // The local categories stay when this fails; the sale screen needs no word about it.
+    QCoro::Task<CategoriesResponse> work = m_useCases.getCategories.call(false);
+    QCoro::Task<ActionOutcome<CategoriesResponse>> running
+        = m_refreshing.run(std::move(work), [this](CategoriesResponse& answer) {
+              m_categoriesResponse = std::move(answer);
+              emit categoriesResponseChanged();
+          });
+    co_await std::move(running);
+}
+
+void OrderStore::setTables(TableList tables)
+{
+    m_tables = std::move(tables);
+    emit tablesChanged();
+}
+
+QCoro::Task<TableList> OrderStore::getTables()
+{
+    setTables({});
+    GetTablesParams params;
+    params.save = false;
+    params.forSale = true;
+    const auto show
+        = [this](TablesResponse& answer) { setTables(answer.data.value_or(TableList {})); };
+    QCoro::Task<TablesResponse> work = m_useCases.getTables.call(params);
+    QCoro::Task<ActionOutcome<TablesResponse>> asking = m_refreshing.run(std::move(work), show);
+    const ActionOutcome<TablesResponse> answer = co_await std::move(asking);
+    // Any failure of the back end falls back to the tables kept on this terminal.
+    if (answer.status == ActionStatus::failed) {
+        QCoro::Task<TablesResponse> local = m_useCases.getTablesLocal.call();
+        QCoro::Task<ActionOutcome<TablesResponse>> reading = m_reading.run(std::move(local), show);
+        co_await std::move(reading);
+    }
+    if (answer.status == ActionStatus::abandoned)
+        co_return TableList {};
+    TableList tables = m_tables;
+    co_return tables;
+}
+
+QCoro::Task<void> OrderStore::getOrders(qint64 page, QString status)
+{
+    m_getOrdersParams.page = page;
+    m_getOrdersParams.status = status;
+    if (page == 1)
+        setOrdersResponse(std::nullopt);
+
+    QCoro::Task<OrderList> local = m_useCases.getTempOrders.call(m_getOrdersParams);
+    QCoro::Task<ActionOutcome<OrderList>> reading = m_reading.run(std::move(local));
+    ActionOutcome<OrderList> unsent = co_await std::move(reading);
+    if (!unsent.ok())
+        co_return;
+    OrderList temp = std::move(*unsent.value);
+
+    const auto show = [this, &temp](OrdersResponse& answer) {
+        const bool firstPage = (answer.meta && answer.meta->currentPage == 1) || !m_ordersResponse;
+        OrderList rows = firstPage ? std::move(temp) : rowsOf(m_ordersResponse);
+        for (const auto& row : rowsOf(answer))
+            rows.push_back(row);
+        fillRows(answer, std::move(rows));
+        setOrdersResponse(std::move(answer));
+    };
+    QCoro::Task<OrdersResponse> work = m_useCases.getOrders.call(m_getOrdersParams);
+    QCoro::Task<ActionOutcome<OrdersResponse>> asking = m_reading.run(std::move(work), show);
+    const ActionOutcome<OrdersResponse> answer = co_await std::move(asking);
+    // A failed page leaves the unsent orders of that status (the failure is reported).
+    if (answer.status == ActionStatus::failed && !temp.empty())
+        setOrdersResponse(unsentOnly(std::move(temp)));
+}
+
+QCoro::Task<OrderList> OrderStore::tempSavedOrders()
+{
+    // The local store matches one status at a time; ask for each and keep newest first.
+    OrderList all;
+    for (const QString& status : {QStringLiteral("P"), QStringLiteral("K"), QStringLiteral("B")}) {
+        GetOrdersParams params = m_getSavedOrdersParams;
+        params.status = status;
+        OrderList some = co_await m_useCases.getTempOrders.call(params);
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a->createdAt.value_or(QString()) > b->createdAt.value_or(QString());
+    });
+    co_return all;
+}
+
+QCoro::Task<void> OrderStore::getSavedOrders()
+{
+    m_getSavedOrdersParams.page = 1;
+    m_getSavedOrdersParams.status = QStringLiteral("P,K,B");
+    setSavedOrdersResponse(std::nullopt);
+
+    QCoro::Task<OrderList> local = tempSavedOrders();
+    QCoro::Task<ActionOutcome<OrderList>> reading = m_reading.run(std::move(local));
+    ActionOutcome<OrderList> unsent = co_await std::move(reading);
+    if (!unsent.ok())
+        co_return;
+    OrderList temp = std::move(*unsent.value);
+
+    const auto show = [this, &temp](OrdersResponse& answer) {
+        for (const auto& row : rowsOf(answer))
+            temp.push_back(row);
+        fillRows(answer, std::move(temp));
+        setSavedOrdersResponse(std::move(answer));
+    };
+    QCoro::Task<OrdersResponse> work = m_useCases.getOrders.call(m_getSavedOrdersParams);
+    QCoro::Task<ActionOutcome<OrdersResponse>> asking = m_reading.run(std::move(work), show);
+    const ActionOutcome<OrdersResponse> answer = co_await std::move(asking);
+    if (answer.status == ActionStatus::failed && !temp.empty())
+        setSavedOrdersResponse(unsentOnly(std::move(temp)));
+}
+
+void OrderStore::sendTempOrders()
+{
+    detach(uploadTempOrders());
+}
+
+QCoro::Task<void> OrderStore::uploadTempOrders()
+{
+    QCoro::Task<SendTempOrdersResponse> work = m_useCases.sendTempOrders.call();
+    QCoro::Task<ActionOutcome<SendTempOrdersResponse>> running
+        = m_sendingTempOrders.run(std::move(work), [this](SendTempOrdersResponse& answer) {
+              m_sendTempOrdersResponse = std::move(answer);
+              emit sendTempOrdersResponseChanged();
+          });
+    const ActionOutcome<SendTempOrdersResponse> outcome = co_await std::move(running);
+    if (outcome.ok())
+        co_await getOrders();
+}
+
+QString OrderStore::toString() const
+{
+    const auto count = [](const auto& list) {
+        return list && list->data ? QString::number(list->data->size()) : QStringLiteral("none");
+    };
+    return QStringLiteral("OrderStore{newOrder: %1, items: %2, payment: %3, customer: %4, "
+                          "order: %5, orders: %6, savedOrders: %7, products: %8, customers: %9, "
+                          "tables: %10, loading: %11}")
+        .arg(m_newOrder->uuid.value_or(QStringLiteral("none")))
+        .arg(items().size())
+        .arg(m_payment->uuid.value_or(QString()))
+        .arg(m_customer ? m_customer->name.value_or(QString()) : QStringLiteral("none"))
+        .arg(m_order && m_order->id ? QString::number(*m_order->id) : QStringLiteral("none"))
+        .arg(count(m_ordersResponse), count(m_savedOrdersResponse), count(m_productsResponse),
+            count(m_customersResponse))
+        .arg(m_tables.size())
+        .arg(loading() ? QStringLiteral("true") : QStringLiteral("false"));
+}
