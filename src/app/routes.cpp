@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "presentation/account/change_password_screen.h"
+#include "presentation/account/profile_update_screen.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/customer_list_screen.h"
 #include "presentation/home/home_screen.h"
@@ -16,6 +18,7 @@
 #include "presentation/printer/printer_list_screen.h"
 #include "presentation/printer/printer_screen.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/setting/setting_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
 #include "presentation/user/user_check_in_screen.h"
@@ -51,8 +54,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/user_list"), nullptr},
         {QStringLiteral("/add_or_change_role"), nullptr},
         {QStringLiteral("/user_cu"), nullptr},
-        {QStringLiteral("/update_profile"), nullptr},
-        {QStringLiteral("/change_password"), nullptr},
+        {QStringLiteral("/update_profile"), makeScreen<ProfileUpdateScreen>},
+        {QStringLiteral("/change_password"), makeScreen<ChangePasswordScreen>},
         {QStringLiteral("/store_list"), makeScreen<StoreListScreen>},
         {QStringLiteral("/store_cu"), nullptr},
         {QStringLiteral("/customer_list"), makeScreen<CustomerListScreen>},
@@ -65,7 +68,7 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/category_cu"), nullptr},
         {QStringLiteral("/table_list"), nullptr},
         {QStringLiteral("/table_cu"), nullptr},
-        {QStringLiteral("/setting"), nullptr},
+        {QStringLiteral("/setting"), makeScreen<SettingScreen>},
         {QStringLiteral("/printer"), makeScreen<PrinterScreen>},
         {QStringLiteral("/printer_list"), makeScreen<PrinterListScreen>},
         {QStringLiteral("/printer_cu"), makeScreen<PrinterCUScreen>},

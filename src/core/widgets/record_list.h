@@ -47,7 +47,7 @@ public:
         std::function<QString()> title; // translated on every call
         std::function<QVariant(const Record&)> value; // DisplayRole
         bool narrow = false; // kept in the narrow list
-        std::function<QVariant(const Record&)> decoration; // DecorationRole, optional
+        std::function<QVariant(const Record&)> decoration {}; // DecorationRole, optional
     };
 
     explicit RecordTableModel(std::vector<Column> columns, QObject* parent = nullptr)

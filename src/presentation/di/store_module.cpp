@@ -21,6 +21,7 @@
 #include "platform/bell.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/currency/store/currency_store.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
@@ -109,6 +110,18 @@ std::unique_ptr<ProductStore> makeProductStore()
             .findProductByBarcode = use<FindProductByBarcodeUseCase>(),
             .findProductById = use<FindProductByIdUseCase>(),
             .updateProductIngredient = use<UpdateProductIngredientUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
+std::unique_ptr<CurrencyStore> makeCurrencyStore()
+{
+    return std::make_unique<CurrencyStore>(
+        CurrencyUseCases {
+            .getCurrencies = use<GetCurrenciesUseCase>(),
+            .insert = use<InsertCurrencyUseCase>(),
+            .update = use<UpdateCurrencyUseCase>(),
+            .remove = use<DeleteCurrencyUseCase>(),
         },
         locator.create<ErrorStore>());
 }
@@ -225,6 +238,7 @@ void StoreModule::registerStores()
                 ? options.imagePicker()
                 : std::make_unique<FileDialogImagePicker>());
     }
+    locator.registerSingleton(makeCurrencyStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

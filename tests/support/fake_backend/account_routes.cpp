@@ -57,12 +57,14 @@ void accountRoutes(FakeBackend::Impl& impl)
         if (!found)
             return fail(call, 401, "Unauthenticated.");
         Json& user = *found;
-        if (text(user, "password") != text(call.body, "current_password"))
+        const bool hasPassword = user.value("has_password", true);
+        if (hasPassword && text(user, "password") != text(call.body, "current_password"))
             return fail(call, 422, "The current password is incorrect.");
         if (text(call.body, "new_password").empty()
             || text(call.body, "new_password") != text(call.body, "confirm_new_password"))
             return fail(call, 422, "The new password confirmation does not match.");
         user["password"] = text(call.body, "new_password");
+        user["has_password"] = true;
         reply(call, Json {{"message", "Password changed."}});
     });
     route(impl, "POST", "/api/check-in", [](Call& call) {

@@ -158,6 +158,13 @@ std::optional<Json> FakeBackend::store(qint64 storeId) const
     return std::nullopt;
 }
 
+void FakeBackend::setStoreField(qint64 storeId, const std::string& key, Json value)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    if (Json* s = m_impl->state.findStore(storeId))
+        (*s)[key] = std::move(value);
+}
+
 std::optional<Json> FakeBackend::user(qint64 userId) const
 {
     std::lock_guard lock(m_impl->state.mutex);

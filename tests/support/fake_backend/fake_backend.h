@@ -88,6 +88,8 @@ public:
     // Empties one collection of the store, for a test that seeds it anew.
     void clear(qint64 storeId, const std::string& collection);
     std::optional<Json> store(qint64 storeId) const;
+    // Sets one field of a store's record, as the back end would after a change elsewhere.
+    void setStoreField(qint64 storeId, const std::string& key, Json value);
     std::optional<Json> user(qint64 userId) const;
     // Products found by the global barcode lookup, whatever the store.
     void addGlobalProduct(Json product);

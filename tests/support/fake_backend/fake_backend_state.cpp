@@ -165,7 +165,9 @@ Json State::publicUser(const Json& user) const
 {
     Json copy = user;
     copy.erase("password");
-    copy["has_password"] = true;
+    // An account may be marked as having no password of its own (signed up elsewhere).
+    if (!copy.contains("has_password"))
+        copy["has_password"] = true;
     return copy;
 }
 

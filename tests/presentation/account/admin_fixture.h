@@ -1,0 +1,51 @@
+#pragma once
+
+#include "presentation/session_fixture.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "presentation/home/home_screen.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/widgets/routes.h"
+
+// A signed-in person working in the fake back end's store, on the home screen.
+class AdminSessionTest : public SessionTest {
+protected:
+    void signIn(const QString& identifier, const QString& password)
+    {
+        build();
+        showApp();
+        type("identifierField", identifier);
+        type("passwordField", password);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& stores = locator.get<StoreStore>().storesResponse();
+            return stores && stores->data && !stores->data->empty()
+                && !locator.get<StoreStore>().loading();
+        }));
+        QSignalSpy restarted(restart, &RestartWidget::restarted);
+        auto* login = screen()->findChild<QPushButton*>(QStringLiteral("loginButton"));
+        ASSERT_NE(login, nullptr);
+        QTest::mouseClick(login, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    }
+
+    // Picks an entry of the home screen's user menu, as the user does.
+    void openFromMenu(const char* entry)
+    {
+        auto* home = qobject_cast<HomeScreen*>(screen());
+        ASSERT_NE(home, nullptr);
+        for (QAction* action : home->menu()->actions()) {
+            if (action->objectName() == QLatin1String(entry)) {
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << "no menu entry " << entry;
+    }
+};

@@ -1,0 +1,170 @@
+#include "presentation/account/admin_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimeEdit>
+
+#include "core/widgets/confirm_dialog.h"
+#include "presentation/currency/store/currency_store.h"
+
+// The owner's store keeps dollars as its primary currency and riel as its second one.
+class SettingScreenTest : public AdminSessionTest {
+protected:
+    void SetUp() override
+    {
+        AdminSessionTest::SetUp();
+        usd = backend.add(storeId, "currencies",
+            Json {{"name", "US Dollar"}, {"code", "USD"}, {"symbol", "$"}, {"rate", 1.0},
+                {"position", "before"}});
+        khr = backend.add(storeId, "currencies",
+            Json {{"name", "Khmer Riel"}, {"code", "KHR"}, {"symbol", "R"}, {"rate", 4100.0},
+                {"position", "after"}});
+        for (const auto& [key, id] :
+            {std::pair {"primary_currency", usd}, {"secondary_currency", khr}}) {
+            for (const Json& currency : backend.records(storeId, "currencies"))
+                if (currency["id"] == Json(id))
+                    backend.setStoreField(storeId, key, currency);
+        }
+        backend.setStoreField(storeId, "tax_rate", 10);
+        backend.setStoreField(storeId, "bank_name", "ABA");
+        ASSERT_NO_FATAL_FAILURE(signIn(ownerEmail, ownerPassword));
+    }
+
+    void openSettings()
+    {
+        click("homeTile_settings");
+        ASSERT_TRUE(reaches(QStringLiteral("/setting")));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& listed = locator.get<CurrencyStore>().currenciesResponse();
+            return listed && listed->data && listed->data->size() == 2;
+        }));
+    }
+
+    QComboBox* combo(const char* name) { return find<QComboBox>(name); }
+
+    void choose(const char* name, const QString& text)
+    {
+        QComboBox* box = combo(name);
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    Json savedBody()
+    {
+        const std::string path = "/api/stores/" + std::to_string(storeId) + "/setting";
+        EXPECT_TRUE(test::waitUntil([&] { return !requestsTo("PUT", path).empty(); }));
+        const auto sent = requestsTo("PUT", path);
+        return sent.empty() ? Json() : sent.back().json;
+    }
+
+    qint64 usd = 0;
+    qint64 khr = 0;
+};
+
+TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
+{
+    openSettings();
+    EXPECT_EQ(combo("primaryCurrency")->currentText(), QStringLiteral("US Dollar"));
+    EXPECT_EQ(combo("secondaryCurrency")->currentText(), QStringLiteral("Khmer Riel"));
+    EXPECT_EQ(combo("taxType")->currentData().toString(), QStringLiteral("added"));
+    EXPECT_EQ(find<TextFieldWidget>("taxRateField")->text(), QStringLiteral("10.0"));
+    EXPECT_EQ(find<TextFieldWidget>("bankNameField")->text(), QStringLiteral("ABA"));
+    EXPECT_FALSE(find<QWidget>("clearTimeButton")->isVisible());
+
+    // Letters never reach the tax rate or the account number.
+    type("taxRateField", QStringLiteral("12a.5%"));
+    EXPECT_EQ(find<TextFieldWidget>("taxRateField")->text(), QStringLiteral("12.5"));
+    type("bankAccountNumberField", QStringLiteral("00-12 34"));
+    EXPECT_EQ(find<TextFieldWidget>("bankAccountNumberField")->text(), QStringLiteral("001234"));
+    choose("secondaryCurrency", QStringLiteral("Without second currency"));
+    choose("taxType", QStringLiteral("Included in the price"));
+    auto* autoPrint = find<QCheckBox>("autoPrintSwitch");
+    QTest::mouseClick(autoPrint, Qt::LeftButton, {}, QPoint(8, autoPrint->height() / 2));
+
+    backend.clearRequests();
+    click("saveButton");
+    ASSERT_TRUE(showsBanner(QStringLiteral("The settings have been saved.")));
+    const Json body = savedBody();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : body.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {"primary_currency_id", "secondary_currency_id",
+            "send_daily_report_at", "auto_print_receipt", "show_print_option", "tax_type",
+            "tax_name", "tax_rate", "tax_description", "bank_name", "bank_account_name",
+            "bank_account_number"}));
+    EXPECT_EQ(body["primary_currency_id"], Json(usd));
+    EXPECT_TRUE(body["secondary_currency_id"].is_null());
+    EXPECT_EQ(body["tax_rate"], Json(12.5));
+    EXPECT_EQ(body["tax_type"], Json("included"));
+    EXPECT_EQ(body["auto_print_receipt"], Json(true));
+    EXPECT_EQ(body["bank_account_number"], Json("001234"));
+
+    // The terminal's store takes the values at once.
+    const auto& current = locator.get<StoreStore>().currentStore();
+    EXPECT_EQ(current->secondaryCurrency, nullptr);
+    EXPECT_EQ(current->taxRate, 12.5);
+}
+
+TEST_F(SettingScreenTest, TaxRateThatIsNoNumberIsSentAsNone)
+{
+    openSettings();
+    for (const QString& text : {QStringLiteral("1.2.3"), QString()}) {
+        type("taxRateField", text);
+        backend.clearRequests();
+        click("saveButton");
+        EXPECT_TRUE(savedBody()["tax_rate"].is_null()) << text.toStdString();
+    }
+}
+
+TEST_F(SettingScreenTest, TimePickerStartsAtSixInTheEveningAndTheClearButtonEmptiesIt)
+{
+    openSettings();
+    QLineEdit* time = find<TextFieldWidget>("dailyReportField")->lineEdit();
+    EXPECT_TRUE(time->text().isEmpty());
+    QTest::mouseClick(time, Qt::LeftButton);
+    QTimeEdit* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        picker = screen()->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
+        return picker && picker->isVisible();
+    }));
+    EXPECT_EQ(picker->time(), QTime(18, 0));
+    picker->setTime(QTime(19, 30));
+    auto* dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return time->text() == QStringLiteral("19:30"); }));
+    EXPECT_TRUE(find<QWidget>("clearTimeButton")->isVisible());
+
+    // A stored time of three parts: hour from the first, minute from the last.
+    find<TextFieldWidget>("dailyReportField")->setText(QStringLiteral("07:99:45"));
+    QTest::mouseClick(time, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] {
+        picker = screen()->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
+        return picker && picker->isVisible();
+    }));
+    EXPECT_EQ(picker->time(), QTime(7, 45));
+    dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker")); }));
+    EXPECT_EQ(time->text(), QStringLiteral("07:99:45"));
+
+    click("clearTimeButton");
+    EXPECT_TRUE(time->text().isEmpty());
+    EXPECT_FALSE(find<QWidget>("clearTimeButton")->isVisible());
+}
+
+TEST_F(SettingScreenTest, SaveWithoutTheCurrencyListSaysSoAndSendsNothing)
+{
+    openSettings();
+    locator.get<CurrencyStore>().setCurrenciesResponse(std::nullopt);
+    backend.clearRequests();
+    click("saveButton");
+    EXPECT_TRUE(showsBanner(QStringLiteral(
+        "The list of currencies has not arrived yet. Check the connection and try again.")));
+    EXPECT_TRUE(requestsTo("PUT", "/api/stores/" + std::to_string(storeId) + "/setting").empty());
+}
