@@ -127,9 +127,18 @@ void RecordTableView::applyColumns()
     horizontalHeader()->setVisible(!m_narrow);
     if (!records)
         return;
+    if (const int number = records->columnOf(QStringLiteral("n_o")); number >= 0)
+        horizontalHeader()->setSectionResizeMode(number, QHeaderView::ResizeToContents);
     for (int column = 0; column < records->columnCount(); ++column)
         setColumnHidden(
             column, m_narrow ? !records->shownWhenNarrow(column) : !records->shownWhenWide(column));
+}
+
+void RecordTableView::fitColumn(const QString& columnKey)
+{
+    auto* records = qobject_cast<RecordModelBase*>(model());
+    if (const int column = records ? records->columnOf(columnKey) : -1; column >= 0)
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 RowActionDelegate* RecordTableView::addRowAction(

@@ -171,6 +171,9 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
     void setNarrow(bool narrow);
+    // A column sized to its contents (a picture, a short code) instead of sharing the width;
+    // the row number column "n_o" always is.
+    void fitColumn(const QString& columnKey);
     bool narrow() const { return m_narrow; }
     // Puts an action delegate on the column with this key.
     RowActionDelegate* addRowAction(

@@ -144,6 +144,7 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     m_view->setObjectName(QStringLiteral("customerTable"));
     m_view->setModel(m_model);
     m_view->setIconSize(QSize(40, 40));
+    m_view->fitColumn(QStringLiteral("avatar"));
     m_view->verticalHeader()->setDefaultSectionSize(56);
     RowActionDelegate* editAction = m_view->addRowAction(
         QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
