@@ -4,6 +4,8 @@
 
 #include "presentation/account/change_password_screen.h"
 #include "presentation/account/profile_update_screen.h"
+#include "presentation/category/category_cu_screen.h"
+#include "presentation/category/category_list_screen.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/customer_list_screen.h"
 #include "presentation/home/home_screen.h"
@@ -64,8 +66,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/ingredient_cu"), makeScreen<IngredientCUScreen>},
         {QStringLiteral("/supplier_list"), makeScreen<SupplierListScreen>},
         {QStringLiteral("/supplier_cu"), makeScreen<SupplierCUScreen>},
-        {QStringLiteral("/category_list"), nullptr},
-        {QStringLiteral("/category_cu"), nullptr},
+        {QStringLiteral("/category_list"), makeScreen<CategoryListScreen>},
+        {QStringLiteral("/category_cu"), makeScreen<CategoryCUScreen>},
         {QStringLiteral("/table_list"), nullptr},
         {QStringLiteral("/table_cu"), nullptr},
         {QStringLiteral("/setting"), makeScreen<SettingScreen>},
