@@ -73,7 +73,7 @@ QPushButton* deleteButton(QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("deleteButton"));
-    button->setProperty("variant", QStringLiteral("danger"));
+    button->setProperty("variant", QStringLiteral("red"));
     button->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
     button->setCursor(Qt::PointingHandCursor);
     return button;

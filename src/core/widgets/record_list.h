@@ -34,6 +34,7 @@ class RecordModelBase : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
     virtual bool shownWhenNarrow(int column) const = 0;
+    virtual bool shownWhenWide(int column) const = 0;
     virtual int columnOf(const QString& key) const = 0;
     // Headers are texts of the translation tables: call on language change.
     void retranslate();
@@ -48,6 +49,7 @@ public:
         std::function<QVariant(const Record&)> value; // DisplayRole
         bool narrow = false; // kept in the narrow list
         std::function<QVariant(const Record&)> decoration {}; // DecorationRole, optional
+        bool wide = true; // shown in the wide table (false: a narrow row's own text)
     };
 
     explicit RecordTableModel(std::vector<Column> columns, QObject* parent = nullptr)
@@ -118,6 +120,10 @@ public:
     bool shownWhenNarrow(int column) const override
     {
         return m_columns.at(static_cast<size_t>(column)).narrow;
+    }
+    bool shownWhenWide(int column) const override
+    {
+        return m_columns.at(static_cast<size_t>(column)).wide;
     }
     int columnOf(const QString& key) const override
     {

@@ -53,7 +53,7 @@ std::vector<Column> columns(bool restaurant)
                 return QVariant(translate("products_count") + QStringLiteral(": ")
                     + QString::number(c.productsCount.value_or(0)));
             },
-            true},
+            true, {}, false},
         {QStringLiteral("description"), [] { return translate("description"); },
             [](const Category& c) { return orDash(c.description); }, false},
     };
