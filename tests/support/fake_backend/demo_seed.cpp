@@ -237,6 +237,20 @@ DemoAccount seedDemo(FakeBackend& backend)
         const std::string name = "Table " + std::to_string(i);
         backend.add(restaurantId, "tables", table(name.c_str(), i <= 4 ? 2 : 4, restaurantId));
     }
+    Json terrace = table("Terrace", 6, restaurantId);
+    terrace["note"] = "By the river";
+    backend.add(restaurantId, "tables", terrace);
+    Json vip = table("VIP room", 10, restaurantId);
+    vip["note"] = "Book ahead";
+    backend.add(restaurantId, "tables", vip);
+    Json closed = table("Rooftop", 8, restaurantId);
+    closed["note"] = "Closed in the rainy season";
+    closed["status"] = false;
+    backend.add(restaurantId, "tables", closed);
+    for (const qint64 storeId : {martId, restaurantId, coffeeId}) {
+        backend.add(storeId, "currencies", currency("Thai Baht", "THB", "\u0e3f", 35.5, "before"));
+        backend.add(storeId, "currencies", currency("Euro", "EUR", "\u20ac", 0.92, "before"));
+    }
     seedOpenOrders(backend, restaurantId, coffeeId,
         {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
             Json {{"id", owner}, {"name", "Demo Owner"}}});
