@@ -1,6 +1,5 @@
 #include "presentation/category/category_list_screen.h"
 
-#include <QHeaderView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,9 +92,6 @@ CategoryListScreen::CategoryListScreen(QWidget* parent)
     m_edit = m_list->addRowAction(QStringLiteral("actions"),
         AppIcons::icon(QStringLiteral("edit"), QColor(0x4C, 0xAF, 0x50)), QString());
     m_edit->setEnabledWhen([this](int) { return allowed("update_category"); });
-    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    m_list->setColumnWidth(0, 60);
-    m_list->setColumnWidth(m_model->columnOf(QStringLiteral("actions")), 110);
     body()->addWidget(m_body);
 
     if (allowed("create_category")) {

@@ -1,7 +1,6 @@
 #include "presentation/table/table_screens.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -83,9 +82,6 @@ TableListScreen::TableListScreen(QWidget* parent)
     m_edit = m_list->addRowAction(QStringLiteral("actions"),
         AppIcons::icon(QStringLiteral("edit"), QColor(0x4C, 0xAF, 0x50)), QString());
     m_edit->setEnabledWhen([this](int) { return allowed("update_table"); });
-    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    m_list->setColumnWidth(0, 60);
-    m_list->setColumnWidth(m_model->columnOf(QStringLiteral("actions")), 110);
     body()->addWidget(m_body);
 
     if (allowed("create_table")) {
