@@ -39,6 +39,8 @@ ApiException refused()
     return ApiException(ApiException::Kind::BadResponse, QStringLiteral("422"), answer);
 }
 
+} // namespace
+
 // Records what the store shows at the moment each server request is made.
 class FakeCategoryRepository final : public CategoryRepository {
 public:
@@ -118,8 +120,6 @@ protected:
     DeleteCategoryUseCase deleteCategory;
     CategoryStore store;
 };
-
-} // namespace
 
 TEST_F(CategoryStoreTest, ShowsLocalCopyWhileTheServerAnswers)
 {

@@ -32,6 +32,8 @@ QStringList namesOf(const std::optional<TablesResponse>& response)
     return names;
 }
 
+} // namespace
+
 // Records what the store shows while each server request is made.
 class FakeTableRepository final : public TableRepository {
 public:
@@ -100,8 +102,6 @@ protected:
     DeleteTableUseCase deleteTable;
     TableStore store;
 };
-
-} // namespace
 
 TEST_F(TableStoreTest, EmptyLocalCopyFirstThenTheServersListNotForSale)
 {
