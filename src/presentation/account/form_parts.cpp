@@ -1,11 +1,40 @@
 #include "presentation/account/form_parts.h"
 
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/widgets/svg_icons.h"
+
+namespace {
+
+class WheelToPage final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (event->type() != QEvent::Wheel || !box || box->hasFocus())
+            return false;
+        // Handed to the nearest scrolling page; without one the wheel does nothing here.
+        for (QWidget* up = box->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
 
 namespace FormParts {
 
@@ -38,6 +67,12 @@ QVBoxLayout* scrollingColumn(QVBoxLayout* body, int maxWidth)
     scroll->setWidget(page);
     body->addWidget(scroll, 1);
     return fields;
+}
+
+void keepWheelForPage(QComboBox* box)
+{
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(new WheelToPage(box));
 }
 
 } // namespace FormParts

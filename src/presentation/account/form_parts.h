@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -16,5 +17,9 @@ QPushButton* saveButton(QWidget* parent);
 // A scrolling column for a form's fields, centred and at most `maxWidth` wide; the returned
 // layout takes the fields.
 QVBoxLayout* scrollingColumn(QVBoxLayout* body, int maxWidth = 720);
+
+// Keeps the mouse wheel for the page: the choice changes by wheel only while it has focus, so
+// scrolling a long form never changes the value under the pointer.
+void keepWheelForPage(QComboBox* box);
 
 } // namespace FormParts

@@ -54,6 +54,7 @@ QComboBox* choice(const char* name)
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FormParts::keepWheelForPage(box);
     return box;
 }
 
@@ -133,6 +134,10 @@ SettingScreen::SettingScreen(QWidget* parent)
     onlyTyping(m_bankAccountNumber, "[0-9]*");
     m_autoPrint->setObjectName(QStringLiteral("autoPrintSwitch"));
     m_showPrintOption->setObjectName(QStringLiteral("showPrintOptionSwitch"));
+    for (QCheckBox* box : {m_autoPrint, m_showPrintOption})
+        box->setProperty("variant", QStringLiteral("switch"));
+    for (QLabel* label : {m_primaryLabel, m_secondaryLabel, m_taxTypeLabel, m_taxDescriptionLabel})
+        label->setProperty("fieldLabel", true);
     m_taxDescription->setObjectName(QStringLiteral("taxDescription"));
     m_taxDescription->setFixedHeight(96);
     m_clearTime->setObjectName(QStringLiteral("clearTimeButton"));

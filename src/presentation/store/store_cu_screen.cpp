@@ -49,6 +49,16 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
     return button;
 }
 
+// A stored value longer than the field's limit is shown and sent whole: the limit applies to
+// typing, and opening the form must not cut what the back end holds.
+void fill(TextFieldWidget* field, const std::optional<QString>& value)
+{
+    const QString text = value.value_or(QString());
+    if (text.size() > field->lineEdit()->maxLength())
+        field->lineEdit()->setMaxLength(int(text.size()));
+    field->setText(text);
+}
+
 } // namespace
 
 StoreCUScreen::StoreCUScreen(QWidget* parent)
@@ -78,9 +88,11 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     typeLayout->setContentsMargins(0, 0, 0, 0);
     typeLayout->setSpacing(4);
     m_typeLabel = new QLabel(m_typeRow);
+    m_typeLabel->setProperty("fieldLabel", true);
     m_type = new QComboBox(m_typeRow);
     m_type->setObjectName(QStringLiteral("storeTypeChoice"));
     m_type->setIconSize({20, 20});
+    FormParts::keepWheelForPage(m_type);
     for (const auto& [code, label] : storeTypes())
         m_type->addItem(AppIcons::icon(QStringLiteral("store")), QString(), code);
     m_type->setCurrentIndex(-1);
@@ -100,7 +112,7 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     m_pickImage = makeButton("pickImageButton", "photo", "accent", inside);
     m_takePhoto = makeButton("takePhotoButton", "camera", "accent", inside);
     m_takePhoto->setVisible(m_picker.supportsCamera());
-    m_deleteImage = makeButton("deleteImageButton", "delete", "danger", inside);
+    m_deleteImage = makeButton("deleteImageButton", "delete", "red", inside);
     pictureButtons->addWidget(m_pickImage);
     pictureButtons->addWidget(m_takePhoto);
     pictureButtons->addWidget(m_deleteImage);
@@ -110,17 +122,17 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     column->addLayout(pictureRow);
     column->addSpacing(32);
 
-    m_delete = makeButton("deleteStoreButton", "delete", "danger", inside);
+    m_delete = makeButton("deleteStoreButton", "delete", "red", inside);
     column->addWidget(m_delete);
     column->addStretch(1);
     body()->addWidget(card, 1);
 
     const std::shared_ptr<StoreModel>& store = m_stores.store();
     if (isUpdate()) {
-        m_name->setText(store->name.value_or(QString()));
-        m_description->setText(store->description.value_or(QString()));
-        m_phone->setText(store->phone.value_or(QString()));
-        m_address->setText(store->address.value_or(QString()));
+        fill(m_name, store->name);
+        fill(m_description, store->description);
+        fill(m_phone, store->phone);
+        fill(m_address, store->address);
         m_type->setCurrentIndex(m_type->findData(store->storeType.value_or(QString())));
         // Only a picture this program copied in is taken up again; any other path in the record
         // is left alone and never uploaded.

@@ -68,8 +68,10 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     column->addWidget(m_emailOrPhone);
 
     m_roleLabel = new QLabel;
+    m_roleLabel->setProperty("fieldLabel", true);
     m_role = new QComboBox;
     m_role->setObjectName(QStringLiteral("roleChoice"));
+    FormParts::keepWheelForPage(m_role);
     column->addWidget(m_roleLabel);
     column->addWidget(m_role);
 
@@ -90,7 +92,7 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
 
     m_remove = new QPushButton;
     m_remove->setObjectName(QStringLiteral("removeEmployeeButton"));
-    m_remove->setProperty("variant", QStringLiteral("danger"));
+    m_remove->setProperty("variant", QStringLiteral("red"));
     m_remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(Qt::white)));
     m_remove->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_remove);

@@ -87,8 +87,9 @@ QCoro::Task<void> UserCUScreen::save()
     user->name = m_name->text();
     user->email = m_email->text();
     user->phone = m_phone->text();
-    if (!m_password->text().isEmpty())
-        user->password = m_password->text();
+    // A password goes only when one was typed, never one the record happened to hold.
+    user->password
+        = m_password->text().isEmpty() ? std::nullopt : std::optional<QString>(m_password->text());
     m_busy = true;
     m_save->setEnabled(false);
     QCoro::Task<ActionOutcome<User>> saving = creating ? m_users.insert() : m_users.update();

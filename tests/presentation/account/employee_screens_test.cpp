@@ -267,3 +267,43 @@ TEST_F(EmployeeScreensTest, OwnerChangesAMembersRoleThenRemovesHimAfterConfirmin
     ASSERT_TRUE(test::waitUntil([&] { return rowOf(QStringLiteral("Dara Chef")) >= 0; }));
     EXPECT_TRUE(test::waitUntil([&] { return rowOf(QStringLiteral("Sokha Clerk")) < 0; }));
 }
+
+TEST_F(EmployeeScreensTest, StaffAccountFormCreatesWithAPasswordAndEditsWithoutOne)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn(ownerEmail, ownerPassword));
+    UserStore& users = locator.get<UserStore>();
+    users.setUser(std::make_shared<User>());
+    navigator()->push(Routes::userCu);
+    ASSERT_TRUE(reaches(Routes::userCu));
+    EXPECT_EQ(title(), QStringLiteral("Create employee"));
+    type("nameField", QStringLiteral("Mony Waiter"));
+    type("emailField", QStringLiteral("mony@shop.test"));
+    type("passwordField", QStringLiteral("mony-pass"));
+    type("phoneField", QStringLiteral("088 123 456"));
+    backend.clearRequests();
+    click("saveButton");
+    ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    const auto created = requestsTo("POST", "/api/users");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front().json.value("password", ""), "mony-pass");
+    EXPECT_EQ(created.front().json.value("name", ""), "Mony Waiter");
+    EXPECT_FALSE(users.user()->password) << "the typed password is not kept";
+
+    // Editing an account fills its fields; an empty password field sends none.
+    Json chef = *backend.user(chefId);
+    chef["password"] = "stale";
+    users.setUser(std::make_shared<User>(User::fromJson(chef)));
+    navigator()->push(Routes::userCu);
+    ASSERT_TRUE(reaches(Routes::userCu));
+    EXPECT_EQ(title(), QStringLiteral("Edit employee"));
+    EXPECT_EQ(find<TextFieldWidget>("phoneField")->text(), QStringLiteral("097000111"));
+    type("nameField", QStringLiteral("Dara Head Chef"));
+    backend.clearRequests();
+    click("saveButton");
+    ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    const auto updated = requestsTo("PUT", "/api/users/" + std::to_string(chefId));
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated.front().json.value("name", ""), "Dara Head Chef");
+    EXPECT_TRUE(
+        !updated.front().json.contains("password") || updated.front().json["password"].is_null());
+}

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/currency/store/currency_store.h"
@@ -167,4 +170,19 @@ TEST_F(SettingScreenTest, SaveWithoutTheCurrencyListSaysSoAndSendsNothing)
     EXPECT_TRUE(showsBanner(QStringLiteral(
         "The list of currencies has not arrived yet. Check the connection and try again.")));
     EXPECT_TRUE(requestsTo("PUT", "/api/stores/" + std::to_string(storeId) + "/setting").empty());
+}
+
+TEST_F(SettingScreenTest, WheelOverAChoiceScrollsThePageInsteadOfChangingIt)
+{
+    openSettings();
+    QComboBox* taxType = combo("taxType");
+    auto* scroll = find<QScrollArea>("formScroll");
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const int before = taxType->currentIndex();
+    const QPointF inside(10, 10);
+    QWheelEvent wheel(inside, taxType->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(taxType, &wheel);
+    EXPECT_EQ(taxType->currentIndex(), before);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }

@@ -22,7 +22,7 @@ protected:
         AdminSessionTest::SetUp();
         test::FakeImagePicker::next.reset();
         dependencyOptions().imagePicker = [] { return std::make_unique<test::FakeImagePicker>(); };
-        backend.setStoreField(storeId, "description", "Soap and rice");
+        backend.setStoreField(storeId, "description", "Soap, rice, noodles and cooking oil");
         otherShop = backend.addStore(
             Json {{"name", "Clerk's Corner Shop"}, {"store_type", "mart"}}, clerkId);
         backend.addMember(otherShop, ownerId, "sale");
@@ -191,7 +191,9 @@ TEST_F(StoreFormTest, EditingSendsEmptyTextsAndPutButNeverAPathFromTheRecord)
     openEdit(storeId);
     EXPECT_EQ(title(), QStringLiteral("Edit store"));
     EXPECT_EQ(field("nameField")->text(), QStringLiteral("Corner Mart"));
-    EXPECT_EQ(field("descriptionField")->text(), QStringLiteral("Soap and rice"));
+    // Longer than the 25 characters one may type: shown and sent whole, never cut.
+    EXPECT_EQ(
+        field("descriptionField")->text(), QStringLiteral("Soap, rice, noodles and cooking oil"));
     EXPECT_TRUE(field("phoneField")->text().isEmpty());
     EXPECT_TRUE(field("addressField")->text().isEmpty());
     EXPECT_FALSE(find<QWidget>("storeTypeChoice")->isVisible());
@@ -207,6 +209,7 @@ TEST_F(StoreFormTest, EditingSendsEmptyTextsAndPutButNeverAPathFromTheRecord)
     const test::RecordedRequest& sent = posted.front();
     EXPECT_EQ(sent.part("_method")->content, "PUT");
     EXPECT_EQ(sent.part("name")->content, "Corner Mart 2");
+    EXPECT_EQ(sent.part("description")->content, "Soap, rice, noodles and cooking oil");
     EXPECT_EQ(sent.part("phone")->content, "");
     EXPECT_EQ(sent.part("address")->content, "");
     EXPECT_EQ(sent.part("store_type")->content, "mart");
