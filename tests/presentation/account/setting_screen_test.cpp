@@ -110,6 +110,10 @@ TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
     const auto& current = locator.get<StoreStore>().currentStore();
     EXPECT_EQ(current->secondaryCurrency, nullptr);
     EXPECT_EQ(current->taxRate, 12.5);
+    // So do the store's two currency values that the sale screens read.
+    EXPECT_EQ(locator.get<StoreStore>().secondaryCurrency(), nullptr);
+    ASSERT_NE(locator.get<StoreStore>().primaryCurrency(), nullptr);
+    EXPECT_EQ(locator.get<StoreStore>().primaryCurrency()->id, usd);
 }
 
 TEST_F(SettingScreenTest, TaxRateThatIsNoNumberIsSentAsNone)
