@@ -73,9 +73,6 @@ UserListScreen::UserListScreen(QWidget* parent)
     m_list->setModel(m_model);
     m_list->setIconSize({22, 22});
     m_list->verticalHeader()->setDefaultSectionSize(52);
-    // The row number needs little room; the other columns share the rest.
-    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    m_list->setColumnWidth(0, 72);
     m_empty->setObjectName(QStringLiteral("noRecordFound"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_empty);
