@@ -271,6 +271,8 @@ QCoro::Task<void> SettingScreen::pickTime()
     auto* editor = new QTimeEdit(startTime(m_reportAt->text()));
     editor->setObjectName(QStringLiteral("timePickerEdit"));
     editor->setDisplayFormat(QStringLiteral("HH:mm"));
+    setTextStyle(editor, TextStyle::HeadlineSmall);
+    editor->setMinimumSize(220, 44);
     QString title = translate("send_daily_report_at");
     QString confirm = translate("ok");
     ConfirmDialog dialog(editor, title, confirm, this);
