@@ -106,6 +106,9 @@ DemoAccount seedDemo(FakeBackend& backend)
     backend.addUser(Json {{"name", "Free Agent"}, {"email", "free@demo.test"},
                         {"phone", "017888999"}, {"status", 1}},
         "demo1234");
+    const qint64 admin = backend.addUser(Json {{"name", "Lina Admin"}, {"email", "admin@demo.test"},
+                                             {"phone", "016121314"}, {"status", 1}},
+        "demo1234");
 
     // Ids are fixed so that the currencies can be stored under their store before it exists.
     const qint64 martId = 1;
@@ -113,11 +116,14 @@ DemoAccount seedDemo(FakeBackend& backend)
     const qint64 coffeeId = 3;
 
     Json mart = store("Demo Mart", "mart", "023 456 789", "Street 271, Phnom Penh");
+    mart["description"] = "Groceries and household goods";
     mart["id"] = martId;
     addCurrencies(backend, martId, mart);
     backend.addStore(mart, owner);
     backend.addMember(martId, cashier, "sale");
     backend.addMember(martId, manager, "manager");
+    backend.addMember(martId, admin, "admin");
+    backend.addMember(martId, chef, "chef");
 
     Json restaurant
         = store("Demo Restaurant", "restaurant", "023 987 654", "Riverside, Phnom Penh");
