@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -25,8 +25,15 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/customer/customer_cu_screen.h"
+#include "presentation/customer/store/customer_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
+#include "presentation/order/widgets/cart_line_dialog.h"
+#include "presentation/order/widgets/cart_panel.h"
+#include "presentation/order/widgets/customer_picker.h"
+#include "presentation/order/widgets/discount_dialog.h"
+#include "presentation/order/widgets/order_note_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
@@ -55,6 +62,47 @@ std::vector<std::shared_ptr<Variant>> saleVariants(const Product& product)
     return found;
 }
 
+QToolButton* barButton(const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIconSize({28, 28});
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// An app-bar icon with a small round badge at its top right: a count, or a check mark.
+QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count, qreal ratio)
+{
+    constexpr int size = 28;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    AppIcons::icon(name).paint(&painter, QRect(0, 4, size - 4, size - 4));
+    const QRectF circle(size - 15, 0, 15, 15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badge);
+    painter.drawEllipse(circle);
+    painter.setPen(QPen(Qt::white, 1.8));
+    if (count.isEmpty()) {
+        painter.drawPolyline(QPolygonF({QPointF(circle.left() + 3.5, circle.center().y()),
+            QPointF(circle.center().x() - 1, circle.bottom() - 4),
+            QPointF(circle.right() - 3.5, circle.top() + 4)}));
+    } else {
+        QFont font = painter.font();
+        font.setPixelSize(count.size() > 2 ? 7 : 10);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(circle, Qt::AlignCenter, count);
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
 QPushButton* addBoxButton(QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -80,11 +128,15 @@ PosScreen::PosScreen(QWidget* parent)
     m_connection->setObjectName(QStringLiteral("connectionStatus"));
     m_connection->setContentsMargins(0, 0, 20, 0);
     appBar()->addAction(m_connection);
-    m_searchButton = new QToolButton(this);
-    m_searchButton->setObjectName(QStringLiteral("openProductSelector"));
+    m_savedOrdersButton = barButton("savedOrders", this);
+    m_noteButton = barButton("orderNoteButton", this);
+    m_noteButton->setIcon(AppIcons::icon(QStringLiteral("edit_note")));
+    m_searchButton = barButton("openProductSelector", this);
     m_searchButton->setIcon(AppIcons::icon(QStringLiteral("search")));
-    m_searchButton->setIconSize({24, 24});
-    appBar()->addAction(m_searchButton);
+    m_customerButton = barButton("customerButton", this);
+    for (QToolButton* button :
+        {m_savedOrdersButton, m_noteButton, m_searchButton, m_customerButton})
+        appBar()->addAction(button);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +157,16 @@ PosScreen::PosScreen(QWidget* parent)
     connect(&m_orderStore, &OrderStore::categoriesResponseChanged, this, &PosScreen::rebuildChips);
     connect(&m_orderStore, &OrderStore::cartChanged, this, &PosScreen::showCart);
     connect(&m_orderStore, &OrderStore::newOrderChanged, this, &PosScreen::showCart);
+    connect(&m_orderStore, &OrderStore::customerChanged, this, &PosScreen::showCustomerButton);
+    connect(
+        &m_orderStore, &OrderStore::savedOrdersChanged, this, &PosScreen::showSavedOrdersButton);
+    connect(m_cart, &CartPanel::lineActivated, this,
+        [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
+    connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
+    connect(m_cart, &CartPanel::clearRequested, this,
+        [this] { m_orderStore.clearCart(m_userStore.authUser(), m_storeStore.currentStore()); });
+    connect(m_noteButton, &QToolButton::clicked, this, [this] { detach(showNoteEditor()); });
+    connect(m_customerButton, &QToolButton::clicked, this, &PosScreen::onCustomerButton);
     connect(&m_storeStore, &StoreStore::primaryCurrencyChanged, this,
         [this] { m_model->setCurrency(m_storeStore.primaryCurrency()); });
     connect(&m_userStore, &UserStore::hasConnectionChanged, this, &PosScreen::showConnection);
@@ -116,6 +178,8 @@ PosScreen::PosScreen(QWidget* parent)
     showProducts();
     showCart();
     showConnection();
+    showCustomerButton();
+    showSavedOrdersButton();
     detach(m_orderStore.getSavedOrders());
     retranslate();
 }
@@ -123,6 +187,11 @@ PosScreen::PosScreen(QWidget* parent)
 PosScreen::~PosScreen()
 {
     // A customer chosen for this sale does not outlive the screen; the lines stay.
+    clearCustomer();
+}
+
+void PosScreen::clearCustomer()
+{
     if (const auto& order = m_orderStore.newOrder()) {
         order->customerId.reset();
         order->customer.reset();
@@ -132,26 +201,12 @@ PosScreen::~PosScreen()
 
 QWidget* PosScreen::buildCartSlot()
 {
-    // The cart panel's place: the lines of the sale in progress.
     auto* slot = new QWidget(this);
-    slot->setObjectName(QStringLiteral("cartPanel"));
+    slot->setObjectName(QStringLiteral("cartSlot"));
     auto* outer = new QVBoxLayout(slot);
     outer->setContentsMargins(cartMargin, 0, cartMargin, cartMargin);
-    auto* frame = new QFrame(slot);
-    frame->setProperty("card", true);
-    auto* layout = new QVBoxLayout(frame);
-    m_cartTitle = new QLabel(frame);
-    m_cartTitle->setObjectName(QStringLiteral("cartTitle"));
-    m_cartLines = new QListWidget(frame);
-    m_cartLines->setObjectName(QStringLiteral("cartLines"));
-    m_cartLines->setFrameShape(QFrame::NoFrame);
-    m_cartLines->setFocusPolicy(Qt::NoFocus);
-    m_cartEmpty = new QLabel(frame);
-    m_cartEmpty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_cartTitle);
-    layout->addWidget(m_cartLines, 1);
-    layout->addWidget(m_cartEmpty, 1);
-    outer->addWidget(frame);
+    m_cart = new CartPanel(m_orderStore, m_storeStore, slot);
+    outer->addWidget(m_cart);
     return slot;
 }
 
@@ -266,19 +321,6 @@ void PosScreen::showProducts()
 void PosScreen::showCart()
 {
     m_model->setCart(m_orderStore.items());
-    m_cartLines->clear();
-    for (const auto& line : m_orderStore.items()) {
-        if (!line)
-            continue;
-        const QString text = helpers::formatNumber(line->quantity) + QStringLiteral(" x ")
-            + line->name.value_or(QString()) + QStringLiteral("    ")
-            + helpers::getAmountWithCurrency(line->price.value_or(0) * line->quantity.value_or(0),
-                m_storeStore.primaryCurrency().get());
-        m_cartLines->addItem(text);
-    }
-    const bool empty = m_orderStore.items().empty();
-    m_cartLines->setVisible(!empty);
-    m_cartEmpty->setVisible(empty);
 }
 
 void PosScreen::showConnection()
@@ -333,8 +375,10 @@ void PosScreen::retranslate()
     m_search->setPlaceholderText(translate("search_product"));
     m_createProduct->setToolTip(translate("create_product"));
     m_searchButton->setToolTip(translate("search_product"));
-    m_cartTitle->setText(translate("cart"));
-    m_cartEmpty->setText(translate("cart_empty"));
+    m_cart->retranslate();
+    m_savedOrdersButton->setToolTip(translate("saved"));
+    m_noteButton->setToolTip(translate("note"));
+    showCustomerButton();
     m_model->retranslate();
     showConnection();
     rebuildChips();
@@ -530,4 +574,151 @@ QCoro::Task<void> PosScreen::openProductSelector()
     m_selectorChipHost = nullptr;
     if (dialog)
         delete dialog.data();
+}
+
+// ---------------------------------------------------------------- cart lines and the sale's
+// editors
+
+QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line)
+{
+    if (!line)
+        co_return;
+    QPointer self(this);
+    const bool withPad = !Responsive::isMobile(window());
+    QPointer<CartLineDialog> dialog = new CartLineDialog(*line, withPad, this);
+    const CartLineDialog::Outcome outcome = co_await dialog->run();
+    if (!self || !dialog)
+        co_return;
+    const double quantity = dialog->quantity();
+    const QString note = dialog->note();
+    delete dialog.data();
+    if (outcome == CartLineDialog::Outcome::confirmed)
+        m_orderStore.changeQty(line, note, quantity);
+    else if (outcome == CartLineDialog::Outcome::removed)
+        m_orderStore.removeFromCart(line);
+}
+
+QCoro::Task<void> PosScreen::showDiscountDialog()
+{
+    QPointer self(this);
+    QPointer<DiscountDialog> dialog = new DiscountDialog(m_discountType, m_discountValue, this);
+    const DiscountDialog::Outcome outcome = co_await dialog->run();
+    if (!self || !dialog)
+        co_return;
+    m_discountValue = dialog->value();
+    m_discountType = dialog->type();
+    delete dialog.data();
+    if (outcome == DiscountDialog::Outcome::confirmed)
+        m_orderStore.calculate(m_discountType, m_discountValue);
+    else if (outcome == DiscountDialog::Outcome::cancelled)
+        m_discountType
+            = m_orderStore.newOrder()->discountType.value_or(QStringLiteral("percentage"));
+}
+
+QCoro::Task<void> PosScreen::showNoteEditor()
+{
+    QPointer self(this);
+    const std::shared_ptr<Order>& order = m_orderStore.newOrder();
+    QPointer<OrderNoteDialog> dialog
+        = new OrderNoteDialog(m_orderNote, order->showNoteInReceipt.value_or(false), this);
+    connect(dialog, &OrderNoteDialog::noteEdited, this, [this](const QString& note) {
+        m_orderNote = note;
+        m_orderStore.setNote(note);
+    });
+    connect(dialog, &OrderNoteDialog::showInReceiptToggled, this,
+        [this](bool on) { m_orderStore.newOrder()->showNoteInReceipt = on; });
+    co_await dialog->ask();
+    if (self && dialog)
+        delete dialog.data();
+}
+
+void PosScreen::showCustomerButton()
+{
+    const bool chosen = m_orderStore.customer() != nullptr;
+    m_customerButton->setIcon(chosen ? badgedIcon(QStringLiteral("person"),
+                                  QColor(0x43, 0xA0, 0x47), {}, devicePixelRatioF())
+                                     : AppIcons::icon(QStringLiteral("person_add")));
+    m_customerButton->setProperty("chosen", chosen);
+    m_customerButton->setToolTip(translate("customer"));
+}
+
+void PosScreen::showSavedOrdersButton()
+{
+    const auto& response = m_orderStore.savedOrdersResponse();
+    const size_t count = response && response->data ? response->data->size() : 0;
+    m_savedOrdersButton->setIcon(count == 0
+            ? AppIcons::icon(QStringLiteral("save"))
+            : badgedIcon(QStringLiteral("save"), QColor(0xE5, 0x39, 0x35),
+                count > 99 ? QStringLiteral("99+") : QString::number(count), devicePixelRatioF()));
+    m_savedOrdersButton->setProperty("count", qulonglong(count));
+}
+
+void PosScreen::onCustomerButton()
+{
+    if (const std::shared_ptr<Customer> customer = m_orderStore.customer())
+        detach(handleClickViewCustomer(customer));
+    else
+        handleClickAddCustomer();
+}
+
+void PosScreen::handleClickAddCustomer()
+{
+    if (m_picker)
+        return;
+    m_picker = CustomerPicker::open(m_orderStore, m_customerSearch, this);
+    connect(m_picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
+        m_customerSearch = text;
+        detach(m_orderStore.getCustomers(text));
+    });
+    connect(
+        m_picker, &CustomerPicker::picked, this, [this](const std::shared_ptr<Customer>& customer) {
+            m_orderStore.setCustomer(customer);
+            if (m_picker)
+                m_picker->close();
+            m_customerSearch.clear();
+            m_orderStore.searchCustomers();
+        });
+    connect(m_picker, &CustomerPicker::createRequested, this, &PosScreen::showCreateCustomerDialog);
+}
+
+void PosScreen::showCreateCustomerDialog()
+{
+    auto customer = std::make_shared<Customer>();
+    if (const auto& user = m_userStore.authUser())
+        customer->userId = user->id;
+    customer->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const auto& store = m_storeStore.currentStore())
+        customer->storeId = store->id;
+    auto& customers = locator.get<CustomerStore>();
+    customers.setCustomerActionType(QStringLiteral("create"));
+    customers.setCustomer(std::move(customer));
+    QPointer self(this);
+    CustomerCUScreen::openAsDialog(this, [self](const Customer& saved) {
+        if (!self)
+            return;
+        auto chosen = std::make_shared<Customer>(saved);
+        self->m_orderStore.setCustomer(chosen);
+        detach(self->m_orderStore.getCustomers(QString()));
+        if (self->m_picker)
+            self->m_picker->close();
+        QTimer::singleShot(100, self, [self, chosen] {
+            if (self)
+                detach(self->handleClickViewCustomer(chosen));
+        });
+    });
+}
+
+QCoro::Task<void> PosScreen::handleClickViewCustomer(std::shared_ptr<Customer> customer)
+{
+    if (!customer)
+        co_return;
+    QPointer self(this);
+    QPointer<CustomerCardDialog> dialog = new CustomerCardDialog(*customer, this);
+    const bool remove = co_await dialog->askRemove();
+    if (!self)
+        co_return;
+    if (dialog)
+        delete dialog.data();
+    if (remove)
+        clearCustomer();
 }

@@ -3,13 +3,19 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include "core/widgets/screen.h"
 #include "domain/entities/category.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
 #include "domain/entities/product.h"
 
 class BarcodeKeyboardListener;
+class CartPanel;
+class CustomerPicker;
 class OrderStore;
 class ProductGrid;
 class ProductGridModel;
@@ -18,7 +24,6 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -42,6 +47,15 @@ public:
     // One complete code read by the scanner.
     QCoro::Task<void> handleScan(QString code);
 
+    // The cart-line dialog: quantity (with the number pad on wider windows), note, removal.
+    QCoro::Task<void> handleClickCartItem(std::shared_ptr<OrderItem> line);
+    QCoro::Task<void> showDiscountDialog();
+    QCoro::Task<void> showNoteEditor();
+    // The customer picker over the whole window, with inline creation.
+    void handleClickAddCustomer();
+    // The card of the chosen customer, from which it can be taken out of the sale.
+    QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
+
     bool showsWideLayout() const { return m_wide; }
 
 protected:
@@ -64,6 +78,12 @@ private:
     QCoro::Task<void> askToCreateProduct(QString barcode);
     QCoro::Task<void> createProduct(std::shared_ptr<Product> product);
     QCoro::Task<void> openProductSelector();
+    void showCustomerButton();
+    void showSavedOrdersButton();
+    void onCustomerButton();
+    void showCreateCustomerDialog();
+    // Takes the customer out of the sale in progress.
+    void clearCustomer();
     std::shared_ptr<Product> newProduct(std::optional<QString> barcode) const;
 
     OrderStore& m_orderStore;
@@ -84,10 +104,11 @@ private:
     QScrollArea* m_chipScroll;
     ProductGridModel* m_model;
     ProductGrid* m_grid;
-    QLabel* m_cartTitle;
-    QListWidget* m_cartLines;
-    QLabel* m_cartEmpty;
+    CartPanel* m_cart;
     QLabel* m_connection;
+    QToolButton* m_savedOrdersButton;
+    QToolButton* m_noteButton;
+    QToolButton* m_customerButton;
     QToolButton* m_searchButton;
     QTimer* m_reload;
     BarcodeKeyboardListener* m_scanner;
@@ -98,4 +119,11 @@ private:
     QHBoxLayout* m_selectorChips = nullptr;
     QWidget* m_selectorChipHost = nullptr;
     QString m_selectorText;
+
+    // What the sale's editors keep between openings (and across sales).
+    QString m_discountType = QStringLiteral("percentage");
+    QString m_discountValue;
+    QString m_orderNote;
+    QString m_customerSearch;
+    QPointer<CustomerPicker> m_picker;
 };
