@@ -1,5 +1,6 @@
 #include "presentation/order/widgets/cart_panel.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,10 +124,14 @@ QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 void CartLineDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // The row's background (selection, hover) from the style; the rest is drawn here.
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
     base.text.clear();
-    QStyledItemDelegate::paint(painter, base, QModelIndex());
+    base.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -296,7 +301,7 @@ QWidget* CartPanel::buildButtons()
     column->setSpacing(5);
     m_save = cartButton("saveOrder", "save", "accent", box);
     m_discountButton = cartButton("discountButton", "percent", "primary", box);
-    m_clear = cartButton("clearCart", "close", "danger", box);
+    m_clear = cartButton("clearCart", "close", "red", box);
     m_bill = cartButton("billOrder", "printer", "primary", box);
     m_payBeside = cartButton("payOrder", "money", "success", box);
     m_payBelow = cartButton("payOrderBelow", "money", "success", box);

@@ -150,7 +150,7 @@ CustomerCardDialog::CustomerCardDialog(const Customer& customer, QWidget* parent
     }
     cancelButton()->setText(translate("remove_from_cart"));
     cancelButton()->setObjectName(QStringLiteral("removeCustomer"));
-    cancelButton()->setProperty("variant", QStringLiteral("danger"));
+    cancelButton()->setProperty("variant", QStringLiteral("red"));
     confirmButton()->setProperty("variant", QStringLiteral("success"));
     connect(cancelButton(), &QPushButton::clicked, this, [this] { m_remove = true; });
 }

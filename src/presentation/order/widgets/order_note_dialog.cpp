@@ -32,7 +32,7 @@ OrderNoteDialog::OrderNoteDialog(const QString& note, bool showInReceipt, QWidge
     m_note->setPlaceholderText(translate("note"));
     m_note->setFixedHeight(120);
     layout->addWidget(m_note);
-    cancelButton()->setProperty("variant", QStringLiteral("danger"));
+    cancelButton()->setProperty("variant", QStringLiteral("red"));
 
     connect(m_show, &QCheckBox::toggled, this, &OrderNoteDialog::showInReceiptToggled);
     connect(m_note, &QPlainTextEdit::textChanged, this,
