@@ -19,14 +19,20 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/session/app_session.h"
+#include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/components/print_requests.h"
+#include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/cart_line_dialog.h"
@@ -34,14 +40,21 @@
 #include "presentation/order/widgets/customer_picker.h"
 #include "presentation/order/widgets/discount_dialog.h"
 #include "presentation/order/widgets/order_note_dialog.h"
+#include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
+#include "presentation/order/widgets/receipt_dialog.h"
+#include "presentation/order/widgets/saved_orders_dialog.h"
+#include "presentation/order/widgets/table_person_dialog.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
+#include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
+#include "utils/widgets/common_widget.h"
+#include "utils/widgets/pdf_viewer.h"
 #include "utils/widgets/responsive.h"
 
 namespace {
@@ -165,6 +178,11 @@ PosScreen::PosScreen(QWidget* parent)
     connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
     connect(m_cart, &CartPanel::clearRequested, this,
         [this] { m_orderStore.clearCart(m_userStore.authUser(), m_storeStore.currentStore()); });
+    connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
+    connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
+    connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
+    connect(
+        m_savedOrdersButton, &QToolButton::clicked, this, [this] { detach(openSavedOrders()); });
     connect(m_noteButton, &QToolButton::clicked, this, [this] { detach(showNoteEditor()); });
     connect(m_customerButton, &QToolButton::clicked, this, &PosScreen::onCustomerButton);
     connect(&m_storeStore, &StoreStore::primaryCurrencyChanged, this,
@@ -721,4 +739,268 @@ QCoro::Task<void> PosScreen::handleClickViewCustomer(std::shared_ptr<Customer> c
         delete dialog.data();
     if (remove)
         clearCustomer();
+}
+
+// ---------------------------------------------------------------- save, bill and pay
+
+void PosScreen::tell(const QString& message, ToastTypes type)
+{
+    NotificationBanner::show(
+        window(), type, translate(type == ToastTypes::success ? "success" : "error"), message);
+}
+
+bool PosScreen::isRestaurant() const
+{
+    const auto& store = m_storeStore.currentStore();
+    return store && store->storeType == QStringLiteral("restaurant");
+}
+
+QString PosScreen::receiptLanguage() const
+{
+    return locator.get<LanguageStore>().locale();
+}
+
+void PosScreen::resetForm()
+{
+    m_primaryAmount.clear();
+    m_secondaryAmount.clear();
+    m_paymentNote.clear();
+    m_orderNote.clear();
+    m_title.clear();
+}
+
+void PosScreen::handleSave()
+{
+    if (m_orderStore.items().empty()) {
+        tell(translate("No items to save"));
+        return;
+    }
+    // An order taken back with a title (an empty one too) is saved as it is.
+    if (m_orderStore.newOrder()->title) {
+        detach(saveOrder());
+        return;
+    }
+    if (isRestaurant()) {
+        detach(m_orderStore.getTables());
+        detach(askTableAndSave());
+    } else {
+        detach(askTitleAndSave());
+    }
+}
+
+QCoro::Task<void> PosScreen::askTitleAndSave()
+{
+    QPointer self(this);
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QStringLiteral("edit"));
+    options.label = translate("title");
+    options.maxLength = 25;
+    auto* field = new TextFieldWidget(options);
+    field->setObjectName(QStringLiteral("saveTitle"));
+    field->setText(m_title);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(field, translate("save"), translate("confirm"), this);
+    dialog->setObjectName(QStringLiteral("saveTitleDialog"));
+    dialog->setMinimumWidth(600);
+    dialog->cancelButton()->setText(translate("close"));
+    dialog->setConfirmHandler([this, field, dialog]() -> QCoro::Task<bool> {
+        if (field->text().isEmpty() && !m_orderStore.customer()) {
+            showErrorMessage(
+                dialog, locator.get<AppSession>(), translate("Please input the title"));
+            co_return false;
+        }
+        co_return true;
+    });
+    field->lineEdit()->setFocus();
+    const bool confirmed = co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    const QString title = field->text();
+    delete dialog.data();
+    if (!confirmed)
+        co_return;
+    m_title = title;
+    m_orderStore.newOrder()->title = title;
+    detach(saveOrder());
+}
+
+QCoro::Task<void> PosScreen::askTableAndSave()
+{
+    QPointer self(this);
+    QPointer<TablePersonDialog> dialog = new TablePersonDialog(m_orderStore, this);
+    const bool confirmed = co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    if (confirmed)
+        dialog->apply();
+    delete dialog.data();
+    if (confirmed)
+        detach(saveOrder());
+}
+
+QCoro::Task<void> PosScreen::saveOrder()
+{
+    if (m_orderStore.inserting())
+        co_return;
+    QPointer self(this);
+    m_orderStore.newOrder()->status = QStringLiteral("P");
+    std::shared_ptr<User> user = m_userStore.authUser();
+    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
+    const std::shared_ptr<Order> saved = co_await m_orderStore.insert(user, store);
+    if (!saved)
+        co_return;
+    detach(m_orderStore.getSavedOrders());
+    if (self)
+        resetForm();
+    if (self)
+        self->tell(translate("order_saved"), ToastTypes::success);
+    if (store && store->storeType == QStringLiteral("restaurant") && self)
+        printOrderTasks(*saved);
+}
+
+void PosScreen::printOrderTasks(const Order& order)
+{
+    auto& printer = locator.get<PrintDispatcher>();
+    for (PrintRequest& request : orderTaskRequests(order, receiptLanguage()))
+        printer.submit(std::move(request));
+}
+
+void PosScreen::printReceipt(const Order& order)
+{
+    locator.get<PrintDispatcher>().submit(receiptRequest(m_storeStore.currentStore().get(), order,
+        m_storeStore.primaryCurrency().get(), receiptLanguage()));
+}
+
+QCoro::Task<void> PosScreen::handleBill()
+{
+    if (m_orderStore.items().empty()) {
+        tell(translate("no_item_to_bill"));
+        co_return;
+    }
+    if (m_orderStore.inserting())
+        co_return;
+    QPointer self(this);
+    m_orderStore.newOrder()->status = QStringLiteral("B");
+    std::shared_ptr<User> user = m_userStore.authUser();
+    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
+    const std::shared_ptr<Order> billed = co_await m_orderStore.insert(user, store);
+    if (!billed || !self)
+        co_return;
+    afterPaidOrBilled(billed);
+}
+
+void PosScreen::afterPaidOrBilled(const std::shared_ptr<Order>& order)
+{
+    const auto& store = m_storeStore.currentStore();
+    if (store && store->autoPrintReceipt == true)
+        printReceipt(*order);
+    else
+        detach(showReceiptDialog(order));
+    if (m_orderStore.isPendingOrder(*order))
+        detach(m_orderStore.getSavedOrders());
+    tell(translate("order_success"), ToastTypes::success);
+}
+
+QCoro::Task<void> PosScreen::handleOrder()
+{
+    if (m_orderStore.items().empty())
+        co_return;
+    QPointer self(this);
+    const Order& order = *m_orderStore.newOrder();
+    const double prefill = paymentMath::amountToPrefill(order.total, order.receivedAmount);
+    const std::shared_ptr<Currency> primary = m_storeStore.primaryCurrency();
+    const std::shared_ptr<Currency> secondary = m_storeStore.secondaryCurrency();
+    m_primaryAmount = helpers::formatNumberWithoutComma(prefill);
+    const std::optional<double> converted = paymentMath::convert(prefill,
+        primary ? primary->rate : std::nullopt, secondary ? secondary->rate : std::nullopt);
+    m_secondaryAmount = converted ? helpers::formatNumberWithoutComma(converted) : QString();
+
+    QPointer<PaymentDialog> dialog
+        = new PaymentDialog(m_orderStore, m_storeStore.currentStore().get(), primary, secondary,
+            {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
+    // Submit closes the dialog whatever the outcome; it is paid only when stored.
+    auto paid = std::make_shared<std::shared_ptr<Order>>();
+    dialog->setConfirmHandler([this, dialog, paid]() -> QCoro::Task<bool> {
+        // The closure may go with the dialog while the sale is on its way: keep copies.
+        const std::shared_ptr<std::shared_ptr<Order>> outcome = paid;
+        const PaymentDialog::Texts texts = dialog->texts();
+        m_primaryAmount = texts.primary;
+        m_secondaryAmount = texts.secondary;
+        m_paymentNote = texts.note;
+        std::shared_ptr<Order> stored = co_await handleSubmitPayment();
+        *outcome = std::move(stored);
+        co_return true;
+    });
+    co_await dialog->ask();
+    if (!self)
+        co_return;
+    if (dialog)
+        delete dialog.data();
+    // An amount typed and not paid, and its note, must not ride along on a later save.
+    if (!*paid) {
+        m_orderStore.clearPaymentAmount();
+        m_orderStore.setPaymentNote(std::nullopt);
+    }
+    resetForm();
+    if (!*paid)
+        co_return;
+    const std::shared_ptr<Order> sale = *paid;
+    const auto& store = m_storeStore.currentStore();
+    if (store && store->showPrintOption == true) {
+        Order invoiced = *sale;
+        co_await openInvoice(this, std::move(invoiced));
+        co_return;
+    }
+    afterPaidOrBilled(sale);
+}
+
+QCoro::Task<std::shared_ptr<Order>> PosScreen::handleSubmitPayment()
+{
+    if (m_orderStore.inserting())
+        co_return std::shared_ptr<Order> {};
+    m_orderStore.setPaymentAmount(m_primaryAmount);
+    m_orderStore.newOrder()->status = QStringLiteral("A");
+    std::shared_ptr<User> user = m_userStore.authUser();
+    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
+    std::shared_ptr<Order> paid = co_await m_orderStore.insert(user, store);
+    co_return paid;
+}
+
+QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
+{
+    QPointer self(this);
+    const Order shown = *order;
+    QPointer<ReceiptDialog> dialog = new ReceiptDialog(
+        m_storeStore.currentStore().get(), shown, m_storeStore.primaryCurrency().get(),
+        receiptLanguage(), [this, shown] { printReceipt(shown); }, this);
+    co_await dialog->ask();
+    if (self && dialog)
+        delete dialog.data();
+}
+
+QCoro::Task<void> PosScreen::openSavedOrders()
+{
+    QPointer self(this);
+    co_await m_orderStore.getSavedOrders();
+    if (self)
+        co_await showSavedOrders();
+}
+
+QCoro::Task<void> PosScreen::showSavedOrders()
+{
+    QPointer self(this);
+    const auto& response = m_orderStore.savedOrdersResponse();
+    std::vector<std::shared_ptr<Order>> orders;
+    if (response && response->data)
+        orders = *response->data;
+    QPointer<SavedOrdersDialog> dialog
+        = new SavedOrdersDialog(std::move(orders), m_storeStore.primaryCurrency(), isRestaurant(),
+            locator.get<Clock>().currentDateTime(), this);
+    co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    const std::shared_ptr<Order> chosen = dialog->chosen();
+    delete dialog.data();
+    if (chosen)
+        m_orderStore.extractSavedOrder(chosen);
 }

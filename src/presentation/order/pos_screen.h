@@ -12,6 +12,7 @@
 #include "domain/entities/customer.h"
 #include "domain/entities/order.h"
 #include "domain/entities/product.h"
+#include "utils/widgets/notification_banner.h"
 
 class BarcodeKeyboardListener;
 class CartPanel;
@@ -56,6 +57,19 @@ public:
     // The card of the chosen customer, from which it can be taken out of the sale.
     QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
 
+    // Ending a sale. Save keeps the order open ("P"; a restaurant picks its table and guests
+    // first, another store gives it a title); bill sends it as billed ("B"); pay opens the
+    // payment dialog, whose submit completes it ("A"). A press while the sale is on its way
+    // sends nothing more.
+    void handleSave();
+    QCoro::Task<void> saveOrder();
+    QCoro::Task<void> handleBill();
+    QCoro::Task<void> handleOrder();
+    // The orders saved and not yet paid; a tap puts one back into the cart.
+    QCoro::Task<void> showSavedOrders();
+    // Empties the payment, note and title fields and the add-to-cart dialog's state.
+    void resetForm();
+
     bool showsWideLayout() const { return m_wide; }
 
 protected:
@@ -84,6 +98,19 @@ private:
     void showCreateCustomerDialog();
     // Takes the customer out of the sale in progress.
     void clearCustomer();
+    QCoro::Task<void> askTitleAndSave();
+    QCoro::Task<void> askTableAndSave();
+    // Runs the submit of the payment dialog: the stored sale, null when it was not stored.
+    QCoro::Task<std::shared_ptr<Order>> handleSubmitPayment();
+    void afterPaidOrBilled(const std::shared_ptr<Order>& order);
+    void printOrderTasks(const Order& order);
+    void printReceipt(const Order& order);
+    QCoro::Task<void> showReceiptDialog(std::shared_ptr<Order> order);
+    QCoro::Task<void> openSavedOrders();
+    bool isRestaurant() const;
+    QString receiptLanguage() const;
+    // A banner on this screen's window.
+    void tell(const QString& message, ToastTypes type = ToastTypes::error);
     std::shared_ptr<Product> newProduct(std::optional<QString> barcode) const;
 
     OrderStore& m_orderStore;
@@ -125,5 +152,9 @@ private:
     QString m_discountValue;
     QString m_orderNote;
     QString m_customerSearch;
+    QString m_title;
+    QString m_primaryAmount;
+    QString m_secondaryAmount;
+    QString m_paymentNote;
     QPointer<CustomerPicker> m_picker;
 };

@@ -17,74 +17,7 @@
 
 namespace {
 
-class CartPanelTest : public PosScreenTest {
-protected:
-    // Makes the store the current one (with a dollar before amounts) and starts a new sale
-    // under it, as the sale screen does for a store chosen before it opens.
-    std::shared_ptr<StoreModel> useStore(const char* type, std::optional<QString> taxType = {},
-        std::optional<QString> taxName = {}, std::optional<double> taxRate = {})
-    {
-        auto store = std::make_shared<StoreModel>(test::storeOf(type, test::allPermissions()));
-        store->id = storeId;
-        store->name = QStringLiteral("Corner Shop");
-        store->taxType = std::move(taxType);
-        store->taxName = std::move(taxName);
-        store->taxRate = taxRate;
-        auto dollar = std::make_shared<Currency>();
-        dollar->name = QStringLiteral("US Dollar");
-        dollar->symbol = QStringLiteral("$");
-        dollar->rate = 1;
-        dollar->position = QStringLiteral("before");
-        store->primaryCurrency = dollar;
-        EXPECT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
-        orders().createNewForm(locator.get<UserStore>().authUser(), store);
-        return store;
-    }
-
-    std::shared_ptr<Product> product(PosScreen* pos, const char* name)
-    {
-        ProductGrid* grid = child<ProductGrid>(pos, "productGrid");
-        return grid->gridModel()->product(rowOf(grid, name));
-    }
-    // Water 1 x 0.5, Cookie 2 x 1.2, Latte (Large) 0.5 x 3: subtotal 4.4, quantity 3.5.
-    void fillCart(PosScreen* pos)
-    {
-        orders().addToCart(product(pos, "Water"));
-        orders().addToCart(product(pos, "Cookie"), {}, 2);
-        const auto latte = product(pos, "Latte");
-        orders().addToCart(latte, (*latte->variants)[1], 0.5);
-    }
-    static QString text(QWidget* in, const char* name) { return child<QLabel>(in, name)->text(); }
-
-    template <class Dialog> Dialog* dialogOf(QWidget* pos)
-    {
-        Dialog* dialog = nullptr;
-        test::waitUntil([&] {
-            dialog = pos->findChild<Dialog*>();
-            return dialog && dialog->isVisible();
-        });
-        return dialog;
-    }
-    void tapLine(PosScreen* pos, int row)
-    {
-        auto* view = child<RecordTableView>(pos, "cartLines");
-        ASSERT_TRUE(test::waitUntil([&] { return view->isVisible(); }));
-        const QRect rect = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-    void setDiscount(PosScreen* pos, const char* type, const char* value)
-    {
-        click(pos, "discountButton");
-        auto* dialog = dialogOf<DiscountDialog>(pos);
-        ASSERT_TRUE(dialog);
-        click(dialog, type);
-        QLineEdit* field = child<QLineEdit>(dialog, "discountValue");
-        field->selectAll();
-        QTest::keyClicks(field, QString::fromLatin1(value));
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<DiscountDialog*>(); }));
-    }
-};
+using CartPanelTest = SaleScreenTest;
 
 TEST_F(CartPanelTest, TotalsShowDiscountsAndBothTaxKinds)
 {
