@@ -220,6 +220,23 @@ TEST_F(CheckoutTest, PayingPrintsTheReceiptOfTheSaleWhenReceiptsPrintThemselves)
     EXPECT_EQ(printed, test::thresholded(renderLayout(expected)));
 }
 
+TEST_F(CheckoutTest, BillingPrintsTheReceiptWhenReceiptsPrintThemselves)
+{
+    useStore("restaurant", {}, {}, {}, [](StoreModel& store) { store.autoPrintReceipt = true; });
+    addAutomaticPrinter();
+    auto pos = openPos();
+    click(pos.get(), "billOrder");
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("No items to bill"));
+    fillTwelveFifty(pos.get());
+    click(pos.get(), "billOrder");
+    click(pos.get(), "billOrder");
+    ASSERT_TRUE(test::waitUntil([&] { return network().jobs.size() == 1; }));
+    EXPECT_EQ(postedOrders().size(), 1u) << "a second press while the first is on its way";
+    EXPECT_EQ(postedOrders().front().json["status"], "B");
+    EXPECT_FALSE(pos->findChild<ReceiptDialog*>());
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+}
+
 TEST_F(CheckoutTest, TheReceiptDialogPrintsAndSharesIntoTheDocumentsFolder)
 {
     useStore("restaurant");
@@ -433,6 +450,69 @@ TEST_F(CheckoutTest, SavedOrdersComeBackIntoTheCart)
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<SavedOrdersDialog*>(); }));
     }
     EXPECT_EQ(orders().newOrder(), resumed);
+}
+
+} // namespace
+
+namespace {
+
+// A mart whose back end is out of reach when the sale is paid.
+class OfflineCheckoutTest : public CheckoutTest {
+protected:
+    bool startOffline() const override { return true; }
+};
+
+TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
+{
+    useStore("mart");
+    auto pos = std::make_unique<PosScreen>();
+    pos->resize(1600, 900);
+    pos->show();
+    auto soap = std::make_shared<Product>();
+    soap->id = 77;
+    soap->uuid = QStringLiteral("soap");
+    soap->name = QStringLiteral("Soap");
+    soap->price = 2.5;
+    orders().addToCart(soap, {}, 2);
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt) << "the sale was stored here";
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+    receipt->reject();
+    EXPECT_TRUE(orders().items().empty());
+
+    // The order list shows it first, without a server id: not yet sent.
+    test::await(orders().getOrders());
+    const auto& listed = orders().ordersResponse();
+    ASSERT_TRUE(listed && listed->data && listed->data->size() == 1);
+    const Order& kept = *listed->data->front();
+    EXPECT_FALSE(kept.id);
+    EXPECT_EQ(kept.status, QStringLiteral("A"));
+    EXPECT_EQ(kept.total, 5.0);
+    ASSERT_TRUE(kept.payments && kept.payments->size() == 1);
+    EXPECT_EQ(kept.payments->front()->amount, 5.0);
+    pos.reset();
+
+    // The program starts again and the back end answers: the sale goes once.
+    graph.rebuild(backend.baseUrl());
+    // The secret store of the tests keeps the token for one run only.
+    test::await(locator.get<SharedPreferenceHelper>().saveAuthToken(
+        QString::fromStdString(backend.issueToken(ownerId))));
+    auto& stores = locator.get<StoreStore>();
+    std::optional<bool> restored = test::await(stores.init());
+    ASSERT_TRUE(stores.currentStore());
+    for (int push = 0; push < 2; ++push) {
+        const SendTempResult sent = test::await(stores.sendTempData());
+        EXPECT_TRUE(isSendTempAccepted(sent)) << sendTempResultText(sent).toStdString();
+    }
+    const std::vector<Json> received = backend.records(storeId, "orders");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received.front()["uuid"], kept.uuid->toStdString());
+    EXPECT_EQ(requestsTo("POST", "/api/orders/send-temp").size(), 1u)
+        << "nothing left to send the second time";
+    (void)restored;
 }
 
 } // namespace
