@@ -37,10 +37,18 @@ inline std::optional<double> convert(
     return result;
 }
 
-// The change to give back: what was handed over above what is due, none when nothing is.
+// Amounts as they are shown: to the cent.
+inline double toCents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+// The change to give back: what was handed over above what is due, none when nothing is. Both
+// count to the cent, as shown: a total of 3724.875 shows as 3,724.88, and 3724.88 handed over
+// leaves no change.
 inline std::optional<double> change(double received, double due)
 {
-    const double rest = received - due;
+    const double rest = toCents(toCents(received) - toCents(due));
     if (!std::isfinite(rest) || rest <= 0.0)
         return std::nullopt;
     return rest;

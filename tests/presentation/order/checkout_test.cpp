@@ -36,7 +36,9 @@ TEST(PaymentMathTest, ConvertsChangesAndPrefills)
     EXPECT_EQ(paymentMath::convert(10, 1, 0), std::nullopt) << "a rate of 0 gives nothing";
     EXPECT_EQ(paymentMath::convert(10, 0, 4100), std::nullopt);
     EXPECT_EQ(paymentMath::change(14.63, 12.5).has_value(), true);
-    EXPECT_NEAR(*paymentMath::change(14.63, 12.5), 2.13, 1e-9);
+    EXPECT_EQ(paymentMath::change(14.63, 12.5), 2.13);
+    EXPECT_EQ(paymentMath::change(3724.88, 3724.875), std::nullopt)
+        << "the total as shown, to the cent, is paid";
     EXPECT_EQ(paymentMath::change(12.5, 12.5), std::nullopt);
     EXPECT_EQ(paymentMath::change(10, 12.5), std::nullopt) << "no line for what is still due";
     EXPECT_EQ(paymentMath::amountIn(QStringLiteral("1.2.3")), std::nullopt);

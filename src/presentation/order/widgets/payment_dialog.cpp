@@ -107,7 +107,8 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
         if (m_secondary) {
             auto* second = plain(secondaryAmount(amount), box, Qt::AlignRight);
             second->setObjectName(QStringLiteral("secondary_") + QString::fromLatin1(key));
-            second->setMinimumWidth(140);
+            second->setMinimumWidth(150);
+            second->setContentsMargins(0, 0, 16, 0);
             grid->addWidget(second, row, 2);
         }
         ++row;

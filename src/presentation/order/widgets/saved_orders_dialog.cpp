@@ -53,7 +53,7 @@ QVariant SavedOrderModel::data(const QModelIndex& index, int role) const
         return labelOf(order) + QLatin1Char('\n') + relativeTime(then, m_now);
     }
     if (role == Qt::DisplayRole && key == QLatin1String("status"))
-        return m_withStatus ? order.getStatusText() : QString();
+        return m_withStatus ? translate(order.getStatusText()) : QString();
     if (role == Qt::ForegroundRole && key == QLatin1String("status") && m_withStatus) {
         if (const std::optional<QColor> color = order.getStatusColor())
             return *color;

@@ -19,9 +19,11 @@ namespace {
 
 constexpr int personButtons = 20;
 
+// Outlined, or green when chosen.
 void markChosen(QPushButton* button, bool chosen)
 {
-    button->setProperty("variant", chosen ? QStringLiteral("success") : QStringLiteral("text"));
+    button->setProperty("variant", chosen ? QVariant(QStringLiteral("success")) : QVariant());
+    button->setProperty("chip", !chosen);
     button->setProperty("selected", chosen);
     button->style()->unpolish(button);
     button->style()->polish(button);
@@ -104,6 +106,10 @@ void TablePersonDialog::showTables()
         });
         m_tables->addWidget(button);
     }
+    // Tables may arrive after the dialog opened: it grows to show them all.
+    m_tableHost->updateGeometry();
+    if (isVisible())
+        adjustSize();
 }
 
 void TablePersonDialog::choosePersons(int count)
