@@ -8,7 +8,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/widgets/flow_layout.h"
 #include "core/widgets/text_style.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
@@ -18,6 +17,7 @@
 namespace {
 
 constexpr int personButtons = 20;
+constexpr int tablesPerRow = 6;
 
 // Outlined, or green when chosen.
 void markChosen(QPushButton* button, bool chosen)
@@ -55,7 +55,9 @@ TablePersonDialog::TablePersonDialog(OrderStore& orders, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_tableHost = new QWidget(content);
     m_tableHost->setObjectName(QStringLiteral("tableButtons"));
-    m_tables = new FlowLayout(m_tableHost);
+    m_tables = new QGridLayout(m_tableHost);
+    m_tables->setContentsMargins(0, 0, 0, 0);
+    m_tables->setSpacing(6);
     layout->addWidget(m_tableHost);
     layout->addSpacing(12);
     auto* heading = new QLabel(translate("person_count"), content);
@@ -93,6 +95,7 @@ void TablePersonDialog::showTables()
         delete item->widget();
         delete item;
     }
+    int shown = 0;
     for (const auto& table : m_orders.tables()) {
         if (!table || table->status != true)
             continue;
@@ -104,7 +107,8 @@ void TablePersonDialog::showTables()
             m_tableId = id;
             showTables();
         });
-        m_tables->addWidget(button);
+        m_tables->addWidget(button, shown / tablesPerRow, shown % tablesPerRow);
+        ++shown;
     }
     // Tables may arrive after the dialog opened: it grows to show them all.
     m_tableHost->updateGeometry();

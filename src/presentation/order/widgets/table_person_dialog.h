@@ -4,8 +4,8 @@
 
 #include "core/widgets/confirm_dialog.h"
 
-class FlowLayout;
 class OrderStore;
+class QGridLayout;
 class QLineEdit;
 
 // The table and the number of guests of a restaurant order, picked before it is saved. The
@@ -28,7 +28,7 @@ private:
     OrderStore& m_orders;
     std::optional<qint64> m_tableId;
     QWidget* m_tableHost;
-    FlowLayout* m_tables;
+    QGridLayout* m_tables;
     QWidget* m_personHost;
     QLineEdit* m_persons;
 };
