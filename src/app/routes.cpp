@@ -18,6 +18,8 @@
 #include "presentation/printer/printer_list_screen.h"
 #include "presentation/printer/printer_screen.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/report/report_sale_screen.h"
+#include "presentation/report/report_screen.h"
 #include "presentation/setting/setting_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
@@ -74,8 +76,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/printer_cu"), makeScreen<PrinterCUScreen>},
         {QStringLiteral("/currency_list"), nullptr},
         {QStringLiteral("/currency_cu"), nullptr},
-        {QStringLiteral("/report"), nullptr},
-        {QStringLiteral("/reportSale"), nullptr},
+        {QStringLiteral("/report"), makeScreen<ReportScreen>},
+        {QStringLiteral("/reportSale"), makeScreen<ReportSaleScreen>},
         {QStringLiteral("/report-by-customer"), nullptr},
         {QStringLiteral("/report-by-customers-unpaid"), nullptr},
         {QStringLiteral("/report-by-users"), nullptr},

@@ -46,7 +46,12 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setProperty("variant", QStringLiteral("primary"));
     m_confirm->setDefault(true);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (m_cancelHandler)
+            m_cancelHandler();
+        else
+            reject();
+    });
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { detach(confirm()); });
 
     auto* titleRow = new QHBoxLayout;
@@ -72,6 +77,11 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
 void ConfirmDialog::setConfirmHandler(std::function<QCoro::Task<bool>()> handler)
 {
     m_handler = std::move(handler);
+}
+
+void ConfirmDialog::setCancelHandler(std::function<void()> handler)
+{
+    m_cancelHandler = std::move(handler);
 }
 
 QCoro::Task<void> ConfirmDialog::confirm()
