@@ -54,6 +54,16 @@ void seedSalesHistory(
     FakeBackend& backend, qint64 storeId, const std::vector<Json>& staff, int firstNumber, int days)
 {
     Dice dice;
+    // Regulars who buy now and then, beside the customers the store started with.
+    const char* const regulars[][3] = {{"Sok Dara", "012 345 001", "dara.sok@example.com"},
+        {"Heng Sreyneang", "017 222 310", ""}, {"Pich Rithy", "092 410 778", "rithy@example.com"},
+        {"Mao Sothea", "085 600 123", ""}, {"Ly Chenda", "011 909 808", "chenda.ly@example.com"},
+        {"Ouk Vibol", "016 707 404", ""}};
+    for (const auto& regular : regulars)
+        backend.add(storeId, "customers",
+            Json {{"name", regular[0]}, {"phone", regular[1]},
+                {"email", *regular[2] ? Json(regular[2]) : Json()}, {"address", "Phnom Penh"},
+                {"status", 1}, {"store_id", storeId}, {"sync_type", nullptr}});
     const std::vector<Json> products = backend.records(storeId, "products");
     const std::vector<Json> customers = backend.records(storeId, "customers");
     const Json methods = Json::array(

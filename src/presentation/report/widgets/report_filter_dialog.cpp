@@ -59,7 +59,7 @@ ReportFilterDialog::ReportFilterDialog(
         m_search = new QLineEdit(content());
         m_search->setObjectName(QStringLiteral("filterSearch"));
         m_search->setPlaceholderText(translate("search") + QStringLiteral("..."));
-        m_search->setText(m_values.search);
+        m_search->setText(m_values.search.value_or(QString()));
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_values.search = text;
             emit changed();
@@ -141,7 +141,7 @@ ReportFilterDialog::ReportFilterDialog(
     confirmButton()->setProperty("variant", QStringLiteral("success"));
     cancelButton()->setObjectName(QStringLiteral("filterResetButton"));
     cancelButton()->setText(translate("reset_filter"));
-    cancelButton()->setProperty("variant", QStringLiteral("danger"));
+    cancelButton()->setProperty("variant", QStringLiteral("red"));
     cancelButton()->setVisible(m_member.resetButton);
     for (QPushButton* button : {confirmButton(), cancelButton()}) {
         button->style()->unpolish(button);
@@ -185,7 +185,7 @@ void ReportFilterDialog::refresh()
     m_to->setText(shownDate(m_values.endDate));
     if (m_search && m_search->text() != m_values.search) {
         const QSignalBlocker quiet(m_search);
-        m_search->setText(m_values.search);
+        m_search->setText(m_values.search.value_or(QString()));
     }
     if (m_all) {
         setSelected(m_all, !m_values.unpaid.value_or(false));

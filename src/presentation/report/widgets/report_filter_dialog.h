@@ -20,7 +20,7 @@ struct User;
 struct ReportFilterValues {
     std::optional<QDateTime> startDate;
     std::optional<QDateTime> endDate;
-    QString search;
+    std::optional<QString> search; // none until something is typed
     std::optional<bool> unpaid; // none: all orders; true: unpaid only
     std::shared_ptr<User> employee; // sale report only
     std::shared_ptr<Customer> customer; // sale report only
