@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,11 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setProperty("variant", QStringLiteral("primary"));
     m_confirm->setDefault(true);
+    // The buttons may have been styled when the box adopted them: style them by variant now.
+    for (QPushButton* button : {m_cancel, m_confirm}) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     connect(m_buttons, &QDialogButtonBox::rejected, this, [this] {
         if (m_cancelHandler)
             m_cancelHandler();

@@ -234,6 +234,8 @@ QCoro::Task<std::optional<QDate>> ReportFilterDialog::pickDate(QWidget* parent, 
     calendar->setSelectedDate(today);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in the interface's language.
+    calendar->setLocale(AppLocalizations::current().locale());
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(calendar, translate("select_date"), translate("ok"), parent);
     dialog->setObjectName(QStringLiteral("datePickerDialog"));
