@@ -57,13 +57,15 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_summary);
     column->addWidget(m_totalsBox);
     column->addWidget(m_list, 1);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(10, 10, 10, 10);
     footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
     column->addLayout(footer);
+    // The summary stays above an empty report too.
+    m_summary->setContentsMargins(8, 8, 8, 8);
+    body()->addWidget(m_summary);
     body()->addWidget(m_empty, 1);
     m_page = new ContentWrapper(content);
     body()->addWidget(m_page, 1);
