@@ -99,6 +99,8 @@ ReportByCustomersScreen::ReportByCustomersScreen(QWidget* parent)
 
 ReportByCustomersScreen::~ReportByCustomersScreen()
 {
+    // What is replaced below is for the next visit: this screen no longer follows the store.
+    disconnect(&m_reports, nullptr, this, nullptr);
     // The next visit starts without a filter, on the first page.
     m_reports.setGetReportByCustomersParams({});
 }
@@ -182,6 +184,8 @@ ReportByCustomersUnpaidScreen::ReportByCustomersUnpaidScreen(QWidget* parent)
 
 ReportByCustomersUnpaidScreen::~ReportByCustomersUnpaidScreen()
 {
+    // What is replaced below is for the next visit: this screen no longer follows the store.
+    disconnect(&m_reports, nullptr, this, nullptr);
     m_reports.setGetReportByCustomersUnpaidParams({});
     m_reports.setReportByCustomersUnpaidResponse(std::nullopt);
 }
@@ -260,6 +264,8 @@ ReportByDatesScreen::ReportByDatesScreen(QWidget* parent)
 
 ReportByDatesScreen::~ReportByDatesScreen()
 {
+    // What is replaced below is for the next visit: this screen no longer follows the store.
+    disconnect(&m_reports, nullptr, this, nullptr);
     m_reports.setGetReportByDatesParams({});
 }
 
@@ -336,6 +342,8 @@ ReportByUsersScreen::ReportByUsersScreen(QWidget* parent)
 
 ReportByUsersScreen::~ReportByUsersScreen()
 {
+    // What is replaced below is for the next visit: this screen no longer follows the store.
+    disconnect(&m_reports, nullptr, this, nullptr);
     m_reports.setGetReportByUsersParams({});
 }
 
@@ -468,6 +476,8 @@ ReportStockScreen::ReportStockScreen(bool ingredients, QWidget* parent)
 
 ReportStockScreen::~ReportStockScreen()
 {
+    // What is replaced below is for the next visit: this screen no longer follows the store.
+    disconnect(&m_reports, nullptr, this, nullptr);
     // The next visit shows today's movements.
     const QDateTime now = m_clock.currentDateTime();
     if (m_ingredients) {

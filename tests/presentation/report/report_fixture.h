@@ -5,12 +5,33 @@
 #include <QSignalSpy>
 
 #include "core/time/clock.h"
+#include "core/widgets/record_list.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "support/stores.h"
 #include "utils/widgets/routes.h"
+
+namespace reportTest {
+
+// The rows of a report list as their texts.
+inline QStringList rowsOf(RecordTableView* view)
+{
+    QStringList rows;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows << view->model()->index(row, 0).data().toString();
+    return rows;
+}
+
+inline void clickRow(RecordTableView* view, int row)
+{
+    view->scrollTo(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        view->visualRect(view->model()->index(row, 0)).center());
+}
+
+} // namespace reportTest
 
 // The owner of "Corner Mart" signed in, with the store chosen and the back end holding the
 // sales the reports sum up.

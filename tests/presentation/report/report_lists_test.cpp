@@ -8,22 +8,10 @@
 #include "presentation/report/report_list_screens.h"
 #include "presentation/report/widgets/report_filter_dialog.h"
 
+using reportTest::clickRow;
+using reportTest::rowsOf;
+
 namespace {
-
-QStringList rowsOf(RecordTableView* view)
-{
-    QStringList rows;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        rows << view->model()->index(row, 0).data().toString();
-    return rows;
-}
-
-void clickRow(RecordTableView* view, int row)
-{
-    view->scrollTo(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-        view->visualRect(view->model()->index(row, 0)).center());
-}
 
 ReportFilterDialog* filterDialog()
 {

@@ -14,22 +14,10 @@
 #include "presentation/report/widgets/report_filter_dialog.h"
 #include "presentation/report/widgets/report_rows.h"
 
+using reportTest::clickRow;
+using reportTest::rowsOf;
+
 namespace {
-
-QStringList rowsOf(RecordTableView* view)
-{
-    QStringList rows;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        rows << view->model()->index(row, 0).data().toString();
-    return rows;
-}
-
-void clickRow(RecordTableView* view, int row)
-{
-    view->scrollTo(view->model()->index(row, 0));
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
 
 template <class T> T* topLevel(const char* name)
 {
