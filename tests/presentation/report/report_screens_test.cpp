@@ -213,8 +213,9 @@ TEST_F(ReportScreensTest, TheChartDrawsOneBluePlusRedGroupPerDayWithItsAmounts)
     EXPECT_TRUE(chart.toolTipText(0, 0).isEmpty());
 }
 
-TEST(ReportRows, MissingPartsShowTheirFallbacks)
+TEST_F(ReportScreensTest, RowsShowTheirFallbacksForMissingParts)
 {
+    build(); // the English table
     ReportByCustomer walkIn;
     walkIn.ordersTotal = 8.0;
     walkIn.ordersTotalUnpaid = 0.0;
