@@ -37,6 +37,7 @@
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
+#include "presentation/table/store/table_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_session.h"
 
@@ -112,6 +113,19 @@ std::unique_ptr<ProductStore> makeProductStore()
             .findProductByBarcode = use<FindProductByBarcodeUseCase>(),
             .findProductById = use<FindProductByIdUseCase>(),
             .updateProductIngredient = use<UpdateProductIngredientUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
+std::unique_ptr<TableStore> makeTableStore()
+{
+    return std::make_unique<TableStore>(
+        TableUseCases {
+            .getTables = use<GetTablesUseCase>(),
+            .getTablesLocal = use<GetTablesLocalUseCase>(),
+            .insert = use<InsertTableUseCase>(),
+            .update = use<UpdateTableUseCase>(),
+            .remove = use<DeleteTableUseCase>(),
         },
         locator.create<ErrorStore>());
 }
@@ -256,6 +270,7 @@ void StoreModule::registerStores()
                 : std::make_unique<FileDialogImagePicker>());
     }
     locator.registerSingleton(makeCurrencyStore());
+    locator.registerSingleton(makeTableStore());
     locator.registerSingleton(makeReportStore());
 
     auto& settings = locator.get<DeviceSettings>();
