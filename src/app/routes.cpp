@@ -21,6 +21,9 @@
 #include "presentation/printer/printer_list_screen.h"
 #include "presentation/printer/printer_screen.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/report/report_list_screens.h"
+#include "presentation/report/report_sale_screen.h"
+#include "presentation/report/report_screen.h"
 #include "presentation/setting/setting_screen.h"
 #include "presentation/store/store_cu_screen.h"
 #include "presentation/store/store_list_screen.h"
@@ -82,14 +85,14 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/printer_cu"), makeScreen<PrinterCUScreen>},
         {QStringLiteral("/currency_list"), makeScreen<CurrencyListScreen>},
         {QStringLiteral("/currency_cu"), makeScreen<CurrencyCUScreen>},
-        {QStringLiteral("/report"), nullptr},
-        {QStringLiteral("/reportSale"), nullptr},
-        {QStringLiteral("/report-by-customer"), nullptr},
-        {QStringLiteral("/report-by-customers-unpaid"), nullptr},
-        {QStringLiteral("/report-by-users"), nullptr},
-        {QStringLiteral("/report-by-dates"), nullptr},
-        {QStringLiteral("/report-stock-products"), nullptr},
-        {QStringLiteral("/report-stock-ingredients"), nullptr},
+        {QStringLiteral("/report"), makeScreen<ReportScreen>},
+        {QStringLiteral("/reportSale"), makeScreen<ReportSaleScreen>},
+        {QStringLiteral("/report-by-customer"), makeScreen<ReportByCustomersScreen>},
+        {QStringLiteral("/report-by-customers-unpaid"), makeScreen<ReportByCustomersUnpaidScreen>},
+        {QStringLiteral("/report-by-users"), makeScreen<ReportByUsersScreen>},
+        {QStringLiteral("/report-by-dates"), makeScreen<ReportByDatesScreen>},
+        {QStringLiteral("/report-stock-products"), makeScreen<ReportStockProductsScreen>},
+        {QStringLiteral("/report-stock-ingredients"), makeScreen<ReportStockIngredientsScreen>},
     };
     return table;
 }

@@ -155,6 +155,7 @@ QPushButton:disabled { background: %9; color: grey; }
 QPushButton[flat="true"], QToolButton { background: transparent; color: %3; border: none;
               padding: 6px; }
 QPushButton[flat="true"]:hover, QToolButton:hover { background: %8; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: white; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
               background: %4; color: %3; border: 1px solid grey; border-radius: 4px;
               padding: 8px; selection-background-color: %6; selection-color: white; }

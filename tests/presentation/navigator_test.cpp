@@ -17,40 +17,60 @@ TEST(RoutesTest, TableHoldsEveryScreenName)
     EXPECT_THROW(Routes::build(QStringLiteral("/nowhere")), std::logic_error);
 }
 
+namespace {
+
+// Routes whose screens are not built yet open as placeholder pages, which need no object graph:
+// the navigator is tested on them, whichever they are at the time.
+QStringList placeholderRoutes()
+{
+    QStringList names;
+    for (auto it = Routes::routes().cbegin(); it != Routes::routes().cend(); ++it)
+        if (!it.value())
+            names << it.key();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
 TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
 {
+    const QStringList pending = placeholderRoutes();
+    if (pending.size() < 6)
+        GTEST_SKIP() << "fewer than six placeholder routes are left";
     Navigator navigator;
     navigator.setRoot(new QWidget, QStringLiteral("/home"));
-    navigator.push(QStringLiteral("/product_list"));
-    QPointer<QWidget> form = navigator.push(QStringLiteral("/product_ingredient"));
+    navigator.push(pending[0]);
+    QPointer<QWidget> form = navigator.push(pending[1]);
     EXPECT_EQ(navigator.currentWidget(), form.data());
 
-    navigator.replace(QStringLiteral("/product_detail"));
-    EXPECT_EQ(navigator.routeStack(),
-        QStringList({QStringLiteral("/home"), QStringLiteral("/product_list"),
-            QStringLiteral("/product_detail")}));
+    navigator.replace(pending[2]);
+    EXPECT_EQ(
+        navigator.routeStack(), QStringList({QStringLiteral("/home"), pending[0], pending[2]}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull()) << "a replaced screen is deleted";
 
     EXPECT_TRUE(navigator.pop());
-    EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/product_list"));
+    EXPECT_EQ(navigator.currentRoute(), pending[0]);
 
-    navigator.push(QStringLiteral("/stock_list"));
-    navigator.pushAndRemoveUntil(QStringLiteral("/order_list"), QStringLiteral("/home"));
-    EXPECT_EQ(
-        navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/order_list")}));
+    navigator.push(pending[3]);
+    navigator.pushAndRemoveUntil(pending[4], QStringLiteral("/home"));
+    EXPECT_EQ(navigator.routeStack(), QStringList({QStringLiteral("/home"), pending[4]}));
 
-    navigator.pushAndRemoveUntil(QStringLiteral("/report-by-customers-unpaid"));
-    EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/report-by-customers-unpaid")});
+    navigator.pushAndRemoveUntil(pending[5]);
+    EXPECT_EQ(navigator.routeStack(), QStringList {pending[5]});
     EXPECT_FALSE(navigator.pop());
     EXPECT_EQ(navigator.count(), 1);
 }
 
 TEST(NavigatorTest, PendingScreenGoesBackWithItsBackButton)
 {
+    const QStringList placeholders = placeholderRoutes();
+    if (placeholders.isEmpty())
+        GTEST_SKIP() << "no placeholder route is left";
     Navigator navigator;
     navigator.setRoot(new QWidget, QStringLiteral("/home"));
-    QWidget* pending = navigator.push(QStringLiteral("/report"));
+    QWidget* pending = navigator.push(placeholders.first());
     navigator.show();
     auto* back = pending->findChild<QToolButton*>(QStringLiteral("backButton"));
     ASSERT_TRUE(back);

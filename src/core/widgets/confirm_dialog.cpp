@@ -47,7 +47,17 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setProperty("variant", QStringLiteral("primary"));
     m_confirm->setDefault(true);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The buttons may have been styled when the box adopted them: style them by variant now.
+    for (QPushButton* button : {m_cancel, m_confirm}) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+    connect(m_buttons, &QDialogButtonBox::rejected, this, [this] {
+        if (m_cancelHandler)
+            m_cancelHandler();
+        else
+            reject();
+    });
     connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { detach(confirm()); });
 
     auto* titleRow = new QHBoxLayout;
@@ -73,6 +83,11 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
 void ConfirmDialog::setConfirmHandler(std::function<QCoro::Task<bool>()> handler)
 {
     m_handler = std::move(handler);
+}
+
+void ConfirmDialog::setCancelHandler(std::function<void()> handler)
+{
+    m_cancelHandler = std::move(handler);
 }
 
 QCoro::Task<void> ConfirmDialog::confirm()

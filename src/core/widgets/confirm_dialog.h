@@ -29,6 +29,10 @@ public:
         std::optional<QString> confirmText, QWidget* parent);
 
     void setConfirmHandler(std::function<QCoro::Task<bool>()> handler);
+    // With a cancel handler the cancel button runs it and the dialog stays open (a dialog
+    // whose second button acts, such as a filter's reset); Escape and the close button still
+    // close it.
+    void setCancelHandler(std::function<void()> handler);
 
     // Opens the dialog (window-modal) and ends when it closes: true when confirmed.
     QCoro::Task<bool> ask();
@@ -51,6 +55,7 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_confirm;
     std::function<QCoro::Task<bool>()> m_handler;
+    std::function<void()> m_cancelHandler;
     bool m_confirming = false;
 };
 

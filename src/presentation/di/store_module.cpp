@@ -14,6 +14,7 @@
 #include "domain/usecases/order_use_cases.h"
 #include "domain/usecases/printer_use_cases.h"
 #include "domain/usecases/product_use_cases.h"
+#include "domain/usecases/report_use_cases.h"
 #include "domain/usecases/store_use_cases.h"
 #include "domain/usecases/supplier_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
@@ -30,6 +31,7 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/product/store/product_store.h"
+#include "presentation/report/store/report_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
@@ -178,6 +180,21 @@ std::unique_ptr<SupplierStore> makeSupplierStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<ReportStore> makeReportStore()
+{
+    return std::make_unique<ReportStore>(
+        ReportUseCases {
+            .sale = use<GetReportSaleUseCase>(),
+            .byCustomers = use<GetReportByCustomersUseCase>(),
+            .byDates = use<GetReportByDatesUseCase>(),
+            .byUsers = use<GetReportByUsersUseCase>(),
+            .byCustomersUnpaid = use<GetReportByCustomersUnpaidUseCase>(),
+            .stockIngredients = use<GetReportStockIngredientsUseCase>(),
+            .stockProducts = use<GetReportStockProductsUseCase>(),
+        },
+        locator.create<ErrorStore>(), use<Clock>());
+}
+
 std::unique_ptr<KitchenDisplayStore> makeKitchenDisplayStore()
 {
     const DependencyOptions& options = dependencyOptions();
@@ -254,6 +271,7 @@ void StoreModule::registerStores()
     }
     locator.registerSingleton(makeCurrencyStore());
     locator.registerSingleton(makeTableStore());
+    locator.registerSingleton(makeReportStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

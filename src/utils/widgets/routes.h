@@ -35,6 +35,17 @@ public:
     static inline const QString supplierCu = QStringLiteral("/supplier_cu");
     static inline const QString kitchenDisplay = QStringLiteral("/kitchen_display");
     static inline const QString coffeeOrderDisplay = QStringLiteral("/coffee_order_display");
+    static inline const QString orderList = QStringLiteral("/order_list");
+    static inline const QString report = QStringLiteral("/report");
+    static inline const QString reportSale = QStringLiteral("/reportSale");
+    static inline const QString reportByCustomer = QStringLiteral("/report-by-customer");
+    static inline const QString reportByCustomersUnpaid
+        = QStringLiteral("/report-by-customers-unpaid");
+    static inline const QString reportByUsers = QStringLiteral("/report-by-users");
+    static inline const QString reportByDates = QStringLiteral("/report-by-dates");
+    static inline const QString reportStockProducts = QStringLiteral("/report-stock-products");
+    static inline const QString reportStockIngredients
+        = QStringLiteral("/report-stock-ingredients");
     static inline const QString categoryList = QStringLiteral("/category_list");
     static inline const QString categoryCu = QStringLiteral("/category_cu");
     static inline const QString tableList = QStringLiteral("/table_list");

@@ -25,4 +25,11 @@ DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder = {
 void seedOpenOrders(
     FakeBackend& backend, qint64 restaurantId, qint64 coffeeId, const std::vector<Json>& waiters);
 
+// Past sales of a store, `days` days back until earlier today, taken by the given staff; order
+// numbers follow `firstNumber`.
+void seedSalesHistory(FakeBackend& backend, qint64 storeId, const std::vector<Json>& staff,
+    int firstNumber, int days = 42);
+// Stock movements of a store's products (or ingredients), `days` days back until today.
+void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, int days = 42);
+
 } // namespace test

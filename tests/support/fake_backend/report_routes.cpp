@@ -136,15 +136,16 @@ void reportRoutes(FakeBackend::Impl& impl)
     route(impl, "GET", "/api/report/sale", [](Call& call) {
         const std::vector<Json> orders = reportOrders(call);
         double profit = 0;
-        std::map<std::optional<qint64>, std::pair<std::string, double>> methods;
+        // Cash has no payment method: its title is null, as the back end answers.
+        std::map<std::optional<qint64>, std::pair<Json, double>> methods;
         std::map<qint64, std::pair<Json, double>> products;
         for (const Json& o : orders) {
             profit += orderProfit(call, o);
             for (const Json& p : o.value("payments", Json::array())) {
                 auto& m = methods[integer(p, "payment_method_id")];
                 m.first = p.contains("payment_method") && p["payment_method"].is_object()
-                    ? text(p["payment_method"], "title")
-                    : "CASH";
+                    ? Json(text(p["payment_method"], "title"))
+                    : Json();
                 m.second += number(p, "amount");
             }
             for (const Json& item : o.value("items", Json::array())) {

@@ -1,0 +1,158 @@
+#include "presentation/report/report_list_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/time/clock.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/content_wrapper.h"
+#include "core/widgets/svg_icons.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/report/store/report_store.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/routes.h"
+
+ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget* parent)
+    : Screen(parent), m_reports(locator.get<ReportStore>()), m_stores(locator.get<StoreStore>()),
+      m_clock(locator.get<Clock>()), m_setup(setup), m_model(model),
+      m_refreshButton(new QToolButton(this)), m_filterButton(new QToolButton(this)),
+      m_summary(new QLabel(this)), m_totalsBox(new QWidget(this)), m_empty(new QLabel(this)),
+      m_loadMore(new QPushButton(this))
+{
+    setObjectName(QString::fromLatin1(setup.objectName));
+    showBackButton();
+    m_model->setParent(this);
+
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh")));
+    m_refreshButton->setAutoRaise(true);
+    m_refreshButton->setShortcut(QKeySequence::Refresh);
+    m_filterButton->setObjectName(QStringLiteral("filterButton"));
+    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("search")));
+    m_filterButton->setAutoRaise(true);
+    appBar()->addAction(m_refreshButton);
+    appBar()->addAction(m_filterButton);
+
+    m_summary->setObjectName(QStringLiteral("summaryLabel"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setAlignment(Qt::AlignCenter);
+    m_summary->hide();
+    m_totalsBox->setObjectName(QStringLiteral("totalsBox"));
+    auto* totalsLayout = new QVBoxLayout(m_totalsBox);
+    totalsLayout->setContentsMargins(16, 12, 16, 12);
+    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_list = makeReportRowView(m_model, QStringLiteral("reportRows"), this);
+    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
+    m_loadMore->setProperty("variant", QStringLiteral("accent"));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_totalsBox);
+    column->addWidget(m_list, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(10, 10, 10, 10);
+    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    column->addLayout(footer);
+    // The summary stays above an empty report too.
+    m_summary->setContentsMargins(8, 8, 8, 8);
+    body()->addWidget(m_summary);
+    body()->addWidget(m_empty, 1);
+    m_page = new ContentWrapper(content);
+    body()->addWidget(m_page, 1);
+
+    watchErrors(m_reports.errorStore());
+    connect(&m_reports, &ReportStore::loadingChanged, this, &ReportListScreen::afterRows);
+    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, [this] { showRows(); });
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { load(1); });
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { detach(openFilter()); });
+    connect(m_list, &RecordTableView::rowActivated, this, [this](int row) { rowActivated(row); });
+    connect(m_loadMore, &QPushButton::clicked, this, [this] {
+        // One page at a time: a second press while a page loads asks for nothing.
+        if (!m_reports.loading())
+            load(currentPage() + 1);
+    });
+}
+
+void ReportListScreen::start()
+{
+    showRows();
+    retranslate();
+    if (!m_reports.loading())
+        load(std::nullopt);
+}
+
+void ReportListScreen::afterRows()
+{
+    const bool empty = heldRows() == 0 && !m_reports.loading();
+    m_empty->setVisible(empty);
+    m_page->setVisible(!empty);
+    m_loadMore->setVisible(hasNextPage());
+    m_loadMore->setEnabled(!m_reports.loading());
+
+    // The totals block follows the answer.
+    QLayout* box = m_totalsBox->layout();
+    while (QLayoutItem* item = box->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<TotalWidget::Entry> entries = totals();
+    m_totalsBox->setVisible(!entries.empty());
+    if (!entries.empty())
+        box->addWidget(new TotalWidget(entries, m_totalsBox));
+    const QString line = summary();
+    m_summary->setVisible(!line.isEmpty());
+    m_summary->setText(line);
+}
+
+void ReportListScreen::retranslate()
+{
+    appBar()->setTitle(translate(m_setup.titleKey));
+    m_refreshButton->setToolTip(translate("refresh"));
+    m_filterButton->setToolTip(translate("filter"));
+    m_empty->setText(translate("no_record_found"));
+    m_loadMore->setText(translate("load_more"));
+    showRows();
+}
+
+void ReportListScreen::openOrders(GetOrdersParams params)
+{
+    locator.get<OrderStore>().setGetOrdersParams(std::move(params));
+    navigate(Routes::orderList);
+}
+
+QCoro::Task<void> ReportListScreen::openFilter()
+{
+    QPointer self(this);
+    QPointer<ReportFilterDialog> dialog
+        = new ReportFilterDialog(m_setup.member, m_filter, m_clock, this);
+    connect(dialog, &ReportFilterDialog::changed, this, [this] { writeFilter(); });
+    connect(dialog, &ReportFilterDialog::searchRequested, this, [this] { load(1); });
+    connect(dialog, &ReportFilterDialog::presetChosen, this, [this] {
+        // Where the dialog has no reset, a preset searches at once.
+        if (!m_setup.member.resetButton)
+            load(1);
+    });
+    connect(dialog, &ReportFilterDialog::resetRequested, this, [this] {
+        m_filter.startDate.reset();
+        m_filter.endDate.reset();
+        m_filter.search = QString();
+        m_filter.unpaid.reset();
+        replaceQuery();
+        load(std::nullopt);
+    });
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+}

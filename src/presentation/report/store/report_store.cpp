@@ -1,0 +1,274 @@
+#include "presentation/report/store/report_store.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include "core/async/detach.h"
+#include "core/time/clock.h"
+
+namespace {
+
+// The rows held followed by the rows of the new page.
+template <class Response>
+std::vector<std::shared_ptr<typename Response::Element>> appended(
+    const std::optional<Response>& held, const Response& page)
+{
+    std::vector<std::shared_ptr<typename Response::Element>> rows;
+    if (held && held->data)
+        rows = *held->data;
+    if (page.data)
+        rows.insert(rows.end(), page.data->begin(), page.data->end());
+    return rows;
+}
+
+// Places an answer for a query: a page above 1 (read when the answer arrives) adds its rows
+// below the rows held.
+template <class Response, class Params>
+void place(std::optional<Response>& held, const Params& query, const Response& answer)
+{
+    Response placed = answer;
+    if (query.page.value_or(1) > 1)
+        placed.data = appended(held, answer);
+    held = std::move(placed);
+}
+
+template <class Response> QString describe(const std::optional<Response>& response)
+{
+    if (!response)
+        return QStringLiteral("null");
+    return QStringLiteral("%1 rows").arg(response->data ? response->data->size() : 0);
+}
+
+template <class Params> QString describeQuery(const Params& params)
+{
+    return QString::fromStdString(params.toJson().dump());
+}
+
+} // namespace
+
+ReportStore::ReportStore(
+    ReportUseCases useCases, std::unique_ptr<ErrorStore> errorStore, Clock& clock, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+{
+    // The product stock report starts on the day the program started.
+    const QDateTime now = clock.currentDateTime();
+    m_getReportStockProductsParams.startDate = now;
+    m_getReportStockProductsParams.endDate = now;
+    for (StoreAction* action : {&m_sale, &m_byCustomers, &m_byCustomersUnpaid, &m_byDates,
+             &m_byUsers, &m_stockProducts, &m_stockIngredients})
+        connect(action, &StoreAction::loadingChanged, this, &ReportStore::loadingChanged);
+}
+
+bool ReportStore::loading() const
+{
+    return m_sale.loading() || m_byCustomers.loading() || m_byCustomersUnpaid.loading()
+        || m_byDates.loading() || m_byUsers.loading() || m_stockProducts.loading()
+        || m_stockIngredients.loading();
+}
+
+void ReportStore::setGetReportByCustomersParams(GetReportByCustomersParams params)
+{
+    m_getReportByCustomersParams = std::move(params);
+    emit getReportByCustomersParamsChanged();
+}
+
+void ReportStore::setGetReportByCustomersUnpaidParams(GetReportByCustomersUnpaidParams params)
+{
+    m_getReportByCustomersUnpaidParams = std::move(params);
+    emit getReportByCustomersUnpaidParamsChanged();
+}
+
+void ReportStore::setGetReportByDatesParams(GetReportByDatesParams params)
+{
+    m_getReportByDatesParams = std::move(params);
+    emit getReportByDatesParamsChanged();
+}
+
+void ReportStore::setGetReportByUsersParams(GetReportByUsersParams params)
+{
+    m_getReportByUsersParams = std::move(params);
+    emit getReportByUsersParamsChanged();
+}
+
+void ReportStore::setGetReportStockProductsParams(GetReportStockProductsParams params)
+{
+    m_getReportStockProductsParams = std::move(params);
+    emit getReportStockProductsParamsChanged();
+}
+
+void ReportStore::setGetReportStockIngredientsParams(GetReportStockIngredientsParams params)
+{
+    m_getReportStockIngredientsParams = std::move(params);
+    emit getReportStockIngredientsParamsChanged();
+}
+
+void ReportStore::setReportSaleResponse(std::optional<ReportSaleResponse> response)
+{
+    m_reportSaleResponse = std::move(response);
+    emit reportSaleResponseChanged();
+}
+
+void ReportStore::setReportByCustomersResponse(std::optional<ReportByCustomersResponse> response)
+{
+    m_reportByCustomersResponse = std::move(response);
+    emit reportByCustomersResponseChanged();
+}
+
+void ReportStore::setReportByCustomersUnpaidResponse(
+    std::optional<ReportByCustomersUnpaidResponse> response)
+{
+    m_reportByCustomersUnpaidResponse = std::move(response);
+    emit reportByCustomersUnpaidResponseChanged();
+}
+
+void ReportStore::setReportByDatesResponse(std::optional<ReportByDatesResponse> response)
+{
+    m_reportByDatesResponse = std::move(response);
+    emit reportByDatesResponseChanged();
+}
+
+void ReportStore::setReportByUsersResponse(std::optional<ReportByUsersResponse> response)
+{
+    m_reportByUsersResponse = std::move(response);
+    emit reportByUsersResponseChanged();
+}
+
+void ReportStore::setReportStockProductsResponse(
+    std::optional<ReportStockProductsResponse> response)
+{
+    m_reportStockProductsResponse = std::move(response);
+    emit reportStockProductsResponseChanged();
+}
+
+void ReportStore::setReportStockIngredientsResponse(
+    std::optional<ReportStockIngredientsResponse> response)
+{
+    m_reportStockIngredientsResponse = std::move(response);
+    emit reportStockIngredientsResponseChanged();
+}
+
+void ReportStore::getReportSale(std::optional<QDateTime> startDate,
+    std::optional<QDateTime> endDate, std::optional<qint64> userId,
+    std::optional<qint64> customerId)
+{
+    GetReportSaleParams params {std::move(startDate), std::move(endDate), userId, customerId};
+    QCoro::Task<ReportSaleResponse> work = m_useCases.sale.call(std::move(params));
+    m_sale.start(std::move(work), [this](const ReportSaleResponse& answer) {
+        m_reportSaleResponse = answer;
+        emit reportSaleResponseChanged();
+    });
+}
+
+template <class Response, class Params, class UseCase>
+void ReportStore::loadPage(StoreAction& action, UseCase& useCase, Params& query,
+    std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page)
+{
+    if (page)
+        query.page = *page;
+    Params sent = query;
+    QCoro::Task<Response> work = useCase.call(std::move(sent));
+    action.start(std::move(work), [this, &query, &held, changed](const Response& answer) {
+        place(held, query, answer);
+        emit(this->*changed)();
+    });
+}
+
+template <class Response, class Params, class UseCase>
+QCoro::Task<void> ReportStore::loadStockPage(StoreAction& action, UseCase& useCase, Params& query,
+    std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page)
+{
+    QPointer self(this);
+    if (page)
+        query.page = *page;
+    Params sent = query;
+    QCoro::Task<Response> work = useCase.call(std::move(sent));
+    QCoro::Task<ActionOutcome<Response>> run
+        = action.run(std::move(work), [this, &query, &held, changed](const Response& answer) {
+              place(held, query, answer);
+              emit(this->*changed)();
+          });
+    ActionOutcome<Response> outcome = co_await std::move(run);
+    if (self && outcome.status == ActionStatus::failed)
+        emit stockReportFailed(outcome.error);
+}
+
+void ReportStore::getReportByCustomers(std::optional<qint64> page)
+{
+    loadPage(m_byCustomers, m_useCases.byCustomers, m_getReportByCustomersParams,
+        m_reportByCustomersResponse, &ReportStore::reportByCustomersResponseChanged, page);
+}
+
+void ReportStore::getReportByCustomersUnpaid(std::optional<qint64> page)
+{
+    loadPage(m_byCustomersUnpaid, m_useCases.byCustomersUnpaid, m_getReportByCustomersUnpaidParams,
+        m_reportByCustomersUnpaidResponse, &ReportStore::reportByCustomersUnpaidResponseChanged,
+        page);
+}
+
+void ReportStore::getReportByDates(std::optional<qint64> page)
+{
+    loadPage(m_byDates, m_useCases.byDates, m_getReportByDatesParams, m_reportByDatesResponse,
+        &ReportStore::reportByDatesResponseChanged, page);
+}
+
+void ReportStore::getReportByUsers(std::optional<qint64> page)
+{
+    loadPage(m_byUsers, m_useCases.byUsers, m_getReportByUsersParams, m_reportByUsersResponse,
+        &ReportStore::reportByUsersResponseChanged, page);
+}
+
+void ReportStore::getReportStockProducts(std::optional<qint64> page)
+{
+    detach(loadStockPage(m_stockProducts, m_useCases.stockProducts, m_getReportStockProductsParams,
+        m_reportStockProductsResponse, &ReportStore::reportStockProductsResponseChanged, page));
+}
+
+void ReportStore::getReportStockIngredients(std::optional<qint64> page)
+{
+    detach(loadStockPage(m_stockIngredients, m_useCases.stockIngredients,
+        m_getReportStockIngredientsParams, m_reportStockIngredientsResponse,
+        &ReportStore::reportStockIngredientsResponseChanged, page));
+}
+
+QString ReportStore::toString() const
+{
+    const auto future = [](const StoreAction& action) {
+        return action.loading() ? QStringLiteral("pending") : QStringLiteral("completed");
+    };
+    QStringList lines;
+    lines << QStringLiteral("getReportByCustomersFuture: %1").arg(future(m_byCustomers));
+    lines
+        << QStringLiteral("getReportByCustomersUnpaidFuture: %1").arg(future(m_byCustomersUnpaid));
+    lines << QStringLiteral("getReportByUsersFuture: %1").arg(future(m_byUsers));
+    lines << QStringLiteral("getReportByDatesFuture: %1").arg(future(m_byDates));
+    lines << QStringLiteral("getReportSaleFuture: %1").arg(future(m_sale));
+    lines << QStringLiteral("getReportStockProductsFuture: %1").arg(future(m_stockProducts));
+    lines << QStringLiteral("getReportStockIngredientsFuture: %1").arg(future(m_stockIngredients));
+    lines << QStringLiteral("reportByCustomersResponse: %1")
+                 .arg(describe(m_reportByCustomersResponse));
+    lines << QStringLiteral("getReportByCustomersParams: %1")
+                 .arg(describeQuery(m_getReportByCustomersParams));
+    lines << QStringLiteral("reportByCustomersUnpaidResponse: %1")
+                 .arg(describe(m_reportByCustomersUnpaidResponse));
+    lines << QStringLiteral("getReportByCustomersUnpaidParams: %1")
+                 .arg(describeQuery(m_getReportByCustomersUnpaidParams));
+    lines << QStringLiteral("reportByUsersResponse: %1").arg(describe(m_reportByUsersResponse));
+    lines << QStringLiteral("getReportByUsersParams: %1")
+                 .arg(describeQuery(m_getReportByUsersParams));
+    lines << QStringLiteral("reportByDatesResponse: %1").arg(describe(m_reportByDatesResponse));
+    lines << QStringLiteral("getReportByDatesParams: %1")
+                 .arg(describeQuery(m_getReportByDatesParams));
+    lines << QStringLiteral("getReportStockProductsParams: %1")
+                 .arg(describeQuery(m_getReportStockProductsParams));
+    lines << QStringLiteral("reportStockProductsResponse: %1")
+                 .arg(describe(m_reportStockProductsResponse));
+    lines << QStringLiteral("getReportStockIngredientsParams: %1")
+                 .arg(describeQuery(m_getReportStockIngredientsParams));
+    lines << QStringLiteral("reportStockIngredientsResponse: %1")
+                 .arg(describe(m_reportStockIngredientsResponse));
+    lines << QStringLiteral("reportSaleResponse: %1")
+                 .arg(m_reportSaleResponse ? QStringLiteral("set") : QStringLiteral("null"));
+    lines << QStringLiteral("loading: %1")
+                 .arg(loading() ? QStringLiteral("true") : QStringLiteral("false"));
+    return lines.join(QLatin1Char('\n'));
+}

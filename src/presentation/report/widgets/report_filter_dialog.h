@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+
+#include "core/widgets/confirm_dialog.h"
+#include "presentation/report/report_presets.h"
+
+class Clock;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct Customer;
+struct User;
+
+// The filter a report screen keeps and its filter dialog shows.
+struct ReportFilterValues {
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+    std::optional<QString> search; // none until something is typed
+    std::optional<bool> unpaid; // none: all orders; true: unpaid only
+    std::shared_ptr<User> employee; // sale report only
+    std::shared_ptr<Customer> customer; // sale report only
+};
+
+// Which controls a report's filter dialog has.
+struct ReportFilterMember {
+    bool searchField = true;
+    bool paymentsRow = false;
+    bool presets = true;
+    bool resetButton = true;
+    bool pickers = false; // employee and customer rows (sale report)
+};
+
+// The report filter: dates by picker or preset, a search text, and for some reports the
+// payment choice or the employee and customer. Every change is written into the screen's
+// values at once and told through changed(); only "search", "reset_filter" (and whatever the
+// screen does on presetChosen) request the report. Its buttons keep it open; Escape, the close
+// button or a click outside it closes it.
+class ReportFilterDialog : public ConfirmDialog {
+    Q_OBJECT
+public:
+    ReportFilterDialog(
+        ReportFilterMember member, ReportFilterValues& values, Clock& clock, QWidget* parent);
+
+    // Shows the values again (after the screen changed them).
+    void refresh();
+
+    // Opens the calendar (1 January 2023 to today, on today); none when cancelled.
+    static QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate today);
+
+signals:
+    void changed();
+    void searchRequested();
+    void resetRequested();
+    void presetChosen();
+    void employeePickRequested();
+    void customerPickRequested();
+
+private:
+    QPushButton* valueButton(const char* objectName);
+    void addRow(QGridLayout* grid, const char* key, QWidget* control);
+    QCoro::Task<void> chooseDate(bool start);
+    void applyPreset(ReportPreset preset);
+
+    ReportFilterMember m_member;
+    ReportFilterValues& m_values;
+    Clock& m_clock;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_from = nullptr;
+    QPushButton* m_to = nullptr;
+    QPushButton* m_all = nullptr;
+    QPushButton* m_unpaid = nullptr;
+    QPushButton* m_employee = nullptr;
+    QPushButton* m_customer = nullptr;
+};
