@@ -18,6 +18,9 @@
 #include "presentation/printer/printer_list_screen.h"
 #include "presentation/printer/printer_screen.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/product/product_detail_screen.h"
+#include "presentation/product/product_ingredient_screen.h"
+#include "presentation/product/product_list_screen.h"
 #include "presentation/setting/setting_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
@@ -45,10 +48,10 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/coffee_order_display"), makeScreen<CoffeeOrderDisplayScreen>},
         {QStringLiteral("/order_list"), nullptr},
         {QStringLiteral("/order_detail"), nullptr},
-        {QStringLiteral("/product_list"), nullptr},
+        {QStringLiteral("/product_list"), makeScreen<ProductListScreen>},
         {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
-        {QStringLiteral("/product_ingredient"), nullptr},
-        {QStringLiteral("/product_detail"), nullptr},
+        {QStringLiteral("/product_ingredient"), makeScreen<ProductIngredientScreen>},
+        {QStringLiteral("/product_detail"), makeScreen<ProductDetailScreen>},
         {QStringLiteral("/stock_adjustment"), nullptr},
         {QStringLiteral("/stock_list"), nullptr},
         {QStringLiteral("/user_list"), nullptr},

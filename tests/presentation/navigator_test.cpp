@@ -21,24 +21,24 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
 {
     Navigator navigator;
     navigator.setRoot(new QWidget, QStringLiteral("/home"));
-    navigator.push(QStringLiteral("/product_list"));
-    QPointer<QWidget> form = navigator.push(QStringLiteral("/product_ingredient"));
+    navigator.push(QStringLiteral("/report-by-users"));
+    QPointer<QWidget> form = navigator.push(QStringLiteral("/report-by-dates"));
     EXPECT_EQ(navigator.currentWidget(), form.data());
 
-    navigator.replace(QStringLiteral("/product_detail"));
+    navigator.replace(QStringLiteral("/report-stock-products"));
     EXPECT_EQ(navigator.routeStack(),
-        QStringList({QStringLiteral("/home"), QStringLiteral("/product_list"),
-            QStringLiteral("/product_detail")}));
+        QStringList({QStringLiteral("/home"), QStringLiteral("/report-by-users"),
+            QStringLiteral("/report-stock-products")}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull()) << "a replaced screen is deleted";
 
     EXPECT_TRUE(navigator.pop());
-    EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/product_list"));
+    EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/report-by-users"));
 
-    navigator.push(QStringLiteral("/stock_list"));
+    navigator.push(QStringLiteral("/report-stock-ingredients"));
     navigator.pushAndRemoveUntil(QStringLiteral("/order_list"), QStringLiteral("/home"));
-    EXPECT_EQ(
-        navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/order_list")}));
+    EXPECT_EQ(navigator.routeStack(),
+        QStringList({QStringLiteral("/home"), QStringLiteral("/order_list")}));
 
     navigator.pushAndRemoveUntil(QStringLiteral("/report-by-customers-unpaid"));
     EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/report-by-customers-unpaid")});

@@ -68,13 +68,24 @@ void productRoutes(FakeBackend::Impl& impl)
         Json* product = findIn(call.list("products"), call.pathId());
         if (!product)
             return fail(call, 404, "Product not found.");
-        Json ingredients = call.body.value("product_ingredients", Json::array());
-        for (Json& line : ingredients) {
-            if (!integer(line, "id"))
-                line["id"] = call.state.takeId();
-            line["product_id"] = call.pathId();
+        // Every line is filed under the product, a variant's lines too.
+        const auto file = [&](Json lines) {
+            for (Json& line : lines) {
+                if (!integer(line, "id"))
+                    line["id"] = call.state.takeId();
+                line["product_id"] = call.pathId();
+            }
+            return lines;
+        };
+        (*product)["product_ingredients"]
+            = file(call.body.value("product_ingredients", Json::array()));
+        for (const Json& sent : call.body.value("variants", Json::array())) {
+            for (Json& variant : (*product)["variants"]) {
+                if (integer(variant, "id") && integer(variant, "id") == integer(sent, "id"))
+                    variant["product_ingredients"]
+                        = file(sent.value("product_ingredients", Json::array()));
+            }
         }
-        (*product)["product_ingredients"] = ingredients;
         reply(call, Json {{"data", *product}});
     });
     route(impl, "DELETE", R"(/api/products/(\d+))", [](Call& call) {

@@ -18,7 +18,7 @@ struct Order;
 std::vector<PrintRequest> orderTaskRequests(const Order& order, const QString& lang);
 
 // The most label copies one press prints; a larger count prints this many.
-inline constexpr int maxLabelCopies = 999;
+inline constexpr int maxLabelCopies = 100;
 
 // The copies a label-count field asks for: its text without surrounding blanks, read as a
 // whole number; 1 when it is not one; 0 or less prints nothing.
