@@ -69,7 +69,8 @@ QToolButton* actionButton(const char* name, const char* icon, QWidget* parent)
 // Label rows: a translated key at the left half, its value at the right, a thin line above.
 class FieldRows {
 public:
-    explicit FieldRows(QWidget* parent) : m_grid(new QGridLayout)
+    explicit FieldRows(QWidget* parent, bool lineAboveFirst = true)
+        : m_grid(new QGridLayout), m_lineAboveFirst(lineAboveFirst)
     {
         m_grid->setContentsMargins(0, 0, 0, 0);
         m_grid->setHorizontalSpacing(12);
@@ -108,7 +109,10 @@ public:
 private:
     void addRow(QFrame* line, QLabel* name, QLabel* value)
     {
-        const int row = m_grid->rowCount();
+        const bool first = m_grid->count() == 0;
+        const int row = first ? 0 : m_grid->rowCount();
+        // Inside a card the card's own edge is the first row's line.
+        line->setVisible(m_lineAboveFirst || !first);
         m_grid->addWidget(line, row, 0, 1, 2);
         m_grid->addWidget(name, row + 1, 0);
         m_grid->addWidget(value, row + 1, 1);
@@ -118,6 +122,7 @@ private:
 
     QGridLayout* m_grid;
     QWidget* m_parent;
+    bool m_lineAboveFirst;
 };
 
 QString amount(std::optional<double> value, const Currency* currency)
@@ -300,7 +305,7 @@ void ProductDetailScreen::buildContent(const Product& product)
         card->setObjectName(QStringLiteral("variantCard_%1").arg(index++));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(16, 8, 16, 12);
-        FieldRows fields(card);
+        FieldRows fields(card, false);
         fields.add(QStringLiteral("name"), translate("name"), variant->name.value_or(QString()));
         if (readyToSell)
             fields.add(QStringLiteral("barcode"), translate("barcode"),

@@ -312,6 +312,7 @@ QCoro::Task<void> ProductIngredientScreen::showSelectIngredientDialog()
     auto* list = new QListWidget(content);
     list->setObjectName(QStringLiteral("ingredientChoices"));
     list->setMinimumHeight(300);
+    list->setSpacing(6);
     for (const auto& ingredient : offered)
         list->addItem(ingredient->name.value_or(QString()));
     auto* none = new QLabel(translate("no_record_found"), content);

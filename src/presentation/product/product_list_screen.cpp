@@ -188,6 +188,9 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     m_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_view->setColumnWidth(1, 80);
     m_view->setColumnWidth(m_model->columnOf(QStringLiteral("detail")), 110);
+    // The "unsync" mark takes only its room, so the narrow list's date keeps its width.
+    m_view->horizontalHeader()->setSectionResizeMode(
+        m_model->columnOf(QStringLiteral("unsync")), QHeaderView::ResizeToContents);
     m_empty->setObjectName(QStringLiteral("noRecordLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
@@ -347,9 +350,11 @@ QCoro::Task<void> ProductListScreen::showFilter()
     reset->setProperty("variant", QStringLiteral("text"));
     layout->addWidget(reset, 0, Qt::AlignLeft);
 
+    all->setProperty("chip", true);
+    low->setProperty("chip", true);
     auto showChoice = [this, all, low] {
-        all->setProperty("variant", m_lowQuantity ? QString() : QStringLiteral("primary"));
-        low->setProperty("variant", m_lowQuantity ? QStringLiteral("primary") : QString());
+        all->setProperty("selected", !m_lowQuantity);
+        low->setProperty("selected", m_lowQuantity);
         for (QPushButton* button : {all, low}) {
             button->style()->unpolish(button);
             button->style()->polish(button);

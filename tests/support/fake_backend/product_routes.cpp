@@ -86,7 +86,7 @@ void productRoutes(FakeBackend::Impl& impl)
                         = file(sent.value("product_ingredients", Json::array()));
             }
         }
-        reply(call, Json {{"data", *product}});
+        reply(call, Json {{"data", withCategory(call, *product)}});
     });
     route(impl, "DELETE", R"(/api/products/(\d+))", [](Call& call) {
         removeFrom(call.list("products"), call.pathId());
