@@ -22,6 +22,8 @@
 #include "presentation/product/product_ingredient_screen.h"
 #include "presentation/product/product_list_screen.h"
 #include "presentation/setting/setting_screen.h"
+#include "presentation/stock/stock_adjustment_screen.h"
+#include "presentation/stock/stock_list_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
 #include "presentation/user/user_check_in_screen.h"
@@ -52,8 +54,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
         {QStringLiteral("/product_ingredient"), makeScreen<ProductIngredientScreen>},
         {QStringLiteral("/product_detail"), makeScreen<ProductDetailScreen>},
-        {QStringLiteral("/stock_adjustment"), nullptr},
-        {QStringLiteral("/stock_list"), nullptr},
+        {QStringLiteral("/stock_adjustment"), makeScreen<StockAdjustmentScreen>},
+        {QStringLiteral("/stock_list"), makeScreen<StockListScreen>},
         {QStringLiteral("/user_list"), nullptr},
         {QStringLiteral("/add_or_change_role"), nullptr},
         {QStringLiteral("/user_cu"), nullptr},

@@ -33,6 +33,7 @@
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
+#include "presentation/stock/store/stock_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "presentation/user/store/user_store.h"
@@ -152,6 +153,19 @@ std::unique_ptr<IngredientStore> makeIngredientStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<StockStore> makeStockStore()
+{
+    return std::make_unique<StockStore>(
+        StockUseCases {
+            .getStocks = use<GetStocksUseCase>(),
+            .stockAdjustment = use<StockAdjustmentUseCase>(),
+            .getProducts = use<GetProductsUseCase>(),
+            .getSuppliers = use<GetSuppliersUseCase>(),
+            .getIngredients = use<GetIngredientsUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 std::unique_ptr<SupplierStore> makeSupplierStore()
 {
     return std::make_unique<SupplierStore>(
@@ -232,6 +246,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeIngredientStore());
     locator.registerSingleton(makeCustomerStore());
     locator.registerSingleton(makeSupplierStore());
+    locator.registerSingleton(makeStockStore());
     {
         const DependencyOptions& options = dependencyOptions();
         locator.registerSingleton<ImagePicker>(options.imagePicker

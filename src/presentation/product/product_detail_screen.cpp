@@ -35,6 +35,7 @@
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/setting/store/language_store.h"
+#include "presentation/stock/store/stock_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
@@ -187,7 +188,13 @@ ProductDetailScreen::ProductDetailScreen(QWidget* parent)
     connect(
         &m_stores, &StoreStore::primaryCurrencyChanged, this, &ProductDetailScreen::showProduct);
     connect(&m_stores, &StoreStore::currentStoreChanged, this, &ProductDetailScreen::updateActions);
-    connect(m_stocks, &QPushButton::clicked, this, [] { navigate(Routes::stockList); });
+    connect(m_stocks, &QPushButton::clicked, this, [this] {
+        // The history opens filtered to this product.
+        const auto& product = m_store.product();
+        locator.get<StockStore>().getStocksParams().productId
+            = product ? product->id : std::nullopt;
+        navigate(Routes::stockList);
+    });
     connect(m_recipe, &QToolButton::clicked, this, [] { navigate(Routes::productIngredient); });
     connect(m_edit, &QToolButton::clicked, this, [this] {
         m_store.setProductActionType(QStringLiteral("update"));

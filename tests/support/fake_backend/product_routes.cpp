@@ -106,6 +106,18 @@ void productRoutes(FakeBackend::Impl& impl)
         reply(call, paged(call, stocks));
     });
     route(impl, "POST", "/api/stock-adjustment", [](Call& call) {
+        // Taking out more than is in stock is refused whole, as the back end does.
+        for (const Json& line : call.body.value("items", Json::array())) {
+            if (text(line, "operation") == "add")
+                continue;
+            for (const char* kind : {"product_id", "ingredient_id"}) {
+                const auto id = integer(line, kind);
+                const char* list = std::string(kind) == "product_id" ? "products" : "ingredients";
+                const Json* record = id ? findIn(call.list(list), *id) : nullptr;
+                if (record && number(*record, "quantity") < number(line, "quantity"))
+                    return reply(call, Json {{"success", false}, {"message", "Not enough stock."}});
+            }
+        }
         for (const Json& line : call.body.value("items", Json::array())) {
             Json stock = line;
             stock["id"] = call.state.takeId();
