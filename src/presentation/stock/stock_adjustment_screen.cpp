@@ -237,6 +237,10 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cart->setObjectName(QStringLiteral("stockCart"));
     m_cart->setModel(m_cartModel);
     m_cart->setNarrow(true);
+    // The names and notes take the room the numbers leave.
+    for (const char* key : {"quantity", "operation", "amount"})
+        m_cart->horizontalHeader()->setSectionResizeMode(
+            m_cartModel->columnOf(QString::fromLatin1(key)), QHeaderView::ResizeToContents);
     layout->addWidget(m_cart, 1);
     auto* totals = new QHBoxLayout;
     m_totalLabel = new QLabel(panel);
