@@ -28,12 +28,14 @@ enum RecordRole {
     ColumnKeyRole = Qt::UserRole + 1,
 };
 
-// What a record model shares with its view: which columns the narrow list keeps.
+// What a record model shares with its view: which columns the narrow list and the wide table
+// keep.
 class RecordModelBase : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
     virtual bool shownWhenNarrow(int column) const = 0;
+    virtual bool shownWhenWide(int /*column*/) const { return true; }
     virtual int columnOf(const QString& key) const = 0;
     // Headers are texts of the translation tables: call on language change.
     void retranslate();
@@ -48,6 +50,7 @@ public:
         std::function<QVariant(const Record&)> value; // DisplayRole
         bool narrow = false; // kept in the narrow list
         std::function<QVariant(const Record&)> decoration {}; // DecorationRole, optional
+        bool wide = true; // kept in the wide table; false for a narrow-only summary column
     };
 
     explicit RecordTableModel(std::vector<Column> columns, QObject* parent = nullptr)
@@ -112,6 +115,10 @@ public:
     {
         return m_columns.at(static_cast<size_t>(column)).narrow;
     }
+    bool shownWhenWide(int column) const override
+    {
+        return m_columns.at(static_cast<size_t>(column)).wide;
+    }
     int columnOf(const QString& key) const override
     {
         for (size_t i = 0; i < m_columns.size(); ++i)
@@ -139,6 +146,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -163,6 +171,9 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
     void setNarrow(bool narrow);
+    // A column sized to its contents (a picture, a short code) instead of sharing the width;
+    // the row number column "n_o" always is.
+    void fitColumn(const QString& columnKey);
     bool narrow() const { return m_narrow; }
     // Puts an action delegate on the column with this key.
     RowActionDelegate* addRowAction(

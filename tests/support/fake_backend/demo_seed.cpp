@@ -43,7 +43,8 @@ Json customer(const char* name, const char* phone, Json email, qint64 storeId)
 {
     return Json {{"name", name}, {"email", email}, {"phone", phone}, {"address", "Phnom Penh"},
         {"avatar", nullptr}, {"avatar_url", nullptr}, {"status", 1}, {"uuid", nullptr},
-        {"store_id", storeId}, {"sync_type", nullptr}};
+        {"store_id", storeId}, {"sync_type", nullptr}, {"user_id", 100},
+        {"user", Json {{"id", 100}, {"name", "Demo Owner"}}}};
 }
 
 Json supplier(const char* name, const char* phone, qint64 storeId)
@@ -307,6 +308,11 @@ DemoAccount seedDemo(FakeBackend& backend)
         backend.add(storeId, "customers", customer("Lim Bora", "093333444", nullptr, storeId));
         backend.add(
             storeId, "customers", customer("Keo Malis", "088555666", "malis@example.com", storeId));
+        backend.add(storeId, "customers", customer("Sok Dara", "097 456 1122", nullptr, storeId));
+        backend.add(storeId, "customers",
+            customer("Heng Vanna", "015 880 234", "vanna.heng@example.com", storeId));
+        backend.add(storeId, "customers",
+            customer("Pich Sreymom", "070 212 909", "sreymom@example.com", storeId));
         backend.add(storeId, "suppliers", supplier("Angkor Wholesale", "023 111 000", storeId));
         backend.add(storeId, "suppliers", supplier("Mekong Beverages", "023 222 000", storeId));
         backend.add(storeId, "ingredients",
