@@ -311,11 +311,19 @@ TEST_F(ProductDetailTest, LabelDialogPrintsTheCountedLabelsToTheChosenPrinter)
     QTest::mouseClick(variantDialog->cancelButton(), Qt::LeftButton);
 }
 
-TEST_F(ProductDetailTest, DeleteAsksFirstThenReturnsToTheReloadedList)
+TEST_F(ProductDetailTest, StocksShowThisProductsMovementsAndDeleteAsksFirst)
 {
     signIn();
     openAt(1600);
     openCola();
+    click("stocksButton");
+    ASSERT_TRUE(reaches(Routes::stockList));
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/stocks").empty(); }));
+    EXPECT_EQ(
+        queryValue(requestsTo("GET", "/api/stocks").back(), "product_id"), QString::number(colaId));
+    navigator()->pop();
+    ASSERT_TRUE(reaches(Routes::productDetail));
+
     for (bool confirm : {false, true}) {
         click("deleteButton");
         ConfirmDialog* dialog = openDialog(window.get(), "confirmDialog");
