@@ -91,6 +91,13 @@ public:
         const Column& column = m_columns.at(static_cast<size_t>(index.column()));
         if (role == ColumnKeyRole)
             return column.key;
+        // A "n_o" column without a value of its own holds the running number from 1.
+        if (column.key == QLatin1String("n_o") && !column.value) {
+            if (role == Qt::DisplayRole)
+                return index.row() + 1;
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignCenter);
+        }
         const RecordPtr& record = recordAt(index.row());
         if (!record)
             return {};
