@@ -21,10 +21,15 @@
 #include "presentation/printer/printer_list_screen.h"
 #include "presentation/printer/printer_screen.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/product/product_detail_screen.h"
+#include "presentation/product/product_ingredient_screen.h"
+#include "presentation/product/product_list_screen.h"
 #include "presentation/report/report_list_screens.h"
 #include "presentation/report/report_sale_screen.h"
 #include "presentation/report/report_screen.h"
 #include "presentation/setting/setting_screen.h"
+#include "presentation/stock/stock_adjustment_screen.h"
+#include "presentation/stock/stock_list_screen.h"
 #include "presentation/store/store_cu_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
@@ -56,12 +61,12 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/coffee_order_display"), makeScreen<CoffeeOrderDisplayScreen>},
         {QStringLiteral("/order_list"), nullptr},
         {QStringLiteral("/order_detail"), nullptr},
-        {QStringLiteral("/product_list"), nullptr},
+        {QStringLiteral("/product_list"), makeScreen<ProductListScreen>},
         {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
-        {QStringLiteral("/product_ingredient"), nullptr},
-        {QStringLiteral("/product_detail"), nullptr},
-        {QStringLiteral("/stock_adjustment"), nullptr},
-        {QStringLiteral("/stock_list"), nullptr},
+        {QStringLiteral("/product_ingredient"), makeScreen<ProductIngredientScreen>},
+        {QStringLiteral("/product_detail"), makeScreen<ProductDetailScreen>},
+        {QStringLiteral("/stock_adjustment"), makeScreen<StockAdjustmentScreen>},
+        {QStringLiteral("/stock_list"), makeScreen<StockListScreen>},
         {QStringLiteral("/user_list"), makeScreen<UserListScreen>},
         {QStringLiteral("/add_or_change_role"), makeScreen<AddOrChangeRoleScreen>},
         {QStringLiteral("/user_cu"), makeScreen<UserCUScreen>},

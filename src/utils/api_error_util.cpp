@@ -65,6 +65,8 @@ QString ApiErrorUtil::handleError(std::exception_ptr error)
         return QString::fromUtf8(e.what());
     } catch (const MissingRecordIdError&) {
         return QStringLiteral("missing_record_id");
+    } catch (const UserMessageError& e) {
+        return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unexpected error occurred");
     }

@@ -16,6 +16,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// A failure that is already the sentence the user reads (translated by whoever throws it),
+// such as a request the back end answered with an explicit refusal.
+class UserMessageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The failure of an HTTP call made through ApiClient.
 class ApiException : public std::exception {
 public:

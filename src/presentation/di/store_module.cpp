@@ -35,6 +35,7 @@
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/setting_store.h"
 #include "presentation/setting/store/theme_store.h"
+#include "presentation/stock/store/stock_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "presentation/table/store/table_store.h"
@@ -168,6 +169,19 @@ std::unique_ptr<IngredientStore> makeIngredientStore()
         locator.create<ErrorStore>());
 }
 
+std::unique_ptr<StockStore> makeStockStore()
+{
+    return std::make_unique<StockStore>(
+        StockUseCases {
+            .getStocks = use<GetStocksUseCase>(),
+            .stockAdjustment = use<StockAdjustmentUseCase>(),
+            .getProducts = use<GetProductsUseCase>(),
+            .getSuppliers = use<GetSuppliersUseCase>(),
+            .getIngredients = use<GetIngredientsUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
 std::unique_ptr<SupplierStore> makeSupplierStore()
 {
     return std::make_unique<SupplierStore>(
@@ -263,6 +277,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeIngredientStore());
     locator.registerSingleton(makeCustomerStore());
     locator.registerSingleton(makeSupplierStore());
+    locator.registerSingleton(makeStockStore());
     {
         const DependencyOptions& options = dependencyOptions();
         locator.registerSingleton<ImagePicker>(options.imagePicker

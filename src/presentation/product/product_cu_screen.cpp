@@ -29,6 +29,7 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/currency.h"
@@ -133,6 +134,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     outer->addStretch();
     buildProductCard(column);
     m_variantColumn = new QVBoxLayout;
+    m_variantColumn->setSpacing(12);
     column->addLayout(m_variantColumn);
     m_addVariant = textButton("add_variant", "text", columnWidget);
     column->addWidget(m_addVariant, 0, Qt::AlignLeft);
@@ -152,6 +154,8 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
 
     if (m_productStore.product())
         setFormData(*m_productStore.product());
+    else
+        showPicture();
     const auto& categories = m_categoryStore.categoriesResponse();
     if (!categories || !categories->data || categories->data->empty())
         detach(m_categoryStore.getCategories());
@@ -211,11 +215,16 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     });
     layout->addWidget(m_typeRow);
 
-    m_picture = new QLabel(productCard);
+    m_pictureFrame = new QWidget(productCard);
+    m_pictureFrame->setFixedSize(pictureSide, pictureSide);
+    auto* pictureLayout = new QVBoxLayout(m_pictureFrame);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    m_picture = new QLabel(m_pictureFrame);
     m_picture->setObjectName(QStringLiteral("productPicture"));
     m_picture->setFixedSize(pictureSide, pictureSide);
     m_picture->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_picture, 0, Qt::AlignHCenter);
+    pictureLayout->addWidget(m_picture);
+    layout->addWidget(m_pictureFrame, 0, Qt::AlignHCenter);
     auto* pictureButtons = new QHBoxLayout;
     m_pickImage = textButton("pick_an_image", "text", productCard);
     m_pickImage->setIcon(AppIcons::icon(QStringLiteral("photo")));
@@ -248,6 +257,8 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     connect(m_scanBarcode, &QPushButton::clicked, this, [this] { detach(scanInto(m_barcode)); });
 
     m_categoryLabel = new QLabel(productCard);
+    // Captioned like the text fields' labels, in both themes.
+    m_categoryLabel->setForegroundRole(QPalette::PlaceholderText);
     m_category = new QComboBox(productCard);
     m_category->setObjectName(QStringLiteral("category"));
     layout->addWidget(m_categoryLabel);
@@ -258,6 +269,7 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     });
 
     m_descriptionLabel = new QLabel(productCard);
+    m_descriptionLabel->setForegroundRole(QPalette::PlaceholderText);
     m_description = new QPlainTextEdit(productCard);
     m_description->setObjectName(QStringLiteral("product_description"));
     m_description->setFixedHeight(90);
@@ -496,12 +508,19 @@ void ProductCUScreen::showPicture()
         if (const auto bytes = localPictures::readOwnPicture(m_pickedImage))
             picture.loadFromData(*bytes);
     }
+    delete m_productImage;
+    m_productImage = nullptr;
     if (picture.isNull()) {
-        m_picture->setPixmap(AppIcons::pixmap(
-            QStringLiteral("photo"), Qt::gray, pictureSide / 2, devicePixelRatioF()));
+        // No new picture: the product's own, or the placeholder every record shows.
+        const auto& product = m_productStore.product();
+        m_productImage = new RecordImage(std::nullopt, product ? product->imageUrl : std::nullopt,
+            QSize(pictureSide, pictureSide), m_pictureFrame);
+        m_pictureFrame->layout()->addWidget(m_productImage);
+        m_picture->hide();
     } else {
         m_picture->setPixmap(picture.scaled(
             pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        m_picture->show();
     }
     m_deleteImage->setVisible(m_pickedImage.has_value());
 }

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
+class RecordImage;
 class StoreStore;
 class TextFieldWidget;
 class UserStore;
@@ -101,7 +102,9 @@ private:
     QRadioButton* m_ingredientBased;
     QButtonGroup* m_typeGroup;
     QWidget* m_typeRow;
+    QWidget* m_pictureFrame;
     QLabel* m_picture;
+    RecordImage* m_productImage = nullptr;
     QPushButton* m_pickImage;
     QPushButton* m_deleteImage;
     TextFieldWidget* m_name;

@@ -23,6 +23,11 @@ public:
     static inline const QString userCu = QStringLiteral("/user_cu");
     static inline const QString product = QStringLiteral("/product");
     static inline const QString productCu = QStringLiteral("/product_cu");
+    static inline const QString productList = QStringLiteral("/product_list");
+    static inline const QString productDetail = QStringLiteral("/product_detail");
+    static inline const QString productIngredient = QStringLiteral("/product_ingredient");
+    static inline const QString stockList = QStringLiteral("/stock_list");
+    static inline const QString stockAdjustment = QStringLiteral("/stock_adjustment");
     static inline const QString pos = QStringLiteral("/pos");
     static inline const QString ingredientList = QStringLiteral("/ingredient_list");
     static inline const QString ingredientCu = QStringLiteral("/ingredient_cu");

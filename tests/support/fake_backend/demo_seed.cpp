@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <map>
 
 #include "support/fake_backend/fake_backend.h"
 
@@ -115,6 +116,87 @@ void addCurrencies(FakeBackend& backend, qint64 storeId, Json& storeRecord)
     storeRecord["secondary_currency"] = khr;
 }
 
+// Dishes made from the kitchen's ingredients: a recipe for the dish and, for the curry, one per
+// size. The back end files the sizes' lines under the product too.
+void seedRecipes(FakeBackend& backend, qint64 storeId, qint64 food, qint64 beverages,
+    const std::map<std::string, qint64>& ingredients)
+{
+    const auto line = [&](const char* name, double quantity, Json variantId = nullptr) {
+        return Json {{"ingredient_id", ingredients.at(name)}, {"ingredient_name", name},
+            {"variant_id", variantId}, {"quantity", quantity}};
+    };
+    const auto dish = [&](const char* name, double price, qint64 category) {
+        Json p = product(name, "", price, 0.0, 0.0, category, storeId);
+        p["type"] = 2;
+        p["barcode"] = nullptr;
+        p["cost"] = nullptr;
+        p["quantity"] = nullptr;
+        p["notify_quantity"] = nullptr;
+        return p;
+    };
+    // Fixed ids, as the variants': the sizes' lines name their product.
+    const qint64 curryId = 8001;
+    Json curry = dish("Chicken Curry", 4.5, food);
+    curry["id"] = curryId;
+    curry["product_ingredients"] = Json::array({line("Chicken Breast", 150),
+        line("Coconut Milk", 1), line("Lemongrass", 20), line("Jasmine Rice", 200)});
+    Json regular = variant(9020, "Regular", "", 4.5, 0.0);
+    Json large = variant(9021, "Large", "", 6.0, 0.0);
+    regular["product_ingredients"]
+        = Json::array({line("Chicken Breast", 150, 9020), line("Coconut Milk", 1, 9020),
+            line("Lemongrass", 20, 9020), line("Jasmine Rice", 200, 9020)});
+    large["product_ingredients"]
+        = Json::array({line("Chicken Breast", 220, 9021), line("Coconut Milk", 1.5, 9021),
+            line("Lemongrass", 30, 9021), line("Jasmine Rice", 300, 9021)});
+    for (Json* lines : {&curry["product_ingredients"], &regular["product_ingredients"],
+             &large["product_ingredients"]})
+        for (Json& l : *lines)
+            l["product_id"] = curryId;
+    curry["variants"] = Json::array({regular, large});
+    backend.add(storeId, "products", curry);
+
+    Json tea = dish("Iced Milk Tea", 2.0, beverages);
+    tea["product_ingredients"] = Json::array(
+        {line("Fresh Milk", 0.2), line("Palm Sugar", 25), line("Coconut Milk", 0.25)});
+    backend.add(storeId, "products", tea);
+}
+
+// Deliveries and corrections of the mart's shelf stock, oldest first.
+void seedStockMovements(FakeBackend& backend, qint64 storeId, qint64 userId)
+{
+    const std::vector<Json> products = backend.records(storeId, "products");
+    const struct {
+        size_t product;
+        const char* operation;
+        double quantity, cost;
+        const char* note;
+        const char* at;
+    } moves[] = {
+        {0, "add", 120, 0.25, "Weekly delivery", "2024-03-01 08:15:00"},
+        {1, "add", 48, 0.7, "Weekly delivery", "2024-03-01 08:20:00"},
+        {3, "add", 60, 0.55, nullptr, "2024-03-02 09:00:00"},
+        {4, "defective", 2, 0.6, "Melted in the sun", "2024-03-03 14:30:00"},
+        {5, "add", 24, 1.6, nullptr, "2024-03-04 10:05:00"},
+        {0, "lost", 3, 0.25, "Count difference", "2024-03-05 18:40:00"},
+        {6, "add", 15, 2.1, "Angkor Wholesale", "2024-03-06 08:00:00"},
+        {2, "sale", 6, 0.9, "Office order", "2024-03-07 11:12:00"},
+        {1, "use", 1, 0.7, "Staff tasting", "2024-03-08 16:45:00"},
+        {3, "delete", 4, 0.55, "Expired", "2024-03-09 12:00:00"},
+    };
+    for (const auto& move : moves) {
+        if (move.product >= products.size())
+            continue;
+        const Json& product = products[move.product];
+        backend.add(storeId, "stocks",
+            Json {{"product_id", product["id"]}, {"variant_id", nullptr},
+                {"ingredient_id", nullptr}, {"operation", move.operation},
+                {"quantity", move.quantity}, {"cost", move.cost},
+                {"total_cost", move.quantity * move.cost},
+                {"note", move.note ? Json(move.note) : Json()}, {"user_id", userId},
+                {"created_at", move.at}, {"product", product}});
+    }
+}
+
 } // namespace
 
 DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
@@ -222,6 +304,29 @@ DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
                 variant(9014, "400ml", "8850003000088", 5.5, 3.3)})));
     backend.add(martId, "products",
         product("Batteries AA", "8850003000095", 2.4, 1.5, 2, household, martId));
+    // More of the mart's shelves: a pack in three sizes, a few running low or out.
+    const struct {
+        const char* name;
+        const char* barcode;
+        double price, cost, quantity;
+        qint64 category;
+    } shelves[] = {
+        {"Drinking Yoghurt", "8850001000141", 0.8, 0.4, 18, drinks},
+        {"Rice Crackers", "8850002000089", 1.3, 0.7, 2, snacks},
+        {"Dried Mango", "8850002000096", 2.4, 1.5, 33, snacks},
+        {"Laundry Powder 1kg", "8850003000125", 4.25, 2.9, 12, household},
+        {"Bath Soap", "8850003000132", 0.75, 0.4, 80, household},
+        {"Trash Bags", "8850003000149", 2.2, 1.3, 0, household},
+    };
+    for (const auto& item : shelves)
+        backend.add(martId, "products",
+            product(item.name, item.barcode, item.price, item.cost, item.quantity, item.category,
+                martId));
+    backend.add(martId, "products",
+        product("Bottled Water Pack", "8850001000158", 2.8, 1.7, 40, drinks, martId,
+            Json::array({variant(9015, "6 bottles", "8850001000165", 2.8, 1.7),
+                variant(9016, "12 bottles", "8850001000172", 5.2, 3.2),
+                variant(9017, "24 bottles", "8850001000189", 9.8, 6.0)})));
     backend.addGlobalProduct(product("Sparkling Water 330ml", "4000000000017", 0.9, 0.5, 0, 0, 0));
 
     // The restaurant's kitchen printers come first: its categories name them.
@@ -298,11 +403,14 @@ DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
         {"Coconut Milk", 60.0, 1.1, 24.0, 400.0},
         {"Fresh Milk", 22.0, 1.6, 12.0, 1000.0},
     };
+    std::map<std::string, qint64> ingredientIds;
     for (const auto& item : stock)
-        backend.add(restaurantId, "ingredients",
+        ingredientIds[item.name] = backend.add(restaurantId, "ingredients",
             Json {{"name", item.name}, {"quantity", item.quantity}, {"cost", item.cost},
                 {"units_per_box", item.unitsPerBox}, {"unit_capacity", item.unitCapacity},
                 {"store_id", restaurantId}});
+    seedRecipes(backend, restaurantId, food, beverages, ingredientIds);
+    seedStockMovements(backend, martId, owner);
 
     for (int i = 1; i <= 8; ++i) {
         const std::string name = "Table " + std::to_string(i);

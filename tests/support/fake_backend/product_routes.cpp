@@ -68,14 +68,25 @@ void productRoutes(FakeBackend::Impl& impl)
         Json* product = findIn(call.list("products"), call.pathId());
         if (!product)
             return fail(call, 404, "Product not found.");
-        Json ingredients = call.body.value("product_ingredients", Json::array());
-        for (Json& line : ingredients) {
-            if (!integer(line, "id"))
-                line["id"] = call.state.takeId();
-            line["product_id"] = call.pathId();
+        // Every line is filed under the product, a variant's lines too.
+        const auto file = [&](Json lines) {
+            for (Json& line : lines) {
+                if (!integer(line, "id"))
+                    line["id"] = call.state.takeId();
+                line["product_id"] = call.pathId();
+            }
+            return lines;
+        };
+        (*product)["product_ingredients"]
+            = file(call.body.value("product_ingredients", Json::array()));
+        for (const Json& sent : call.body.value("variants", Json::array())) {
+            for (Json& variant : (*product)["variants"]) {
+                if (integer(variant, "id") && integer(variant, "id") == integer(sent, "id"))
+                    variant["product_ingredients"]
+                        = file(sent.value("product_ingredients", Json::array()));
+            }
         }
-        (*product)["product_ingredients"] = ingredients;
-        reply(call, Json {{"data", *product}});
+        reply(call, Json {{"data", withCategory(call, *product)}});
     });
     route(impl, "DELETE", R"(/api/products/(\d+))", [](Call& call) {
         removeFrom(call.list("products"), call.pathId());
@@ -95,6 +106,18 @@ void productRoutes(FakeBackend::Impl& impl)
         reply(call, paged(call, stocks));
     });
     route(impl, "POST", "/api/stock-adjustment", [](Call& call) {
+        // Taking out more than is in stock is refused whole, as the back end does.
+        for (const Json& line : call.body.value("items", Json::array())) {
+            if (text(line, "operation") == "add")
+                continue;
+            for (const char* kind : {"product_id", "ingredient_id"}) {
+                const auto id = integer(line, kind);
+                const char* list = std::string(kind) == "product_id" ? "products" : "ingredients";
+                const Json* record = id ? findIn(call.list(list), *id) : nullptr;
+                if (record && number(*record, "quantity") < number(line, "quantity"))
+                    return reply(call, Json {{"success", false}, {"message", "Not enough stock."}});
+            }
+        }
         for (const Json& line : call.body.value("items", Json::array())) {
             Json stock = line;
             stock["id"] = call.state.takeId();

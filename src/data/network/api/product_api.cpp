@@ -84,5 +84,6 @@ QCoro::Task<bool> ProductApi::stockAdjustment(StockAdjustmentParams params)
     const QString address = m_client.url(Endpoints::stockAdjustment);
     ApiBody body = params.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::success(r);
+    // An answer without "success" reports a done adjustment; only an explicit false refuses.
+    co_return json::readBool(apiAnswer::object(r), "success").value_or(true);
 }

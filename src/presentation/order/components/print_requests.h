@@ -24,7 +24,7 @@ PrintRequest receiptRequest(
     const StoreModel* store, const Order& order, const Currency* currency, const QString& lang);
 
 // The most label copies one press prints; a larger count prints this many.
-inline constexpr int maxLabelCopies = 999;
+inline constexpr int maxLabelCopies = 100;
 
 // The copies a label-count field asks for: its text without surrounding blanks, read as a
 // whole number; 1 when it is not one; 0 or less prints nothing.

@@ -1,0 +1,387 @@
+#include "presentation/product/product_ingredient_screen.h"
+
+#include <charconv>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_image.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "core/widgets/text_style.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "presentation/category/store/category_store.h"
+#include "presentation/ingredient/store/ingredient_store.h"
+#include "presentation/product/store/product_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+using Lines = std::vector<std::shared_ptr<ProductIngredient>>;
+
+constexpr int formWidth = 500;
+constexpr int pictureSide = 150;
+
+QString idText(std::optional<qint64> id)
+{
+    return id ? QString::number(*id) : QStringLiteral("null");
+}
+
+// The shortest decimal text that reads back as the same double; a whole number keeps ".0".
+QString plainDouble(std::optional<double> value)
+{
+    if (!value)
+        return {};
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
+    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+        && !text.contains(QLatin1Char('n')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// The lines of the product itself; a line that names a variant belongs to that variant.
+Lines productLines(const Product& product)
+{
+    Lines lines;
+    for (const auto& line : product.productIngredients.value_or(Lines {}))
+        if (line && !line->variantId)
+            lines.push_back(line);
+    return lines;
+}
+
+QString lineName(const ProductIngredient& line)
+{
+    if (line.ingredientName && !line.ingredientName->isEmpty())
+        return *line.ingredientName;
+    return line.ingredient ? line.ingredient->name.value_or(QString()) : QString();
+}
+
+QFrame* card(const QString& name, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    frame->setObjectName(name);
+    return frame;
+}
+
+} // namespace
+
+ProductIngredientScreen::ProductIngredientScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<ProductStore>()),
+      m_ingredients(locator.get<IngredientStore>()), m_stores(locator.get<StoreStore>()),
+      m_users(locator.get<UserStore>()), m_categories(locator.get<CategoryStore>()),
+      m_save(new QPushButton(this)), m_scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("productIngredientScreen"));
+    showBackButton();
+    m_save->setObjectName(QStringLiteral("saveRecipe"));
+    m_save->setProperty("variant", QStringLiteral("primary"));
+    m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white));
+    m_save->setCursor(Qt::PointingHandCursor);
+    appBar()->addAction(m_save);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    body()->addWidget(m_scroll);
+
+    watchErrors(m_store.errorStore());
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(&m_store, &ProductStore::productChanged, this, &ProductIngredientScreen::showProduct);
+    connect(&m_store, &ProductStore::productActionTypeChanged, this,
+        &ProductIngredientScreen::retranslate);
+
+    if (const std::shared_ptr<Product>& product = m_store.product()) {
+        setFormData(*product);
+        m_ingredients.getIngredients();
+    }
+    const auto& categories = m_categories.categoriesResponse();
+    if (!categories || !categories->data || categories->data->empty())
+        detach(m_categories.getCategories());
+    retranslate();
+}
+
+QString ProductIngredientScreen::productKey(
+    const Product& product, std::optional<qint64> ingredientId)
+{
+    return idText(product.id) + QStringLiteral("-null-") + idText(ingredientId);
+}
+
+QString ProductIngredientScreen::variantKey(
+    const Variant& variant, std::optional<qint64> ingredientId)
+{
+    const QString variantPart
+        = variant.id ? QString::number(*variant.id) : variant.uuid.value_or(QStringLiteral("null"));
+    return QStringLiteral("null-") + variantPart + u'-' + idText(ingredientId);
+}
+
+void ProductIngredientScreen::setFormData(const Product& product)
+{
+    if (!product.productIngredients)
+        return;
+    QHash<QString, QString> quantities;
+    const Lines lines = productLines(product);
+    for (const auto& line : lines)
+        quantities.insert(productKey(product, line->ingredientId), plainDouble(line->quantity));
+    for (const auto& variant :
+        product.variants.value_or(std::vector<std::shared_ptr<Variant>> {})) {
+        if (!variant)
+            continue;
+        // A variant starts from the product's quantity; its own lines, whatever product id the
+        // back end gives them, hold its own quantity of their ingredient.
+        for (const auto& line : lines)
+            quantities.insert(
+                variantKey(*variant, line->ingredientId), plainDouble(line->quantity));
+        for (const auto& own : variant->productIngredients.value_or(Lines {}))
+            if (own)
+                quantities.insert(
+                    variantKey(*variant, own->ingredientId), plainDouble(own->quantity));
+    }
+    m_quantities = std::move(quantities);
+    showProduct();
+}
+
+double ProductIngredientScreen::quantityAt(const QString& key) const
+{
+    bool number = false;
+    const double quantity = m_quantities.value(key, QStringLiteral("0")).toDouble(&number);
+    return number ? quantity : 0.0;
+}
+
+void ProductIngredientScreen::setControllersToObject()
+{
+    const std::shared_ptr<Product>& product = m_store.product();
+    if (!product)
+        return;
+    const Lines lines = productLines(*product);
+    for (const auto& variant :
+        product->variants.value_or(std::vector<std::shared_ptr<Variant>> {})) {
+        if (!variant)
+            continue;
+        Lines own;
+        for (const auto& line : lines) {
+            auto copy
+                = std::make_shared<ProductIngredient>(ProductIngredient::fromJson(line->toJson()));
+            copy->variantId = variant->id;
+            copy->quantity = quantityAt(variantKey(*variant, line->ingredientId));
+            own.push_back(std::move(copy));
+        }
+        variant->productIngredients = std::move(own);
+    }
+    for (const auto& line : lines)
+        line->quantity = quantityAt(productKey(*product, line->ingredientId));
+}
+
+TextFieldWidget* ProductIngredientScreen::newField(const QString& key, const QString& label)
+{
+    TextFieldWidget::Options options;
+    auto* field = new TextFieldWidget(options);
+    field->setObjectName(QStringLiteral("qty_") + key);
+    field->setLabel(label);
+    field->lineEdit()->setMaxLength(25);
+    field->setText(m_quantities.value(key));
+    connect(field, &TextFieldWidget::textChanged, this,
+        [this, key](const QString& text) { m_quantities.insert(key, text); });
+    return field;
+}
+
+void ProductIngredientScreen::showProduct()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("recipeContent"));
+    auto* outer = new QHBoxLayout(page);
+    auto* columnWidget = new QWidget(page);
+    columnWidget->setMaximumWidth(formWidth);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 10, 0, 20);
+    outer->addStretch();
+    outer->addWidget(columnWidget, 1);
+    outer->addStretch();
+
+    const std::shared_ptr<Product>& product = m_store.product();
+    QFrame* productCard = card(QStringLiteral("recipeProductCard"), columnWidget);
+    auto* productLayout = new QVBoxLayout(productCard);
+    productLayout->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(productCard);
+    if (product) {
+        productLayout->addWidget(new RecordImage(product->imageUpload, product->imageUrl,
+                                     QSize(pictureSide, pictureSide), productCard),
+            0, Qt::AlignHCenter);
+        auto* name = new QLabel(product->name.value_or(QString()), productCard);
+        name->setTextFormat(Qt::PlainText);
+        setTextStyle(name, TextStyle::TitleMedium);
+        productLayout->addWidget(name, 0, Qt::AlignHCenter);
+    }
+    const Lines lines = product ? productLines(*product) : Lines {};
+    for (const auto& line : lines) {
+        const QString key = productKey(*product, line->ingredientId);
+        if (!m_quantities.contains(key))
+            continue;
+        auto* row = new QHBoxLayout;
+        TextFieldWidget* field = newField(key, lineName(*line));
+        field->setParent(productCard);
+        auto* remove = new QToolButton(productCard);
+        remove->setObjectName(QStringLiteral("remove_") + idText(line->ingredientId));
+        remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(0xF4, 0x43, 0x36)));
+        remove->setAutoRaise(true);
+        remove->setToolTip(translate("delete"));
+        remove->setCursor(Qt::PointingHandCursor);
+        const std::optional<qint64> ingredientId = line->ingredientId;
+        // Queued: the removal rebuilds this card, button included.
+        connect(
+            remove, &QToolButton::clicked, this,
+            [this, ingredientId] { m_store.removeIngredient(ingredientId); }, Qt::QueuedConnection);
+        row->addWidget(field, 1);
+        row->addWidget(remove, 0, Qt::AlignBottom);
+        productLayout->addLayout(row);
+    }
+    auto* add = new QPushButton(translate("add_ingredient"), productCard);
+    add->setObjectName(QStringLiteral("addIngredient"));
+    add->setProperty("variant", QStringLiteral("text"));
+    add->setIcon(AppIcons::icon(QStringLiteral("add")));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, [this] { detach(showSelectIngredientDialog()); });
+    productLayout->addWidget(add, 0, Qt::AlignLeft);
+
+    int index = 0;
+    const auto variants = product
+        ? product->variants.value_or(std::vector<std::shared_ptr<Variant>> {})
+        : std::vector<std::shared_ptr<Variant>> {};
+    for (const auto& variant : variants) {
+        if (!variant)
+            continue;
+        QFrame* variantCard = card(QStringLiteral("recipeVariant_%1").arg(index++), columnWidget);
+        auto* layout = new QVBoxLayout(variantCard);
+        layout->setContentsMargins(16, 12, 16, 12);
+        auto* name = new QLabel(variant->name.value_or(QString()), variantCard);
+        name->setTextFormat(Qt::PlainText);
+        setTextStyle(name, TextStyle::TitleMedium);
+        layout->addWidget(name);
+        for (const auto& line : lines) {
+            const QString key = variantKey(*variant, line->ingredientId);
+            if (!m_quantities.contains(key))
+                continue;
+            TextFieldWidget* field = newField(key, lineName(*line));
+            field->setParent(variantCard);
+            layout->addWidget(field);
+        }
+        column->addSpacing(12);
+        column->addWidget(variantCard);
+    }
+    column->addStretch();
+    m_scroll->setWidget(page);
+}
+
+QCoro::Task<void> ProductIngredientScreen::showSelectIngredientDialog()
+{
+    const std::shared_ptr<Product> product = m_store.product();
+    if (!product)
+        co_return;
+    QPointer self(this);
+    const std::vector<qint64> taken = product->getIngredientIds();
+    std::vector<std::shared_ptr<Ingredient>> offered;
+    const auto& response = m_ingredients.ingredientsResponse();
+    for (const auto& ingredient : response && response->data
+            ? *response->data
+            : std::vector<std::shared_ptr<Ingredient>> {}) {
+        if (ingredient
+            && std::find(taken.begin(), taken.end(), ingredient->id.value_or(0)) == taken.end())
+            offered.push_back(ingredient);
+    }
+
+    auto* content = new QWidget;
+    content->setFixedWidth(400);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new QListWidget(content);
+    list->setObjectName(QStringLiteral("ingredientChoices"));
+    list->setMinimumHeight(300);
+    list->setSpacing(6);
+    for (const auto& ingredient : offered)
+        list->addItem(ingredient->name.value_or(QString()));
+    auto* none = new QLabel(translate("no_record_found"), content);
+    none->setObjectName(QStringLiteral("noIngredientLeft"));
+    none->setAlignment(Qt::AlignCenter);
+    layout->addWidget(offered.empty() ? static_cast<QWidget*>(none) : list);
+    (offered.empty() ? static_cast<QWidget*>(list) : none)->hide();
+
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("select_ingredient"), std::nullopt, this);
+    dialog->setObjectName(QStringLiteral("selectIngredientDialog"));
+    dialog->confirmButton()->hide();
+    auto chosen = std::make_shared<int>(-1);
+    const auto choose = [dialog, chosen](const QModelIndex& index) {
+        *chosen = index.row();
+        if (dialog)
+            dialog->accept();
+    };
+    connect(list, &QListWidget::clicked, dialog, choose);
+    connect(list, &QListWidget::activated, dialog, choose);
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || *chosen < 0 || size_t(*chosen) >= offered.size())
+        co_return;
+    m_store.addIngredient(*offered[size_t(*chosen)]);
+    // The fields are built again from the recipe; what was typed meanwhile is kept.
+    const QHash<QString, QString> typed = m_quantities;
+    if (const std::shared_ptr<Product>& current = m_store.product())
+        setFormData(*current);
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        if (m_quantities.contains(it.key()))
+            m_quantities.insert(it.key(), it.value());
+    showProduct();
+}
+
+QCoro::Task<void> ProductIngredientScreen::save()
+{
+    if (m_saving)
+        co_return;
+    if (!m_store.product()) {
+        auto product = std::make_shared<Product>();
+        product->status = 1;
+        product->type = 1;
+        product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (const auto& store = m_stores.currentStore())
+            product->storeId = store->id;
+        if (const auto& me = m_users.authUser())
+            product->userId = me->id;
+        m_store.setProduct(std::move(product));
+    }
+    setControllersToObject();
+    QPointer self(this);
+    m_saving = true;
+    m_save->setEnabled(false);
+    QCoro::Task<ActionOutcome<Product>> run = m_store.updateProductIngredient();
+    ActionOutcome<Product> outcome = co_await std::move(run);
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (outcome.ok())
+        closeScreen();
+}
+
+void ProductIngredientScreen::retranslate()
+{
+    const bool update = m_store.productActionType() == QStringLiteral("update");
+    appBar()->setTitle(translate(update ? "edit_product" : "create_product"));
+    m_save->setText(translate("save"));
+    showProduct();
+}

@@ -1,0 +1,431 @@
+#include "presentation/product/product_list_screen.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/svg_icons.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "presentation/product/store/product_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/local_pictures.h"
+#include "utils/widgets/responsive.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+using Column = RecordTableModel<Product>::Column;
+
+constexpr int pictureSide = 50;
+
+QVariant textOrDash(const std::optional<QString>& value)
+{
+    return value && !value->isEmpty() ? *value : QStringLiteral("-");
+}
+
+std::vector<Column> columns(StoreStore& stores)
+{
+    return {
+        {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
+        {QStringLiteral("image"), [] { return translate("image"); }, {}, true},
+        {QStringLiteral("name"), [] { return translate("product_name"); },
+            [](const Product& p) { return textOrDash(p.name); }, true},
+        {QStringLiteral("price"), [] { return translate("product_price"); },
+            [&stores](const Product& p) {
+                return QVariant(p.getFormatedPrice(stores.primaryCurrency().get()));
+            },
+            true},
+        {QStringLiteral("barcode"),
+            [&stores] {
+                const auto& store = stores.currentStore();
+                const bool restaurant = store && store->storeType == QStringLiteral("restaurant");
+                return translate(restaurant ? "code" : "product_barcode");
+            },
+            [](const Product& p) { return textOrDash(p.barcode); }, false},
+        {QStringLiteral("quantity"), [] { return translate("quantity"); },
+            [](const Product& p) { return QVariant(p.getFormatedQuantity()); }, true},
+        {QStringLiteral("status"), [] { return translate("status"); }, {}, false},
+        {QStringLiteral("created_at"), [] { return translate("date"); },
+            [](const Product& p) { return QVariant(p.formattedCreatedAt()); }, true},
+        {QStringLiteral("unsync"), [] { return QString(); }, {}, true},
+        {QStringLiteral("detail"), [] { return translate("actions"); }, {}, false},
+    };
+}
+
+QPixmap pictureOf(const Product& product)
+{
+    static const QPixmap placeholder
+        = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
+              .scaled(pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding,
+                  Qt::SmoothTransformation);
+    // Only a picture this program wrote is read from disk.
+    if (const auto bytes = localPictures::readOwnPicture(product.imageUpload)) {
+        QPixmap own;
+        if (own.loadFromData(*bytes))
+            return own.scaled(
+                pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
+    return placeholder;
+}
+
+bool lowOnStock(const Product& product)
+{
+    return product.notifyQuantity && product.quantity.value_or(0.0) <= *product.notifyQuantity;
+}
+
+QToolButton* appBarButton(const char* name, const char* icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(AppIcons::icon(QString::fromLatin1(icon)));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+ProductTableModel::ProductTableModel(StoreStore& stores, QObject* parent)
+    : RecordTableModel<Product>(columns(stores), parent)
+{ }
+
+void ProductTableModel::setNarrow(bool narrow)
+{
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QVariant ProductTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QString key = headerData(index.column(), Qt::Horizontal, ColumnKeyRole).toString();
+    const std::shared_ptr<Product>& product = recordAt(index.row());
+    if (!product)
+        return RecordTableModel<Product>::data(index, role);
+    const bool unsynced = product->shouldSync();
+    if (role == Qt::BackgroundRole && unsynced)
+        return m_narrow ? QColor(0xFF, 0xCD, 0xD2) : QColor(244, 67, 54, 77);
+    const bool lowQuantityLine
+        = m_narrow && key == QLatin1String("quantity") && lowOnStock(*product);
+    if (role == Qt::ForegroundRole && lowQuantityLine)
+        return QColor(0xD3, 0x2F, 0x2F);
+    if (role == Qt::ForegroundRole && unsynced && m_narrow)
+        return QColor(Qt::black);
+    if (key == QLatin1String("n_o") && role == Qt::DisplayRole)
+        return index.row() + 1;
+    if ((key == QLatin1String("n_o") || key == QLatin1String("status"))
+        && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (key == QLatin1String("image") && role == Qt::DecorationRole)
+        return pictureOf(*product);
+    if (key == QLatin1String("status") && role == Qt::DecorationRole) {
+        const bool active = product->status == 1;
+        return AppIcons::pixmap(active ? QStringLiteral("check") : QStringLiteral("close"),
+            active ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36), 22);
+    }
+    if (key == QLatin1String("status") && role == Qt::AccessibleTextRole)
+        return translate(product->status == 1 ? "active" : "inactive");
+    if (key == QLatin1String("quantity") && role == Qt::DisplayRole && m_narrow) {
+        // The narrow list has no quantity line for an ingredient-based product.
+        if (product->type == 2)
+            return QString();
+        return translate("qty") + QStringLiteral(": ") + product->getFormatedQuantity();
+    }
+    if (key == QLatin1String("price") && role == Qt::DisplayRole && m_narrow)
+        return translate("price") + QStringLiteral(": ")
+            + RecordTableModel<Product>::data(index, role).toString();
+    if (key == QLatin1String("created_at") && role == Qt::DisplayRole && m_narrow)
+        return translate("date") + QStringLiteral(": ") + product->formattedCreatedAt();
+    if (key == QLatin1String("unsync") && role == Qt::DisplayRole)
+        return unsynced && m_narrow ? translate("unsync") : QString();
+    if (key == QLatin1String("unsync") && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return RecordTableModel<Product>::data(index, role);
+}
+
+ProductListScreen::ProductListScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<ProductStore>()), m_stores(locator.get<StoreStore>()),
+      m_users(locator.get<UserStore>()), m_model(new ProductTableModel(m_stores, this)),
+      m_view(new RecordTableView(this)), m_empty(new QLabel(this)),
+      m_loadMore(new QPushButton(this)), m_sync(appBarButton("syncButton", "sync_problem", this)),
+      m_search(appBarButton("searchButton", "search", this))
+{
+    setObjectName(QStringLiteral("productListScreen"));
+    showBackButton();
+    appBar()->addAction(m_sync);
+    appBar()->addAction(m_search);
+
+    m_view->setObjectName(QStringLiteral("productTable"));
+    m_view->setModel(m_model);
+    m_view->setIconSize(QSize(pictureSide, pictureSide));
+    m_view->verticalHeader()->setDefaultSectionSize(pictureSide + 14);
+    m_detail = m_view->addRowAction(QStringLiteral("detail"),
+        AppIcons::icon(QStringLiteral("visibility"), QColor(0x21, 0x96, 0xF3)), QString());
+    m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_view->setColumnWidth(0, 50);
+    m_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_view->setColumnWidth(1, 80);
+    m_view->setColumnWidth(m_model->columnOf(QStringLiteral("detail")), 110);
+    // The "unsync" mark takes only its room, so the narrow list's date keeps its width.
+    m_view->horizontalHeader()->setSectionResizeMode(
+        m_model->columnOf(QStringLiteral("unsync")), QHeaderView::ResizeToContents);
+    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
+    m_loadMore->setProperty("variant", QStringLiteral("accent"));
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+
+    body()->addWidget(m_empty, 1);
+    body()->addWidget(m_view, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(10, 10, 10, 10);
+    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    body()->addLayout(footer);
+
+    const auto& store = m_stores.currentStore();
+    if (store && store->can(QStringLiteral("create_product"))) {
+        m_add = addFloatingButton(QStringLiteral("addProductButton"));
+        m_add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        connect(m_add, &QToolButton::clicked, this, &ProductListScreen::addProduct);
+    }
+
+    watchErrors(m_store.errorStore());
+    connect(&m_store, &ProductStore::productsResponseChanged, this, &ProductListScreen::showRows);
+    connect(&m_store, &ProductStore::loadingChanged, this, &ProductListScreen::showRows);
+    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, &ProductListScreen::showRows);
+    connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_store.syncProducts()); });
+    connect(m_search, &QToolButton::clicked, this, [this] { detach(showFilter()); });
+    connect(m_loadMore, &QPushButton::clicked, this, &ProductListScreen::loadMore);
+    connect(m_view, &RecordTableView::endReached, this, [this] {
+        if (m_view->narrow() && !m_store.loading())
+            loadMore();
+    });
+    connect(m_detail, &RowActionDelegate::triggered, this,
+        [this](int row) { openDetail(m_model->recordAt(row)); });
+    connect(m_view, &RecordTableView::rowActivated, this, [this](int row) {
+        if (m_view->narrow())
+            detach(openFromNarrowList(m_model->recordAt(row)));
+        else
+            openDetail(m_model->recordAt(row));
+    });
+
+    showRows();
+    retranslate();
+    if (!m_store.loading())
+        detach(m_store.getProducts(1));
+}
+
+ProductListScreen::~ProductListScreen()
+{
+    m_store.setGetProductsParams(GetProductsParams {});
+    m_store.setProductsResponse(std::nullopt);
+}
+
+void ProductListScreen::showRows()
+{
+    const auto& response = m_store.productsResponse();
+    std::vector<std::shared_ptr<Product>> rows;
+    if (response && response->data)
+        rows = *response->data;
+    const auto& current = m_model->records();
+    // A next page arrives as more rows after the ones shown: append, keep the scroll position.
+    const bool appended = !current.empty() && rows.size() > current.size()
+        && std::equal(current.begin(), current.end(), rows.begin());
+    if (appended)
+        m_model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
+    else
+        m_model->setRecords(std::move(rows));
+    const bool empty = m_model->rowCount() == 0 && !m_store.loading();
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    m_loadMore->setVisible(response && response->links && response->links->next);
+    retranslate();
+}
+
+void ProductListScreen::loadMore()
+{
+    const auto& response = m_store.productsResponse();
+    if (!response || !response->links || !response->links->next)
+        return;
+    const qint64 current = response->meta ? response->meta->currentPage.value_or(0) : 0;
+    detach(m_store.getProducts(current + 1));
+}
+
+void ProductListScreen::addProduct()
+{
+    auto product = std::make_shared<Product>();
+    product->status = 1;
+    product->type = 1;
+    product->createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
+    product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const auto& store = m_stores.currentStore())
+        product->storeId = store->id;
+    if (const auto& me = m_users.authUser())
+        product->userId = me->id;
+    m_store.setProduct(std::move(product));
+    m_store.setProductActionType(QStringLiteral("create"));
+    navigate(Routes::productCu);
+}
+
+void ProductListScreen::openDetail(const std::shared_ptr<Product>& product)
+{
+    if (!product)
+        return;
+    m_store.setProduct(product);
+    m_store.setProductActionType(QStringLiteral("update"));
+    navigate(Routes::productDetail);
+}
+
+QCoro::Task<void> ProductListScreen::openFromNarrowList(std::shared_ptr<Product> product)
+{
+    const auto& store = m_stores.currentStore();
+    if (!product || !store || !store->can(QStringLiteral("update_product")))
+        co_return;
+    QPointer self(this);
+    m_store.setProduct(product);
+    // The detail opens with the back end's copy; a failure is shown and the list stays.
+    try {
+        const std::optional<qint64> id = product->id;
+        Product fresh = co_await m_store.getProduct(id);
+        Q_UNUSED(fresh);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_store.setProductActionType(QStringLiteral("update"));
+    navigate(Routes::productDetail);
+}
+
+QCoro::Task<void> ProductListScreen::showFilter()
+{
+    if (m_filterOpen)
+        co_return;
+    QPointer self(this);
+    auto* content = new QWidget;
+    content->setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* query = new QLineEdit(content);
+    query->setObjectName(QStringLiteral("filterSearch"));
+    query->setMinimumHeight(40);
+    query->setPlaceholderText(translate("search") + QStringLiteral("..."));
+    query->setText(m_searchText);
+    layout->addWidget(query);
+    auto* choices = new QHBoxLayout;
+    auto* all = new QPushButton(translate("all_products"), content);
+    all->setObjectName(QStringLiteral("allProducts"));
+    auto* low = new QPushButton(translate("low_quantity_products"), content);
+    low->setObjectName(QStringLiteral("lowQuantityProducts"));
+    choices->addWidget(all, 1);
+    choices->addWidget(low, 1);
+    layout->addLayout(choices);
+    auto* divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    auto* reset = new QPushButton(translate("reset_filter"), content);
+    reset->setObjectName(QStringLiteral("resetFilter"));
+    reset->setProperty("variant", QStringLiteral("text"));
+    layout->addWidget(reset, 0, Qt::AlignLeft);
+
+    all->setProperty("chip", true);
+    low->setProperty("chip", true);
+    auto showChoice = [this, all, low] {
+        all->setProperty("selected", !m_lowQuantity);
+        low->setProperty("selected", m_lowQuantity);
+        for (QPushButton* button : {all, low}) {
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+        }
+    };
+    showChoice();
+    // The choices change the query in place; the next load of any kind applies them.
+    connect(all, &QPushButton::clicked, content, [this, showChoice] {
+        m_store.getProductsParams().lowQuantity.reset();
+        m_lowQuantity = false;
+        showChoice();
+    });
+    connect(low, &QPushButton::clicked, content, [this, showChoice] {
+        m_store.getProductsParams().lowQuantity = true;
+        m_lowQuantity = true;
+        showChoice();
+    });
+    connect(query, &QLineEdit::textEdited, content,
+        [this](const QString& text) { m_searchText = text; });
+    connect(reset, &QPushButton::clicked, content, [this, query, showChoice] {
+        query->clear();
+        m_searchText.clear();
+        m_lowQuantity = false;
+        showChoice();
+        GetProductsParams& params = m_store.getProductsParams();
+        params.lowQuantity.reset();
+        params.search.reset();
+        detach(m_store.getProducts(1));
+    });
+
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("search"), translate("search"), this);
+    dialog->setObjectName(QStringLiteral("productFilterDialog"));
+    dialog->cancelButton()->setText(translate("close"));
+    // "search" loads and leaves the dialog open for another query.
+    dialog->setConfirmHandler([this]() -> QCoro::Task<bool> {
+        std::optional<QString> search = m_searchText;
+        QCoro::Task<void> load = m_store.getProducts(1, std::move(search));
+        co_await std::move(load);
+        co_return false;
+    });
+    m_filterOpen = true;
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (self)
+        m_filterOpen = false;
+}
+
+void ProductListScreen::retranslate()
+{
+    const auto& response = m_store.productsResponse();
+    const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
+    const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
+    appBar()->setTitle(translate("product_list") + QStringLiteral(" (")
+        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
+        + u')');
+    m_sync->setToolTip(translate("sync_products"));
+    m_search->setToolTip(translate("search"));
+    m_detail->setToolTip(translate("detail"));
+    m_empty->setText(translate("no_record_found"));
+    m_loadMore->setText(translate("load_more"));
+    if (m_add)
+        m_add->setToolTip(translate("create_product"));
+    m_model->retranslate();
+}
+
+void ProductListScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    const bool narrow = !Responsive::isDesktop(this);
+    m_view->setNarrow(narrow);
+    m_model->setNarrow(narrow);
+}

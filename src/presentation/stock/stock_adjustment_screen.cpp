@@ -1,0 +1,700 @@
+#include "presentation/stock/stock_adjustment_screen.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "presentation/category/store/category_store.h"
+#include "presentation/product/product_cu_screen.h"
+#include "presentation/product/store/product_store.h"
+#include "presentation/stock/store/stock_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/supplier/store/supplier_store.h"
+#include "presentation/supplier/supplier_screens.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/barcode_keyboard_listener.h"
+#include "utils/widgets/common_widget.h"
+#include "utils/widgets/responsive.h"
+
+namespace {
+
+using Column = RecordTableModel<Stock>::Column;
+constexpr int tileRole = Qt::UserRole + 1;
+
+QString nameOfLine(const Stock& line)
+{
+    if (line.ingredient && line.ingredient->name)
+        return *line.ingredient->name;
+    QString name = line.product ? line.product->name.value_or(QString()) : QString();
+    if (line.variant && line.variant->name)
+        name += QStringLiteral(" (") + *line.variant->name + u')';
+    return name;
+}
+
+QPushButton* button(const char* name, const char* variant, QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("variant", QString::fromLatin1(variant));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void numbersOnly(QLineEdit* edit)
+{
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+}
+
+std::optional<double> decimal(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+StockAdjustmentScreen::StockAdjustmentScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<StockStore>()), m_products(locator.get<ProductStore>()),
+      m_stores(locator.get<StoreStore>()), m_users(locator.get<UserStore>()),
+      m_suppliers(locator.get<SupplierStore>()), m_categories(locator.get<CategoryStore>()),
+      m_pickProducts(new QToolButton(this)), m_supplierButton(new QToolButton(this)),
+      m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("stockAdjustmentScreen"));
+    showBackButton();
+    m_pickProducts->setObjectName(QStringLiteral("pickProducts"));
+    m_pickProducts->setIcon(AppIcons::icon(QStringLiteral("search")));
+    m_pickProducts->setAutoRaise(true);
+    m_supplierButton->setObjectName(QStringLiteral("supplierButton"));
+    m_supplierButton->setAutoRaise(true);
+    m_supplierButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    appBar()->addAction(m_pickProducts);
+    appBar()->addAction(m_supplierButton);
+
+    m_tilesPanel = buildTilesPanel();
+    m_cartPanel = buildCartPanel();
+    auto* wide = new QWidget(this);
+    auto* row = new QHBoxLayout(wide);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_tilesPanel, 2);
+    row->addWidget(m_cartPanel, 1);
+    m_pages->addWidget(wide);
+    body()->addWidget(m_pages);
+    // The whole screen takes scans from a keyboard-wedge scanner.
+    new BarcodeKeyboardListener(this, [this](const QString& code) { handleScan(code); });
+
+    watchErrors(m_store.errorStore());
+    connect(&m_store, &StockStore::cartChanged, this, &StockAdjustmentScreen::showCart);
+    connect(&m_store, &StockStore::cartChanged, this, &StockAdjustmentScreen::showTiles);
+    connect(
+        &m_store, &StockStore::productsResponseChanged, this, &StockAdjustmentScreen::showTiles);
+    connect(
+        &m_store, &StockStore::ingredientsResponseChanged, this, &StockAdjustmentScreen::showTiles);
+    connect(&m_store, &StockStore::supplierChanged, this, &StockAdjustmentScreen::showSupplier);
+    connect(&m_categories, &CategoryStore::categoriesResponseChanged, this,
+        &StockAdjustmentScreen::showCategories);
+    connect(m_supplierButton, &QToolButton::clicked, this, [this] {
+        detach(m_store.supplier() ? handleClickViewSupplier() : handleClickAddSupplier());
+    });
+    connect(m_pickProducts, &QToolButton::clicked, this, [this] {
+        m_tilesPanel->setParent(nullptr);
+        m_pages->addWidget(m_tilesPanel);
+        m_pages->setCurrentWidget(m_tilesPanel);
+        m_done->show();
+    });
+
+    m_store.clearCart();
+    const bool ingredients = m_store.productType() == QStringLiteral("ingredient");
+    if (!m_store.loading()) {
+        if (ingredients)
+            detach(m_store.getIngredients());
+        else
+            m_store.getProducts();
+    }
+    detach(m_store.getSuppliers());
+    detach(m_categories.getCategories());
+    showCategories();
+    showTiles();
+    showCart();
+    showSupplier();
+    retranslate();
+}
+
+StockAdjustmentScreen::~StockAdjustmentScreen()
+{
+    m_store.clearCart();
+    m_store.getStocks(1);
+}
+
+QWidget* StockAdjustmentScreen::buildTilesPanel()
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(12, 8, 12, 8);
+    auto* top = new QHBoxLayout;
+    m_search = new QLineEdit(panel);
+    m_search->setObjectName(QStringLiteral("searchProduct"));
+    m_done = button("pickerDone", "primary", panel);
+    m_done->hide();
+    top->addWidget(m_search, 1);
+    top->addWidget(m_done);
+    layout->addLayout(top);
+    m_chips = new QWidget(panel);
+    new FlowLayout(m_chips);
+    layout->addWidget(m_chips);
+    m_tiles = new QListWidget(panel);
+    m_tiles->setObjectName(QStringLiteral("stockTiles"));
+    m_tiles->setViewMode(QListView::IconMode);
+    m_tiles->setResizeMode(QListView::Adjust);
+    m_tiles->setMovement(QListView::Static);
+    m_tiles->setGridSize(QSize(150, 96));
+    m_tiles->setWordWrap(true);
+    m_tiles->setSpacing(6);
+    layout->addWidget(m_tiles, 1);
+    connect(m_search, &QLineEdit::textEdited, this, &StockAdjustmentScreen::search);
+    connect(m_tiles, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = item->data(tileRole).toInt();
+        if (m_store.productType() == QStringLiteral("ingredient")) {
+            const auto& response = m_store.ingredientsResponse();
+            if (response && response->data && size_t(index) < response->data->size())
+                detach(handleAddToCart(nullptr, (*response->data)[size_t(index)]));
+        } else {
+            const auto& response = m_store.productsResponse();
+            if (response && response->data && size_t(index) < response->data->size())
+                detach(handleAddToCart((*response->data)[size_t(index)], nullptr));
+        }
+    });
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        m_pages->setCurrentIndex(0);
+        m_done->hide();
+        resizeEvent(nullptr);
+    });
+    return panel;
+}
+
+QWidget* StockAdjustmentScreen::buildCartPanel()
+{
+    auto* panel = new QFrame;
+    panel->setProperty("card", true);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 8, 8, 8);
+    const auto amount = [this](std::optional<double> value) {
+        return helpers::getAmountWithCurrency(
+            value.value_or(0.0), m_stores.primaryCurrency().get());
+    };
+    m_cartModel = new RecordTableModel<Stock>(
+        {
+            {QStringLiteral("name"), [] { return translate("product_name"); },
+                [](const Stock& s) { return QVariant(nameOfLine(s)); }, true},
+            {QStringLiteral("quantity"), [] { return translate("quantity"); },
+                [amount](const Stock& s) {
+                    return QVariant(helpers::formatNumber(s.quantity.value_or(0.0))
+                        + QStringLiteral(" x ") + amount(s.cost));
+                },
+                true},
+            {QStringLiteral("operation"), [] { return translate("operation"); },
+                [](const Stock& s) {
+                    return QVariant(
+                        translate(QStringLiteral("operation_") + s.operation.value_or(QString())));
+                },
+                true},
+            {QStringLiteral("note"), [] { return translate("note"); },
+                [](const Stock& s) { return QVariant(s.note.value_or(QString())); }, true},
+            {QStringLiteral("amount"), [] { return translate("total"); },
+                [amount](const Stock& s) {
+                    return QVariant(amount(s.cost.value_or(0.0) * s.quantity.value_or(0.0)));
+                },
+                true},
+        },
+        this);
+    m_cart = new RecordTableView(panel);
+    m_cart->setObjectName(QStringLiteral("stockCart"));
+    m_cart->setModel(m_cartModel);
+    m_cart->setNarrow(true);
+    // The names and notes take the room the numbers leave.
+    for (const char* key : {"quantity", "operation", "amount"})
+        m_cart->horizontalHeader()->setSectionResizeMode(
+            m_cartModel->columnOf(QString::fromLatin1(key)), QHeaderView::ResizeToContents);
+    layout->addWidget(m_cart, 1);
+    auto* totals = new QHBoxLayout;
+    m_totalLabel = new QLabel(panel);
+    m_total = new QLabel(panel);
+    m_total->setObjectName(QStringLiteral("cartTotal"));
+    m_totalLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totals->addWidget(m_totalLabel, 1);
+    totals->addWidget(m_total, 1);
+    layout->addLayout(totals);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    m_clear = button("clearCart", "danger", panel);
+    m_submit = button("submitAdjustment", "success", panel);
+    buttons->addWidget(m_clear, 1);
+    buttons->addWidget(m_submit, 1);
+    layout->addLayout(buttons);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_store.clearCart(); });
+    connect(m_submit, &QPushButton::clicked, this, [this] { detach(handleSubmitAdjustment()); });
+    connect(m_cart, &RecordTableView::rowActivated, this,
+        [this](int row) { detach(handleClickCartItem(m_cartModel->recordAt(row))); });
+    return panel;
+}
+
+void StockAdjustmentScreen::search(const QString& text)
+{
+    if (m_store.productType() == QStringLiteral("ingredient"))
+        detach(m_store.getIngredients(text));
+    else
+        m_store.getProducts(text, 1, m_categoryId);
+}
+
+void StockAdjustmentScreen::showCategories()
+{
+    qDeleteAll(m_chips->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly));
+    const bool ingredients = m_store.productType() == QStringLiteral("ingredient");
+    m_chips->setVisible(!ingredients);
+    std::vector<std::pair<QString, std::optional<qint64>>> entries {{translate("all"), {}}};
+    const auto& response = m_categories.categoriesResponse();
+    if (response && response->data)
+        for (const auto& category : *response->data)
+            if (category && category->id)
+                entries.push_back({translate(category->name.value_or(QString())), category->id});
+    for (const auto& [name, id] : entries) {
+        auto* chip = new QPushButton(name, m_chips);
+        chip->setObjectName(QStringLiteral("categoryChip"));
+        chip->setProperty("chip", true);
+        chip->setProperty("selected", id == m_categoryId);
+        chip->setCursor(Qt::PointingHandCursor);
+        m_chips->layout()->addWidget(chip);
+        const std::optional<qint64> chosen = id;
+        connect(chip, &QPushButton::clicked, this, [this, chosen] {
+            m_categoryId = chosen;
+            m_store.getProducts(m_search->text(), 1, chosen);
+            showCategories();
+        });
+    }
+}
+
+void StockAdjustmentScreen::showTiles()
+{
+    m_tiles->clear();
+    const Currency* currency = m_stores.primaryCurrency().get();
+    const auto inCart = [this](auto matches) {
+        double sum = 0.0;
+        for (const auto& line : m_store.items())
+            if (line && matches(*line))
+                sum += line->quantity.value_or(0.0);
+        return sum;
+    };
+    const auto addTile = [&](int index, const QString& name, std::optional<double> cost,
+                             std::optional<double> quantity, double badge) {
+        QString text = name + u'\n' + helpers::getAmountWithCurrency(cost.value_or(0.0), currency)
+            + u' ' + translate("qty") + u':' + helpers::formatNumber(quantity.value_or(0.0));
+        if (badge > 0)
+            text = QStringLiteral("[") + helpers::formatNumber(badge) + QStringLiteral("] ") + text;
+        auto* item = new QListWidgetItem(text, m_tiles);
+        item->setData(tileRole, index);
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setSizeHint(QSize(140, 86));
+    };
+    if (m_store.productType() == QStringLiteral("ingredient")) {
+        const auto& response = m_store.ingredientsResponse();
+        int index = 0;
+        for (const auto& i : response && response->data
+                ? *response->data
+                : std::vector<std::shared_ptr<Ingredient>> {})
+            if (i) {
+                addTile(index, i->name.value_or(QString()), i->cost, i->quantity,
+                    inCart(
+                        [&](const Stock& s) { return s.ingredientId && s.ingredientId == i->id; }));
+                ++index;
+            }
+        return;
+    }
+    const auto& response = m_store.productsResponse();
+    int index = 0;
+    for (const auto& p :
+        response && response->data ? *response->data : std::vector<std::shared_ptr<Product>> {}) {
+        if (p)
+            addTile(index, p->name.value_or(QString()), p->cost, p->quantity,
+                inCart([&](const Stock& s) { return s.productId && s.productId == p->id; }));
+        ++index;
+    }
+}
+
+void StockAdjustmentScreen::showCart()
+{
+    m_cartModel->setRecords(m_store.items());
+    m_total->setText(QStringLiteral("(") + helpers::formatNumber(m_store.totalQuantity())
+        + QStringLiteral(") ")
+        + helpers::getAmountWithCurrency(m_store.getTotal(), m_stores.primaryCurrency().get()));
+}
+
+void StockAdjustmentScreen::showSupplier()
+{
+    const auto& supplier = m_store.supplier();
+    m_supplierButton->setIcon(
+        AppIcons::icon(QStringLiteral("person"), supplier ? QColor(0x43, 0xA0, 0x47) : QColor()));
+    m_supplierButton->setText(
+        supplier ? supplier->name.value_or(QString()) : translate("supplier_name"));
+}
+
+QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(
+    std::shared_ptr<Product> product, std::shared_ptr<Ingredient> ingredient)
+{
+    if (ingredient || !product || !product->variants || product->variants->empty()) {
+        m_store.addToCart(product, nullptr, ingredient);
+        co_return;
+    }
+    QPointer self(this);
+    auto* content = new QWidget;
+    content->setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* variants = new QListWidget(content);
+    variants->setObjectName(QStringLiteral("variantChoices"));
+    for (const auto& v : *product->variants)
+        variants->addItem(v ? v->name.value_or(QString()) + QStringLiteral("  ")
+                    + helpers::getAmountWithCurrency(
+                        v->price.value_or(0.0), m_stores.primaryCurrency().get())
+                            : QString());
+    if (product->variants->size() == 1)
+        variants->setCurrentRow(0);
+    layout->addWidget(variants);
+    auto* quantity = new TextFieldWidget(content);
+    quantity->setObjectName(QStringLiteral("variantQuantity"));
+    quantity->setLabel(translate("quantity"));
+    numbersOnly(quantity->lineEdit());
+    quantity->setText(QStringLiteral("1"));
+    auto* note = new TextFieldWidget(content);
+    note->setObjectName(QStringLiteral("variantNote"));
+    note->setLabel(translate("note"));
+    layout->addWidget(quantity);
+    layout->addWidget(note);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, product->name.value_or(QString()), translate("add"), this);
+    dialog->setObjectName(QStringLiteral("variantDialog"));
+    dialog->setConfirmHandler([this, product, variants, quantity, note]() -> QCoro::Task<bool> {
+        const int row = variants->currentRow();
+        const double count = decimal(quantity->text()).value_or(0.0);
+        if (row < 0) {
+            quantity->setErrorText(translate("please_select_variant"));
+            co_return false;
+        }
+        if (count <= 0) {
+            quantity->setErrorText(translate("quantity_greater_than_zero"));
+            co_return false;
+        }
+        const QString text = note->text();
+        m_store.addToCart(product, (*product->variants)[size_t(row)], nullptr, count,
+            text.isEmpty() ? std::nullopt : std::optional(text));
+        co_return true;
+    });
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Stock> line)
+{
+    if (!line)
+        co_return;
+    auto* content = new QWidget;
+    content->setMinimumWidth(340);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* quantityRow = new QHBoxLayout;
+    auto* minus = button("quantityMinus", "text", content);
+    minus->setIcon(AppIcons::icon(QStringLiteral("remove")));
+    auto* quantity = new TextFieldWidget(content);
+    quantity->setObjectName(QStringLiteral("lineQuantity"));
+    quantity->setLabel(translate("quantity"));
+    numbersOnly(quantity->lineEdit());
+    // Without grouping, so that confirming unchanged keeps the number.
+    quantity->setText(helpers::formatNumberWithoutComma(line->quantity));
+    auto* plus = button("quantityPlus", "text", content);
+    plus->setIcon(AppIcons::icon(QStringLiteral("add")));
+    quantityRow->addWidget(minus, 0, Qt::AlignBottom);
+    quantityRow->addWidget(quantity, 1);
+    quantityRow->addWidget(plus, 0, Qt::AlignBottom);
+    layout->addLayout(quantityRow);
+    const auto step = [quantity, minus](double by) {
+        const double now = decimal(quantity->text()).value_or(1.0) + by;
+        quantity->setText(helpers::formatNumberWithoutComma(std::max(now, 1.0)));
+        minus->setEnabled(std::max(now, 1.0) > 1.0);
+    };
+    minus->setEnabled(line->quantity.value_or(0.0) > 1.0);
+    connect(minus, &QPushButton::clicked, content, [step] { step(-1.0); });
+    connect(plus, &QPushButton::clicked, content, [step] { step(1.0); });
+    auto* cost = new TextFieldWidget(content);
+    cost->setObjectName(QStringLiteral("lineCost"));
+    cost->setLabel(translate("cost"));
+    numbersOnly(cost->lineEdit());
+    cost->setText(helpers::formatNumberWithoutComma(line->cost));
+    layout->addWidget(cost);
+    auto* operation = new QComboBox(content);
+    operation->setObjectName(QStringLiteral("lineOperation"));
+    for (const QString& op : stockOperations())
+        operation->addItem(translate(QStringLiteral("operation_") + op), op);
+    // The line's own operation, never the one last picked for another line.
+    operation->setCurrentIndex(
+        std::max(0, operation->findData(line->operation.value_or(QStringLiteral("add")))));
+    layout->addWidget(operation);
+    auto* note = new TextFieldWidget(content);
+    note->setObjectName(QStringLiteral("lineNote"));
+    note->setLabel(translate("note"));
+    note->setText(line->note.value_or(QString()));
+    layout->addWidget(note);
+    auto* remove = button("removeFromCart", "danger", content);
+    remove->setText(translate("remove_from_cart"));
+    layout->addWidget(remove, 0, Qt::AlignLeft);
+
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, nameOfLine(*line), translate("confirm"), this);
+    dialog->setObjectName(QStringLiteral("cartLineDialog"));
+    connect(remove, &QPushButton::clicked, dialog, [this, line, dialog] {
+        m_store.removeFromCart(*line);
+        dialog->reject();
+    });
+    const bool confirmed = co_await dialog->ask();
+    if (confirmed) {
+        const QString noteText = note->text();
+        m_store.changeQty(*line, decimal(cost->text().remove(u',')),
+            noteText.isEmpty() ? std::nullopt : std::optional(noteText),
+            operation->currentData().toString(), decimal(quantity->text()).value_or(1.0));
+    }
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
+{
+    QPointer self(this);
+    auto* content = new QWidget;
+    content->setMinimumSize(380, 360);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    auto* query = new QLineEdit(content);
+    query->setObjectName(QStringLiteral("supplierSearch"));
+    query->setPlaceholderText(translate("search_supplier"));
+    auto* add = button("addSupplier", "text", content);
+    add->setIcon(AppIcons::icon(QStringLiteral("add")));
+    add->setToolTip(translate("create_supplier"));
+    top->addWidget(query, 1);
+    top->addWidget(add);
+    layout->addLayout(top);
+    auto* list = new QListWidget(content);
+    list->setObjectName(QStringLiteral("supplierChoices"));
+    list->setSpacing(4);
+    layout->addWidget(list, 1);
+    const auto fill = [this, list] {
+        list->clear();
+        for (const auto& s : m_store.suppliers())
+            if (s)
+                list->addItem(s->name.value_or(QString()) + u'\n' + s->email.value_or(QString())
+                    + QStringLiteral("  ") + s->phone.value_or(QString()));
+    };
+    fill();
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("supplier_name"), std::nullopt, this);
+    dialog->setObjectName(QStringLiteral("supplierPicker"));
+    dialog->confirmButton()->hide();
+    connect(&m_store, &StockStore::suppliersChanged, list, fill);
+    connect(query, &QLineEdit::textEdited, dialog,
+        [this](const QString& text) { detach(m_store.getSuppliers(text)); });
+    connect(list, &QListWidget::clicked, dialog, [this, dialog](const QModelIndex& index) {
+        const auto& suppliers = m_store.suppliers();
+        if (size_t(index.row()) < suppliers.size())
+            m_store.setSupplier(suppliers[size_t(index.row())]);
+        dialog->accept();
+    });
+    connect(add, &QPushButton::clicked, dialog, [this, dialog] {
+        auto supplier = std::make_shared<Supplier>();
+        if (const auto& store = m_stores.currentStore())
+            supplier->storeId = store->id;
+        m_suppliers.setSupplier(supplier);
+        m_suppliers.setSupplierActionType(QStringLiteral("create"));
+        // The new supplier is the adjustment's at once.
+        SupplierCUScreen::openAsDialog(this, [this, dialog](const Supplier& saved) {
+            m_store.setSupplier(std::make_shared<Supplier>(saved));
+            detach(m_store.getSuppliers(QString()));
+            if (dialog)
+                dialog->accept();
+        });
+    });
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<void> StockAdjustmentScreen::handleClickViewSupplier()
+{
+    const auto supplier = m_store.supplier();
+    if (!supplier)
+        co_return;
+    auto* content = new QLabel(supplier->name.value_or(QString()) + u'\n'
+        + supplier->email.value_or(QString()) + u'\n' + supplier->phone.value_or(QString()) + u'\n'
+        + supplier->address.value_or(QString()));
+    content->setTextFormat(Qt::PlainText);
+    content->setObjectName(QStringLiteral("supplierDetails"));
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("supplier_name"), translate("ok"), this);
+    dialog->setObjectName(QStringLiteral("supplierView"));
+    dialog->cancelButton()->setText(translate("remove_from_cart"));
+    dialog->cancelButton()->setObjectName(QStringLiteral("removeSupplier"));
+    connect(dialog->cancelButton(), &QPushButton::clicked, this,
+        [this] { m_store.setSupplier(nullptr); });
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void StockAdjustmentScreen::handleScan(const QString& code)
+{
+    if (code.isEmpty())
+        return;
+    QPointer self(this);
+    detach([](QPointer<StockAdjustmentScreen> screen, QString scanned) -> QCoro::Task<void> {
+        Product found;
+        bool known = false;
+        try {
+            QString lookedUp = scanned;
+            found = co_await screen->m_products.findProductByBarcode(std::move(lookedUp));
+            known = true;
+        } catch (...) { }
+        if (!screen)
+            co_return;
+        if (!known) {
+            co_await screen->askToCreateProduct(scanned);
+            co_return;
+        }
+        // A code that matched only a variant adds nothing.
+        if (found.barcode && !found.barcode->isEmpty())
+            co_await screen->handleAddToCart(std::make_shared<Product>(found), nullptr);
+    }(self, code));
+}
+
+QCoro::Task<void> StockAdjustmentScreen::askToCreateProduct(QString code)
+{
+    QPointer self(this);
+    auto* content = new QLabel(
+        translate("do_you_want_to_create_product", {{QStringLiteral("barcode"), code}}));
+    content->setWordWrap(true);
+    const QString title = translate("product_not_found");
+    const QString yes = translate("yes");
+    const bool create = co_await askConfirm(this, content, title, yes);
+    if (!self || !create)
+        co_return;
+    std::shared_ptr<Product> product;
+    try {
+        QString lookedUp = code;
+        Product global = co_await m_products.getGlobalProductByBarcode(std::move(lookedUp));
+        product = std::make_shared<Product>(global);
+    } catch (...) {
+        product = std::make_shared<Product>();
+        product->barcode = code;
+        product->status = 1;
+        product->type = 1;
+        product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (const auto& store = m_stores.currentStore())
+            product->storeId = store->id;
+        if (const auto& me = m_users.authUser())
+            product->userId = me->id;
+    }
+    if (!self)
+        co_return;
+    m_products.setProduct(product);
+    m_products.setProductActionType(QStringLiteral("create"));
+    std::optional<Product> saved = co_await ProductCUScreen::openAsDialog(this);
+    if (!self || !saved)
+        co_return;
+    m_store.addToCart(std::make_shared<Product>(*saved));
+    m_store.getProducts(QString());
+}
+
+QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    auto* content = new QLabel(translate("stock_adjustment_submit_confirm",
+        {{QStringLiteral("total_qty"), helpers::formatNumber(m_store.totalQuantity())}}));
+    content->setObjectName(QStringLiteral("submitQuestion"));
+    content->setWordWrap(true);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("stock_adjustment"), translate("submit"), this);
+    dialog->setObjectName(QStringLiteral("submitDialog"));
+    // A refused submission leaves the dialog open with the cart as it was.
+    dialog->setConfirmHandler([this]() -> QCoro::Task<bool> {
+        QCoro::Task<ActionOutcome<bool>> run = m_store.stockAdjustment();
+        ActionOutcome<bool> outcome = co_await std::move(run);
+        co_return outcome.ok();
+    });
+    m_busy = true;
+    const bool done = co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!done)
+        co_return;
+    m_store.clearCart();
+    CommonWidget::toast(translate("stock_adjustment_proceed_successfully"), ToastTypes::success);
+}
+
+void StockAdjustmentScreen::retranslate()
+{
+    appBar()->setTitle(translate("stock_adjustment"));
+    m_pickProducts->setToolTip(translate("search_product"));
+    m_search->setPlaceholderText(translate("search_product"));
+    m_done->setText(translate("done"));
+    m_totalLabel->setText(translate("total"));
+    m_clear->setText(translate("clear"));
+    m_submit->setText(translate("submit"));
+    m_cartModel->retranslate();
+    showSupplier();
+    showCart();
+}
+
+void StockAdjustmentScreen::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        Screen::resizeEvent(event);
+    const bool wide = Responsive::isDesktop(this);
+    m_pickProducts->setVisible(!wide);
+    if (m_pages->currentIndex() != 0)
+        return;
+    // Wide: the tiles beside the cart; narrow: the cart alone, tiles from the app bar.
+    if (wide && m_tilesPanel->parent() != m_pages->widget(0)) {
+        m_pages->removeWidget(m_tilesPanel);
+        static_cast<QHBoxLayout*>(m_pages->widget(0)->layout())->insertWidget(0, m_tilesPanel, 2);
+    }
+    m_tilesPanel->setVisible(wide || m_pages->currentWidget() == m_tilesPanel);
+}

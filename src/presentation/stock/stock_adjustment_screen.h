@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/record_list.h"
+#include "core/widgets/screen.h"
+#include "domain/entities/stock.h"
+
+class CategoryStore;
+class ProductStore;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class StockStore;
+class StoreStore;
+class SupplierStore;
+class UserStore;
+
+// A stock adjustment: products (or ingredients) picked from tiles or scanned go into a cart of
+// lines with quantity, cost, operation and note; the cart is sent with an optional supplier.
+// Wide windows show the tiles beside the cart; narrow ones show the cart and open the tiles
+// from the app bar.
+class StockAdjustmentScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit StockAdjustmentScreen(QWidget* parent = nullptr);
+    // Leaving empties the cart and reloads the history's first page with its query.
+    ~StockAdjustmentScreen() override;
+
+    void handleScan(const QString& code);
+
+protected:
+    void retranslate() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildTilesPanel();
+    QWidget* buildCartPanel();
+    void showTiles();
+    void showCategories();
+    void showCart();
+    void showSupplier();
+    void search(const QString& text);
+    QCoro::Task<void> handleAddToCart(
+        std::shared_ptr<Product> product, std::shared_ptr<Ingredient> ingredient);
+    QCoro::Task<void> handleClickCartItem(std::shared_ptr<Stock> line);
+    QCoro::Task<void> handleClickAddSupplier();
+    QCoro::Task<void> handleClickViewSupplier();
+    QCoro::Task<void> askToCreateProduct(QString code);
+    QCoro::Task<void> handleSubmitAdjustment();
+
+    StockStore& m_store;
+    ProductStore& m_products;
+    StoreStore& m_stores;
+    UserStore& m_users;
+    SupplierStore& m_suppliers;
+    CategoryStore& m_categories;
+    QToolButton* m_pickProducts;
+    QToolButton* m_supplierButton;
+    QStackedWidget* m_pages;
+    QWidget* m_tilesPanel;
+    QLineEdit* m_search;
+    QWidget* m_chips;
+    QListWidget* m_tiles;
+    QWidget* m_cartPanel;
+    RecordTableModel<Stock>* m_cartModel;
+    RecordTableView* m_cart;
+    QLabel* m_totalLabel;
+    QLabel* m_total;
+    QPushButton* m_clear;
+    QPushButton* m_submit;
+    QPushButton* m_done;
+    std::optional<qint64> m_categoryId;
+    bool m_busy = false;
+};

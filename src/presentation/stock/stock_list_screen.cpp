@@ -1,0 +1,300 @@
+#include "presentation/stock/stock_list_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/svg_icons.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "presentation/stock/store/stock_store.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/responsive.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+using Column = RecordTableModel<Stock>::Column;
+
+template <class Record> QString nameOf(const std::shared_ptr<Record>& record)
+{
+    return record ? record->name.value_or(QString()) : QString();
+}
+
+QString orDash(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+std::vector<Column> columns(StoreStore& stores)
+{
+    const auto amount = [&stores](std::optional<double> value) {
+        return QVariant(helpers::getAmountWithCurrency(value, stores.primaryCurrency().get()));
+    };
+    return {
+        {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
+        {QStringLiteral("product_name"), [] { return translate("product_name"); },
+            [](const Stock& s) {
+                const QString product = nameOf(s.product);
+                return QVariant(product.isEmpty() ? nameOf(s.ingredient) : product);
+            },
+            true},
+        {QStringLiteral("variant_name"), [] { return translate("variant_name"); },
+            [](const Stock& s) {
+                if (!nameOf(s.ingredient).isEmpty())
+                    return QVariant(translate("ingredient"));
+                return QVariant(orDash(nameOf(s.variant)));
+            },
+            true},
+        {QStringLiteral("operation"), [] { return translate("operation"); },
+            [](const Stock& s) {
+                return QVariant(
+                    translate(QStringLiteral("operation_") + s.operation.value_or(QString())));
+            },
+            true},
+        {QStringLiteral("quantity"), [] { return translate("quantity"); },
+            [](const Stock& s) { return QVariant(s.formatedQuantity()); }, true},
+        {QStringLiteral("cost"), [] { return translate("cost"); },
+            [amount](const Stock& s) { return amount(s.cost); }, false},
+        {QStringLiteral("total_cost"), [] { return translate("total_cost"); },
+            [amount](const Stock& s) { return amount(s.totalCost); }, true},
+        {QStringLiteral("note"), [] { return translate("note"); },
+            [](const Stock& s) { return QVariant(orDash(s.note.value_or(QString()))); }, false},
+        {QStringLiteral("by"), [] { return translate("operator"); },
+            [](const Stock& s) { return QVariant(nameOf(s.user)); }, false},
+        {QStringLiteral("supplier_name"), [] { return translate("supplier_name"); },
+            [](const Stock& s) { return QVariant(orDash(nameOf(s.supplier))); }, false},
+        {QStringLiteral("created_at"), [] { return translate("date"); },
+            [](const Stock& s) { return QVariant(s.formattedCreatedAt()); }, true},
+    };
+}
+
+QPushButton* textButton(const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+StockTableModel::StockTableModel(StoreStore& stores, QObject* parent)
+    : RecordTableModel<Stock>(columns(stores), parent)
+{ }
+
+QVariant StockTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QString key = headerData(index.column(), Qt::Horizontal, ColumnKeyRole).toString();
+    const std::shared_ptr<Stock>& stock = recordAt(index.row());
+    if (!stock)
+        return {};
+    if (key == QLatin1String("n_o") && role == Qt::DisplayRole)
+        return index.row() + 1;
+    if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (key == QLatin1String("quantity") && role == Qt::ForegroundRole)
+        return stock->operation == QStringLiteral("add") ? QColor(0x43, 0xA0, 0x47)
+                                                         : QColor(0xE5, 0x39, 0x35);
+    if (key == QLatin1String("variant_name") && role == Qt::ForegroundRole
+        && !nameOf(stock->ingredient).isEmpty())
+        return QColor(0x21, 0x96, 0xF3);
+    return RecordTableModel<Stock>::data(index, role);
+}
+
+StockListScreen::StockListScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<StockStore>()), m_stores(locator.get<StoreStore>()),
+      m_model(new StockTableModel(m_stores, this)), m_view(new RecordTableView(this)),
+      m_empty(new QLabel(this)), m_loadMore(new QPushButton(this)),
+      m_adjustIngredient(textButton("adjustIngredient", this)),
+      m_adjustProduct(textButton("adjustProduct", this)), m_search(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("stockListScreen"));
+    showBackButton();
+    m_search->setObjectName(QStringLiteral("searchButton"));
+    m_search->setIcon(AppIcons::icon(QStringLiteral("search")));
+    m_search->setAutoRaise(true);
+    m_search->setCursor(Qt::PointingHandCursor);
+    appBar()->addAction(m_adjustIngredient);
+    appBar()->addAction(m_adjustProduct);
+    appBar()->addAction(m_search);
+
+    m_view->setObjectName(QStringLiteral("stockTable"));
+    m_view->setModel(m_model);
+    m_view->verticalHeader()->setDefaultSectionSize(44);
+    m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_view->setColumnWidth(0, 50);
+    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
+    m_loadMore->setProperty("variant", QStringLiteral("success"));
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    body()->addWidget(m_empty, 1);
+    body()->addWidget(m_view, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(10, 10, 10, 10);
+    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    body()->addLayout(footer);
+
+    watchErrors(m_store.errorStore());
+    connect(&m_store, &StockStore::stocksResponseChanged, this, &StockListScreen::showRows);
+    connect(&m_store, &StockStore::loadingChanged, this, &StockListScreen::showRows);
+    connect(&m_stores, &StoreStore::currentStoreChanged, this, &StockListScreen::updateActions);
+    connect(m_loadMore, &QPushButton::clicked, this, &StockListScreen::loadMore);
+    connect(m_view, &RecordTableView::endReached, this, [this] {
+        if (m_view->narrow())
+            loadMore();
+    });
+    connect(m_adjustIngredient, &QPushButton::clicked, this,
+        [this] { adjust(QStringLiteral("ingredient")); });
+    connect(m_adjustProduct, &QPushButton::clicked, this,
+        [this] { adjust(QStringLiteral("product")); });
+    connect(m_search, &QToolButton::clicked, this, [this] { detach(showFilter()); });
+
+    updateActions();
+    showRows();
+    retranslate();
+    if (!m_store.loading())
+        m_store.getStocks(1);
+}
+
+StockListScreen::~StockListScreen()
+{
+    m_store.setGetStocksParams(GetStocksParams {});
+    m_store.setStocksResponse(std::nullopt);
+}
+
+void StockListScreen::updateActions()
+{
+    const auto& store = m_stores.currentStore();
+    const bool allowed = store && store->can(QStringLiteral("adjust_stock"));
+    m_adjustIngredient->setVisible(store && store->shouldHaveIngredient());
+    m_adjustIngredient->setEnabled(allowed);
+    m_adjustProduct->setEnabled(allowed);
+}
+
+void StockListScreen::adjust(const QString& productType)
+{
+    m_store.setProductType(productType);
+    navigate(Routes::stockAdjustment);
+}
+
+void StockListScreen::showRows()
+{
+    const auto& response = m_store.stocksResponse();
+    StockLines rows = response && response->data ? *response->data : StockLines {};
+    const auto& current = m_model->records();
+    const bool appended = !current.empty() && rows.size() > current.size()
+        && std::equal(current.begin(), current.end(), rows.begin());
+    if (appended)
+        m_model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
+    else
+        m_model->setRecords(std::move(rows));
+    const bool empty = m_model->rowCount() == 0 && !m_store.loading();
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    m_loadMore->setVisible(response && response->links && response->links->next);
+    retranslate();
+}
+
+void StockListScreen::loadMore()
+{
+    const auto& response = m_store.stocksResponse();
+    if (!response || !response->links || !response->links->next)
+        return;
+    const qint64 current = response->meta ? response->meta->currentPage.value_or(0) : 0;
+    m_store.getStocks(current + 1);
+}
+
+QCoro::Task<void> StockListScreen::showFilter()
+{
+    if (m_filterOpen)
+        co_return;
+    QPointer self(this);
+    auto* content = new QWidget;
+    content->setFixedWidth(400);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* query = new QLineEdit(content);
+    query->setObjectName(QStringLiteral("filterSearch"));
+    query->setPlaceholderText(translate("search") + QStringLiteral("..."));
+    query->setText(m_searchText);
+    layout->addWidget(query);
+    auto* type = new QComboBox(content);
+    type->setObjectName(QStringLiteral("filterType"));
+    type->addItem(translate("all"));
+    type->addItem(translate("product"), QStringLiteral("product"));
+    type->addItem(translate("ingredient"), QStringLiteral("ingredient"));
+    const auto& chosen = m_store.getStocksParams().productType;
+    type->setCurrentIndex(chosen ? std::max(0, type->findData(*chosen)) : 0);
+    layout->addWidget(type);
+    auto* reset = new QPushButton(translate("reset_filter"), content);
+    reset->setObjectName(QStringLiteral("resetFilter"));
+    reset->setProperty("variant", QStringLiteral("danger"));
+    layout->addWidget(reset, 0, Qt::AlignLeft);
+
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("search"), translate("search"), this);
+    dialog->setObjectName(QStringLiteral("stockFilterDialog"));
+    // The type applies to the next load however the dialog is left.
+    connect(type, &QComboBox::activated, dialog, [this, type](int index) {
+        const QVariant value = type->itemData(index);
+        m_store.getStocksParams().productType
+            = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    });
+    connect(query, &QLineEdit::textEdited, dialog,
+        [this](const QString& text) { m_searchText = text; });
+    connect(reset, &QPushButton::clicked, dialog, [this, dialog] {
+        m_searchText.clear();
+        m_store.setGetStocksParams(GetStocksParams {});
+        m_store.getStocks(1);
+        dialog->reject();
+    });
+    m_filterOpen = true;
+    const bool search = co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    m_filterOpen = false;
+    if (search)
+        m_store.getStocks(1, m_searchText);
+}
+
+void StockListScreen::retranslate()
+{
+    const auto& response = m_store.stocksResponse();
+    const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
+    const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
+    appBar()->setTitle(translate("stocks") + QStringLiteral(" (")
+        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
+        + u')');
+    m_adjustIngredient->setText(translate("adjust_ingredient"));
+    m_adjustProduct->setText(translate("adjust_product"));
+    m_search->setToolTip(translate("search"));
+    m_empty->setText(translate("no_record_found"));
+    m_loadMore->setText(translate("load_more"));
+    m_model->retranslate();
+}
+
+void StockListScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    m_view->setNarrow(!Responsive::isDesktop(this));
+}

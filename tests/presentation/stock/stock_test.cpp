@@ -1,0 +1,398 @@
+#include "presentation/customer/customer_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QUrlQuery>
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
+#include "domain/entities/currency.h"
+#include "presentation/stock/store/stock_store.h"
+#include "support/stores.h"
+
+namespace {
+
+std::shared_ptr<Product> productOf(const Json& j)
+{
+    return std::make_shared<Product>(Product::fromJson(j));
+}
+
+QString keyOf(const std::shared_ptr<Stock>& line)
+{
+    return StockStore::lineKey(*line);
+}
+
+} // namespace
+
+// The owner of "Corner Mart" signed in, with two products and an ingredient on the back end.
+class StockTest : public CustomerTest {
+protected:
+    void SetUp() override
+    {
+        CustomerTest::SetUp();
+        soapId = backend.add(storeId, "products",
+            Json {{"name", "Soap"}, {"price", 1.0}, {"cost", 3.0}, {"quantity", 10}, {"type", 1}});
+        flourId = backend.add(
+            storeId, "ingredients", Json {{"name", "Flour"}, {"cost", 0.8}, {"quantity", 20}});
+        supplierId = backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}});
+        signIn();
+    }
+
+    static StockStore& stock() { return locator.get<StockStore>(); }
+    std::shared_ptr<Product> soap() const
+    {
+        return productOf(Json {{"id", soapId}, {"name", "Soap"}, {"cost", 3.0}});
+    }
+
+    qint64 soapId = 0;
+    qint64 flourId = 0;
+    qint64 supplierId = 0;
+};
+
+TEST_F(StockTest, CartMergesByItemAndTakesTheNearestCost)
+{
+    auto large = std::make_shared<Variant>(Variant::fromJson(Json {{"id", 7}, {"cost", 2.5}}));
+    auto small = std::make_shared<Variant>(Variant::fromJson(Json {{"id", 8}}));
+    auto flour = std::make_shared<Ingredient>(
+        Ingredient::fromJson(Json {{"id", flourId}, {"name", "Flour"}, {"cost", 0.8}}));
+
+    stock().addToCart(soap());
+    stock().addToCart(soap(), nullptr, nullptr, 3.0, QStringLiteral("second delivery"));
+    stock().addToCart(soap(), large);
+    stock().addToCart(soap(), small);
+    stock().addToCart(nullptr, nullptr, flour);
+    stock().addToCart(nullptr, nullptr, flour, 0.5);
+    const StockLines& lines = stock().items();
+    ASSERT_EQ(lines.size(), 4u);
+    const QString soapKey = QString::number(soapId) + QStringLiteral("-null-null");
+    struct Expected {
+        QString key;
+        double quantity;
+        std::optional<double> cost;
+    };
+    const std::vector<Expected> expected {
+        {soapKey, 4.0, 3.0},
+        {QString::number(soapId) + QStringLiteral("-7-null"), 1.0, 2.5}, // the variant's cost
+        {QString::number(soapId) + QStringLiteral("-8-null"), 1.0, 3.0}, // no variant cost
+        {QStringLiteral("null-null-") + QString::number(flourId), 1.5, 0.8},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].key.toStdString());
+        EXPECT_EQ(keyOf(lines[i]), expected[i].key);
+        EXPECT_EQ(lines[i]->quantity, expected[i].quantity);
+        EXPECT_EQ(lines[i]->cost, expected[i].cost);
+        EXPECT_EQ(lines[i]->operation, QStringLiteral("add"));
+    }
+    EXPECT_FALSE(lines[0]->note) << "a merge keeps the line's first note";
+
+    // changeQty keeps the cost when none is given and drops an empty note.
+    QSignalSpy changed(&stock(), &StockStore::cartChanged);
+    stock().changeQty(*lines[0], std::nullopt, std::nullopt, QStringLiteral("lost"), 1.5);
+    EXPECT_EQ(changed.count(), 1) << "a change inside a line still redraws the cart";
+    EXPECT_EQ(lines[0]->quantity, 1.5);
+    EXPECT_EQ(lines[0]->cost, 3.0);
+    EXPECT_EQ(lines[0]->operation, QStringLiteral("lost"));
+    stock().changeQty(*lines[1], 2.0, QStringLiteral("shelf"), QStringLiteral("add"), 2.0);
+    EXPECT_EQ(lines[1]->note, QStringLiteral("shelf"));
+
+    stock().removeFromCart(*stock().items()[2]);
+    ASSERT_EQ(stock().items().size(), 3u);
+    EXPECT_EQ(keyOf(stock().items()[2]), expected[3].key) << "the others keep their order";
+    // 1.5 x 3 + 2 x 2 + 1.5 x 0.8
+    EXPECT_DOUBLE_EQ(stock().totalQuantity(), 5.0);
+    EXPECT_DOUBLE_EQ(stock().getTotal(), 4.5 + 4.0 + 1.2);
+
+    stock().setSupplier(std::make_shared<Supplier>());
+    stock().clearCart();
+    EXPECT_TRUE(stock().items().empty());
+    EXPECT_FALSE(stock().supplier());
+}
+
+TEST_F(StockTest, UnsentProductsKeepTheirOwnLinesAndAreRefusedAtSubmit)
+{
+    const auto bread = productOf(Json {{"uuid", "0b5a3c1e-0000-4c2d-8e9f-00000000b001"}});
+    const auto rolls = productOf(Json {{"uuid", "0b5a3c1e-0000-4c2d-8e9f-00000000b002"}});
+    stock().addToCart(bread);
+    stock().addToCart(rolls);
+    stock().addToCart(bread);
+    ASSERT_EQ(stock().items().size(), 2u) << "two unsent products never merge";
+    EXPECT_EQ(stock().items()[0]->quantity, 2.0);
+
+    backend.clearRequests();
+    const ActionOutcome<bool> outcome = test::await(stock().stockAdjustment());
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error,
+        QStringLiteral("A product in the cart is not synced yet. Sync the products first, then "
+                       "submit again."));
+    EXPECT_TRUE(requestsTo("POST", "/api/stock-adjustment").empty());
+    EXPECT_EQ(stock().items().size(), 2u);
+}
+
+TEST_F(StockTest, SubmitSendsTheCartWithItsSupplierAndOnlyTrueOrAbsentCountsAsDone)
+{
+    auto supplier = std::make_shared<Supplier>();
+    supplier->id = supplierId;
+    stock().setSupplier(supplier);
+    stock().addToCart(soap(), nullptr, nullptr, 4.0, QStringLiteral("delivery"));
+
+    const ActionOutcome<bool> done = test::await(stock().stockAdjustment());
+    ASSERT_TRUE(done.ok()) << done.error.toStdString();
+    const auto sent = requestsTo("POST", "/api/stock-adjustment");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json& body = sent.front().json;
+    EXPECT_EQ(body.at("supplier_id"), supplierId);
+    ASSERT_EQ(body.at("items").size(), 1u);
+    const Json& line = body.at("items")[0];
+    EXPECT_EQ(line.at("product_id"), soapId);
+    EXPECT_TRUE(line.at("variant_id").is_null());
+    EXPECT_TRUE(line.at("ingredient_id").is_null());
+    EXPECT_EQ(line.at("operation"), "add");
+    EXPECT_EQ(line.at("quantity"), 4.0);
+    EXPECT_EQ(line.at("cost"), 3.0);
+    EXPECT_EQ(line.at("note"), "delivery");
+    bool added = false;
+    for (const Json& p : backend.records(storeId, "products"))
+        added = added || (p.value("id", qint64(0)) == soapId && p.value("quantity", 0.0) == 14.0);
+    EXPECT_TRUE(added);
+
+    // Taking out more than is in stock: the back end answers "success": false.
+    stock().clearCart();
+    stock().addToCart(soap(), nullptr, nullptr, 500.0);
+    stock().changeQty(*stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("lost"), 500);
+    const ActionOutcome<bool> refused = test::await(stock().stockAdjustment());
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error,
+        QStringLiteral(
+            "The stock adjustment was not accepted. Nothing was changed; please try again."));
+    EXPECT_EQ(stock().items().size(), 1u) << "the cart stays for another try";
+}
+
+class StockHistoryTest : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        for (int i = 1; i <= 24; ++i)
+            backend.add(storeId, "stocks",
+                Json {{"product_id", soapId}, {"operation", i % 4 ? "add" : "lost"},
+                    {"quantity", i}, {"cost", 3.0}, {"total_cost", 3.0 * i},
+                    {"note", "count " + std::to_string(i)}, {"product", Json {{"name", "Soap"}}}});
+        backend.add(storeId, "stocks",
+            Json {{"ingredient_id", flourId}, {"operation", "use"}, {"quantity", 2},
+                {"note", "bakery"}, {"ingredient", Json {{"name", "Flour"}}}});
+    }
+    void open()
+    {
+        auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
+        store->id = storeId;
+        store->primaryCurrency = std::make_shared<Currency>(
+            Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
+        ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+        showApp();
+        window->resize(1600, 900);
+        navigator()->push(Routes::stockList);
+        ASSERT_TRUE(reaches(Routes::stockList));
+    }
+    QString title() const { return screen()->findChild<AppBar*>()->title(); }
+    QString lastQuery(const char* key) const
+    {
+        const auto loads = requestsTo("GET", "/api/stocks");
+        return loads.empty() ? QStringLiteral("<none>")
+                             : QUrlQuery(QString::fromStdString(loads.back().rawQuery))
+                                   .queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+    }
+};
+
+TEST_F(StockHistoryTest, PagesAndFiltersByTextAndType)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }))
+        << title().toStdString();
+    auto* table = find<RecordTableView>("stockTable");
+    auto* model = static_cast<RecordModelBase*>(table->model());
+    // Newest first: the ingredient's movement heads the list.
+    EXPECT_EQ(model->index(0, model->columnOf(QStringLiteral("product_name"))).data(),
+        QStringLiteral("Flour"));
+    EXPECT_EQ(model->index(0, model->columnOf(QStringLiteral("variant_name"))).data(),
+        QStringLiteral("Ingredient"));
+    EXPECT_EQ(model->index(1, model->columnOf(QStringLiteral("variant_name"))).data(),
+        QStringLiteral("-"));
+    const QModelIndex lost = model->index(1, model->columnOf(QStringLiteral("quantity")));
+    EXPECT_EQ(lost.data().toString(), QStringLiteral("24"));
+    EXPECT_EQ(lost.data(Qt::ForegroundRole).value<QColor>(), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(model->index(1, model->columnOf(QStringLiteral("operation"))).data(),
+        QStringLiteral("Lost"));
+    EXPECT_EQ(model->index(1, model->columnOf(QStringLiteral("total_cost"))).data(),
+        QStringLiteral("$72"));
+
+    click("loadMoreButton");
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (25/25)"); }));
+    EXPECT_FALSE(find<QWidget>("loadMoreButton")->isVisible());
+
+    // The filter: an encoded search and the ingredient type; reset drops both.
+    click("searchButton");
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = window->findChild<ConfirmDialog*>(QStringLiteral("stockFilterDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    QTest::keyClicks(
+        dialog->findChild<QLineEdit*>(QStringLiteral("filterSearch")), QStringLiteral("count 1&2"));
+    auto* type = dialog->findChild<QComboBox*>(QStringLiteral("filterType"));
+    type->setCurrentIndex(2);
+    emit type->activated(2);
+    backend.clearRequests();
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    // A blank travels as "+", the reserved characters percent-encoded.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto loads = requestsTo("GET", "/api/stocks");
+        return !loads.empty()
+            && loads.back().rawQuery.find("search=count+1%262") != std::string::npos;
+    }));
+    EXPECT_EQ(lastQuery("product_type"), QStringLiteral("ingredient"));
+    EXPECT_EQ(lastQuery("page"), QStringLiteral("1"));
+
+    click("searchButton");
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = window->findChild<ConfirmDialog*>(QStringLiteral("stockFilterDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("filterType"))->currentIndex(), 2);
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("resetFilter")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
+    EXPECT_EQ(lastQuery("product_type"), QString());
+    EXPECT_EQ(lastQuery("search"), QString());
+}
+
+TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
+{
+    auto store = std::make_shared<StoreModel>(test::storeOf("mart", {}));
+    store->id = storeId;
+    ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+    showApp();
+    navigator()->push(Routes::stockList);
+    ASSERT_TRUE(reaches(Routes::stockList));
+    EXPECT_FALSE(find<QWidget>("adjustProduct")->isEnabled());
+    EXPECT_FALSE(find<QWidget>("adjustIngredient")->isVisible()) << "a mart keeps no ingredients";
+}
+
+class StockAdjustmentTest : public StockTest {
+protected:
+    void open()
+    {
+        backend.add(storeId, "products",
+            Json {{"name", "Rice"}, {"cost", 1.0}, {"quantity", 40}, {"type", 1}});
+        auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
+        store->id = storeId;
+        store->primaryCurrency = std::make_shared<Currency>(
+            Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
+        ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+        showApp();
+        window->resize(1600, 900);
+        stock().setProductType(QStringLiteral("product"));
+        navigator()->push(Routes::stockAdjustment);
+        ASSERT_TRUE(reaches(Routes::stockAdjustment));
+        ASSERT_TRUE(test::waitUntil([&] { return tiles()->count() == 2; }));
+    }
+    QListWidget* tiles() const { return find<QListWidget>("stockTiles"); }
+    void tapTile(const char* name)
+    {
+        for (int i = 0; i < tiles()->count(); ++i)
+            if (tiles()->item(i)->text().contains(QString::fromLatin1(name))) {
+                QTest::mouseClick(tiles()->viewport(), Qt::LeftButton, {},
+                    tiles()->visualItemRect(tiles()->item(i)).center());
+                return;
+            }
+        ADD_FAILURE() << "no tile " << name;
+    }
+    ConfirmDialog* dialogNamed(const char* name) const
+    {
+        ConfirmDialog* found = nullptr;
+        test::waitUntil([&] {
+            for (auto* d : window->findChildren<ConfirmDialog*>(QString::fromLatin1(name)))
+                if (d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+    void openLine(int row)
+    {
+        auto* cart = find<RecordTableView>("stockCart");
+        QTest::mouseClick(cart->viewport(), Qt::LeftButton, {},
+            cart->visualRect(cart->model()->index(row, 0)).center());
+    }
+};
+
+TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
+{
+    open();
+    tapTile("Soap");
+    tapTile("Soap");
+    tapTile("Rice");
+    ASSERT_EQ(stock().items().size(), 2u);
+    EXPECT_EQ(find<QLabel>("cartTotal")->text(), QStringLiteral("(3) $7"));
+
+    // The line dialog starts from the line itself: its quantity unformatted, its operation.
+    stock().changeQty(*stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("add"), 1250);
+    openLine(0);
+    ConfirmDialog* line = dialogNamed("cartLineDialog");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"))->text(),
+        QStringLiteral("1250"));
+    auto* operation = line->findChild<QComboBox*>(QStringLiteral("lineOperation"));
+    operation->setCurrentIndex(operation->findData(QStringLiteral("lost")));
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return stock().items()[0]->operation == QStringLiteral("lost"); }));
+    EXPECT_EQ(stock().items()[0]->quantity, 1250.0) << "confirming unchanged keeps 1250";
+    openLine(1);
+    ConfirmDialog* other = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        other = dialogNamed("cartLineDialog");
+        return other && other != line;
+    }));
+    EXPECT_EQ(other->findChild<QComboBox*>(QStringLiteral("lineOperation"))->currentData(),
+        QStringLiteral("add"))
+        << "a new line's own operation, not the one last picked";
+    QTest::mouseClick(other->cancelButton(), Qt::LeftButton);
+    stock().changeQty(*stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("add"), 2);
+
+    // A supplier made from the picker becomes the adjustment's.
+    click("supplierButton");
+    ConfirmDialog* picker = dialogNamed("supplierPicker");
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("addSupplier")), Qt::LeftButton);
+    TextFieldWidget* name = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* form : window->findChildren<QWidget*>(QStringLiteral("supplierCUScreen")))
+            if (form->isVisible())
+                name = form->findChild<TextFieldWidget*>(QStringLiteral("nameField"));
+        return name != nullptr;
+    }));
+    QTest::keyClicks(name->lineEdit(), QStringLiteral("Mekong Beverages"));
+    QTest::mouseClick(
+        name->window()->findChild<QWidget*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return stock().supplier() && stock().supplier()->name == QStringLiteral("Mekong Beverages");
+    }));
+    const qint64 newSupplier = stock().supplier()->id.value_or(0);
+    EXPECT_GT(newSupplier, 0);
+
+    backend.clearRequests();
+    click("submitAdjustment");
+    ConfirmDialog* submit = dialogNamed("submitDialog");
+    ASSERT_NE(submit, nullptr);
+    EXPECT_EQ(submit->findChild<QLabel*>(QStringLiteral("submitQuestion"))->text(),
+        QStringLiteral("Submit the adjustment of 3 items?"));
+    QTest::mouseClick(submit->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().empty(); }));
+    const auto sent = requestsTo("POST", "/api/stock-adjustment");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().json.at("supplier_id"), newSupplier);
+    EXPECT_EQ(sent.front().json.at("items").size(), 2u);
+    EXPECT_FALSE(stock().supplier());
+}
