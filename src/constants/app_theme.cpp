@@ -206,8 +206,8 @@ QTableView[recordList="true"] QHeaderView::section { background: %12; color: %9;
 )")
                  .arg(css(scheme.primary), css(readableOn(scheme.primary)),
                      css(AppColors::orangeAccent), css(readableOn(AppColors::orangeAccent)),
-                     css(AppColors::orangeAccent.lighter(110)), css(scheme.error),
-                     css(readableOn(scheme.error)), css(scheme.error.lighter(110)),
+                     css(AppColors::orangeAccent.lighter(110)), css(AppColors::red),
+                     css(readableOn(AppColors::red)), css(AppColors::red.lighter(110)),
                      css(scheme.onSurface))
                  .arg(css(focus), css(scheme.primary.lighter(115)), css(scheme.surface),
                      css(divider));

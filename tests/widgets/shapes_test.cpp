@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -269,9 +270,9 @@ TEST(AwaitedDialogTest, ConfirmHandlerKeepsTheDialogOpenUntilItSucceeds)
 
 TEST(ThemeTest, TextOnColouredButtonsIsReadable)
 {
-    for (const QColor& background : {AppColorScheme::lightScheme().primary,
-             AppColorScheme::darkScheme().primary, AppColorScheme::lightScheme().error,
-             AppColorScheme::darkScheme().error, AppColors::orangeAccent, AppColors::blue}) {
+    for (const QColor& background :
+        {AppColorScheme::lightScheme().primary, AppColorScheme::darkScheme().primary,
+            AppColors::red, AppColors::orangeAccent, AppColors::blue}) {
         SCOPED_TRACE(background.name().toStdString());
         EXPECT_GE(contrastRatio(readableOn(background), background), 4.5);
     }
@@ -283,4 +284,21 @@ TEST(ThemeTest, TextOnColouredButtonsIsReadable)
     // White on light orange does not read.
     EXPECT_LT(contrastRatio(Qt::white, AppColors::orangeAccent), 4.5);
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+}
+
+TEST(ThemeTest, DangerButtonsAreRedInBothThemes)
+{
+    const AppThemeData theme(QStringLiteral("Roboto"));
+    const QString before = qApp->styleSheet();
+    for (const bool dark : {false, true}) {
+        qApp->setStyleSheet(theme.styleSheet(AppColorScheme::of(dark)));
+        QPushButton button(QStringLiteral("Delete"));
+        button.setProperty("variant", QStringLiteral("danger"));
+        button.resize(120, 40);
+        const QImage picture = button.grab().toImage();
+        const QColor middle = picture.pixelColor(8, picture.height() / 2);
+        EXPECT_GT(middle.red(), 150) << "dark " << dark;
+        EXPECT_LT(middle.green(), 90) << "dark " << dark;
+    }
+    qApp->setStyleSheet(before);
 }
