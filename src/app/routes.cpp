@@ -13,6 +13,8 @@
 #include "presentation/login/register_screen.h"
 #include "presentation/order/coffee_order_display_screen.h"
 #include "presentation/order/kitchen_display_screen.h"
+#include "presentation/order/order_detail_screen.h"
+#include "presentation/order/order_list_screen.h"
 #include "presentation/order/pos_screen.h"
 #include "presentation/printer/printer_cu_screen.h"
 #include "presentation/printer/printer_list_screen.h"
@@ -43,8 +45,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/pos"), makeScreen<PosScreen>},
         {QStringLiteral("/kitchen_display"), makeScreen<KitchenDisplayScreen>},
         {QStringLiteral("/coffee_order_display"), makeScreen<CoffeeOrderDisplayScreen>},
-        {QStringLiteral("/order_list"), nullptr},
-        {QStringLiteral("/order_detail"), nullptr},
+        {QStringLiteral("/order_list"), makeScreen<OrderListScreen>},
+        {QStringLiteral("/order_detail"), makeScreen<OrderDetailScreen>},
         {QStringLiteral("/product_list"), nullptr},
         {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
         {QStringLiteral("/product_ingredient"), nullptr},

@@ -224,6 +224,15 @@ QToolButton[variant="round"] { border: 1px solid %6; border-radius: 16px; paddin
 )")
                  .arg(css(AppColors::green), css(AppColors::green.lighter(115)), css(card),
                      css(QColor(128, 128, 128, 70)), css(AppColors::red), css(scheme.onSurface));
+    // Amounts in the order list and detail, and records not yet on the back end.
+    sheet += QStringLiteral(R"(
+QLabel[tone="success"] { color: %1; }
+QLabel[tone="info"] { color: #1E88E5; }
+QLabel[tone="danger"] { color: %2; }
+QFrame[unsent="true"] { background: #FFCDD2; border-radius: 4px; }
+QFrame[unsent="true"] QLabel { color: black; }
+)")
+                 .arg(css(AppColors::green), css(AppColors::red));
     for (const TextStyleSpec& entry : textStyles) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet

@@ -122,7 +122,8 @@ void RecordTableView::applyColumns()
     if (!records)
         return;
     for (int column = 0; column < records->columnCount(); ++column)
-        setColumnHidden(column, m_narrow && !records->shownWhenNarrow(column));
+        setColumnHidden(
+            column, m_narrow ? !records->shownWhenNarrow(column) : !records->shownWhenWide(column));
 }
 
 RowActionDelegate* RecordTableView::addRowAction(

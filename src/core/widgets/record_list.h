@@ -34,6 +34,8 @@ class RecordModelBase : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
     virtual bool shownWhenNarrow(int column) const = 0;
+    // Columns made for the narrow list only, or that a store setting leaves out, answer false.
+    virtual bool shownWhenWide(int /*column*/) const { return true; }
     virtual int columnOf(const QString& key) const = 0;
     // Headers are texts of the translation tables: call on language change.
     void retranslate();
@@ -164,6 +166,8 @@ public:
     void setModel(QAbstractItemModel* model) override;
     void setNarrow(bool narrow);
     bool narrow() const { return m_narrow; }
+    // Shows and hides the columns again, after a model's answers to shownWhen... changed.
+    void applyColumns();
     // Puts an action delegate on the column with this key.
     RowActionDelegate* addRowAction(
         const QString& columnKey, const QIcon& icon, const QString& toolTip);
@@ -179,7 +183,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void applyColumns();
     void checkEnd();
 
     bool m_narrow = false;

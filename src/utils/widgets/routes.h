@@ -31,6 +31,8 @@ public:
     static inline const QString supplierCu = QStringLiteral("/supplier_cu");
     static inline const QString kitchenDisplay = QStringLiteral("/kitchen_display");
     static inline const QString coffeeOrderDisplay = QStringLiteral("/coffee_order_display");
+    static inline const QString orderList = QStringLiteral("/order_list");
+    static inline const QString orderDetail = QStringLiteral("/order_detail");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.

@@ -229,6 +229,10 @@ DemoAccount seedDemo(FakeBackend& backend)
     seedOpenOrders(backend, restaurantId, coffeeId,
         {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
             Json {{"id", owner}, {"name", "Demo Owner"}}});
+    seedPastSales(backend, martId,
+        {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
+            Json {{"id", owner}, {"name", "Demo Owner"}},
+            Json {{"id", manager}, {"name", "Vanna Manager"}}});
     return account;
 }
 

@@ -24,4 +24,8 @@ DemoAccount seedDemo(FakeBackend& backend);
 void seedOpenOrders(
     FakeBackend& backend, qint64 restaurantId, qint64 coffeeId, const std::vector<Json>& waiters);
 
+// The mart's past sales over the last days: paid in cash or by bank, in dollars and riel,
+// partly paid and unpaid, with and without customers and discounts.
+void seedPastSales(FakeBackend& backend, qint64 martId, const std::vector<Json>& cashiers);
+
 } // namespace test
