@@ -231,8 +231,12 @@ QLabel[tone="info"] { color: #1E88E5; }
 QLabel[tone="danger"] { color: %2; }
 QFrame[unsent="true"] { background: #FFCDD2; border-radius: 4px; }
 QFrame[unsent="true"] QLabel { color: black; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: %3; }
+QCalendarWidget QToolButton { color: %4; font-weight: 600; }
+QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-color: %4; }
 )")
-                 .arg(css(AppColors::green), css(AppColors::red));
+                 .arg(css(scheme.dark ? AppColors::green.lighter(160) : AppColors::green),
+                     css(AppColors::red), css(scheme.primary), css(readableOn(scheme.primary)));
     for (const TextStyleSpec& entry : textStyles) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet

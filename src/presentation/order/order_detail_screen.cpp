@@ -121,7 +121,7 @@ AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
                 : QString());
         dueSecondary->setObjectName(QStringLiteral("receivableSecondaryLabel"));
         // Room for the riel sign, which the fallback face draws wider than it says.
-        dueSecondary->setContentsMargins(0, 0, 6, 0);
+        dueSecondary->setContentsMargins(0, 0, 14, 0);
         due->addSpacing(16);
         due->addWidget(dueSecondary);
     }
@@ -443,9 +443,12 @@ void OrderDetailScreen::rebuild()
         QLabel* name = plainLabel(customer.name.value_or(QString()), m_card);
         name->setObjectName(QStringLiteral("customerName"));
         layout->addWidget(name);
-        QLabel* contact = plainLabel(customer.phone.value_or(QString()) + QStringLiteral(", ")
-                + customer.email.value_or(QString()),
-            m_card);
+        QStringList reach;
+        for (const auto& part : {customer.phone, customer.email}) {
+            if (part && !part->isEmpty())
+                reach << *part;
+        }
+        QLabel* contact = plainLabel(reach.join(QStringLiteral(", ")), m_card);
         setTextStyle(contact, TextStyle::BodySmall);
         layout->addWidget(contact);
     } else {

@@ -20,6 +20,7 @@
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "presentation/order/store/order_store.h"
+#include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
@@ -202,9 +203,14 @@ OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
     m_searchField->setText(m_search);
     m_fromButton->setObjectName(QStringLiteral("filterFromButton"));
     m_toButton->setObjectName(QStringLiteral("filterToButton"));
+    for (QPushButton* button : {m_fromButton, m_toButton}) {
+        button->setProperty("chip", true);
+        button->setIcon(AppIcons::icon(QStringLiteral("schedule")));
+        button->setMinimumHeight(36);
+    }
     auto* reset = new QPushButton(translate("reset_filter"), content());
     reset->setObjectName(QStringLiteral("resetFilterButton"));
-    reset->setProperty("variant", QStringLiteral("danger"));
+    reset->setProperty("variant", QStringLiteral("red"));
     cancelButton()->setText(translate("close"));
 
     auto* dates = new QFormLayout;
@@ -248,6 +254,7 @@ QCoro::Task<void> OrderFilterDialog::pickDate(bool start)
     QPointer<OrderFilterDialog> self(this);
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePicker"));
+    calendar->setLocale(QLocale(locator.get<LanguageStore>().locale()));
     const QDate today = QDate::currentDate();
     calendar->setDateRange(QDate(2023, 1, 1), today);
     calendar->setSelectedDate(today);
