@@ -9,6 +9,7 @@
 
 #include "app/my_app.h"
 #include "app/restart_widget.h"
+#include "build_settings.h"
 #include "core/async/detach.h"
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"

@@ -4,6 +4,9 @@
 
 #include "presentation/account/change_password_screen.h"
 #include "presentation/account/profile_update_screen.h"
+#include "presentation/category/category_cu_screen.h"
+#include "presentation/category/category_list_screen.h"
+#include "presentation/currency/currency_screens.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/customer_list_screen.h"
 #include "presentation/home/home_screen.h"
@@ -23,6 +26,7 @@
 #include "presentation/setting/setting_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
+#include "presentation/table/table_screens.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "utils/widgets/pending_screen.h"
 
@@ -66,16 +70,16 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/ingredient_cu"), makeScreen<IngredientCUScreen>},
         {QStringLiteral("/supplier_list"), makeScreen<SupplierListScreen>},
         {QStringLiteral("/supplier_cu"), makeScreen<SupplierCUScreen>},
-        {QStringLiteral("/category_list"), nullptr},
-        {QStringLiteral("/category_cu"), nullptr},
-        {QStringLiteral("/table_list"), nullptr},
-        {QStringLiteral("/table_cu"), nullptr},
+        {QStringLiteral("/category_list"), makeScreen<CategoryListScreen>},
+        {QStringLiteral("/category_cu"), makeScreen<CategoryCUScreen>},
+        {QStringLiteral("/table_list"), makeScreen<TableListScreen>},
+        {QStringLiteral("/table_cu"), makeScreen<TableCUScreen>},
         {QStringLiteral("/setting"), makeScreen<SettingScreen>},
         {QStringLiteral("/printer"), makeScreen<PrinterScreen>},
         {QStringLiteral("/printer_list"), makeScreen<PrinterListScreen>},
         {QStringLiteral("/printer_cu"), makeScreen<PrinterCUScreen>},
-        {QStringLiteral("/currency_list"), nullptr},
-        {QStringLiteral("/currency_cu"), nullptr},
+        {QStringLiteral("/currency_list"), makeScreen<CurrencyListScreen>},
+        {QStringLiteral("/currency_cu"), makeScreen<CurrencyCUScreen>},
         {QStringLiteral("/report"), nullptr},
         {QStringLiteral("/reportSale"), nullptr},
         {QStringLiteral("/report-by-customer"), nullptr},

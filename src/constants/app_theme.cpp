@@ -172,10 +172,15 @@ QPushButton[variant="red"]:hover { background: #E53935; }
 QCheckBox[variant="switch"]::indicator { width: 40px; height: 22px;
               image: url(:/assets/images/switch_off.svg); }
 QCheckBox[variant="switch"]::indicator:checked { image: url(:/assets/images/switch_on.svg); }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/assets/images/chevron_down_%10.svg); width: 16px; height: 16px; }
+QComboBox QAbstractItemView { background: %4; color: %3; selection-background-color: %6;
+              selection-color: white; }
 )")
                         .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
                             css(divider), css(scheme.primary), css(scheme.primary.lighter(115)),
-                            css(focus), css(QColor(128, 128, 128, 60)));
+                            css(focus), css(QColor(128, 128, 128, 60)))
+                        .arg(scheme.dark ? QStringLiteral("dark") : QStringLiteral("light"));
     // Button looks by variant; the text colour on each coloured background is chosen for
     // contrast. Widgets set the property, never a style sheet of their own.
     sheet += QStringLiteral(R"(

@@ -4,13 +4,11 @@
 
 #include "domain/entities/category.h"
 #include "domain/entities/product.h"
+#include "support/json_text.h"
 
 namespace {
 
-Json parse(const char* text)
-{
-    return json::parse(std::string_view(text));
-}
+using test::parse;
 
 TEST(ProductRecord, DefaultsOfMissingNumbers)
 {

@@ -3,13 +3,11 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/pagination.h"
 #include "domain/entities/user.h"
+#include "support/json_text.h"
 
 namespace {
 
-Json parse(const char* text)
-{
-    return json::parse(std::string_view(text));
-}
+using test::parse;
 
 TEST(PaginationData, PagesOfFifty)
 {

@@ -2,13 +2,11 @@
 
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
+#include "support/json_text.h"
 
 namespace {
 
-Json parse(const char* text)
-{
-    return json::parse(std::string_view(text));
-}
+using test::parse;
 
 Order order(const char* text)
 {

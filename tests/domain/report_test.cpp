@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "domain/entities/report.h"
+#include "support/json_text.h"
 
 namespace {
 
-Json parse(const char* text)
-{
-    return json::parse(std::string_view(text));
-}
+using test::parse;
 
 TEST(SaleReport, ListsAndProfit)
 {

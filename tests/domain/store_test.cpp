@@ -2,13 +2,11 @@
 
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "support/json_text.h"
 
 namespace {
 
-Json parse(const char* text)
-{
-    return json::parse(std::string_view(text));
-}
+using test::parse;
 
 std::shared_ptr<StoreRole> role(const char* name)
 {

@@ -108,6 +108,17 @@ TEST_F(SessionTest, RefusedLoginShowsTheBackEndMessageAndKeepsTheForm)
         << "a phone number goes out in the email member as typed";
 }
 
+TEST_F(SessionTest, EnterInThePasswordFieldSignsIn)
+{
+    build();
+    showApp();
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    QTest::keyClick(find<TextFieldWidget>("passwordField")->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(reaches(Routes::storeList));
+    EXPECT_EQ(requestsTo("POST", "/api/login").size(), 1u);
+}
+
 TEST_F(SessionTest, AStaffListPulseDoesNotTakeASignedOutUserToTheStoreList)
 {
     build();

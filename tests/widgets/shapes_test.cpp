@@ -105,6 +105,41 @@ TEST(RecordListTest, OneModelServesTheWideTableAndTheNarrowList)
     EXPECT_FALSE(view.horizontalHeader()->isVisible());
 }
 
+TEST(RecordListTest, SummaryColumnsStayNarrowAndSmallColumnsFitTheirContents)
+{
+    QWidget window;
+    auto* model = new RowModel(
+        {
+            {QStringLiteral("n_o"), [] { return QStringLiteral("No."); },
+                [](const Row& r) { return QVariant(r.count); }, false},
+            {QStringLiteral("name"), [] { return QStringLiteral("Name"); },
+                [](const Row& r) { return QVariant(r.name); }, true},
+            {QStringLiteral("summary"), [] { return QString(); },
+                [](const Row& r) { return QVariant(r.name + QStringLiteral(", more")); }, true, {},
+                false},
+            {QStringLiteral("actions"), [] { return QStringLiteral("A long actions header"); }, {},
+                false},
+        },
+        &window);
+    model->setRecords(rows(0, 3));
+    RecordTableView view(&window);
+    view.setModel(model);
+    view.addRowAction(QStringLiteral("actions"), QIcon(), QStringLiteral("edit"));
+    view.resize(900, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_TRUE(view.isColumnHidden(2)) << "a narrow-only summary is not a wide column";
+    EXPECT_LT(view.columnWidth(0), view.columnWidth(1)) << "the row number fits its contents";
+    const int headerText = view.horizontalHeader()->fontMetrics().horizontalAdvance(
+        QStringLiteral("A long actions header"));
+    EXPECT_GE(view.columnWidth(3), headerText) << "an action column shows its whole header";
+
+    view.setNarrow(true);
+    EXPECT_FALSE(view.isColumnHidden(2));
+    EXPECT_TRUE(view.isColumnHidden(0));
+}
+
 TEST(RecordListTest, LoadMoreAppendsAndKeepsTheSelection)
 {
     QWidget window;

@@ -1,4 +1,5 @@
 #include "core/http/api_client.h"
+#include "build_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -341,4 +342,9 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     if (sentOnce && brokeAfterSending)
         throw ApiException(Kind::OutcomeUnknown, raw->errorString());
     throw ApiException(kindOf(raw->error()), raw->errorString());
+}
+
+QString builtInApiBaseUrl()
+{
+    return QStringLiteral(POS_API_BASE_URL);
 }

@@ -16,9 +16,12 @@
 
 class QNetworkAccessManager;
 
+// The back end's address this program was built for, ending in "/api".
+QString builtInApiBaseUrl();
+
 struct ApiClientConfig {
     // The back end's base address, ending in "/api".
-    QString baseUrl = QStringLiteral(POS_API_BASE_URL);
+    QString baseUrl = builtInApiBaseUrl();
     // Longest silence while waiting for the answer, from the moment the request was sent and
     // between received chunks.
     std::chrono::milliseconds receiveTimeout {15000};

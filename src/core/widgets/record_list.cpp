@@ -43,6 +43,11 @@ void RowActionDelegate::paint(
     m_icon.paint(painter, iconRect(option.rect), Qt::AlignCenter, mode);
 }
 
+QSize RowActionDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(56, 48);
+}
+
 void RowActionDelegate::setEnabledWhen(std::function<bool(int row)> enabled)
 {
     m_enabled = std::move(enabled);
@@ -86,6 +91,7 @@ RecordTableView::RecordTableView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(48);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         // A click on a row action is that action's, not the row's.
         if (!qobject_cast<RowActionDelegate*>(itemDelegateForColumn(index.column())))
@@ -121,9 +127,18 @@ void RecordTableView::applyColumns()
     horizontalHeader()->setVisible(!m_narrow);
     if (!records)
         return;
+    if (const int number = records->columnOf(QStringLiteral("n_o")); number >= 0)
+        horizontalHeader()->setSectionResizeMode(number, QHeaderView::ResizeToContents);
     for (int column = 0; column < records->columnCount(); ++column)
         setColumnHidden(
             column, m_narrow ? !records->shownWhenNarrow(column) : !records->shownWhenWide(column));
+}
+
+void RecordTableView::fitColumn(const QString& columnKey)
+{
+    auto* records = qobject_cast<RecordModelBase*>(model());
+    if (const int column = records ? records->columnOf(columnKey) : -1; column >= 0)
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 RowActionDelegate* RecordTableView::addRowAction(
@@ -135,8 +150,8 @@ RowActionDelegate* RecordTableView::addRowAction(
         return nullptr;
     auto* delegate = new RowActionDelegate(icon, toolTip, this);
     setItemDelegateForColumn(column, delegate);
-    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-    setColumnWidth(column, 56);
+    // As wide as the icon or the header's text in the current language, whichever is wider.
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     return delegate;
 }
 

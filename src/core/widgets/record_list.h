@@ -28,13 +28,13 @@ enum RecordRole {
     ColumnKeyRole = Qt::UserRole + 1,
 };
 
-// What a record model shares with its view: which columns the narrow list keeps.
+// What a record model shares with its view: which columns the narrow list and the wide table
+// keep.
 class RecordModelBase : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
     virtual bool shownWhenNarrow(int column) const = 0;
-    // Columns made for the narrow list only, or that a store setting leaves out, answer false.
     virtual bool shownWhenWide(int /*column*/) const { return true; }
     virtual int columnOf(const QString& key) const = 0;
     // Headers are texts of the translation tables: call on language change.
@@ -50,6 +50,7 @@ public:
         std::function<QVariant(const Record&)> value; // DisplayRole
         bool narrow = false; // kept in the narrow list
         std::function<QVariant(const Record&)> decoration {}; // DecorationRole, optional
+        bool wide = true; // kept in the wide table; false for a narrow-only summary column
     };
 
     explicit RecordTableModel(std::vector<Column> columns, QObject* parent = nullptr)
@@ -90,6 +91,13 @@ public:
         const Column& column = m_columns.at(static_cast<size_t>(index.column()));
         if (role == ColumnKeyRole)
             return column.key;
+        // A "n_o" column without a value of its own holds the running number from 1.
+        if (column.key == QLatin1String("n_o") && !column.value) {
+            if (role == Qt::DisplayRole)
+                return index.row() + 1;
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignCenter);
+        }
         const RecordPtr& record = recordAt(index.row());
         if (!record)
             return {};
@@ -113,6 +121,10 @@ public:
     bool shownWhenNarrow(int column) const override
     {
         return m_columns.at(static_cast<size_t>(column)).narrow;
+    }
+    bool shownWhenWide(int column) const override
+    {
+        return m_columns.at(static_cast<size_t>(column)).wide;
     }
     int columnOf(const QString& key) const override
     {
@@ -141,6 +153,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -165,6 +178,9 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
     void setNarrow(bool narrow);
+    // A column sized to its contents (a picture, a short code) instead of sharing the width;
+    // the row number column "n_o" always is.
+    void fitColumn(const QString& columnKey);
     bool narrow() const { return m_narrow; }
     // Shows and hides the columns again, after a model's answers to shownWhen... changed.
     void applyColumns();

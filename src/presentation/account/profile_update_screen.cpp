@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "build_settings.h"
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/svg_icons.h"

@@ -47,7 +47,7 @@ std::vector<Column> columns()
         {QStringLiteral("name"), [] { return translate("customer_name"); },
             [](const Customer& c) { return text(c.name); }, true},
         {QStringLiteral("contact"), [] { return QString(); },
-            [](const Customer& c) { return QVariant(emailAndPhone(c)); }, true},
+            [](const Customer& c) { return QVariant(emailAndPhone(c)); }, true, {}, false},
         {QStringLiteral("email"), [] { return translate("email"); },
             [](const Customer& c) { return text(c.email); }, false},
         {QStringLiteral("phone"), [] { return translate("phone"); },
@@ -62,7 +62,7 @@ std::vector<Column> columns()
         {QStringLiteral("created_at"), [] { return translate("date"); },
             [](const Customer& c) { return QVariant(helpers::getFormattedDateTime(c.createdAt)); },
             false},
-        {QStringLiteral("unsync"), [] { return QString(); }, {}, true},
+        {QStringLiteral("unsync"), [] { return QString(); }, {}, true, {}, false},
         {QStringLiteral("actions"), [] { return translate("actions"); }, {}, false},
     };
 }
@@ -144,6 +144,7 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     m_view->setObjectName(QStringLiteral("customerTable"));
     m_view->setModel(m_model);
     m_view->setIconSize(QSize(40, 40));
+    m_view->fitColumn(QStringLiteral("avatar"));
     m_view->verticalHeader()->setDefaultSectionSize(56);
     RowActionDelegate* editAction = m_view->addRowAction(
         QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));

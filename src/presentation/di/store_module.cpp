@@ -35,6 +35,7 @@
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
+#include "presentation/table/store/table_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_session.h"
 
@@ -110,6 +111,19 @@ std::unique_ptr<ProductStore> makeProductStore()
             .findProductByBarcode = use<FindProductByBarcodeUseCase>(),
             .findProductById = use<FindProductByIdUseCase>(),
             .updateProductIngredient = use<UpdateProductIngredientUseCase>(),
+        },
+        locator.create<ErrorStore>());
+}
+
+std::unique_ptr<TableStore> makeTableStore()
+{
+    return std::make_unique<TableStore>(
+        TableUseCases {
+            .getTables = use<GetTablesUseCase>(),
+            .getTablesLocal = use<GetTablesLocalUseCase>(),
+            .insert = use<InsertTableUseCase>(),
+            .update = use<UpdateTableUseCase>(),
+            .remove = use<DeleteTableUseCase>(),
         },
         locator.create<ErrorStore>());
 }
@@ -239,6 +253,7 @@ void StoreModule::registerStores()
                 : std::make_unique<FileDialogImagePicker>());
     }
     locator.registerSingleton(makeCurrencyStore());
+    locator.registerSingleton(makeTableStore());
 
     auto& settings = locator.get<DeviceSettings>();
     locator.registerSingleton(std::make_unique<HomeStore>());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "build_settings.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"

@@ -32,6 +32,11 @@ QVariant number(const std::optional<double>& value)
     return helpers::formatNumber(value.value_or(0.0));
 }
 
+QVariant labelled(const char* key, const std::optional<double>& value)
+{
+    return translate(key) + QStringLiteral(": ") + helpers::formatNumber(value.value_or(0.0));
+}
+
 std::vector<std::shared_ptr<Ingredient>> rowsOf(const std::optional<IngredientsResponse>& response)
 {
     if (!response || !response->data)
@@ -146,11 +151,21 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
               {QStringLiteral("name"), [] { return translate("ingredient_name"); },
                   [](const Ingredient& i) { return QVariant(i.name.value_or(QString())); }, true},
               {QStringLiteral("quantity"), [] { return translate("stock_available"); },
-                  [](const Ingredient& i) { return number(i.quantity); }, true},
+                  [](const Ingredient& i) { return number(i.quantity); }, false},
               {QStringLiteral("units_per_box"), [] { return translate("units_per_box"); },
-                  [](const Ingredient& i) { return number(i.unitsPerBox); }, true},
+                  [](const Ingredient& i) { return number(i.unitsPerBox); }, false},
               {QStringLiteral("unit_capacity"), [] { return translate("unit_capacity"); },
-                  [](const Ingredient& i) { return number(i.unitCapacity); }, true},
+                  [](const Ingredient& i) { return number(i.unitCapacity); }, false},
+              // The narrow list names each number.
+              {QStringLiteral("quantity_line"), [] { return QString(); },
+                  [](const Ingredient& i) { return labelled("stock_available", i.quantity); }, true,
+                  {}, false},
+              {QStringLiteral("units_per_box_line"), [] { return QString(); },
+                  [](const Ingredient& i) { return labelled("units_per_box", i.unitsPerBox); },
+                  true, {}, false},
+              {QStringLiteral("unit_capacity_line"), [] { return QString(); },
+                  [](const Ingredient& i) { return labelled("unit_capacity", i.unitCapacity); },
+                  true, {}, false},
               {QStringLiteral("created_at"), [] { return translate("date"); },
                   [](const Ingredient& i) { return QVariant(i.getFormattedCreatedAt()); }, false},
               {QStringLiteral("actions"), [] { return translate("actions"); }, nullptr, false},

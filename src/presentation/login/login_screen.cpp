@@ -39,6 +39,8 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
     });
     connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this,
         [this] { m_password->lineEdit()->setFocus(); });
+    // Enter in the password field signs in, as the button does.
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(login()); });
     connect(m_registerButton, &QPushButton::clicked, this, [] {
         if (Navigator* navigator = NavigationService::navigator())

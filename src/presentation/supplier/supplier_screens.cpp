@@ -44,7 +44,7 @@ std::vector<Column> columns()
                 return QVariant(s.email.value_or(QString()) + QStringLiteral(", ")
                     + s.phone.value_or(QString()));
             },
-            true},
+            true, {}, false},
         {QStringLiteral("email"), [] { return translate("email"); },
             [](const Supplier& s) { return text(s.email); }, false},
         {QStringLiteral("phone"), [] { return translate("phone"); },

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/restart_widget.h"
+#include "build_settings.h"
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include "build_settings.h"
 #include "core/printing/barcodes.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"

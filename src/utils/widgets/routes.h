@@ -33,6 +33,12 @@ public:
     static inline const QString coffeeOrderDisplay = QStringLiteral("/coffee_order_display");
     static inline const QString orderList = QStringLiteral("/order_list");
     static inline const QString orderDetail = QStringLiteral("/order_detail");
+    static inline const QString categoryList = QStringLiteral("/category_list");
+    static inline const QString categoryCu = QStringLiteral("/category_cu");
+    static inline const QString tableList = QStringLiteral("/table_list");
+    static inline const QString tableCu = QStringLiteral("/table_cu");
+    static inline const QString currencyList = QStringLiteral("/currency_list");
+    static inline const QString currencyCu = QStringLiteral("/currency_cu");
 
     // Every route name; a screen that is not built yet has no builder and opens as a
     // placeholder page.

@@ -50,7 +50,8 @@ TEST_F(AccountScreensTest, RefusedChangeKeepsTheTextsAndShowsTheBackEndsReason)
     signIn(ownerEmail, ownerPassword);
     openFromMenu("change_password");
     ASSERT_TRUE(reaches(QStringLiteral("/change_password")));
-    EXPECT_TRUE(find<QWidget>("currentPasswordRow")->isVisible());
+    // The row follows the account, which the screen may still be reading.
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("currentPasswordRow")->isVisible(); }));
     type("currentPasswordField", QStringLiteral("wrong"));
     type("newPasswordField", QStringLiteral("next-pass"));
     type("confirmPasswordField", QStringLiteral("next-pass"));

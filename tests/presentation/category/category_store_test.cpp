@@ -39,6 +39,8 @@ ApiException refused()
     return ApiException(ApiException::Kind::BadResponse, QStringLiteral("422"), answer);
 }
 
+} // namespace
+
 // Records what the store shows at the moment each server request is made.
 class FakeCategoryRepository final : public CategoryRepository {
 public:
@@ -119,8 +121,6 @@ protected:
     CategoryStore store;
 };
 
-} // namespace
-
 TEST_F(CategoryStoreTest, ShowsLocalCopyWhileTheServerAnswers)
 {
     QSignalSpy loading(&store, &CategoryStore::loadingChanged);
@@ -172,15 +172,18 @@ TEST_F(CategoryStoreTest, WritesActOnTheChosenCategoryAndReload)
     chosen->name = QStringLiteral("Bakery");
     store.setCategory(chosen);
 
-    const Category saved = test::await(store.insert());
-    EXPECT_EQ(saved.id, 99);
+    const ActionOutcome<Category> saved = test::await(store.insert());
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value->id, 99);
     ASSERT_EQ(repository.written.size(), 1u);
     EXPECT_EQ(repository.written.front().name, QStringLiteral("Bakery"));
     ASSERT_TRUE(test::waitUntil([&] { return repository.serverSaves.size() == 1; }));
     EXPECT_EQ(repository.serverSaves.front(), std::nullopt);
 
     repository.removeAnswer = false;
-    EXPECT_FALSE(test::await(store.remove()));
+    const ActionOutcome<bool> removed = test::await(store.remove());
+    EXPECT_TRUE(removed.ok());
+    EXPECT_EQ(removed.value, false);
     EXPECT_TRUE(test::waitUntil([&] { return repository.serverSaves.size() == 2; }));
 
     store.setCategory(nullptr);
@@ -188,15 +191,15 @@ TEST_F(CategoryStoreTest, WritesActOnTheChosenCategoryAndReload)
     EXPECT_FALSE(repository.written.back().name.has_value());
 }
 
-TEST_F(CategoryStoreTest, RefusedWritesReachTheCallerWithoutReload)
+TEST_F(CategoryStoreTest, RefusedWritesFailWithOneNoticeAndNoReload)
 {
     repository.failWrite = true;
     QSignalSpy errors(&store.errorStore(), &ErrorStore::errorMessageChanged);
 
-    EXPECT_THROW(test::await(store.insert()), ApiException);
+    EXPECT_EQ(test::await(store.insert()).status, ActionStatus::failed);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.first().first().toString(), QStringLiteral("Category name taken"));
-    EXPECT_THROW(test::await(store.remove()), ApiException);
+    EXPECT_EQ(test::await(store.remove()).status, ActionStatus::failed);
     EXPECT_EQ(errors.count(), 2); // the same text again is a second notice
     QCoreApplication::processEvents();
     EXPECT_TRUE(repository.serverSaves.empty());

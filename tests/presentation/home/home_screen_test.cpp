@@ -2,25 +2,15 @@
 
 #include <QMenu>
 
-#include <ZXing/ReadBarcode.h>
-
 #include "core/widgets/qr_code_widget.h"
 #include "presentation/home/home_tiles.h"
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/home/widgets/store_qr_widget.h"
+#include "support/qr_reader.h"
 #include "support/stores.h"
 
 namespace {
-
-QString decodeQr(QWidget& widget)
-{
-    const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(picture.constBits(), picture.width(), picture.height(),
-        ZXing::ImageFormat::Lum, int(picture.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view);
-    return result.isValid() ? QString::fromStdString(result.text()) : QString();
-}
 
 QAction* menuEntry(HomeScreen* home, const char* name)
 {
@@ -100,7 +90,7 @@ TEST_F(StoreSwitchTest, HomeMenuShowsTheStoreQrCodeOfItsPage)
     ASSERT_TRUE(test::waitUntil([&] { return widget->isVisible(); }));
     QString root = backend.baseUrl();
     root.chop(3);
-    EXPECT_EQ(decodeQr(*widget->qrCode()), root + QStringLiteral("stores/") + uuid);
+    EXPECT_EQ(test::decodeQr(*widget->qrCode()), root + QStringLiteral("stores/") + uuid);
     EXPECT_TRUE(root.endsWith(QLatin1Char('/')));
 }
 

@@ -3,31 +3,12 @@
 #include <QLabel>
 #include <QTest>
 
-#include <ZXing/ReadBarcode.h>
-
 #include "core/widgets/qr_code_widget.h"
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/home/widgets/store_qr_widget.h"
+#include "support/qr_reader.h"
 #include "support/stores.h"
-
-namespace {
-
-// What a reader sees in the picture of a widget.
-QString decodeQr(QWidget& widget)
-{
-    const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(picture.constBits(), picture.width(), picture.height(),
-        ZXing::ImageFormat::Lum, int(picture.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return QStringLiteral("<unreadable>");
-    return QString::fromStdString(result.text());
-}
-
-} // namespace
 
 TEST(StoreQrTest, CodeCarriesTheStorePageOfTheBackEnd)
 {
@@ -46,7 +27,7 @@ TEST(StoreQrTest, CodeCarriesTheStorePageOfTheBackEnd)
         EXPECT_EQ(storeQrAddress(c.base, c.uuid), c.expected);
         StoreQrWidget widget(QStringLiteral("Corner Mart"), c.uuid, c.base);
         widget.show();
-        EXPECT_EQ(decodeQr(*widget.qrCode()), c.expected);
+        EXPECT_EQ(test::decodeQr(*widget.qrCode()), c.expected);
     }
     StoreQrWidget widget(QStringLiteral("Corner Mart"), QStringLiteral("u"),
         QStringLiteral("https://pos.example.com/api"));

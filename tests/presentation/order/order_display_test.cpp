@@ -24,7 +24,7 @@ std::string minutesAgo(int minutes)
     return now.addSecs(-60 * minutes).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-Json line(qint64 id, const char* name, double quantity, Json completed = nullptr,
+Json displayLine(qint64 id, const char* name, double quantity, Json completed = nullptr,
     Json delivered = nullptr)
 {
     return Json {{"id", id}, {"name", name}, {"quantity", quantity},
@@ -162,16 +162,17 @@ TEST_F(OrderDisplayTest, KitchenCardsShowTableWaiterBadgesAndWhatEachStatusAllow
 {
     const qint64 billed = addOrder(restaurant,
         Json {{"status", "B"}, {"created_at", minutesAgo(50)},
-            {"items", Json::array({line(31, "Soup", 1, 1.0, 1.0)})}});
+            {"items", Json::array({displayLine(31, "Soup", 1, 1.0, 1.0)})}});
     const qint64 cooking = addOrder(restaurant,
         Json {{"status", "K"}, {"created_at", "not a date"}, {"table", {{"name", "T2"}}},
             {"items",
-                Json::array({line(21, "Lok Lak", 2, 1.0, 0.0), line(22, "Coconut", 1, 1.0, 1.0),
-                    line(23, "Tea", 2, 0.0, 0.0)})}});
+                Json::array({displayLine(21, "Lok Lak", 2, 1.0, 0.0),
+                    displayLine(22, "Coconut", 1, 1.0, 1.0),
+                    displayLine(23, "Tea", 2, 0.0, 0.0)})}});
     const qint64 pending = addOrder(restaurant,
         Json {{"status", "P"}, {"created_at", minutesAgo(5)}, {"table_id", 7001},
             {"table", {{"id", 7001}, {"name", "T1"}}},
-            {"items", Json::array({line(11, "Fried Rice", 2)})}});
+            {"items", Json::array({displayLine(11, "Fried Rice", 2)})}});
     const qint64 empty = addOrder(restaurant,
         Json {{"status", "P"}, {"created_at", minutesAgo(1)}, {"items", Json::array()}});
 
@@ -234,10 +235,12 @@ TEST_F(OrderDisplayTest, KitchenTapsSendTheLineAndButtonsSendTheStatus)
 {
     const qint64 cooking = addOrder(restaurant,
         Json {{"status", "K"}, {"created_at", minutesAgo(3)},
-            {"items", Json::array({line(21, "Lok Lak", 2, 1.0, 1.0), line(22, "Tea", 1)})}});
+            {"items",
+                Json::array(
+                    {displayLine(21, "Lok Lak", 2, 1.0, 1.0), displayLine(22, "Tea", 1)})}});
     const qint64 pending = addOrder(restaurant,
         Json {{"status", "P"}, {"created_at", minutesAgo(2)},
-            {"items", Json::array({line(11, "Rice", 1), line(12, "Soup", 2, 0.0)})}});
+            {"items", Json::array({displayLine(11, "Rice", 1), displayLine(12, "Soup", 2, 0.0)})}});
     open(restaurant, "homeTile_kitchen_display", Routes::kitchenDisplay, std::chrono::hours(1));
     ASSERT_TRUE(shows(cooking));
 
@@ -289,10 +292,12 @@ TEST_F(OrderDisplayTest, CoffeeCardsShowWaitingNumbersAndDoneCompletesTheOrder)
         coffee, Json {{"status", "K"}, {"waiting_number", 5}, {"created_at", minutesAgo(9)}});
     const qint64 made = addOrder(coffee,
         Json {{"status", "B"}, {"waiting_number", 6}, {"created_at", minutesAgo(4)},
-            {"items", Json::array({line(61, "Latte", 2, 2.0), line(62, "Croissant", 1, 1.0)})}});
+            {"items",
+                Json::array(
+                    {displayLine(61, "Latte", 2, 2.0), displayLine(62, "Croissant", 1, 1.0)})}});
     const qint64 making = addOrder(coffee,
         Json {{"status", "B"}, {"waiting_number", 7}, {"created_at", minutesAgo(1)},
-            {"items", Json::array({line(71, "Matcha", 1, 0.0)})}});
+            {"items", Json::array({displayLine(71, "Matcha", 1, 0.0)})}});
     const qint64 empty
         = addOrder(coffee, Json {{"status", "K"}, {"waiting_number", 8}, {"items", Json::array()}});
 
@@ -335,7 +340,7 @@ TEST_F(OrderDisplayTest, PollsWhileOpenRefreshesOnDemandAndStopsWhenClosed)
 {
     const qint64 first = addOrder(restaurant,
         Json {{"status", "P"}, {"created_at", minutesAgo(2)},
-            {"items", Json::array({line(11, "Rice", 1)})}});
+            {"items", Json::array({displayLine(11, "Rice", 1)})}});
     open(restaurant, "homeTile_kitchen_display", Routes::kitchenDisplay);
     ASSERT_TRUE(shows(first));
     EXPECT_EQ(graph.bell().rings(), 1);
@@ -345,7 +350,7 @@ TEST_F(OrderDisplayTest, PollsWhileOpenRefreshesOnDemandAndStopsWhenClosed)
     // A new order arrives: the next poll shows it and rings.
     const qint64 second = addOrder(restaurant,
         Json {{"status", "P"}, {"created_at", minutesAgo(1)},
-            {"items", Json::array({line(12, "Soup", 1)})}});
+            {"items", Json::array({displayLine(12, "Soup", 1)})}});
     ASSERT_TRUE(shows(second));
     EXPECT_EQ(graph.bell().rings(), 2);
 
@@ -383,7 +388,7 @@ TEST_F(OrderDisplayTest, RefreshButtonPollsAtOnce)
     EXPECT_FALSE(card(1)) << "no orders: an empty display";
     const qint64 arrived = addOrder(restaurant,
         Json {{"status", "P"}, {"created_at", minutesAgo(0)},
-            {"items", Json::array({line(11, "Rice", 1)})}});
+            {"items", Json::array({displayLine(11, "Rice", 1)})}});
     click("refreshButton");
     EXPECT_TRUE(shows(arrived));
     EXPECT_EQ(polls(), 2u);

@@ -10,7 +10,8 @@ void collectionRoutes(FakeBackend::Impl& impl, const CollectionOptions& options)
     const std::string one = path + R"(/(\d+))";
     route(impl, "GET", path, [options](Call& call) {
         std::vector<Json> items = filtered(call.list(options.name.c_str()), [&](const Json& r) {
-            return matchesSearch(r, call.query("search"), options.searchKeys);
+            return matchesSearch(r, call.query("search"), options.searchKeys)
+                && (!options.keep || options.keep(call, r));
         });
         if (options.paged)
             reply(call, paged(call, items, options.perPage));

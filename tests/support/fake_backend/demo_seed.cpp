@@ -31,17 +31,20 @@ Json product(const char* name, const char* barcode, double price, double cost, d
         {"product_ingredients", Json::array()}};
 }
 
-Json category(const char* name)
+Json category(const char* name, Json description = nullptr, Json printerId = nullptr,
+    bool displaysOnPos = true)
 {
-    return Json {{"name", name}, {"description", nullptr}, {"displays_on_pos", true},
-        {"products_count", 0}, {"printer_id", nullptr}};
+    return Json {{"name", name}, {"description", std::move(description)},
+        {"displays_on_pos", displaysOnPos}, {"products_count", 0},
+        {"printer_id", std::move(printerId)}};
 }
 
 Json customer(const char* name, const char* phone, Json email, qint64 storeId)
 {
     return Json {{"name", name}, {"email", email}, {"phone", phone}, {"address", "Phnom Penh"},
         {"avatar", nullptr}, {"avatar_url", nullptr}, {"status", 1}, {"uuid", nullptr},
-        {"store_id", storeId}, {"sync_type", nullptr}};
+        {"store_id", storeId}, {"sync_type", nullptr}, {"user_id", 100},
+        {"user", Json {{"id", 100}, {"name", "Demo Owner"}}}};
 }
 
 Json supplier(const char* name, const char* phone, qint64 storeId)
@@ -133,7 +136,9 @@ DemoAccount seedDemo(FakeBackend& backend)
 
     const qint64 drinks = backend.add(martId, "categories", category("Drinks"));
     const qint64 snacks = backend.add(martId, "categories", category("Snacks"));
-    const qint64 household = backend.add(martId, "categories", category("Household"));
+    const qint64 household
+        = backend.add(martId, "categories", category("Household", "Cleaning and paper"));
+    backend.add(martId, "categories", category("Frozen food", "Ice cream and frozen meals"));
     backend.add(martId, "products",
         product("Mineral Water 500ml", "8850001000011", 0.5, 0.25, 120, drinks, martId));
     backend.add(martId, "products",
@@ -154,8 +159,21 @@ DemoAccount seedDemo(FakeBackend& backend)
                 variant(9004, "6 rolls", "8850003000040", 9.0, 5.5)})));
     backend.addGlobalProduct(product("Sparkling Water 330ml", "4000000000017", 0.9, 0.5, 0, 0, 0));
 
-    const qint64 food = backend.add(restaurantId, "categories", category("Food"));
-    const qint64 beverages = backend.add(restaurantId, "categories", category("Beverages"));
+    // The restaurant's kitchen printers come first: its categories name them.
+    const qint64 kitchen = backend.add(restaurantId, "printers",
+        Json {{"name", "Kitchen"}, {"device_name", "kitchen-01"}, {"address", "192.168.1.50"},
+            {"port", "9100"}, {"type", "network"}, {"store_id", restaurantId}});
+    const qint64 bar = backend.add(restaurantId, "printers",
+        Json {{"name", "Bar"}, {"device_name", "bar-01"}, {"address", "192.168.1.51"},
+            {"port", "9100"}, {"type", "network"}, {"store_id", restaurantId}});
+    const qint64 food
+        = backend.add(restaurantId, "categories", category("Food", "Rice and curry", kitchen));
+    const qint64 beverages = backend.add(
+        restaurantId, "categories", category("Beverages", "Coffee, juice, coconut", bar));
+    backend.add(restaurantId, "categories", category("Soups", "Served hot", kitchen));
+    backend.add(restaurantId, "categories", category("Desserts"));
+    backend.add(
+        restaurantId, "categories", category("Staff meals", "Not for sale", nullptr, false));
     backend.add(restaurantId, "products",
         product("Fried Rice", "2000000000015", 3.5, 1.2, 100, food, restaurantId));
     backend.add(restaurantId, "products",
@@ -191,13 +209,18 @@ DemoAccount seedDemo(FakeBackend& backend)
         backend.add(storeId, "customers", customer("Lim Bora", "093333444", nullptr, storeId));
         backend.add(
             storeId, "customers", customer("Keo Malis", "088555666", "malis@example.com", storeId));
+        backend.add(storeId, "customers", customer("Sok Dara", "097 456 1122", nullptr, storeId));
+        backend.add(storeId, "customers",
+            customer("Heng Vanna", "015 880 234", "vanna.heng@example.com", storeId));
+        backend.add(storeId, "customers",
+            customer("Pich Sreymom", "070 212 909", "sreymom@example.com", storeId));
         backend.add(storeId, "suppliers", supplier("Angkor Wholesale", "023 111 000", storeId));
         backend.add(storeId, "suppliers", supplier("Mekong Beverages", "023 222 000", storeId));
         backend.add(storeId, "ingredients",
             Json {{"name", "Coffee Beans"}, {"quantity", 12.0}, {"cost", 9.5},
                 {"units_per_box", 1.0}, {"unit_capacity", 1000.0}, {"store_id", storeId}});
     }
-    // The restaurant's kitchen stock and its kitchen printers.
+    // The restaurant's kitchen stock.
     const struct {
         const char* name;
         double quantity, cost, unitsPerBox, unitCapacity;
@@ -215,16 +238,24 @@ DemoAccount seedDemo(FakeBackend& backend)
             Json {{"name", item.name}, {"quantity", item.quantity}, {"cost", item.cost},
                 {"units_per_box", item.unitsPerBox}, {"unit_capacity", item.unitCapacity},
                 {"store_id", restaurantId}});
-    backend.add(restaurantId, "printers",
-        Json {{"name", "Kitchen"}, {"device_name", "kitchen-01"}, {"address", "192.168.1.50"},
-            {"type", "network"}, {"store_id", restaurantId}});
-    backend.add(restaurantId, "printers",
-        Json {{"name", "Bar"}, {"device_name", "bar-01"}, {"address", "192.168.1.51"},
-            {"type", "network"}, {"store_id", restaurantId}});
 
     for (int i = 1; i <= 8; ++i) {
         const std::string name = "Table " + std::to_string(i);
         backend.add(restaurantId, "tables", table(name.c_str(), i <= 4 ? 2 : 4, restaurantId));
+    }
+    Json terrace = table("Terrace", 6, restaurantId);
+    terrace["note"] = "By the river";
+    backend.add(restaurantId, "tables", terrace);
+    Json vip = table("VIP room", 10, restaurantId);
+    vip["note"] = "Book ahead";
+    backend.add(restaurantId, "tables", vip);
+    Json closed = table("Rooftop", 8, restaurantId);
+    closed["note"] = "Closed in the rainy season";
+    closed["status"] = false;
+    backend.add(restaurantId, "tables", closed);
+    for (const qint64 storeId : {martId, restaurantId, coffeeId}) {
+        backend.add(storeId, "currencies", currency("Thai Baht", "THB", "\u0e3f", 35.5, "before"));
+        backend.add(storeId, "currencies", currency("Euro", "EUR", "\u20ac", 0.92, "before"));
     }
     seedOpenOrders(backend, restaurantId, coffeeId,
         {Json {{"id", cashier}, {"name", "Sokha Cashier"}},

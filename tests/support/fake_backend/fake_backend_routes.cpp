@@ -13,9 +13,14 @@ void registerRoutes(FakeBackend::Impl& impl)
     productRoutes(impl);
     customerRoutes(impl);
     orderRoutes(impl);
-    collectionRoutes(impl, {.name = "categories"});
+    categoryRoutes(impl);
     collectionRoutes(impl, {.name = "currencies", .insertAnswersRecord = true});
-    collectionRoutes(impl, {.name = "tables", .paged = true});
+    // The sale screen asks "for_sale": only the tables in service.
+    collectionRoutes(
+        impl, {.name = "tables", .paged = true, .keep = [](const Call& call, const Json& table) {
+                   const Json status = table.value("status", Json());
+                   return call.query("for_sale") != "true" || status == true || status == 1;
+               }});
     collectionRoutes(impl, {.name = "ingredients", .paged = true, .updateByPost = true});
     collectionRoutes(impl, {.name = "suppliers", .paged = true});
     printerRoutes(impl);

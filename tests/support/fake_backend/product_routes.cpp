@@ -12,7 +12,7 @@ Json withCategory(Call& call, Json product)
 {
     if (auto id = integer(product, "category_id")) {
         if (const Json* category = findIn(call.list("categories"), *id))
-            product["category"] = *category;
+            product["category"] = categoryWithDetails(call, *category);
     }
     return product;
 }

@@ -105,6 +105,8 @@ struct CollectionOptions {
     bool updateByPost = false;
     // A delete answers {"success": removed}; otherwise {"message": "Deleted."}.
     bool deleteAnswersSuccess = true;
+    // Which records the list answers (every one when unset).
+    std::function<bool(const Call&, const Json&)> keep {};
 };
 
 void collectionRoutes(FakeBackend::Impl& impl, const CollectionOptions& options);
@@ -117,6 +119,9 @@ void productRoutes(FakeBackend::Impl& impl); // products, barcode look-up, stock
 void customerRoutes(FakeBackend::Impl& impl);
 void orderRoutes(FakeBackend::Impl& impl);
 void printerRoutes(FakeBackend::Impl& impl);
+void categoryRoutes(FakeBackend::Impl& impl);
+// A category as the back end answers it: with its "printer" and its "products_count".
+Json categoryWithDetails(Call& call, Json category);
 void reportRoutes(FakeBackend::Impl& impl);
 // Answers every other request like the back end answers an unknown route; registered last.
 void fallbackRoutes(FakeBackend::Impl& impl);

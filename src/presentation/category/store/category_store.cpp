@@ -65,37 +65,25 @@ void CategoryStore::reload()
     }(getCategories()));
 }
 
-template <class UseCase> QCoro::Task<Category> CategoryStore::save(UseCase& useCase)
+QCoro::Task<ActionOutcome<Category>> CategoryStore::insert()
 {
     Category sent = target();
-    QCoro::Task<Category> work = useCase.call(std::move(sent));
-    QCoro::Task<ActionOutcome<Category>> running
-        = m_saving.run(std::move(work), [this](const Category&) { reload(); });
-    const ActionOutcome<Category> outcome = co_await std::move(running);
-    outcome.rethrowFailure();
-    Category saved = outcome.value.value_or(Category {});
-    co_return saved;
+    QCoro::Task<Category> work = m_useCases.insert.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](const Category&) { reload(); });
 }
 
-QCoro::Task<Category> CategoryStore::insert()
+QCoro::Task<ActionOutcome<Category>> CategoryStore::update()
 {
-    return save(m_useCases.insert);
+    Category sent = target();
+    QCoro::Task<Category> work = m_useCases.update.call(std::move(sent));
+    return m_saving.run(std::move(work), [this](const Category&) { reload(); });
 }
 
-QCoro::Task<Category> CategoryStore::update()
-{
-    return save(m_useCases.update);
-}
-
-QCoro::Task<bool> CategoryStore::remove()
+QCoro::Task<ActionOutcome<bool>> CategoryStore::remove()
 {
     Category sent = target();
     QCoro::Task<bool> work = m_useCases.remove.call(std::move(sent));
-    QCoro::Task<ActionOutcome<bool>> running
-        = m_saving.run(std::move(work), [this](bool) { reload(); });
-    const ActionOutcome<bool> outcome = co_await std::move(running);
-    outcome.rethrowFailure();
-    co_return outcome.value.value_or(false);
+    return m_saving.run(std::move(work), [this](bool) { reload(); });
 }
 
 QString CategoryStore::toString() const

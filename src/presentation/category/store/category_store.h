@@ -49,12 +49,13 @@ public:
     // shown, goes into the error store and reaches the caller.
     QCoro::Task<CategoriesResponse> getCategories(std::optional<bool> save = std::nullopt);
 
-    // Each acts on category() (a new empty one when none is set) and reloads the list without
-    // waiting. Every failure goes into the error store and also reaches the caller.
-    QCoro::Task<Category> insert();
-    QCoro::Task<Category> update();
+    // Each acts on category() (a new empty one when none is set) and, once the back end has
+    // answered, reloads the list without waiting. A failure's text goes into the error store
+    // and the outcome says failed.
+    QCoro::Task<ActionOutcome<Category>> insert();
+    QCoro::Task<ActionOutcome<Category>> update();
     // The back end's success flag; the list is reloaded whatever it says.
-    QCoro::Task<bool> remove();
+    QCoro::Task<ActionOutcome<bool>> remove();
 
     QString toString() const;
 
@@ -65,7 +66,6 @@ signals:
     void loadingChanged();
 
 private:
-    template <class UseCase> QCoro::Task<Category> save(UseCase& useCase);
     Category target() const;
     void reload();
 

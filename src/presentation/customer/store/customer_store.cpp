@@ -82,7 +82,9 @@ QCoro::Task<void> CustomerStore::getCustomers(
     if (page)
         m_getCustomersParams.page = *page;
 
-    const quint64 generation = m_queryGeneration;
+    // Each load replaces the one before: a slower local read or server answer of an earlier
+    // query (a search typed further, then cleared) must not land over this one.
+    const quint64 generation = ++m_queryGeneration;
     GetCustomersParams localQuery = m_getCustomersParams;
     CustomersResponse local = co_await m_useCases.getCustomersLocal.call(std::move(localQuery));
     if (!self || generation != m_queryGeneration)

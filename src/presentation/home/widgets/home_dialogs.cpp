@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "build_settings.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "presentation/setting/store/language_store.h"

@@ -1,0 +1,94 @@
+#include "core/widgets/form_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "utils/app_localizations.h"
+
+namespace FormParts {
+
+QPushButton* saveButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("saveButton"));
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setIcon(AppIcons::icon(QStringLiteral("save")));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QVBoxLayout* scrollingColumn(QVBoxLayout* body, int maxWidth)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    auto* column = new QWidget;
+    column->setMaximumWidth(maxWidth);
+    auto* fields = new QVBoxLayout(column);
+    fields->setContentsMargins(16, 16, 16, 16);
+    fields->setSpacing(12);
+    row->addStretch();
+    row->addWidget(column, 1);
+    row->addStretch();
+    scroll->setWidget(page);
+    body->addWidget(scroll, 1);
+    return fields;
+}
+
+TextFieldWidget* textField(const char* name, const char* icon, QWidget* parent, int maxLength)
+{
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QString::fromLatin1(icon));
+    options.maxLength = maxLength;
+    auto* field = new TextFieldWidget(options, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+TextFieldWidget* requiredField(
+    const char* name, const char* icon, const char* requiredKey, QWidget* parent)
+{
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QString::fromLatin1(icon));
+    options.validator = [requiredKey](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return translate(requiredKey);
+        return std::nullopt;
+    };
+    auto* field = new TextFieldWidget(options, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+QPushButton* deleteButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("deleteButton"));
+    button->setProperty("variant", QStringLiteral("red"));
+    button->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QCoro::Task<bool> confirmDelete(QWidget* parent, const char* itemKey)
+{
+    auto* content = new QLabel(
+        translate("are_you_sure_delete", {{QStringLiteral("item"), translate(itemKey)}}));
+    content->setObjectName(QStringLiteral("deleteQuestion"));
+    content->setWordWrap(true);
+    const QString title = translate("are_you_sure");
+    const QString confirmText = translate("delete");
+    const bool confirmed = co_await askConfirm(parent, content, title, confirmText);
+    co_return confirmed;
+}
+
+} // namespace FormParts

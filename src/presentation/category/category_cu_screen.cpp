@@ -1,0 +1,171 @@
+#include "presentation/category/category_cu_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form_parts.h"
+#include "core/widgets/text_field_widget.h"
+#include "domain/entities/store.h"
+#include "presentation/category/store/category_store.h"
+#include "presentation/printer/store/printer_store.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+constexpr int formWidth = 500;
+
+// A back-end printer as the choice shows it: its name, else its device name.
+QString printerName(const PrinterModel& printer)
+{
+    return printer.name.value_or(printer.deviceName.value_or(QString()));
+}
+
+} // namespace
+
+CategoryCUScreen::CategoryCUScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<CategoryStore>()),
+      m_storeStore(locator.get<StoreStore>()), m_printerStore(locator.get<PrinterStore>()),
+      m_name(FormParts::requiredField(
+          "categoryNameField", "category", "category_name_required", this)),
+      m_description(FormParts::textField("descriptionField", "list", this)),
+      m_printerLabel(new QLabel(this)), m_printer(new QComboBox(this)),
+      m_displaysOnPos(new QCheckBox(this)), m_delete(FormParts::deleteButton(this)),
+      m_save(FormParts::saveButton(this))
+{
+    setObjectName(QStringLiteral("categoryCUScreen"));
+    showBackButton();
+    appBar()->addAction(m_save);
+    m_printerLabel->setObjectName(QStringLiteral("printerLabel"));
+    m_printer->setObjectName(QStringLiteral("printerChoice"));
+    m_displaysOnPos->setObjectName(QStringLiteral("displaysOnPosBox"));
+    m_displaysOnPos->setChecked(true);
+
+    QVBoxLayout* column = FormParts::scrollingColumn(body(), formWidth);
+    column->addWidget(m_name);
+    column->addWidget(m_description);
+    column->addWidget(m_printerLabel);
+    column->addWidget(m_printer);
+    column->addWidget(m_displaysOnPos);
+    column->addSpacing(24);
+    column->addWidget(m_delete, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    const auto& store = m_storeStore.currentStore();
+    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_category")));
+    if (isUpdate()) {
+        if (const std::shared_ptr<Category>& category = m_store.category()) {
+            m_name->setText(category->name.value_or(QString()));
+            m_description->setText(category->description.value_or(QString()));
+            m_displaysOnPos->setChecked(category->displaysOnPos.value_or(false));
+            m_printerId = category->printerId;
+        }
+    }
+
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { detach(handleDeleteCategory()); });
+    connect(m_printer, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_printer->itemData(index);
+        m_printerId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    });
+    connect(&m_printerStore, &PrinterStore::printersFromApiChanged, this,
+        &CategoryCUScreen::showPrinters);
+    watchErrors(m_store.errorStore());
+
+    if (m_storeStore.isRestaurant() && !m_printerStore.printersFromApi())
+        detach(m_printerStore.getPrintersFromApi());
+    showPrinters();
+    retranslate();
+}
+
+bool CategoryCUScreen::isUpdate() const
+{
+    return m_store.categoryActionType() == QStringLiteral("update");
+}
+
+void CategoryCUScreen::showPrinters()
+{
+    const auto& printers = m_printerStore.printersFromApi();
+    const bool offered = m_storeStore.isRestaurant() && printers && !printers->empty();
+    m_printerLabel->setVisible(offered);
+    m_printer->setVisible(offered);
+    m_printer->clear();
+    if (!offered)
+        return;
+    m_printer->addItem(translate("no_printer"));
+    for (const auto& printer : *printers)
+        if (printer && printer->id)
+            m_printer->addItem(printerName(*printer), QVariant(*printer->id));
+    const int chosen = m_printerId ? m_printer->findData(QVariant(*m_printerId)) : 0;
+    m_printer->setCurrentIndex(chosen < 0 ? 0 : chosen);
+}
+
+QCoro::Task<void> CategoryCUScreen::save()
+{
+    if (m_busy || !m_name->validate())
+        co_return;
+    QPointer self(this);
+    if (!m_store.category())
+        m_store.setCategory(std::make_shared<Category>());
+    Category& category = *m_store.category();
+    category.name = m_name->text();
+    category.description = m_description->text();
+    category.displaysOnPos = m_displaysOnPos->isChecked();
+    // Without the choice on screen (not a restaurant, no printers) the printer stays as it was.
+    if (m_printer->isVisibleTo(this)) {
+        category.printerId = m_printerId;
+        category.printer = nullptr;
+        if (const auto& printers = m_printerStore.printersFromApi())
+            for (const auto& printer : *printers)
+                if (printer && m_printerId && printer->id == m_printerId)
+                    category.printer = printer;
+    }
+
+    m_busy = true;
+    QCoro::Task<ActionOutcome<Category>> saving = isUpdate() ? m_store.update() : m_store.insert();
+    const ActionOutcome<Category> outcome = co_await std::move(saving);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok())
+        closeScreen();
+}
+
+QCoro::Task<void> CategoryCUScreen::handleDeleteCategory()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    QCoro::Task<bool> asking = FormParts::confirmDelete(this, "category_item");
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    m_busy = true;
+    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
+    const ActionOutcome<bool> outcome = co_await std::move(removing);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok() && outcome.value == true)
+        closeScreen();
+}
+
+void CategoryCUScreen::retranslate()
+{
+    appBar()->setTitle(translate(isUpdate() ? "edit_category" : "create_category"));
+    m_name->setLabel(translate("category_name"));
+    m_description->setLabel(translate("description"));
+    m_printerLabel->setText(translate("printer"));
+    if (m_printer->count() > 0)
+        m_printer->setItemText(0, translate("no_printer"));
+    m_displaysOnPos->setText(translate("displays_on_pos"));
+    m_delete->setText(translate("delete_item"));
+    m_save->setText(translate("save"));
+}

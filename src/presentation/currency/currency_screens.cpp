@@ -1,0 +1,250 @@
+#include "presentation/currency/currency_screens.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form_parts.h"
+#include "core/widgets/list_parts.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
+#include "domain/entities/store.h"
+#include "presentation/currency/store/currency_store.h"
+#include "presentation/store/store/store_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+constexpr int formWidth = 500;
+
+std::optional<double> readRate(const QString& text)
+{
+    bool ok = false;
+    const double rate = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(rate) : std::nullopt;
+}
+
+} // namespace
+
+QString currencyRateText(const std::optional<double>& rate)
+{
+    if (!rate)
+        return {};
+    QString text = QString::number(*rate, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+CurrencyListScreen::CurrencyListScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<CurrencyStore>()),
+      m_model(new RecordTableModel<Currency>(
+          {
+              {QStringLiteral("name"), [] { return translate("currency_name"); },
+                  [](const Currency& c) { return QVariant(c.name.value_or(QString())); }, true,
+                  [](const Currency&) {
+                      return QVariant(AppIcons::icon(QStringLiteral("money")));
+                  }},
+              {QStringLiteral("rate"), [] { return translate("currency_rate"); },
+                  [](const Currency& c) {
+                      const QString rate = currencyRateText(c.rate);
+                      return QVariant(translate("currency_rate") + QStringLiteral(": ")
+                          + (rate.isEmpty() ? QStringLiteral("-") : rate));
+                  },
+                  true},
+          },
+          this)),
+      m_list(new RecordTableView(this)), m_body(new RecordListBody(m_list, this))
+{
+    setObjectName(QStringLiteral("currencyListScreen"));
+    showBackButton();
+    m_list->setObjectName(QStringLiteral("currencyList"));
+    m_list->setModel(m_model);
+    m_list->setNarrow(true);
+    m_list->setIconSize({22, 22});
+    body()->addWidget(m_body);
+
+    QToolButton* add = addFloatingButton(QStringLiteral("addCurrency"));
+    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    connect(add, &QToolButton::clicked, this,
+        [this] { open(std::make_shared<Currency>(Currency::makeNew())); });
+    connect(m_list, &RecordTableView::rowActivated, this,
+        [this](int row) { open(m_model->recordAt(row)); });
+
+    watchErrors(m_store.errorStore());
+    connect(&m_store, &CurrencyStore::currenciesResponseChanged, this,
+        &CurrencyListScreen::showCurrencies);
+    connect(&m_store, &CurrencyStore::loadingChanged, this, &CurrencyListScreen::showCurrencies);
+    if (!m_store.loading())
+        m_store.getCurrencies();
+    showCurrencies();
+    retranslate();
+}
+
+void CurrencyListScreen::showCurrencies()
+{
+    const auto& response = m_store.currenciesResponse();
+    m_model->setRecords(
+        response && response->data ? *response->data : std::vector<std::shared_ptr<Currency>> {});
+    m_body->showEmpty(m_model->rowCount() == 0 && !m_store.loading());
+    retranslate();
+}
+
+void CurrencyListScreen::open(std::shared_ptr<Currency> currency)
+{
+    m_store.setCurrency(std::move(currency));
+    navigate(Routes::currencyCu);
+}
+
+void CurrencyListScreen::retranslate()
+{
+    appBar()->setTitle(ListParts::countTitle(translate("currency_list"), m_model->rowCount()));
+    m_body->retranslate();
+    m_model->retranslate();
+}
+
+CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
+    : Screen(parent), m_store(locator.get<CurrencyStore>()),
+      m_storeStore(locator.get<StoreStore>()),
+      m_name(FormParts::textField("currencyNameField", "edit", this)),
+      m_code(FormParts::textField("currencyCodeField", "list", this, 3)),
+      m_symbol(FormParts::textField("currencySymbolField", "qr_code", this, 1)),
+      m_rate(FormParts::textField("currencyRateField", "money", this)),
+      m_positionLabel(new QLabel(this)), m_position(new QComboBox(this)),
+      m_preview(new QLabel(this)), m_delete(FormParts::deleteButton(this)),
+      m_save(FormParts::saveButton(this))
+{
+    setObjectName(QStringLiteral("currencyCUScreen"));
+    showBackButton();
+    appBar()->addAction(m_save);
+    m_rate->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_rate));
+    m_position->setObjectName(QStringLiteral("positionChoice"));
+    m_position->addItem(QString(), QStringLiteral("before"));
+    m_position->addItem(QString(), QStringLiteral("after"));
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setTextFormat(Qt::PlainText);
+
+    QVBoxLayout* column = FormParts::scrollingColumn(body(), formWidth);
+    column->addWidget(m_name);
+    column->addWidget(m_code);
+    column->addWidget(m_symbol);
+    column->addWidget(m_rate);
+    column->addWidget(m_positionLabel);
+    column->addWidget(m_position);
+    column->addWidget(m_preview);
+    column->addSpacing(24);
+    column->addWidget(m_delete, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    const std::shared_ptr<Currency>& currency = m_store.currency();
+    if (isUpdate()) {
+        m_name->setText(currency->name.value_or(QString()));
+        m_code->setText(currency->code.value_or(QString()));
+        m_symbol->setText(currency->symbol.value_or(QString()));
+        m_rate->setText(currencyRateText(currency->rate));
+    }
+    const int position
+        = currency ? m_position->findData(currency->position.value_or(QString())) : -1;
+    m_position->setCurrentIndex(position);
+    const auto& store = m_storeStore.currentStore();
+    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_currency")));
+
+    // The symbol and its place reach the record at once, so the preview follows them.
+    connect(m_symbol, &TextFieldWidget::textChanged, this, [this](const QString& symbol) {
+        if (const std::shared_ptr<Currency>& edited = m_store.currency())
+            edited->symbol = symbol;
+        showPreview();
+    });
+    connect(m_position, &QComboBox::activated, this, [this](int index) {
+        m_store.setCurrencyPosition(m_position->itemData(index).toString());
+        showPreview();
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { detach(handleDeleteCurrency()); });
+    watchErrors(m_store.errorStore());
+    showPreview();
+    retranslate();
+}
+
+bool CurrencyCUScreen::isUpdate() const
+{
+    const std::shared_ptr<Currency>& currency = m_store.currency();
+    return currency && currency->id.has_value();
+}
+
+void CurrencyCUScreen::showPreview()
+{
+    const std::shared_ptr<Currency>& currency = m_store.currency();
+    const Currency shown = currency ? *currency : Currency::makeNew();
+    m_preview->setVisible(!m_symbol->text().isEmpty());
+    m_preview->setText(translate("example") + QStringLiteral(": ")
+        + helpers::getAmountWithCurrency(100.0, &shown));
+}
+
+QCoro::Task<void> CurrencyCUScreen::save()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    if (!m_store.currency())
+        m_store.setCurrency(std::make_shared<Currency>(Currency::makeNew()));
+    Currency& currency = *m_store.currency();
+    currency.name = m_name->text();
+    currency.code = m_code->text();
+    currency.symbol = m_symbol->text();
+    currency.rate = readRate(m_rate->text());
+
+    m_busy = true;
+    QCoro::Task<ActionOutcome<Currency>> saving = currency.id ? m_store.update() : m_store.insert();
+    const ActionOutcome<Currency> outcome = co_await std::move(saving);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok())
+        closeScreen();
+}
+
+QCoro::Task<void> CurrencyCUScreen::handleDeleteCurrency()
+{
+    if (m_busy)
+        co_return;
+    QPointer self(this);
+    QCoro::Task<bool> asking = FormParts::confirmDelete(this, "currency_item");
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    m_busy = true;
+    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
+    const ActionOutcome<bool> outcome = co_await std::move(removing);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (outcome.ok() && outcome.value == true)
+        closeScreen();
+}
+
+void CurrencyCUScreen::retranslate()
+{
+    appBar()->setTitle(translate(isUpdate() ? "edit_currency" : "create_currency"));
+    m_name->setLabel(translate("currency_name"));
+    m_code->setLabel(translate("currency_code"));
+    m_symbol->setLabel(translate("currency_symbol"));
+    m_rate->setLabel(translate("currency_rate"));
+    m_positionLabel->setText(translate("symbol_position"));
+    m_position->setItemText(0, translate("before"));
+    m_position->setItemText(1, translate("after"));
+    m_delete->setText(translate("delete_item"));
+    m_save->setText(translate("save"));
+    showPreview();
+}

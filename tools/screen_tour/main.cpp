@@ -1,0 +1,212 @@
+// Signs in to the demo back end (served in this process), enters a demo store and saves a
+// picture of each named screen at 1600 and 1000 pixels wide, in one language and theme:
+//
+//   screen_tour --lang km --dark 1 --store "Demo Restaurant" --out /tmp/shots
+//       categories=/category_list category_form=/category_list:row new_table=/table_list:add
+//
+// A shot is name=route, optionally followed by ":row" (opens the list's first row) or ":add"
+// (presses the round add button). Pictures are <out>/<name>_<lang>_<light|dark>_<width>.png.
+
+#include <cstdio>
+#include <functional>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/app_entry.h"
+#include "app/my_app.h"
+#include "app/restart_widget.h"
+#include "core/di/dependency_options.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/record_list.h"
+#include "core/widgets/text_field_widget.h"
+#include "data/preferences/preference_store.h"
+#include "platform/secret_store.h"
+#include "presentation/store/store/store_store.h"
+#include "support/fake_backend/demo_seed.h"
+#include "support/fake_backend/fake_backend.h"
+#include "utils/widgets/navigator.h"
+
+namespace {
+
+void wait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+Navigator* navigatorOf(QMainWindow& window)
+{
+    auto* restart = qobject_cast<RestartWidget*>(window.centralWidget());
+    auto* app = restart ? qobject_cast<MyApp*>(restart->child()) : nullptr;
+    return app ? app->navigator() : nullptr;
+}
+
+template <class T> T* child(QWidget* screen, const char* name)
+{
+    return screen ? screen->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+bool signIn(QMainWindow& window, const test::DemoAccount& account, const QString& storeName)
+{
+    if (!waitFor([&] {
+            return navigatorOf(window)
+                && navigatorOf(window)->currentRoute() == QStringLiteral("/login");
+        }))
+        return false;
+    QWidget* screen = navigatorOf(window)->currentWidget();
+    auto* identifier = child<TextFieldWidget>(screen, "identifierField");
+    auto* password = child<TextFieldWidget>(screen, "passwordField");
+    auto* login = child<QWidget>(screen, "loginButton");
+    if (!identifier || !password || !login)
+        return false;
+    QTest::keyClicks(identifier->lineEdit(), QString::fromStdString(account.email));
+    QTest::keyClicks(password->lineEdit(), QString::fromStdString(account.password));
+    QTest::mouseClick(login, Qt::LeftButton);
+    StoreStore& stores = locator.get<StoreStore>();
+    if (!waitFor([&] {
+            const auto& response = stores.storesResponse();
+            return navigatorOf(window)->currentRoute() == QStringLiteral("/store_list") && response
+                && response->data && !stores.loading();
+        }))
+        return false;
+    const auto& list = *stores.storesResponse()->data;
+    for (size_t row = 0; row < list.size(); ++row) {
+        if (list[row]->name != storeName)
+            continue;
+        auto* cell = navigatorOf(window)->currentWidget()->findChild<QWidget*>(
+            QStringLiteral("cell_%1_6").arg(row));
+        auto* enter = cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
+        if (!enter)
+            return false;
+        QTest::mouseClick(enter, Qt::LeftButton);
+        return waitFor([&] {
+            Navigator* navigator = navigatorOf(window);
+            return navigator && navigator->currentRoute() == QStringLiteral("/home");
+        });
+    }
+    return false;
+}
+
+void act(QWidget* screen, const QString& action)
+{
+    if (action == QStringLiteral("row")) {
+        for (auto* view : screen->findChildren<RecordTableView*>()) {
+            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+                continue;
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(0, 1));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(view, &enter);
+            return;
+        }
+    } else if (action == QStringLiteral("add")) {
+        for (auto* button : screen->findChildren<QToolButton*>())
+            if (button->property("variant") == QStringLiteral("fab") && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QString language = QStringLiteral("en");
+    bool dark = false;
+    QString storeName = QStringLiteral("Demo Restaurant");
+    QString out = QStringLiteral("/tmp/screen_tour");
+    QStringList shots;
+    const QStringList args = application.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QStringLiteral("--lang") && i + 1 < args.size())
+            language = args.at(++i);
+        else if (arg == QStringLiteral("--dark") && i + 1 < args.size())
+            dark = args.at(++i) == QStringLiteral("1");
+        else if (arg == QStringLiteral("--store") && i + 1 < args.size())
+            storeName = args.at(++i);
+        else if (arg == QStringLiteral("--out") && i + 1 < args.size())
+            out = args.at(++i);
+        else
+            shots << arg;
+    }
+    QDir().mkpath(out);
+
+    test::FakeBackend backend;
+    const test::DemoAccount account = test::seedDemo(backend);
+    QTemporaryDir folder;
+    const QString preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
+    {
+        PreferenceStore preferences(preferencesFile);
+        preferences.setString(QStringLiteral("current_language"), language);
+        preferences.setBool(QStringLiteral("is_dark_mode"), dark);
+    }
+    DependencyOptions& options = dependencyOptions();
+    options.baseUrl = backend.baseUrl();
+    options.preferencesFile = preferencesFile;
+    options.databaseFolder = folder.filePath(QStringLiteral("documents"));
+    options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
+
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(1600, 900);
+    startApplication(*window);
+    window->show();
+    if (!signIn(*window, account, storeName)) {
+        std::fprintf(
+            stderr, "screen_tour: could not sign in and enter %s\n", qPrintable(storeName));
+        return 1;
+    }
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    for (const QString& shot : shots) {
+        const QString name = shot.section(u'=', 0, 0);
+        const QString route = shot.section(u'=', 1).section(u':', 0, 0);
+        const QString action = shot.section(u'=', 1).section(u':', 1);
+        Navigator* navigator = navigatorOf(*window);
+        window->resize(1600, 900);
+        navigator->push(route);
+        wait(1500);
+        if (!action.isEmpty()) {
+            act(navigator->currentWidget(), action);
+            wait(1500);
+        }
+        for (int width : {1600, 1000}) {
+            window->resize(width, 900);
+            wait(600);
+            const QString file
+                = QStringLiteral("%1/%2_%3_%4_%5.png").arg(out, name, language, theme).arg(width);
+            window->grab().save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+        while (navigatorOf(*window)->pop()) { }
+        wait(300);
+    }
+    window.reset();
+    locator.reset();
+    return 0;
+}
