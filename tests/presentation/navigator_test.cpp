@@ -36,9 +36,9 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/product_list"));
 
     navigator.push(QStringLiteral("/stock_list"));
-    navigator.pushAndRemoveUntil(QStringLiteral("/order_list"), QStringLiteral("/home"));
-    EXPECT_EQ(
-        navigator.routeStack(), QStringList({QStringLiteral("/home"), QStringLiteral("/order_list")}));
+    navigator.pushAndRemoveUntil(QStringLiteral("/user_list"), QStringLiteral("/home"));
+    EXPECT_EQ(navigator.routeStack(),
+        QStringList({QStringLiteral("/home"), QStringLiteral("/user_list")}));
 
     navigator.pushAndRemoveUntil(QStringLiteral("/report-by-customers-unpaid"));
     EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/report-by-customers-unpaid")});
