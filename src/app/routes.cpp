@@ -24,10 +24,14 @@
 #include "presentation/printer/printer_screen.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/setting/setting_screen.h"
+#include "presentation/store/store_cu_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "presentation/supplier/supplier_screens.h"
 #include "presentation/table/table_screens.h"
+#include "presentation/user/add_or_change_role_screen.h"
 #include "presentation/user/user_check_in_screen.h"
+#include "presentation/user/user_cu_screen.h"
+#include "presentation/user/user_list_screen.h"
 #include "utils/widgets/pending_screen.h"
 
 namespace {
@@ -57,13 +61,13 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/product_detail"), nullptr},
         {QStringLiteral("/stock_adjustment"), nullptr},
         {QStringLiteral("/stock_list"), nullptr},
-        {QStringLiteral("/user_list"), nullptr},
-        {QStringLiteral("/add_or_change_role"), nullptr},
-        {QStringLiteral("/user_cu"), nullptr},
+        {QStringLiteral("/user_list"), makeScreen<UserListScreen>},
+        {QStringLiteral("/add_or_change_role"), makeScreen<AddOrChangeRoleScreen>},
+        {QStringLiteral("/user_cu"), makeScreen<UserCUScreen>},
         {QStringLiteral("/update_profile"), makeScreen<ProfileUpdateScreen>},
         {QStringLiteral("/change_password"), makeScreen<ChangePasswordScreen>},
         {QStringLiteral("/store_list"), makeScreen<StoreListScreen>},
-        {QStringLiteral("/store_cu"), nullptr},
+        {QStringLiteral("/store_cu"), makeScreen<StoreCUScreen>},
         {QStringLiteral("/customer_list"), makeScreen<CustomerListScreen>},
         {QStringLiteral("/customer_cu"), makeScreen<CustomerCUScreen>},
         {QStringLiteral("/ingredient_list"), makeScreen<IngredientListScreen>},

@@ -160,6 +160,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
               padding: 8px; selection-background-color: %6; selection-color: white; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %6; padding: 7px; }
 QLabel[fieldError="true"] { color: #D32F2F; font-size: 12px; }
+QLabel[fieldLabel="true"] { color: grey; }
 QDialog { background: %2; }
 QMenu { background: %4; color: %3; border: 1px solid grey; }
 QMenu::item { padding: 12px 24px; }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -19,6 +21,23 @@ QString newPicturePath()
 {
     return folder() + u'/' + QString::number(QDateTime::currentMSecsSinceEpoch())
         + QStringLiteral(".png");
+}
+
+std::optional<QString> copyIn(const QString& chosen)
+{
+    QImageReader reader(chosen);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    QDir().mkpath(folder());
+    QString path = newPicturePath();
+    while (QFileInfo::exists(path))
+        path = folder() + u'/' + QString::number(QFileInfo(path).baseName().toLongLong() + 1)
+            + QStringLiteral(".png");
+    if (!image.save(path, "PNG"))
+        return std::nullopt;
+    return path;
 }
 
 bool isOwnPicture(const QString& path)

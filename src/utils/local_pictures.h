@@ -14,6 +14,10 @@ namespace localPictures {
 QString folder();
 // A fresh path in that folder: the current time in milliseconds and ".png".
 QString newPicturePath();
+// Writes the picture in `chosen` into the folder as a PNG under a fresh name and gives that
+// path; nothing when the file is not a picture or cannot be written. Two copies made within one
+// millisecond get different names.
+std::optional<QString> copyIn(const QString& chosen);
 // True for an existing regular file directly in the folder, named by digits and ".png".
 bool isOwnPicture(const QString& path);
 // The bytes of an own picture; absent for a missing path, a refused path or a failed read.

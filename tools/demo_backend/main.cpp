@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, requestStop);
     try {
         test::FakeBackend backend("127.0.0.1", port);
-        const test::DemoAccount account = test::seedDemo(backend);
+        const test::DemoAccount account = test::seedDemo(backend, DEMO_PICTURES_DIR);
         backend.setRequireAuth(true);
         std::printf("Demo back end at %s\n", backend.baseUrl().toUtf8().constData());
         std::printf("Sign in as %s with the password %s\n", account.email.c_str(),

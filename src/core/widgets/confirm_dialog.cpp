@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,6 +102,12 @@ QCoro::Task<void> ConfirmDialog::confirm()
 
 QCoro::Task<bool> ConfirmDialog::ask()
 {
+    // The button box polishes its buttons as they are added, before the looks set on them
+    // (here or by a subclass) are known: polish them again with their final properties.
+    for (QPushButton* button : m_buttons->findChildren<QPushButton*>()) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     setWindowModality(Qt::WindowModal);
     open();
     const int result = co_await qCoro(this, &QDialog::finished);

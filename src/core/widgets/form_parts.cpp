@@ -1,5 +1,9 @@
 #include "core/widgets/form_parts.h"
 
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +14,31 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "utils/app_localizations.h"
+
+namespace {
+
+class WheelToPage final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (event->type() != QEvent::Wheel || !box || box->hasFocus())
+            return false;
+        // Handed to the nearest scrolling page; without one the wheel does nothing here.
+        for (QWidget* up = box->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
 
 namespace FormParts {
 
@@ -89,6 +118,12 @@ QCoro::Task<bool> confirmDelete(QWidget* parent, const char* itemKey)
     const QString confirmText = translate("delete");
     const bool confirmed = co_await askConfirm(parent, content, title, confirmText);
     co_return confirmed;
+}
+
+void keepWheelForPage(QComboBox* box)
+{
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(new WheelToPage(box));
 }
 
 } // namespace FormParts

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class QComboBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -33,5 +34,9 @@ QPushButton* deleteButton(QWidget* parent);
 // Asks "are_you_sure" / "are_you_sure_delete" about one record of the kind `itemKey` (a key of
 // the translation tables such as "category_item"); true only when the user chose "delete".
 QCoro::Task<bool> confirmDelete(QWidget* parent, const char* itemKey);
+
+// Keeps the mouse wheel for the page: the choice changes by wheel only while it has focus, so
+// scrolling a long form never changes the value under the pointer.
+void keepWheelForPage(QComboBox* box);
 
 } // namespace FormParts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,6 +74,40 @@ public:
         m_records.insert(m_records.end(), records.begin(), records.end());
         endInsertRows();
     }
+    // The same list after a change made in place: rows whose records stayed are refreshed,
+    // a record added at the end or taken out anywhere moves only its own row, and only a
+    // list changed in another way is reset. A long list keeps its scroll and selection.
+    void updateRecords(std::vector<RecordPtr> records)
+    {
+        const size_t had = m_records.size();
+        const size_t has = records.size();
+        const auto samePrefix = [&](size_t count) {
+            return std::equal(records.begin(), records.begin() + long(count), m_records.begin());
+        };
+        if (has >= had && samePrefix(had)) {
+            refreshRows(0, int(had));
+            if (has > had) {
+                beginInsertRows({}, int(had), int(has) - 1);
+                m_records = std::move(records);
+                endInsertRows();
+            }
+            return;
+        }
+        if (has + 1 == had) {
+            size_t gone = 0;
+            while (gone < has && records[gone] == m_records[gone])
+                ++gone;
+            if (std::equal(records.begin() + long(gone), records.end(),
+                    m_records.begin() + long(gone) + 1)) {
+                beginRemoveRows({}, int(gone), int(gone));
+                m_records = std::move(records);
+                endRemoveRows();
+                refreshRows(0, int(has));
+                return;
+            }
+        }
+        setRecords(std::move(records));
+    }
     const RecordPtr& recordAt(int row) const { return m_records.at(static_cast<size_t>(row)); }
     const std::vector<RecordPtr>& records() const { return m_records; }
 
@@ -135,6 +170,12 @@ public:
     }
 
 private:
+    void refreshRows(int first, int count)
+    {
+        if (count > 0)
+            emit dataChanged(index(first, 0), index(first + count - 1, columnCount() - 1));
+    }
+
     std::vector<Column> m_columns;
     std::vector<RecordPtr> m_records;
 };

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -19,22 +19,42 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/session/app_session.h"
+#include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
+#include "core/widgets/text_field_widget.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/customer/customer_cu_screen.h"
+#include "presentation/customer/store/customer_store.h"
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/components/print_requests.h"
+#include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
+#include "presentation/order/widgets/cart_line_dialog.h"
+#include "presentation/order/widgets/cart_panel.h"
+#include "presentation/order/widgets/customer_picker.h"
+#include "presentation/order/widgets/discount_dialog.h"
+#include "presentation/order/widgets/order_note_dialog.h"
+#include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
+#include "presentation/order/widgets/receipt_dialog.h"
+#include "presentation/order/widgets/saved_orders_dialog.h"
+#include "presentation/order/widgets/table_person_dialog.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
+#include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
+#include "utils/widgets/common_widget.h"
+#include "utils/widgets/pdf_viewer.h"
 #include "utils/widgets/responsive.h"
 
 namespace {
@@ -53,6 +73,47 @@ std::vector<std::shared_ptr<Variant>> saleVariants(const Product& product)
             found.push_back(variant);
     }
     return found;
+}
+
+QToolButton* barButton(const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIconSize({28, 28});
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// An app-bar icon with a small round badge at its top right: a count, or a check mark.
+QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count, qreal ratio)
+{
+    constexpr int size = 28;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    AppIcons::icon(name).paint(&painter, QRect(0, 4, size - 4, size - 4));
+    const QRectF circle(size - 15, 0, 15, 15);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badge);
+    painter.drawEllipse(circle);
+    painter.setPen(QPen(Qt::white, 1.8));
+    if (count.isEmpty()) {
+        painter.drawPolyline(QPolygonF({QPointF(circle.left() + 3.5, circle.center().y()),
+            QPointF(circle.center().x() - 1, circle.bottom() - 4),
+            QPointF(circle.right() - 3.5, circle.top() + 4)}));
+    } else {
+        QFont font = painter.font();
+        font.setPixelSize(count.size() > 2 ? 7 : 10);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(circle, Qt::AlignCenter, count);
+    }
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QPushButton* addBoxButton(QWidget* parent)
@@ -80,11 +141,15 @@ PosScreen::PosScreen(QWidget* parent)
     m_connection->setObjectName(QStringLiteral("connectionStatus"));
     m_connection->setContentsMargins(0, 0, 20, 0);
     appBar()->addAction(m_connection);
-    m_searchButton = new QToolButton(this);
-    m_searchButton->setObjectName(QStringLiteral("openProductSelector"));
+    m_savedOrdersButton = barButton("savedOrders", this);
+    m_noteButton = barButton("orderNoteButton", this);
+    m_noteButton->setIcon(AppIcons::icon(QStringLiteral("edit_note")));
+    m_searchButton = barButton("openProductSelector", this);
     m_searchButton->setIcon(AppIcons::icon(QStringLiteral("search")));
-    m_searchButton->setIconSize({24, 24});
-    appBar()->addAction(m_searchButton);
+    m_customerButton = barButton("customerButton", this);
+    for (QToolButton* button :
+        {m_savedOrdersButton, m_noteButton, m_searchButton, m_customerButton})
+        appBar()->addAction(button);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +170,21 @@ PosScreen::PosScreen(QWidget* parent)
     connect(&m_orderStore, &OrderStore::categoriesResponseChanged, this, &PosScreen::rebuildChips);
     connect(&m_orderStore, &OrderStore::cartChanged, this, &PosScreen::showCart);
     connect(&m_orderStore, &OrderStore::newOrderChanged, this, &PosScreen::showCart);
+    connect(&m_orderStore, &OrderStore::customerChanged, this, &PosScreen::showCustomerButton);
+    connect(
+        &m_orderStore, &OrderStore::savedOrdersChanged, this, &PosScreen::showSavedOrdersButton);
+    connect(m_cart, &CartPanel::lineActivated, this,
+        [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
+    connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
+    connect(m_cart, &CartPanel::clearRequested, this,
+        [this] { m_orderStore.clearCart(m_userStore.authUser(), m_storeStore.currentStore()); });
+    connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
+    connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
+    connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
+    connect(
+        m_savedOrdersButton, &QToolButton::clicked, this, [this] { detach(openSavedOrders()); });
+    connect(m_noteButton, &QToolButton::clicked, this, [this] { detach(showNoteEditor()); });
+    connect(m_customerButton, &QToolButton::clicked, this, &PosScreen::onCustomerButton);
     connect(&m_storeStore, &StoreStore::primaryCurrencyChanged, this,
         [this] { m_model->setCurrency(m_storeStore.primaryCurrency()); });
     connect(&m_userStore, &UserStore::hasConnectionChanged, this, &PosScreen::showConnection);
@@ -116,6 +196,8 @@ PosScreen::PosScreen(QWidget* parent)
     showProducts();
     showCart();
     showConnection();
+    showCustomerButton();
+    showSavedOrdersButton();
     detach(m_orderStore.getSavedOrders());
     retranslate();
 }
@@ -123,6 +205,11 @@ PosScreen::PosScreen(QWidget* parent)
 PosScreen::~PosScreen()
 {
     // A customer chosen for this sale does not outlive the screen; the lines stay.
+    clearCustomer();
+}
+
+void PosScreen::clearCustomer()
+{
     if (const auto& order = m_orderStore.newOrder()) {
         order->customerId.reset();
         order->customer.reset();
@@ -132,26 +219,12 @@ PosScreen::~PosScreen()
 
 QWidget* PosScreen::buildCartSlot()
 {
-    // The cart panel's place: the lines of the sale in progress.
     auto* slot = new QWidget(this);
-    slot->setObjectName(QStringLiteral("cartPanel"));
+    slot->setObjectName(QStringLiteral("cartSlot"));
     auto* outer = new QVBoxLayout(slot);
     outer->setContentsMargins(cartMargin, 0, cartMargin, cartMargin);
-    auto* frame = new QFrame(slot);
-    frame->setProperty("card", true);
-    auto* layout = new QVBoxLayout(frame);
-    m_cartTitle = new QLabel(frame);
-    m_cartTitle->setObjectName(QStringLiteral("cartTitle"));
-    m_cartLines = new QListWidget(frame);
-    m_cartLines->setObjectName(QStringLiteral("cartLines"));
-    m_cartLines->setFrameShape(QFrame::NoFrame);
-    m_cartLines->setFocusPolicy(Qt::NoFocus);
-    m_cartEmpty = new QLabel(frame);
-    m_cartEmpty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_cartTitle);
-    layout->addWidget(m_cartLines, 1);
-    layout->addWidget(m_cartEmpty, 1);
-    outer->addWidget(frame);
+    m_cart = new CartPanel(m_orderStore, m_storeStore, slot);
+    outer->addWidget(m_cart);
     return slot;
 }
 
@@ -266,19 +339,6 @@ void PosScreen::showProducts()
 void PosScreen::showCart()
 {
     m_model->setCart(m_orderStore.items());
-    m_cartLines->clear();
-    for (const auto& line : m_orderStore.items()) {
-        if (!line)
-            continue;
-        const QString text = helpers::formatNumber(line->quantity) + QStringLiteral(" x ")
-            + line->name.value_or(QString()) + QStringLiteral("    ")
-            + helpers::getAmountWithCurrency(line->price.value_or(0) * line->quantity.value_or(0),
-                m_storeStore.primaryCurrency().get());
-        m_cartLines->addItem(text);
-    }
-    const bool empty = m_orderStore.items().empty();
-    m_cartLines->setVisible(!empty);
-    m_cartEmpty->setVisible(empty);
 }
 
 void PosScreen::showConnection()
@@ -333,8 +393,10 @@ void PosScreen::retranslate()
     m_search->setPlaceholderText(translate("search_product"));
     m_createProduct->setToolTip(translate("create_product"));
     m_searchButton->setToolTip(translate("search_product"));
-    m_cartTitle->setText(translate("cart"));
-    m_cartEmpty->setText(translate("cart_empty"));
+    m_cart->retranslate();
+    m_savedOrdersButton->setToolTip(translate("saved"));
+    m_noteButton->setToolTip(translate("note"));
+    showCustomerButton();
     m_model->retranslate();
     showConnection();
     rebuildChips();
@@ -530,4 +592,415 @@ QCoro::Task<void> PosScreen::openProductSelector()
     m_selectorChipHost = nullptr;
     if (dialog)
         delete dialog.data();
+}
+
+// ---------------------------------------------------------------- cart lines and the sale's
+// editors
+
+QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line)
+{
+    if (!line)
+        co_return;
+    QPointer self(this);
+    const bool withPad = !Responsive::isMobile(window());
+    QPointer<CartLineDialog> dialog = new CartLineDialog(*line, withPad, this);
+    const CartLineDialog::Outcome outcome = co_await dialog->run();
+    if (!self || !dialog)
+        co_return;
+    const double quantity = dialog->quantity();
+    const QString note = dialog->note();
+    delete dialog.data();
+    if (outcome == CartLineDialog::Outcome::confirmed)
+        m_orderStore.changeQty(line, note, quantity);
+    else if (outcome == CartLineDialog::Outcome::removed)
+        m_orderStore.removeFromCart(line);
+}
+
+QCoro::Task<void> PosScreen::showDiscountDialog()
+{
+    QPointer self(this);
+    QPointer<DiscountDialog> dialog = new DiscountDialog(m_discountType, m_discountValue, this);
+    const DiscountDialog::Outcome outcome = co_await dialog->run();
+    if (!self || !dialog)
+        co_return;
+    m_discountValue = dialog->value();
+    m_discountType = dialog->type();
+    delete dialog.data();
+    if (outcome == DiscountDialog::Outcome::confirmed)
+        m_orderStore.calculate(m_discountType, m_discountValue);
+    else if (outcome == DiscountDialog::Outcome::cancelled)
+        m_discountType
+            = m_orderStore.newOrder()->discountType.value_or(QStringLiteral("percentage"));
+}
+
+QCoro::Task<void> PosScreen::showNoteEditor()
+{
+    QPointer self(this);
+    const std::shared_ptr<Order>& order = m_orderStore.newOrder();
+    QPointer<OrderNoteDialog> dialog
+        = new OrderNoteDialog(m_orderNote, order->showNoteInReceipt.value_or(false), this);
+    connect(dialog, &OrderNoteDialog::noteEdited, this, [this](const QString& note) {
+        m_orderNote = note;
+        m_orderStore.setNote(note);
+    });
+    connect(dialog, &OrderNoteDialog::showInReceiptToggled, this,
+        [this](bool on) { m_orderStore.newOrder()->showNoteInReceipt = on; });
+    co_await dialog->ask();
+    if (self && dialog)
+        delete dialog.data();
+}
+
+void PosScreen::showCustomerButton()
+{
+    const bool chosen = m_orderStore.customer() != nullptr;
+    m_customerButton->setIcon(chosen ? badgedIcon(QStringLiteral("person"),
+                                  QColor(0x43, 0xA0, 0x47), {}, devicePixelRatioF())
+                                     : AppIcons::icon(QStringLiteral("person_add")));
+    m_customerButton->setProperty("chosen", chosen);
+    m_customerButton->setToolTip(translate("customer"));
+}
+
+void PosScreen::showSavedOrdersButton()
+{
+    const auto& response = m_orderStore.savedOrdersResponse();
+    const size_t count = response && response->data ? response->data->size() : 0;
+    m_savedOrdersButton->setIcon(count == 0
+            ? AppIcons::icon(QStringLiteral("save"))
+            : badgedIcon(QStringLiteral("save"), QColor(0xE5, 0x39, 0x35),
+                count > 99 ? QStringLiteral("99+") : QString::number(count), devicePixelRatioF()));
+    m_savedOrdersButton->setProperty("count", qulonglong(count));
+}
+
+void PosScreen::onCustomerButton()
+{
+    if (const std::shared_ptr<Customer> customer = m_orderStore.customer())
+        detach(handleClickViewCustomer(customer));
+    else
+        handleClickAddCustomer();
+}
+
+void PosScreen::handleClickAddCustomer()
+{
+    if (m_picker)
+        return;
+    m_picker = CustomerPicker::open(m_orderStore, m_customerSearch, this);
+    connect(m_picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
+        m_customerSearch = text;
+        detach(m_orderStore.getCustomers(text));
+    });
+    connect(
+        m_picker, &CustomerPicker::picked, this, [this](const std::shared_ptr<Customer>& customer) {
+            m_orderStore.setCustomer(customer);
+            if (m_picker)
+                m_picker->close();
+            m_customerSearch.clear();
+            m_orderStore.searchCustomers();
+        });
+    connect(m_picker, &CustomerPicker::createRequested, this, &PosScreen::showCreateCustomerDialog);
+}
+
+void PosScreen::showCreateCustomerDialog()
+{
+    auto customer = std::make_shared<Customer>();
+    if (const auto& user = m_userStore.authUser())
+        customer->userId = user->id;
+    customer->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const auto& store = m_storeStore.currentStore())
+        customer->storeId = store->id;
+    auto& customers = locator.get<CustomerStore>();
+    customers.setCustomerActionType(QStringLiteral("create"));
+    customers.setCustomer(std::move(customer));
+    QPointer self(this);
+    CustomerCUScreen::openAsDialog(this, [self](const Customer& saved) {
+        if (!self)
+            return;
+        auto chosen = std::make_shared<Customer>(saved);
+        self->m_orderStore.setCustomer(chosen);
+        detach(self->m_orderStore.getCustomers(QString()));
+        if (self->m_picker)
+            self->m_picker->close();
+        QTimer::singleShot(100, self, [self, chosen] {
+            if (self)
+                detach(self->handleClickViewCustomer(chosen));
+        });
+    });
+}
+
+QCoro::Task<void> PosScreen::handleClickViewCustomer(std::shared_ptr<Customer> customer)
+{
+    if (!customer)
+        co_return;
+    QPointer self(this);
+    QPointer<CustomerCardDialog> dialog = new CustomerCardDialog(*customer, this);
+    const bool remove = co_await dialog->askRemove();
+    if (!self)
+        co_return;
+    if (dialog)
+        delete dialog.data();
+    if (remove)
+        clearCustomer();
+}
+
+// ---------------------------------------------------------------- save, bill and pay
+
+void PosScreen::tell(const QString& message, ToastTypes type)
+{
+    NotificationBanner::show(
+        window(), type, translate(type == ToastTypes::success ? "success" : "error"), message);
+}
+
+bool PosScreen::isRestaurant() const
+{
+    const auto& store = m_storeStore.currentStore();
+    return store && store->storeType == QStringLiteral("restaurant");
+}
+
+QString PosScreen::receiptLanguage() const
+{
+    return locator.get<LanguageStore>().locale();
+}
+
+void PosScreen::resetForm()
+{
+    m_primaryAmount.clear();
+    m_secondaryAmount.clear();
+    m_paymentNote.clear();
+    m_orderNote.clear();
+    m_title.clear();
+}
+
+void PosScreen::handleSave()
+{
+    if (m_orderStore.items().empty()) {
+        tell(translate("No items to save"));
+        return;
+    }
+    // An order taken back with a title (an empty one too) is saved as it is.
+    if (m_orderStore.newOrder()->title) {
+        detach(saveOrder());
+        return;
+    }
+    if (isRestaurant()) {
+        detach(m_orderStore.getTables());
+        detach(askTableAndSave());
+    } else {
+        detach(askTitleAndSave());
+    }
+}
+
+QCoro::Task<void> PosScreen::askTitleAndSave()
+{
+    QPointer self(this);
+    TextFieldWidget::Options options;
+    options.icon = AppIcons::icon(QStringLiteral("edit"));
+    options.label = translate("title");
+    options.maxLength = 25;
+    auto* field = new TextFieldWidget(options);
+    field->setObjectName(QStringLiteral("saveTitle"));
+    field->setText(m_title);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(field, translate("save"), translate("confirm"), this);
+    dialog->setObjectName(QStringLiteral("saveTitleDialog"));
+    dialog->setMinimumWidth(600);
+    dialog->cancelButton()->setText(translate("close"));
+    dialog->setConfirmHandler([this, field, dialog]() -> QCoro::Task<bool> {
+        if (field->text().isEmpty() && !m_orderStore.customer()) {
+            showErrorMessage(
+                dialog, locator.get<AppSession>(), translate("Please input the title"));
+            co_return false;
+        }
+        co_return true;
+    });
+    field->lineEdit()->setFocus();
+    const bool confirmed = co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    const QString title = field->text();
+    delete dialog.data();
+    if (!confirmed)
+        co_return;
+    m_title = title;
+    m_orderStore.newOrder()->title = title;
+    detach(saveOrder());
+}
+
+QCoro::Task<void> PosScreen::askTableAndSave()
+{
+    QPointer self(this);
+    QPointer<TablePersonDialog> dialog = new TablePersonDialog(m_orderStore, this);
+    const bool confirmed = co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    if (confirmed)
+        dialog->apply();
+    delete dialog.data();
+    if (confirmed)
+        detach(saveOrder());
+}
+
+QCoro::Task<void> PosScreen::saveOrder()
+{
+    if (m_orderStore.inserting())
+        co_return;
+    QPointer self(this);
+    m_orderStore.newOrder()->status = QStringLiteral("P");
+    std::shared_ptr<User> user = m_userStore.authUser();
+    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
+    const std::shared_ptr<Order> saved = co_await m_orderStore.insert(user, store);
+    if (!saved)
+        co_return;
+    detach(m_orderStore.getSavedOrders());
+    if (self)
+        resetForm();
+    if (self)
+        self->tell(translate("order_saved"), ToastTypes::success);
+    if (store && store->storeType == QStringLiteral("restaurant") && self)
+        printOrderTasks(*saved);
+}
+
+void PosScreen::printOrderTasks(const Order& order)
+{
+    auto& printer = locator.get<PrintDispatcher>();
+    for (PrintRequest& request : orderTaskRequests(order, receiptLanguage()))
+        printer.submit(std::move(request));
+}
+
+void PosScreen::printReceipt(const Order& order)
+{
+    locator.get<PrintDispatcher>().submit(receiptRequest(m_storeStore.currentStore().get(), order,
+        m_storeStore.primaryCurrency().get(), receiptLanguage()));
+}
+
+QCoro::Task<void> PosScreen::handleBill()
+{
+    if (m_orderStore.items().empty()) {
+        tell(translate("no_item_to_bill"));
+        co_return;
+    }
+    if (m_orderStore.inserting())
+        co_return;
+    QPointer self(this);
+    m_orderStore.newOrder()->status = QStringLiteral("B");
+    std::shared_ptr<User> user = m_userStore.authUser();
+    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
+    const std::shared_ptr<Order> billed = co_await m_orderStore.insert(user, store);
+    if (!billed || !self)
+        co_return;
+    afterPaidOrBilled(billed);
+}
+
+void PosScreen::afterPaidOrBilled(const std::shared_ptr<Order>& order)
+{
+    const auto& store = m_storeStore.currentStore();
+    if (store && store->autoPrintReceipt == true)
+        printReceipt(*order);
+    else
+        detach(showReceiptDialog(order));
+    if (m_orderStore.isPendingOrder(*order))
+        detach(m_orderStore.getSavedOrders());
+    tell(translate("order_success"), ToastTypes::success);
+}
+
+QCoro::Task<void> PosScreen::handleOrder()
+{
+    if (m_orderStore.items().empty())
+        co_return;
+    QPointer self(this);
+    const Order& order = *m_orderStore.newOrder();
+    const double prefill = paymentMath::amountToPrefill(order.total, order.receivedAmount);
+    const std::shared_ptr<Currency> primary = m_storeStore.primaryCurrency();
+    const std::shared_ptr<Currency> secondary = m_storeStore.secondaryCurrency();
+    m_primaryAmount = helpers::formatNumberWithoutComma(prefill);
+    const std::optional<double> converted = paymentMath::convert(prefill,
+        primary ? primary->rate : std::nullopt, secondary ? secondary->rate : std::nullopt);
+    m_secondaryAmount = converted ? helpers::formatNumberWithoutComma(converted) : QString();
+
+    QPointer<PaymentDialog> dialog
+        = new PaymentDialog(m_orderStore, m_storeStore.currentStore().get(), primary, secondary,
+            {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
+    // Submit closes the dialog whatever the outcome; it is paid only when stored.
+    auto paid = std::make_shared<std::shared_ptr<Order>>();
+    dialog->setConfirmHandler([this, dialog, paid]() -> QCoro::Task<bool> {
+        // The closure may go with the dialog while the sale is on its way: keep copies.
+        const std::shared_ptr<std::shared_ptr<Order>> outcome = paid;
+        const PaymentDialog::Texts texts = dialog->texts();
+        m_primaryAmount = texts.primary;
+        m_secondaryAmount = texts.secondary;
+        m_paymentNote = texts.note;
+        std::shared_ptr<Order> stored = co_await handleSubmitPayment();
+        *outcome = std::move(stored);
+        co_return true;
+    });
+    co_await dialog->ask();
+    if (!self)
+        co_return;
+    if (dialog)
+        delete dialog.data();
+    // An amount typed and not paid, and its note, must not ride along on a later save.
+    if (!*paid) {
+        m_orderStore.clearPaymentAmount();
+        m_orderStore.setPaymentNote(std::nullopt);
+    }
+    resetForm();
+    if (!*paid)
+        co_return;
+    const std::shared_ptr<Order> sale = *paid;
+    const auto& store = m_storeStore.currentStore();
+    if (store && store->showPrintOption == true) {
+        Order invoiced = *sale;
+        co_await openInvoice(this, std::move(invoiced));
+        co_return;
+    }
+    afterPaidOrBilled(sale);
+}
+
+QCoro::Task<std::shared_ptr<Order>> PosScreen::handleSubmitPayment()
+{
+    if (m_orderStore.inserting())
+        co_return std::shared_ptr<Order> {};
+    m_orderStore.setPaymentAmount(m_primaryAmount);
+    m_orderStore.newOrder()->status = QStringLiteral("A");
+    std::shared_ptr<User> user = m_userStore.authUser();
+    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
+    std::shared_ptr<Order> paid = co_await m_orderStore.insert(user, store);
+    co_return paid;
+}
+
+QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
+{
+    QPointer self(this);
+    const Order shown = *order;
+    QPointer<ReceiptDialog> dialog = new ReceiptDialog(
+        m_storeStore.currentStore().get(), shown, m_storeStore.primaryCurrency().get(),
+        receiptLanguage(), [this, shown] { printReceipt(shown); }, this);
+    co_await dialog->ask();
+    if (self && dialog)
+        delete dialog.data();
+}
+
+QCoro::Task<void> PosScreen::openSavedOrders()
+{
+    QPointer self(this);
+    co_await m_orderStore.getSavedOrders();
+    if (self)
+        co_await showSavedOrders();
+}
+
+QCoro::Task<void> PosScreen::showSavedOrders()
+{
+    QPointer self(this);
+    const auto& response = m_orderStore.savedOrdersResponse();
+    std::vector<std::shared_ptr<Order>> orders;
+    if (response && response->data)
+        orders = *response->data;
+    QPointer<SavedOrdersDialog> dialog
+        = new SavedOrdersDialog(std::move(orders), m_storeStore.primaryCurrency(), isRestaurant(),
+            locator.get<Clock>().currentDateTime(), this);
+    co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    const std::shared_ptr<Order> chosen = dialog->chosen();
+    delete dialog.data();
+    if (chosen)
+        m_orderStore.extractSavedOrder(chosen);
 }

@@ -3,13 +3,20 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include "core/widgets/screen.h"
 #include "domain/entities/category.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
 #include "domain/entities/product.h"
+#include "utils/widgets/notification_banner.h"
 
 class BarcodeKeyboardListener;
+class CartPanel;
+class CustomerPicker;
 class OrderStore;
 class ProductGrid;
 class ProductGridModel;
@@ -18,7 +25,6 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -42,6 +48,28 @@ public:
     // One complete code read by the scanner.
     QCoro::Task<void> handleScan(QString code);
 
+    // The cart-line dialog: quantity (with the number pad on wider windows), note, removal.
+    QCoro::Task<void> handleClickCartItem(std::shared_ptr<OrderItem> line);
+    QCoro::Task<void> showDiscountDialog();
+    QCoro::Task<void> showNoteEditor();
+    // The customer picker over the whole window, with inline creation.
+    void handleClickAddCustomer();
+    // The card of the chosen customer, from which it can be taken out of the sale.
+    QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
+
+    // Ending a sale. Save keeps the order open ("P"; a restaurant picks its table and guests
+    // first, another store gives it a title); bill sends it as billed ("B"); pay opens the
+    // payment dialog, whose submit completes it ("A"). A press while the sale is on its way
+    // sends nothing more.
+    void handleSave();
+    QCoro::Task<void> saveOrder();
+    QCoro::Task<void> handleBill();
+    QCoro::Task<void> handleOrder();
+    // The orders saved and not yet paid; a tap puts one back into the cart.
+    QCoro::Task<void> showSavedOrders();
+    // Empties the payment, note and title fields and the add-to-cart dialog's state.
+    void resetForm();
+
     bool showsWideLayout() const { return m_wide; }
 
 protected:
@@ -64,6 +92,25 @@ private:
     QCoro::Task<void> askToCreateProduct(QString barcode);
     QCoro::Task<void> createProduct(std::shared_ptr<Product> product);
     QCoro::Task<void> openProductSelector();
+    void showCustomerButton();
+    void showSavedOrdersButton();
+    void onCustomerButton();
+    void showCreateCustomerDialog();
+    // Takes the customer out of the sale in progress.
+    void clearCustomer();
+    QCoro::Task<void> askTitleAndSave();
+    QCoro::Task<void> askTableAndSave();
+    // Runs the submit of the payment dialog: the stored sale, null when it was not stored.
+    QCoro::Task<std::shared_ptr<Order>> handleSubmitPayment();
+    void afterPaidOrBilled(const std::shared_ptr<Order>& order);
+    void printOrderTasks(const Order& order);
+    void printReceipt(const Order& order);
+    QCoro::Task<void> showReceiptDialog(std::shared_ptr<Order> order);
+    QCoro::Task<void> openSavedOrders();
+    bool isRestaurant() const;
+    QString receiptLanguage() const;
+    // A banner on this screen's window.
+    void tell(const QString& message, ToastTypes type = ToastTypes::error);
     std::shared_ptr<Product> newProduct(std::optional<QString> barcode) const;
 
     OrderStore& m_orderStore;
@@ -84,10 +131,11 @@ private:
     QScrollArea* m_chipScroll;
     ProductGridModel* m_model;
     ProductGrid* m_grid;
-    QLabel* m_cartTitle;
-    QListWidget* m_cartLines;
-    QLabel* m_cartEmpty;
+    CartPanel* m_cart;
     QLabel* m_connection;
+    QToolButton* m_savedOrdersButton;
+    QToolButton* m_noteButton;
+    QToolButton* m_customerButton;
     QToolButton* m_searchButton;
     QTimer* m_reload;
     BarcodeKeyboardListener* m_scanner;
@@ -98,4 +146,15 @@ private:
     QHBoxLayout* m_selectorChips = nullptr;
     QWidget* m_selectorChipHost = nullptr;
     QString m_selectorText;
+
+    // What the sale's editors keep between openings (and across sales).
+    QString m_discountType = QStringLiteral("percentage");
+    QString m_discountValue;
+    QString m_orderNote;
+    QString m_customerSearch;
+    QString m_title;
+    QString m_primaryAmount;
+    QString m_secondaryAmount;
+    QString m_paymentNote;
+    QPointer<CustomerPicker> m_picker;
 };

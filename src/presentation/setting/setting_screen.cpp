@@ -54,6 +54,7 @@ QComboBox* choice(const char* name)
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FormParts::keepWheelForPage(box);
     return box;
 }
 
@@ -133,6 +134,10 @@ SettingScreen::SettingScreen(QWidget* parent)
     onlyTyping(m_bankAccountNumber, "[0-9]*");
     m_autoPrint->setObjectName(QStringLiteral("autoPrintSwitch"));
     m_showPrintOption->setObjectName(QStringLiteral("showPrintOptionSwitch"));
+    for (QCheckBox* box : {m_autoPrint, m_showPrintOption})
+        box->setProperty("variant", QStringLiteral("switch"));
+    for (QLabel* label : {m_primaryLabel, m_secondaryLabel, m_taxTypeLabel, m_taxDescriptionLabel})
+        label->setProperty("fieldLabel", true);
     m_taxDescription->setObjectName(QStringLiteral("taxDescription"));
     m_taxDescription->setFixedHeight(96);
     m_clearTime->setObjectName(QStringLiteral("clearTimeButton"));
@@ -266,6 +271,8 @@ QCoro::Task<void> SettingScreen::pickTime()
     auto* editor = new QTimeEdit(startTime(m_reportAt->text()));
     editor->setObjectName(QStringLiteral("timePickerEdit"));
     editor->setDisplayFormat(QStringLiteral("HH:mm"));
+    setTextStyle(editor, TextStyle::HeadlineSmall);
+    editor->setMinimumSize(220, 44);
     QString title = translate("send_daily_report_at");
     QString confirm = translate("ok");
     ConfirmDialog dialog(editor, title, confirm, this);

@@ -17,6 +17,10 @@ public:
     static inline const QString login = QStringLiteral("/login");
     static inline const QString checkIn = QStringLiteral("/check_in");
     static inline const QString storeList = QStringLiteral("/store_list");
+    static inline const QString storeCu = QStringLiteral("/store_cu");
+    static inline const QString userList = QStringLiteral("/user_list");
+    static inline const QString addOrChangeRole = QStringLiteral("/add_or_change_role");
+    static inline const QString userCu = QStringLiteral("/user_cu");
     static inline const QString product = QStringLiteral("/product");
     static inline const QString productCu = QStringLiteral("/product_cu");
     static inline const QString pos = QStringLiteral("/pos");

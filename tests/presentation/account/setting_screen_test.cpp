@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/currency/store/currency_store.h"
@@ -107,6 +110,10 @@ TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
     const auto& current = locator.get<StoreStore>().currentStore();
     EXPECT_EQ(current->secondaryCurrency, nullptr);
     EXPECT_EQ(current->taxRate, 12.5);
+    // So do the store's two currency values that the sale screens read.
+    EXPECT_EQ(locator.get<StoreStore>().secondaryCurrency(), nullptr);
+    ASSERT_NE(locator.get<StoreStore>().primaryCurrency(), nullptr);
+    EXPECT_EQ(locator.get<StoreStore>().primaryCurrency()->id, usd);
 }
 
 TEST_F(SettingScreenTest, TaxRateThatIsNoNumberIsSentAsNone)
@@ -167,4 +174,19 @@ TEST_F(SettingScreenTest, SaveWithoutTheCurrencyListSaysSoAndSendsNothing)
     EXPECT_TRUE(showsBanner(QStringLiteral(
         "The list of currencies has not arrived yet. Check the connection and try again.")));
     EXPECT_TRUE(requestsTo("PUT", "/api/stores/" + std::to_string(storeId) + "/setting").empty());
+}
+
+TEST_F(SettingScreenTest, WheelOverAChoiceScrollsThePageInsteadOfChangingIt)
+{
+    openSettings();
+    QComboBox* taxType = combo("taxType");
+    auto* scroll = find<QScrollArea>("formScroll");
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const int before = taxType->currentIndex();
+    const QPointF inside(10, 10);
+    QWheelEvent wheel(inside, taxType->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(taxType, &wheel);
+    EXPECT_EQ(taxType->currentIndex(), before);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }

@@ -1,161 +1,6 @@
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QToolButton>
-#include <QUrlQuery>
-
-#include "core/http/api_client.h"
-#include "core/http/interceptor.h"
-#include "core/widgets/app_bar.h"
-#include "presentation/order/pos_screen.h"
-#include "presentation/order/store/order_store.h"
-#include "presentation/order/widgets/add_to_cart_dialog.h"
-#include "presentation/order/widgets/product_grid.h"
-#include "presentation/product/catalogue_fixture.h"
-#include "presentation/product/product_cu_screen.h"
-#include "presentation/product/store/product_store.h"
-#include "utils/widgets/notification_banner.h"
-#include "utils/widgets/routes.h"
+#include "presentation/order/pos_fixture.h"
 
 namespace {
-
-// The paths of the requests in the order the program starts them (the back end may receive
-// parallel requests in another order).
-class RequestOrder : public Interceptor {
-public:
-    QCoro::Task<void> onRequest(ApiRequest& request) override
-    {
-        paths.push_back(request.url.path().toStdString());
-        co_return;
-    }
-    std::vector<std::string> paths;
-};
-
-// The value of a query key as it travelled: absent when missing, empty for a bare key.
-std::optional<std::string> queryValue(const std::string& raw, const std::string& key)
-{
-    size_t start = 0;
-    while (start <= raw.size()) {
-        const size_t end = std::min(raw.find('&', start), raw.size());
-        const std::string part = raw.substr(start, end - start);
-        const size_t equals = part.find('=');
-        if (part.substr(0, equals) == key)
-            return equals == std::string::npos ? std::string() : part.substr(equals + 1);
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-class PosScreenTest : public CatalogueScreenTest {
-protected:
-    void SetUp() override
-    {
-        CatalogueScreenTest::SetUp();
-        if (seedCategories()) {
-            drinks = backend.add(
-                storeId, "categories", Json {{"name", "Drinks"}, {"displays_on_pos", true}});
-            backend.add(
-                storeId, "categories", Json {{"name", "Hidden"}, {"displays_on_pos", false}});
-        }
-        addProduct(Json {{"name", "Water"}, {"uuid", "water"}, {"price", 0.5}, {"quantity", 40}});
-        addProduct(Json {{"name", "Latte"}, {"uuid", "latte"}, {"barcode", "111"}, {"price", 2.0},
-            {"category_id", drinks},
-            {"variants",
-                Json::array({Json {{"id", 21}, {"uuid", "latte-s"}, {"name", "Small"},
-                                 {"barcode", "222"}, {"price", 2.0}, {"is_sale", true}},
-                    Json {{"id", 22}, {"uuid", "latte-l"}, {"name", "Large"}, {"barcode", "333"},
-                        {"price", 3.0}, {"is_sale", true}}})}});
-        addProduct(Json {{"name", "Glass"}, {"uuid", "glass"}, {"price", 1.0},
-            {"variants",
-                Json::array({Json {{"id", 31}, {"uuid", "glass-v"}, {"name", "Tall"},
-                    {"barcode", "444"}, {"is_sale", true}}})}});
-        addProduct(Json {{"name", "Cookie"}, {"uuid", "cookie"}, {"price", 1.2},
-            {"variants",
-                Json::array({Json {
-                    {"id", 41}, {"uuid", "cookie-v"}, {"name", "Box"}, {"is_sale", false}}})}});
-    }
-
-    void addProduct(Json product)
-    {
-        product["status"] = 1;
-        if (!product.contains("type"))
-            product["type"] = 1;
-        product["updated_at"] = "2026-01-01 10:00:00";
-        backend.add(storeId, "products", std::move(product));
-    }
-
-    virtual bool seedCategories() const { return true; }
-    OrderStore& orders() { return locator.get<OrderStore>(); }
-
-    std::unique_ptr<PosScreen> openPos(int width = 1600)
-    {
-        auto pos = std::make_unique<PosScreen>();
-        pos->resize(width, 900);
-        pos->show();
-        EXPECT_TRUE(test::waitUntil([&] { return loadedProducts() >= 4; })) << loadedProducts();
-        return pos;
-    }
-    size_t loadedProducts()
-    {
-        const auto& response = orders().productsResponse();
-        return response && response->data ? response->data->size() : 0;
-    }
-    static int rowOf(ProductGrid* grid, const char* name)
-    {
-        for (int row = 0; row < grid->gridModel()->rowCount(); ++row) {
-            if (grid->gridModel()->product(row)->name == QString::fromLatin1(name))
-                return row;
-        }
-        return -1;
-    }
-    void tap(ProductGrid* grid, const char* name)
-    {
-        const int row = rowOf(grid, name);
-        ASSERT_GE(row, 0) << name;
-        ASSERT_TRUE(test::waitUntil([&] { return !grid->tileRect(row).isEmpty(); }));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(row).center());
-    }
-    static AddToCartDialog* addDialog(QWidget* pos)
-    {
-        AddToCartDialog* dialog = nullptr;
-        test::waitUntil([&] {
-            dialog = pos->findChild<AddToCartDialog*>();
-            return dialog && dialog->isVisible();
-        });
-        return dialog;
-    }
-    // The banner's text; the banner is then taken away so it covers no button.
-    static QString banner(QWidget* window)
-    {
-        QString text;
-        NotificationBanner* shown = nullptr;
-        test::waitUntil([&] {
-            shown = NotificationBanner::current(window);
-            text = shown ? shown->message() : QString();
-            return !text.isEmpty();
-        });
-        delete shown;
-        return text;
-    }
-    // A keyboard-wedge scanner: the code's keys quickly, then Enter, with no text field focused.
-    static void scan(QWidget* target, const QString& code)
-    {
-        target->setFocus();
-        QTest::keyClicks(target, code);
-        QTest::keyClick(target, Qt::Key_Return);
-    }
-    std::optional<std::string> lastProductsQuery(const std::string& key)
-    {
-        const auto requests = requestsTo("GET", "/api/products");
-        if (requests.empty())
-            return std::nullopt;
-        return queryValue(requests.back().rawQuery, key);
-    }
-
-    qint64 drinks = 0;
-};
 
 TEST_F(PosScreenTest, OpeningLoadsSavedOrdersThenProductsCustomersAndCategories)
 {
@@ -200,9 +45,11 @@ TEST_F(PosScreenTest, ChipsAndTheWideSearchSendTheirQueries)
 
     QLineEdit* search = child<QLineEdit>(pos.get(), "searchProduct");
     QTest::keyClicks(search, QStringLiteral("la"));
-    ASSERT_TRUE(test::waitUntil([&] { return lastProductsQuery("search") == "la"; }));
-    EXPECT_EQ(lastProductsQuery("page"), "1");
-    EXPECT_EQ(lastProductsQuery("category_id"), "") << "the wide search ignores the chip";
+    std::optional<std::string> query;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (query = productsQueryWithSearch("la")).has_value(); }));
+    EXPECT_EQ(queryValue(*query, "page"), "1");
+    EXPECT_EQ(queryValue(*query, "category_id"), "") << "the wide search ignores the chip";
     EXPECT_TRUE(pos->findChild<QPushButton*>(drinksChip)->property("selected").toBool());
 
     // Text set by the program is not a search.
@@ -223,9 +70,11 @@ TEST_F(PosScreenTest, NarrowLayoutSearchesInTheFullScreenSelector)
         return search && search->isVisible();
     }));
     QTest::keyClicks(search, QStringLiteral("te"));
-    ASSERT_TRUE(test::waitUntil([&] { return lastProductsQuery("search") == "te"; }));
-    EXPECT_EQ(lastProductsQuery("page"), "");
-    EXPECT_EQ(lastProductsQuery("category_id"), "");
+    std::optional<std::string> query;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (query = productsQueryWithSearch("te")).has_value(); }));
+    EXPECT_EQ(queryValue(*query, "page"), "");
+    EXPECT_EQ(queryValue(*query, "category_id"), "");
     QWidget* selector = pos->window()->findChild<QWidget*>(QStringLiteral("productSelector"));
     QTest::mouseClick(child<QWidget>(selector, "selectorDone"), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil(
@@ -263,7 +112,7 @@ TEST_F(PosScreenTest, TapsAddProductsAndBadgesSumTheirLines)
     orders().addToCart(latte, (*latte->variants)[1], 2);
     const int latteRow = rowOf(grid, "Latte");
     EXPECT_EQ(grid->gridModel()->index(latteRow).data(ProductGridModel::BadgeRole).toDouble(), 3.0);
-    EXPECT_EQ(child<QListWidget>(pos.get(), "cartLines")->count(), 4);
+    EXPECT_EQ(child<RecordTableView>(pos.get(), "cartLines")->model()->rowCount(), 4);
 }
 
 TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)

@@ -1,10 +1,41 @@
 #include "support/fake_backend/demo_seed.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "support/fake_backend/fake_backend.h"
 
 namespace test {
 
 namespace {
+
+// Where the demo's product pictures are found and served; empty: no pictures.
+struct Pictures {
+    std::string folder;
+    std::string baseUrl;
+};
+Pictures& pictures()
+{
+    static Pictures where;
+    return where;
+}
+
+Json pictureOf(const std::string& name)
+{
+    if (pictures().folder.empty())
+        return nullptr;
+    std::string slug;
+    for (const char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            slug += char(std::tolower(static_cast<unsigned char>(c)));
+        else if (!slug.empty() && slug.back() != '-')
+            slug += '-';
+    }
+    const std::string file = slug + ".png";
+    if (!std::filesystem::exists(std::filesystem::path(pictures().folder) / file))
+        return nullptr;
+    return pictures().baseUrl + "/storage/demo/" + file;
+}
 
 Json currency(
     const char* name, const char* code, const char* symbol, double rate, const char* position)
@@ -24,7 +55,7 @@ Json product(const char* name, const char* barcode, double price, double cost, d
     qint64 categoryId, qint64 storeId, Json variants = Json::array())
 {
     return Json {{"name", name}, {"description", nullptr}, {"image", nullptr},
-        {"image_url", nullptr}, {"barcode", barcode}, {"price", price}, {"cost", cost},
+        {"image_url", pictureOf(name)}, {"barcode", barcode}, {"price", price}, {"cost", cost},
         {"quantity", quantity}, {"notify_quantity", 5.0}, {"status", 1}, {"type", 1},
         {"uuid", nullptr}, {"store_id", storeId}, {"category_id", categoryId},
         {"items_per_box", 1.0}, {"sync_type", nullptr}, {"variants", std::move(variants)},
@@ -86,8 +117,12 @@ void addCurrencies(FakeBackend& backend, qint64 storeId, Json& storeRecord)
 
 } // namespace
 
-DemoAccount seedDemo(FakeBackend& backend)
+DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
 {
+    pictures().folder = picturesFolder;
+    pictures().baseUrl = backend.baseUrl().chopped(4).toStdString();
+    if (!picturesFolder.empty())
+        backend.servePictures(picturesFolder);
     const DemoAccount account {"owner@demo.test", "demo1234"};
     const qint64 owner = backend.addUser(Json {{"name", "Demo Owner"}, {"email", account.email},
                                              {"phone", "012345678"}, {"status", 1}},
@@ -106,6 +141,9 @@ DemoAccount seedDemo(FakeBackend& backend)
     backend.addUser(Json {{"name", "Free Agent"}, {"email", "free@demo.test"},
                         {"phone", "017888999"}, {"status", 1}},
         "demo1234");
+    const qint64 admin = backend.addUser(Json {{"name", "Lina Admin"}, {"email", "admin@demo.test"},
+                                             {"phone", "016121314"}, {"status", 1}},
+        "demo1234");
 
     // Ids are fixed so that the currencies can be stored under their store before it exists.
     const qint64 martId = 1;
@@ -113,11 +151,14 @@ DemoAccount seedDemo(FakeBackend& backend)
     const qint64 coffeeId = 3;
 
     Json mart = store("Demo Mart", "mart", "023 456 789", "Street 271, Phnom Penh");
+    mart["description"] = "Groceries and household goods";
     mart["id"] = martId;
     addCurrencies(backend, martId, mart);
     backend.addStore(mart, owner);
     backend.addMember(martId, cashier, "sale");
     backend.addMember(martId, manager, "manager");
+    backend.addMember(martId, admin, "admin");
+    backend.addMember(martId, chef, "chef");
 
     Json restaurant
         = store("Demo Restaurant", "restaurant", "023 987 654", "Riverside, Phnom Penh");
@@ -157,6 +198,30 @@ DemoAccount seedDemo(FakeBackend& backend)
         product("Paper Towels", "8850003000026", 3.5, 2.1, 15, household, martId,
             Json::array({variant(9003, "2 rolls", "8850003000033", 3.5, 2.1),
                 variant(9004, "6 rolls", "8850003000040", 9.0, 5.5)})));
+    backend.add(
+        martId, "products", product("Green Tea", "8850001000066", 0.8, 0.4, 72, drinks, martId));
+    backend.add(
+        martId, "products", product("Energy Drink", "8850001000073", 1.1, 0.6, 4, drinks, martId));
+    backend.add(martId, "products",
+        product("Soy Milk", "8850001000080", 0.9, 0.45, 36, drinks, martId,
+            Json::array({variant(9011, "Plain", "8850001000097", 0.9, 0.45),
+                variant(9012, "Chocolate", "8850001000103", 1.0, 0.5)})));
+    backend.add(martId, "products",
+        product("Instant Noodles", "8850002000034", 0.45, 0.25, 200, snacks, martId));
+    backend.add(
+        martId, "products", product("Rice 5kg", "8850002000041", 6.5, 5.2, 25, snacks, martId));
+    backend.add(
+        martId, "products", product("Fish Sauce", "8850002000058", 1.6, 0.9, 40, snacks, martId));
+    backend.add(
+        martId, "products", product("Peanuts", "8850002000065", 0.7, 0.35, 50, snacks, martId));
+    backend.add(martId, "products",
+        product("Toothpaste", "8850003000057", 1.9, 1.1, 30, household, martId));
+    backend.add(martId, "products",
+        product("Shampoo", "8850003000064", 3.2, 1.9, 18, household, martId,
+            Json::array({variant(9013, "200ml", "8850003000071", 3.2, 1.9),
+                variant(9014, "400ml", "8850003000088", 5.5, 3.3)})));
+    backend.add(martId, "products",
+        product("Batteries AA", "8850003000095", 2.4, 1.5, 2, household, martId));
     backend.addGlobalProduct(product("Sparkling Water 330ml", "4000000000017", 0.9, 0.5, 0, 0, 0));
 
     // The restaurant's kitchen printers come first: its categories name them.

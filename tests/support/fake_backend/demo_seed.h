@@ -17,8 +17,9 @@ struct DemoAccount {
 // Fills the back end with a believable demo: an owner with a "mart", a "restaurant" and a
 // "coffee" store, their currencies, catalogue, customers, suppliers, tables and staff, and
 // the open orders of the restaurant's kitchen and the coffee counter. Answers the owner's
-// sign-in.
-DemoAccount seedDemo(FakeBackend& backend);
+// sign-in. With a pictures folder, the products whose picture it holds (named after the
+// product: "Orange Juice" is "orange-juice.png") show it, served by the back end.
+DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder = {});
 
 // The open orders of the two kitchens, taken by the given waiters in turn.
 void seedOpenOrders(

@@ -79,6 +79,11 @@ int FakeBackend::port() const
     return m_impl->port;
 }
 
+void FakeBackend::servePictures(const std::string& folder)
+{
+    m_impl->server.set_mount_point("/storage/demo", folder);
+}
+
 QString FakeBackend::baseUrl() const
 {
     return QStringLiteral("http://%1:%2/api").arg(QString::fromStdString(m_impl->host)).arg(port());

@@ -93,6 +93,8 @@ public:
     std::optional<Json> user(qint64 userId) const;
     // Products found by the global barcode lookup, whatever the store.
     void addGlobalProduct(Json product);
+    // Serves the files of the folder under "/storage/demo/" (the demo's product pictures).
+    void servePictures(const std::string& folder);
     // Whether requests other than sign-in and registration need a bearer token (default on).
     void setRequireAuth(bool on);
 

@@ -62,7 +62,8 @@ bool roleHolds(const std::string& role, const std::string& permissionName)
         return permissionName != "update_store" && permissionName != "delete_user";
     if (role == "sale")
         return permissionName.rfind("view_", 0) == 0 || permissionName == "create_order"
-            || permissionName == "create_customer" || permissionName == "update_customer";
+            || permissionName == "create_customer" || permissionName == "update_customer"
+            || permissionName == "delete_customer";
     if (role == "chef")
         return permissionName == "kitchen_display" || permissionName == "view_order";
     return false;

@@ -26,6 +26,8 @@ struct State {
     std::vector<Json> roles;
     std::map<qint64, std::map<std::string, std::vector<Json>>> collections;
     std::vector<Json> globalProducts;
+    // Pictures received in multipart uploads, by their stored name ("uploads/7.png").
+    std::map<std::string, std::string> uploads;
 
     State();
 

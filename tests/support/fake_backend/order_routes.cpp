@@ -9,8 +9,28 @@ namespace test {
 
 namespace {
 
+// What the kitchen still has to make of a line: all of a new line, the rise of a line that
+// was there before.
+void markNewQuantities(Json& order, const Json* stored)
+{
+    if (!order.contains("items") || !order["items"].is_array())
+        return;
+    for (Json& item : order["items"]) {
+        double before = 0;
+        const std::optional<qint64> id = integer(item, "id");
+        if (stored && id && stored->contains("items") && (*stored)["items"].is_array()) {
+            for (const Json& old : (*stored)["items"]) {
+                if (integer(old, "id") == id)
+                    before = number(old, "quantity");
+            }
+        }
+        item["new_quantity"] = std::max(0.0, number(item, "quantity") - before);
+    }
+}
+
 Json storeOrder(Call& call, Json order)
 {
+    markNewQuantities(order, nullptr);
     order.erase("id");
     const qint64 id = call.state.takeId();
     order["id"] = id;
@@ -53,6 +73,7 @@ Json storeOrder(Call& call, Json order)
 // keeps its id and numbers; new lines and payments get ids of their own.
 Json restoreOrder(Call& call, Json& stored, Json order)
 {
+    markNewQuantities(order, &stored);
     for (const char* key : {"id", "order_number", "waiting_number", "created_at"})
         order[key] = stored[key];
     for (const char* list : {"items", "payments"}) {

@@ -112,19 +112,24 @@ std::string lastKey(const std::string& name)
 Json multipartBody(Call& call)
 {
     Json body = Json::object();
+    // Text fields first: a picture's "<key>_url" is then never overwritten by an empty text
+    // field of the same name.
     for (const auto& [name, file] : call.req.files) {
+        if (file.filename.empty())
+            assign(body, name, fieldValue(lastKey(name), file.content));
+    }
+    for (const auto& [name, file] : call.req.files) {
+        if (file.filename.empty())
+            continue;
         const std::string key = lastKey(name);
-        if (!file.filename.empty()) {
-            // The picture is kept by name only; its address sits beside it as "<key>_url".
-            const std::string stored = "uploads/" + std::to_string(call.state.takeId()) + ".png";
-            assign(body, name, stored);
-            const std::string urlName = name == key
-                ? key + "_url"
-                : name.substr(0, name.size() - key.size() - 1) + key + "_url]";
-            assign(body, urlName, call.baseUrl() + "/storage/" + stored);
-        } else {
-            assign(body, name, fieldValue(key, file.content));
-        }
+        // The picture is kept under a name; its address sits beside it as "<key>_url".
+        const std::string stored = "uploads/" + std::to_string(call.state.takeId()) + ".png";
+        call.state.uploads[stored] = file.content;
+        assign(body, name, stored);
+        const std::string urlName = name == key
+            ? key + "_url"
+            : name.substr(0, name.size() - key.size() - 1) + key + "_url]";
+        assign(body, urlName, call.baseUrl() + "/storage/" + stored);
     }
     return body;
 }

@@ -44,6 +44,16 @@ void storeRoutes(FakeBackend::Impl& impl)
         const bool removed = removeFrom(call.state.stores, call.pathId());
         reply(call, Json {{"success", removed}});
     });
+    // The pictures of every record, as uploaded; their addresses come in the "_url" members.
+    route(
+        impl, "GET", "/storage/(uploads/[0-9]+\\.png)",
+        [](Call& call) {
+            const auto found = call.state.uploads.find(call.req.matches[1].str());
+            if (found == call.state.uploads.end())
+                return fail(call, 404, "Not found.");
+            call.res.set_content(found->second, "image/png");
+        },
+        false);
     route(impl, "GET", "/api/store-roles", [](Call& call) {
         reply(call, Json {{"data", call.state.roles}});
     });

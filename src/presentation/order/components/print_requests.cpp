@@ -5,6 +5,7 @@
 #include "domain/entities/order.h"
 #include "presentation/order/components/order_task.h"
 #include "presentation/order/components/product_label.h"
+#include "presentation/order/components/receipt.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ std::vector<PrintRequest> orderTaskRequests(const Order& order, const QString& l
                 PrintKind::receipt, std::move(printer)});
     }
     return requests;
+}
+
+PrintRequest receiptRequest(
+    const StoreModel* store, const Order& order, const Currency* currency, const QString& lang)
+{
+    return {std::make_shared<Receipt>(store, &order, currency, lang, printedFontSize),
+        PrintKind::receipt, std::nullopt};
 }
 
 int labelCopies(const QString& text)

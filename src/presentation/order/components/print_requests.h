@@ -7,7 +7,9 @@
 
 #include "presentation/my_app/print_dispatcher.h"
 
+struct Currency;
 struct Order;
+struct StoreModel;
 
 // How the screens turn one action into print requests.
 
@@ -16,6 +18,10 @@ struct Order;
 // address in one group), one ticket per group at base size 24 to a network printer record
 // made for it (the group's address, its first line's port or 9100, 80 mm paper).
 std::vector<PrintRequest> orderTaskRequests(const Order& order, const QString& lang);
+
+// The printed receipt of an order at base size 24, to the automatic receipt printer.
+PrintRequest receiptRequest(
+    const StoreModel* store, const Order& order, const Currency* currency, const QString& lang);
 
 // The most label copies one press prints; a larger count prints this many.
 inline constexpr int maxLabelCopies = 999;

@@ -201,23 +201,28 @@ ProductTileDelegate::ProductTileDelegate(bool narrow, QObject* parent)
     : QStyledItemDelegate(parent), m_narrow(narrow)
 { }
 
+QImage productPicture(
+    const QString& imageUpload, const QString& imageUrl, const std::function<void()>& onLoaded)
+{
+    if (!imageUpload.isEmpty()) {
+        if (auto image = TilePictures::instance().get(imageUpload, {}, true, onLoaded))
+            return *image;
+    }
+    if (!imageUrl.isEmpty()) {
+        if (auto image = TilePictures::instance().get(imageUrl, imageUrl, false, onLoaded))
+            return *image;
+    }
+    return TilePictures::placeholder();
+}
+
 QImage ProductTileDelegate::picture(const QModelIndex& index) const
 {
-    const QString upload = index.data(ProductGridModel::ImageUploadRole).toString();
-    const QString url = index.data(ProductGridModel::ImageUrlRole).toString();
     auto loaded = [self = QPointer<const ProductTileDelegate>(this)] {
         if (self)
             emit const_cast<ProductTileDelegate*>(self.data())->pictureLoaded();
     };
-    if (!upload.isEmpty()) {
-        if (auto image = TilePictures::instance().get(upload, {}, true, loaded))
-            return *image;
-    }
-    if (!url.isEmpty()) {
-        if (auto image = TilePictures::instance().get(url, url, false, loaded))
-            return *image;
-    }
-    return TilePictures::placeholder();
+    return productPicture(index.data(ProductGridModel::ImageUploadRole).toString(),
+        index.data(ProductGridModel::ImageUrlRole).toString(), loaded);
 }
 
 void ProductTileDelegate::paint(

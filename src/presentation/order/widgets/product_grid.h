@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -13,6 +14,12 @@
 #include "domain/entities/product.h"
 
 struct Currency;
+
+// A product's picture at tile size, shared by every view of products: the picture this program
+// wrote, else the one at the back end's address (loaded once per run; onLoaded runs when it
+// arrives), else the placeholder.
+QImage productPicture(
+    const QString& imageUpload, const QString& imageUrl, const std::function<void()>& onLoaded);
 
 // The products of the sale screen as tiles: one row per product of the loaded page, with what a
 // tile shows (price with the currency, stock, how many are in the cart). Thousands of products

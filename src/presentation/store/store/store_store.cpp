@@ -41,8 +41,10 @@ QString sendTempResultText(const SendTempResult& result)
 }
 
 StoreStore::StoreStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
+      m_saving(m_errorStore.get())
 {
+    connect(&m_saving, &StoreAction::loadingChanged, this, &StoreStore::savingChanged);
     QPointer<StoreStore> self(this);
     detach([](QPointer<StoreStore> store) -> QCoro::Task<void> {
         if (store)
@@ -196,39 +198,29 @@ QCoro::Task<bool> StoreStore::saveLocalStore(std::shared_ptr<StoreModel> store)
     co_return written;
 }
 
-template <class UseCase> QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::save(UseCase& useCase)
+template <class UseCase> QCoro::Task<ActionOutcome<StoreModel>> StoreStore::save(UseCase& useCase)
 {
-    StoreModel record = m_store ? *m_store : StoreModel {};
-    try {
-        StoreModel answer = co_await useCase.call(std::move(record));
-        auto stored = std::make_shared<StoreModel>(std::move(answer));
-        setStore(stored);
-        co_return stored;
-    } catch (...) {
-        toastFailure(std::current_exception());
-        throw;
-    }
+    StoreModel sent = m_store ? *m_store : StoreModel {};
+    QCoro::Task<StoreModel> work = useCase.call(std::move(sent));
+    return m_saving.run(std::move(work),
+        [this](const StoreModel& saved) { setStore(std::make_shared<StoreModel>(saved)); });
 }
 
-QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::insert()
+QCoro::Task<ActionOutcome<StoreModel>> StoreStore::insert()
 {
     return save(m_useCases.insertStore);
 }
 
-QCoro::Task<std::shared_ptr<StoreModel>> StoreStore::update()
+QCoro::Task<ActionOutcome<StoreModel>> StoreStore::update()
 {
     return save(m_useCases.updateStore);
 }
 
-QCoro::Task<bool> StoreStore::remove()
+QCoro::Task<ActionOutcome<bool>> StoreStore::remove()
 {
-    StoreModel record = m_store ? *m_store : StoreModel {};
-    try {
-        co_return co_await m_useCases.deleteStore.call(std::move(record));
-    } catch (...) {
-        toastFailure(std::current_exception());
-        throw;
-    }
+    StoreModel sent = m_store ? *m_store : StoreModel {};
+    QCoro::Task<bool> work = m_useCases.deleteStore.call(std::move(sent));
+    return m_saving.run(std::move(work));
 }
 
 QCoro::Task<bool> StoreStore::updateSetting(UpdateStoreSettingFormData formData)

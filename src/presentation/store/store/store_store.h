@@ -11,6 +11,7 @@
 
 #include "core/store/error_store.h"
 #include "core/store/observable_future.h"
+#include "core/store/store_action.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/product.h"
 #include "domain/entities/store.h"
@@ -100,9 +101,14 @@ public:
     QCoro::Task<void> getStoreRoles();
     // Selects the store on this terminal; false when it could not be written.
     QCoro::Task<bool> saveLocalStore(std::shared_ptr<StoreModel> store);
-    QCoro::Task<std::shared_ptr<StoreModel>> insert();
-    QCoro::Task<std::shared_ptr<StoreModel>> update();
-    QCoro::Task<bool> remove();
+    // The store form's three requests, each on `store` (an empty record when none is set). A
+    // failure puts its text into the error store and leaves `store` as it was; insert and
+    // update keep the back end's answer in `store`; remove gives the back end's success flag.
+    QCoro::Task<ActionOutcome<StoreModel>> insert();
+    QCoro::Task<ActionOutcome<StoreModel>> update();
+    QCoro::Task<ActionOutcome<bool>> remove();
+    // One of the three runs.
+    bool saving() const { return m_saving.loading(); }
     QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData formData);
     // Products, then customers, then orders. Never throws. True only when the back end took
     // everything and no unsent record remains. A push asked for while one runs waits for it,
@@ -129,12 +135,13 @@ signals:
     void secondaryCurrencyChanged();
     void successChanged();
     void loadingChanged();
+    void savingChanged();
     // The push that was running has ended.
     void tempDataSent();
 
 private:
     // Sends the store being edited through an insert or update and keeps the answer.
-    template <class UseCase> QCoro::Task<std::shared_ptr<StoreModel>> save(UseCase& useCase);
+    template <class UseCase> QCoro::Task<ActionOutcome<StoreModel>> save(UseCase& useCase);
     void setSuccess(bool success);
     // The current store and its two currencies, in one step.
     void selectInMemory(std::shared_ptr<StoreModel> store);
@@ -144,6 +151,7 @@ private:
 
     UseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
+    StoreAction m_saving;
 
     ObservableFuture<StoresResponse> m_fetchStoresFuture;
     ObservableFuture<StoreRolesResponse> m_fetchStoreRolesFuture;

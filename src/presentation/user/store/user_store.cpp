@@ -40,8 +40,10 @@ QString describe(bool value)
 } // namespace
 
 UserStore::UserStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
+      m_saving(m_errorStore.get())
 {
+    connect(&m_saving, &StoreAction::loadingChanged, this, &UserStore::savingChanged);
     m_successTimer.setSingleShot(true);
     m_successTimer.setInterval(successPulseMsecs);
     connect(&m_successTimer, &QTimer::timeout, this, &UserStore::onSuccessSettled);
@@ -282,36 +284,33 @@ QCoro::Task<UsersResponse> UserStore::getUsers()
     co_return UsersResponse {};
 }
 
-QCoro::Task<User> UserStore::insert()
+QCoro::Task<ActionOutcome<User>> UserStore::insert()
 {
-    User record = m_user ? *m_user : User {};
-    try {
-        co_return co_await m_useCases.insertUser.call(std::move(record));
-    } catch (...) {
-        toastFailure(std::current_exception());
-        throw;
-    }
+    User sent = m_user ? *m_user : User {};
+    QCoro::Task<User> work = m_useCases.insertUser.call(std::move(sent));
+    return m_saving.run(std::move(work));
 }
 
-QCoro::Task<User> UserStore::update()
+QCoro::Task<ActionOutcome<User>> UserStore::update()
 {
-    return m_useCases.updateUser.call(m_user ? *m_user : User {});
+    User sent = m_user ? *m_user : User {};
+    QCoro::Task<User> work = m_useCases.updateUser.call(std::move(sent));
+    return m_saving.run(std::move(work));
 }
 
-QCoro::Task<bool> UserStore::remove()
+QCoro::Task<ActionOutcome<bool>> UserStore::remove()
 {
-    return m_useCases.deleteUser.call(m_user ? *m_user : User {});
+    User sent = m_user ? *m_user : User {};
+    QCoro::Task<bool> work = m_useCases.deleteUser.call(std::move(sent));
+    return m_saving.run(std::move(work));
 }
 
-QCoro::Task<bool> UserStore::addOrChangeRole(std::shared_ptr<StoreRole> role, QString emailOrPhone)
+QCoro::Task<ActionOutcome<bool>> UserStore::addOrChangeRole(
+    std::shared_ptr<StoreRole> role, std::optional<QString> emailOrPhone)
 {
     AddOrChangeRoleFormData form {m_user, std::move(role), std::move(emailOrPhone)};
-    try {
-        co_return co_await m_useCases.addOrChangeRole.call(std::move(form));
-    } catch (...) {
-        toastFailure(std::current_exception());
-    }
-    co_return false;
+    QCoro::Task<bool> work = m_useCases.addOrChangeRole.call(std::move(form));
+    return m_saving.run(std::move(work));
 }
 
 QCoro::Task<bool> UserStore::changePassword(

@@ -11,6 +11,7 @@
 
 #include "core/store/error_store.h"
 #include "core/store/observable_future.h"
+#include "core/store/store_action.h"
 #include "domain/entities/store_role.h"
 #include "domain/entities/user.h"
 #include "domain/usecases/user_use_cases.h"
@@ -91,11 +92,18 @@ public:
     QCoro::Task<void> getStoreUsers();
     // The people who are not staff of the current store yet; an empty answer after a failure.
     QCoro::Task<UsersResponse> getUsers();
-    QCoro::Task<User> insert();
-    QCoro::Task<User> update();
-    // Takes `user` out of the current store.
-    QCoro::Task<bool> remove();
-    QCoro::Task<bool> addOrChangeRole(std::shared_ptr<StoreRole> role, QString emailOrPhone);
+    // The staff forms' requests, each on `user` (an empty record when none is set). A failure
+    // puts its text into the error store; the outcome says failed.
+    QCoro::Task<ActionOutcome<User>> insert();
+    QCoro::Task<ActionOutcome<User>> update();
+    // Takes `user` out of the current store; the account itself stays.
+    QCoro::Task<ActionOutcome<bool>> remove();
+    // Invites a person to the current store by e-mail or phone (`user` new), or changes the
+    // role of the member in `user`; the value is the back end's success flag.
+    QCoro::Task<ActionOutcome<bool>> addOrChangeRole(
+        std::shared_ptr<StoreRole> role, std::optional<QString> emailOrPhone);
+    // One of the staff forms' requests runs.
+    bool saving() const { return m_saving.loading(); }
     QCoro::Task<bool> changePassword(
         QString currentPassword, QString newPassword, QString confirmNewPassword);
     // Sends `authUser`; the answer becomes the stored account, `authUser` stays as it is.
@@ -118,6 +126,7 @@ signals:
     void isLoggedInChanged();
     void isCheckInChanged();
     void authUserLoaded();
+    void savingChanged();
 
 private:
     void setSuccess(bool success);
@@ -132,6 +141,7 @@ private:
 
     UseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
+    StoreAction m_saving;
 
     ObservableFuture<UsersResponse> m_fetchUsersFuture;
     std::optional<UsersResponse> m_usersResponse;

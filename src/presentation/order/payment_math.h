@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cmath>
+#include <optional>
+
+#include <QString>
+
+// The arithmetic of taking a payment in a primary and an optional secondary currency, shared
+// by every screen that takes one. Amounts are doubles, not rounded here: only the display
+// format rounds them.
+namespace paymentMath {
+
+// A typed amount: the text read as a decimal number, none when it holds none ("", ".",
+// "1.2.3").
+inline std::optional<double> amountIn(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// An amount in a currency of rate `from` expressed in a currency of rate `to` (rates per
+// common unit; a missing rate counts as 1): amount / from × to, the division first. None when
+// a rate is 0 or the result is no finite number, so a field shows nothing rather than "inf".
+inline std::optional<double> convert(
+    double amount, std::optional<double> fromRate, std::optional<double> toRate)
+{
+    const double from = fromRate.value_or(1.0);
+    const double to = toRate.value_or(1.0);
+    if (from == 0.0 || to == 0.0)
+        return std::nullopt;
+    const double result = amount / from * to;
+    if (!std::isfinite(result))
+        return std::nullopt;
+    return result;
+}
+
+// Amounts as they are shown: to the cent.
+inline double toCents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+// The change to give back: what was handed over above what is due, none when nothing is. Both
+// count to the cent, as shown: a total of 3724.875 shows as 3,724.88, and 3724.88 handed over
+// leaves no change.
+inline std::optional<double> change(double received, double due)
+{
+    const double rest = toCents(toCents(received) - toCents(due));
+    if (!std::isfinite(rest) || rest <= 0.0)
+        return std::nullopt;
+    return rest;
+}
+
+// What is still to be paid on an order, never below 0: its total less what it has received;
+// 0 when nothing was received yet.
+inline double amountToPrefill(std::optional<double> total, std::optional<double> received)
+{
+    if (!received)
+        return 0.0;
+    const double due = total.value_or(0.0) - *received;
+    return due > 0.0 ? due : 0.0;
+}
+
+} // namespace paymentMath

@@ -1,0 +1,79 @@
+#include "presentation/order/widgets/discount_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "presentation/order/widgets/amount_field.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+const QString flat = QStringLiteral("flat");
+const QString percentage = QStringLiteral("percentage");
+
+} // namespace
+
+DiscountDialog::DiscountDialog(QString type, const QString& value, QWidget* parent)
+    : ConfirmDialog(new QWidget, translate("discount"), translate("ok"), parent),
+      m_type(std::move(type))
+{
+    setObjectName(QStringLiteral("discountDialog"));
+    setMinimumWidth(300);
+    QWidget* content = this->content();
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* types = new QHBoxLayout;
+    m_flat = new QPushButton(translate("flat"), content);
+    m_flat->setObjectName(QStringLiteral("discountFlat"));
+    m_percentage = new QPushButton(translate("percentage"), content);
+    m_percentage->setObjectName(QStringLiteral("discountPercentage"));
+    for (QPushButton* button : {m_flat, m_percentage}) {
+        button->setAutoDefault(false);
+        button->setMinimumHeight(40);
+        types->addWidget(button, 1);
+    }
+    layout->addLayout(types);
+    layout->addSpacing(10);
+    m_value = new QLineEdit(value, content);
+    m_value->setObjectName(QStringLiteral("discountValue"));
+    m_value->setPlaceholderText(translate("discount"));
+    makeAmountField(m_value);
+    layout->addWidget(m_value);
+
+    confirmButton()->setProperty("variant", QStringLiteral("success"));
+    connect(m_flat, &QPushButton::clicked, this, [this] { choose(flat); });
+    connect(m_percentage, &QPushButton::clicked, this, [this] { choose(percentage); });
+    connect(cancelButton(), &QPushButton::clicked, this, [this] { m_cancelled = true; });
+    choose(m_type);
+    m_value->setFocus();
+}
+
+void DiscountDialog::choose(const QString& type)
+{
+    m_type = type;
+    for (QPushButton* button : {m_flat, m_percentage}) {
+        const bool chosen = (button == m_flat ? flat : percentage) == m_type;
+        button->setProperty("variant", chosen ? QStringLiteral("success") : QStringLiteral("text"));
+        button->setProperty("selected", chosen);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+}
+
+QString DiscountDialog::value() const
+{
+    return m_value->text();
+}
+
+QCoro::Task<DiscountDialog::Outcome> DiscountDialog::run()
+{
+    QPointer<DiscountDialog> self(this);
+    const bool confirmed = co_await ask();
+    if (!self || !confirmed)
+        co_return self&& m_cancelled ? Outcome::cancelled : Outcome::closed;
+    co_return Outcome::confirmed;
+}

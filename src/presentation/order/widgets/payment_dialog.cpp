@@ -1,0 +1,236 @@
+#include "presentation/order/widgets/payment_dialog.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "constants/app_colors.h"
+#include "core/widgets/text_style.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/store.h"
+#include "presentation/order/payment_math.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/amount_field.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
+    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
+    QWidget* parent)
+    : ConfirmDialog(new QWidget, translate("payment").toUpper(), translate("submit"), parent),
+      m_orders(orders), m_primary(std::move(primary)), m_secondary(std::move(secondary))
+{
+    setObjectName(QStringLiteral("paymentDialog"));
+    setMinimumWidth(m_secondary ? 560 : 440);
+    const Order& order = *m_orders.newOrder();
+    m_total = order.total.value_or(0.0);
+    QWidget* content = this->content();
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildTotals(order, store));
+    layout->addSpacing(10);
+    layout->addWidget(buildAmounts(texts));
+    layout->addSpacing(6);
+    m_note = new QPlainTextEdit(texts.note, content);
+    m_note->setObjectName(QStringLiteral("paymentNote"));
+    m_note->setPlaceholderText(translate("note"));
+    m_note->setFixedHeight(64);
+    layout->addWidget(m_note);
+    layout->addSpacing(6);
+    layout->addWidget(plain(translate("payment_method"), content));
+    layout->addWidget(buildMethods(store));
+
+    cancelButton()->setText(translate("close"));
+    confirmButton()->setObjectName(QStringLiteral("submitPayment"));
+    confirmButton()->setProperty("variant", QStringLiteral("success"));
+    connect(m_note, &QPlainTextEdit::textChanged, this,
+        [this] { m_orders.setPaymentNote(m_note->toPlainText()); });
+    showChange();
+    m_primaryField->setFocus();
+    m_primaryField->selectAll();
+}
+
+QString PaymentDialog::secondaryText(std::optional<double> amount) const
+{
+    if (!amount)
+        return QString();
+    const std::optional<double> converted = paymentMath::convert(*amount,
+        m_primary ? m_primary->rate : std::nullopt, m_secondary ? m_secondary->rate : std::nullopt);
+    return converted ? helpers::formatNumberWithoutComma(converted) : QString();
+}
+
+QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
+{
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("paymentTotals"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    const auto secondaryAmount = [this](std::optional<double> amount) {
+        const std::optional<double> converted = paymentMath::convert(
+            amount.value_or(0.0), m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+        return converted ? helpers::getAmountWithCurrency(converted, m_secondary.get())
+                         : QStringLiteral("-");
+    };
+    int row = 0;
+    const auto addRow = [&](const char* key, const QString& label, const QString& primaryText,
+                            std::optional<double> amount, bool blue = false) {
+        auto* name = plain(label, box);
+        name->setObjectName(QStringLiteral("totalRow_") + QString::fromLatin1(key));
+        if (blue) {
+            QPalette palette = name->palette();
+            palette.setColor(QPalette::WindowText, AppColors::blue);
+            name->setPalette(palette);
+        }
+        auto* first = plain(primaryText, box, Qt::AlignRight);
+        first->setObjectName(QStringLiteral("primary_") + QString::fromLatin1(key));
+        grid->addWidget(name, row, 0);
+        grid->addWidget(first, row, 1);
+        if (m_secondary) {
+            auto* second = plain(secondaryAmount(amount), box, Qt::AlignRight);
+            second->setObjectName(QStringLiteral("secondary_") + QString::fromLatin1(key));
+            second->setMinimumWidth(150);
+            second->setContentsMargins(0, 0, 16, 0);
+            grid->addWidget(second, row, 2);
+        }
+        ++row;
+    };
+    const Currency* currency = m_primary.get();
+    addRow("subtotal", translate("subtotal"),
+        helpers::getAmountWithCurrency(order.subtotal, currency), order.subtotal);
+    addRow("discount", translate("discount"),
+        helpers::getAmountWithCurrency(order.discount, currency), order.discount);
+    if (store && store->taxName && store->taxRate) {
+        const QString name = order.taxName.value_or(store->taxName.value_or(QString()));
+        addRow("tax", name, order.getFormatedTaxAmount(currency), order.taxAmount);
+    }
+    addRow("total", translate("total"), helpers::getAmountWithCurrency(order.total, currency),
+        order.total);
+    if (order.receivedAmount.value_or(0.0) > 0.0)
+        addRow("received_amount", translate("received_amount"),
+            helpers::getAmountWithCurrency(order.receivedAmount, currency), order.receivedAmount,
+            true);
+    return box;
+}
+
+QWidget* PaymentDialog::buildAmounts(const Texts& texts)
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    const auto field = [box](const char* name, const QString& text, const Currency* currency) {
+        auto* edit = new QLineEdit(text, box);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setPlaceholderText(currency ? currency->name.value_or(QString()) : QString());
+        edit->setMinimumHeight(40);
+        setTextStyle(edit, TextStyle::TitleMedium);
+        makeAmountField(edit);
+        return edit;
+    };
+    const auto caption = [box](const Currency* currency) {
+        return plain(currency ? currency->name.value_or(QString()) : QString(), box);
+    };
+    m_primaryField = field("primaryAmount", texts.primary, m_primary.get());
+    m_primaryChange = plain(QString(), box);
+    m_primaryChange->setObjectName(QStringLiteral("primaryChange"));
+    grid->addWidget(caption(m_primary.get()), 0, 0);
+    grid->addWidget(m_primaryField, 1, 0);
+    grid->addWidget(m_primaryChange, 2, 0);
+    connect(m_primaryField, &QLineEdit::textEdited, this, &PaymentDialog::onPrimaryEdited);
+    if (m_secondary) {
+        m_secondaryField = field("secondaryAmount", texts.secondary, m_secondary.get());
+        m_secondaryChange = plain(QString(), box);
+        m_secondaryChange->setObjectName(QStringLiteral("secondaryChange"));
+        grid->addWidget(caption(m_secondary.get()), 0, 1);
+        grid->addWidget(m_secondaryField, 1, 1);
+        grid->addWidget(m_secondaryChange, 2, 1);
+        connect(m_secondaryField, &QLineEdit::textEdited, this, &PaymentDialog::onSecondaryEdited);
+    }
+    return box;
+}
+
+QWidget* PaymentDialog::buildMethods(const StoreModel* store)
+{
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("paymentMethods"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_methods = new QButtonGroup(box);
+    if (!store)
+        return box;
+    const std::vector<std::shared_ptr<PaymentMethod>> methods = store->paymentMethodsWithCash();
+    const std::optional<qint64> chosen = m_orders.payment()->paymentMethodId;
+    for (size_t i = 0; i < methods.size(); ++i) {
+        const std::shared_ptr<PaymentMethod>& method = methods[i];
+        auto* radio = new QRadioButton(method->title.value_or(QString()), box);
+        radio->setObjectName(QStringLiteral("method_%1").arg(i));
+        radio->setChecked(method->id == chosen);
+        m_methods->addButton(radio, int(i));
+        column->addWidget(radio);
+        connect(radio, &QRadioButton::clicked, this,
+            [this, method] { m_orders.setPaymentMethod(method); });
+    }
+    return box;
+}
+
+void PaymentDialog::onPrimaryEdited(const QString& text)
+{
+    if (m_secondaryField)
+        m_secondaryField->setText(secondaryText(paymentMath::amountIn(text).value_or(0.0)));
+    m_orders.setPaymentAmount(text);
+    showChange();
+}
+
+void PaymentDialog::onSecondaryEdited(const QString& text)
+{
+    const std::optional<double> primary
+        = paymentMath::convert(paymentMath::amountIn(text).value_or(0.0), m_secondary->rate,
+            m_primary ? m_primary->rate : std::nullopt);
+    m_primaryField->setText(primary ? helpers::formatNumberWithoutComma(primary) : QString());
+    showChange();
+}
+
+void PaymentDialog::showChange()
+{
+    const auto line = [](std::optional<double> change, const Currency* currency) {
+        return change ? translate("money_change") + QStringLiteral(": ")
+                + helpers::getAmountWithCurrency(change, currency)
+                      : QString();
+    };
+    const double paid = paymentMath::amountIn(m_primaryField->text()).value_or(0.0);
+    m_primaryChange->setText(line(paymentMath::change(paid, m_total), m_primary.get()));
+    if (!m_secondaryField)
+        return;
+    const std::optional<double> due = paymentMath::convert(
+        m_total, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+    const std::optional<double> secondaryPaid = paymentMath::amountIn(m_secondaryField->text());
+    m_secondaryChange->setText(due && secondaryPaid
+            ? line(paymentMath::change(*secondaryPaid, *due), m_secondary.get())
+            : QString());
+}
+
+PaymentDialog::Texts PaymentDialog::texts() const
+{
+    return {m_primaryField->text(), m_secondaryField ? m_secondaryField->text() : QString(),
+        m_note->toPlainText()};
+}

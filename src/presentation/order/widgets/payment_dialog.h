@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/widgets/confirm_dialog.h"
+
+struct Currency;
+struct Order;
+struct PaymentMethod;
+struct StoreModel;
+class OrderStore;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// One payment for the sale in progress: the amount in the primary currency or in the second
+// one (each field converted into the other as the user types), the change in each, a note and
+// the method ("CASH" first). The totals stand above in both currencies. "submit" runs the
+// handler the sale screen gives; "close" and any other way out just close.
+class PaymentDialog : public ConfirmDialog {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString primary;
+        QString secondary;
+        QString note;
+    };
+
+    PaymentDialog(OrderStore& orders, const StoreModel* store, std::shared_ptr<Currency> primary,
+        std::shared_ptr<Currency> secondary, Texts texts, QWidget* parent);
+
+    Texts texts() const;
+
+private:
+    QWidget* buildTotals(const Order& order, const StoreModel* store);
+    QWidget* buildAmounts(const Texts& texts);
+    QWidget* buildMethods(const StoreModel* store);
+    void onPrimaryEdited(const QString& text);
+    void onSecondaryEdited(const QString& text);
+    void showChange();
+    QString secondaryText(std::optional<double> amount) const;
+
+    OrderStore& m_orders;
+    std::shared_ptr<Currency> m_primary;
+    std::shared_ptr<Currency> m_secondary;
+    double m_total = 0.0;
+    QLineEdit* m_primaryField = nullptr;
+    QLineEdit* m_secondaryField = nullptr;
+    QLabel* m_primaryChange = nullptr;
+    QLabel* m_secondaryChange = nullptr;
+    QPlainTextEdit* m_note = nullptr;
+    QButtonGroup* m_methods = nullptr;
+};

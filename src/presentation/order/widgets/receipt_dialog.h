@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "core/printing/print_blocks.h"
+#include "core/widgets/confirm_dialog.h"
+#include "domain/entities/order.h"
+
+struct Currency;
+struct StoreModel;
+
+// The receipt of an order on screen, with "share" (a picture of it in the documents folder,
+// opened at once) and "print" (the printed receipt, to the automatic receipt printer). The
+// dialog stays open after either.
+class ReceiptDialog : public ConfirmDialog {
+    Q_OBJECT
+public:
+    using Print = std::function<void()>;
+
+    ReceiptDialog(const StoreModel* store, const Order& order, const Currency* currency,
+        const QString& lang, Print print, QWidget* parent);
+
+    // Writes the picture as "order-<milliseconds>.png" in the documents folder and opens it;
+    // answers its path, or an empty text when it could not be written.
+    QString share();
+
+private:
+    std::vector<PrintBlock> m_blocks;
+};

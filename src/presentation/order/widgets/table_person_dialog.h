@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include "core/widgets/confirm_dialog.h"
+
+class OrderStore;
+class QGridLayout;
+class QLineEdit;
+
+// The table and the number of guests of a restaurant order, picked before it is saved. The
+// tables follow the order store's list while the dialog is open (tables that arrive late
+// appear; the choice stays). Confirm writes both into the sale; a count that is not a whole
+// number is 0. "close" changes nothing.
+class TablePersonDialog : public ConfirmDialog {
+    Q_OBJECT
+public:
+    TablePersonDialog(OrderStore& orders, QWidget* parent);
+
+    // Writes the choice into the sale in progress (what confirm does before the save runs).
+    void apply();
+
+private:
+    void showTables();
+    void showPersonButtons();
+    void choosePersons(int count);
+
+    OrderStore& m_orders;
+    std::optional<qint64> m_tableId;
+    QWidget* m_tableHost;
+    QGridLayout* m_tables;
+    QWidget* m_personHost;
+    QLineEdit* m_persons;
+};

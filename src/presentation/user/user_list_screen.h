@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/widgets/record_list.h"
+#include "core/widgets/screen.h"
+#include "domain/entities/user.h"
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class StoreStore;
+class UserStore;
+
+// The members of the current store with their roles. A row opens the role form for that
+// member when the signed-in user may change him; the add button (with "create_user") opens it
+// to invite someone by e-mail or phone.
+class UserListScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit UserListScreen(QWidget* parent = nullptr);
+
+protected:
+    void retranslate() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showRows();
+    void showAddButton();
+    void openMember(int row);
+    void invite();
+
+    UserStore& m_users;
+    StoreStore& m_stores;
+    RecordTableModel<User>* m_model;
+    RecordTableView* m_list;
+    QLabel* m_empty;
+    QStackedWidget* m_pages;
+    QToolButton* m_add;
+};

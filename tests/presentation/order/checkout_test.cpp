@@ -1,0 +1,520 @@
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "core/printing/printable_layout.h"
+#include "core/widgets/text_field_widget.h"
+#include "fake_printer/raster_decoder.h"
+#include "platform/document_services.h"
+#include "presentation/order/components/receipt.h"
+#include "presentation/order/payment_math.h"
+#include "presentation/order/pos_fixture.h"
+#include "presentation/order/widgets/payment_dialog.h"
+#include "presentation/order/widgets/receipt_dialog.h"
+#include "presentation/order/widgets/saved_orders_dialog.h"
+#include "presentation/order/widgets/table_person_dialog.h"
+#include "presentation/printer/store/printer_store.h"
+#include "presentation/setting/store/language_store.h"
+#include "utils/widgets/pdf_viewer.h"
+
+namespace {
+
+std::shared_ptr<Currency> riel(std::optional<double> rate)
+{
+    auto currency = std::make_shared<Currency>();
+    currency->name = QStringLiteral("Khmer Riel");
+    currency->symbol = QStringLiteral("R");
+    currency->rate = rate;
+    currency->position = QStringLiteral("after");
+    return currency;
+}
+
+TEST(PaymentMathTest, ConvertsChangesAndPrefills)
+{
+    EXPECT_EQ(paymentMath::convert(12.5, 1, 4100), 51250.0);
+    EXPECT_NEAR(*paymentMath::convert(60000, 4100, 1), 14.6341, 1e-4);
+    EXPECT_EQ(paymentMath::convert(10, std::nullopt, std::nullopt), 10.0) << "no rate counts 1";
+    EXPECT_EQ(paymentMath::convert(10, 1, 0), std::nullopt) << "a rate of 0 gives nothing";
+    EXPECT_EQ(paymentMath::convert(10, 0, 4100), std::nullopt);
+    EXPECT_EQ(paymentMath::change(14.63, 12.5).has_value(), true);
+    EXPECT_EQ(paymentMath::change(14.63, 12.5), 2.13);
+    EXPECT_EQ(paymentMath::change(3724.88, 3724.875), std::nullopt)
+        << "the total as shown, to the cent, is paid";
+    EXPECT_EQ(paymentMath::change(12.5, 12.5), std::nullopt);
+    EXPECT_EQ(paymentMath::change(10, 12.5), std::nullopt) << "no line for what is still due";
+    EXPECT_EQ(paymentMath::amountIn(QStringLiteral("1.2.3")), std::nullopt);
+    EXPECT_EQ(paymentMath::amountIn(QString()), std::nullopt);
+    EXPECT_EQ(paymentMath::amountToPrefill(12.5, std::nullopt), 0.0);
+    EXPECT_EQ(paymentMath::amountToPrefill(12.5, 2.5), 10.0);
+    EXPECT_EQ(paymentMath::amountToPrefill(12.5, 20), 0.0);
+}
+
+// Records what the documents folder gets instead of opening it.
+class RecordingDocuments final : public DocumentServices {
+public:
+    explicit RecordingDocuments(QString folder) : m_folder(std::move(folder)) { }
+    QString documentsFolder() const override { return m_folder; }
+    bool open(const QString& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+    bool canShare() const override { return true; }
+    bool share(const QString&) override { return true; }
+    static inline QStringList opened;
+
+private:
+    QString m_folder;
+};
+
+class CheckoutTest : public SaleScreenTest {
+protected:
+    void SetUp() override
+    {
+        SaleScreenTest::SetUp();
+        RecordingDocuments::opened.clear();
+        DocumentServices::install(std::make_unique<RecordingDocuments>(graph.databaseFolder()));
+    }
+    void TearDown() override
+    {
+        DocumentServices::install(nullptr);
+        SaleScreenTest::TearDown();
+    }
+
+    // 25 waters: a total of 12.5.
+    void fillTwelveFifty(PosScreen* pos) { orders().addToCart(product(pos, "Water"), {}, 25); }
+    PaymentDialog* openPayment(PosScreen* pos)
+    {
+        click(pos, "payOrder");
+        return dialogOf<PaymentDialog>(pos);
+    }
+    std::vector<test::RecordedRequest> postedOrders() { return requestsTo("POST", "/api/orders"); }
+    void addAutomaticPrinter()
+    {
+        auto& printers = locator.get<PrinterStore>();
+        auto printer = std::make_shared<PrinterModel>();
+        printer->name = QStringLiteral("Counter");
+        printer->address = QStringLiteral("127.0.0.1");
+        printer->port = QStringLiteral("9100");
+        printer->typePrinter = PrinterModel::Type::Network;
+        printer->paperSize = PrinterModel::PaperSize::Mm80;
+        printer->autoPrintReceipt = true;
+        printers.setPrinter(printer);
+        printers.setPrinterActionType(QStringLiteral("create"));
+        ASSERT_TRUE(test::await(printers.insert()).ok());
+        test::await(printers.getPrinters());
+    }
+    test::FakeNetworkPrinterConnector& network() { return graph.networkPrinter(); }
+};
+
+TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QLineEdit* primary = child<QLineEdit>(dialog, "primaryAmount");
+    QLineEdit* secondary = child<QLineEdit>(dialog, "secondaryAmount");
+    EXPECT_EQ(primary->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(secondary->text(), QStringLiteral("51250"));
+    EXPECT_EQ(text(dialog, "secondary_total"), QStringLiteral("51,250R"));
+    EXPECT_EQ(text(dialog, "primaryChange"), QString()) << "paid exactly: no change";
+
+    secondary->selectAll();
+    QTest::keyClicks(secondary, QStringLiteral("60000"));
+    EXPECT_EQ(primary->text(), QStringLiteral("14.63"));
+    EXPECT_EQ(text(dialog, "primaryChange"), QStringLiteral("Change: $2.13"));
+    EXPECT_EQ(text(dialog, "secondaryChange"), QStringLiteral("Change: 8,750R"));
+    EXPECT_FALSE(orders().payment()->amount) << "the second field does not pay by itself";
+
+    // The first field mirrors into the second and is what is paid.
+    primary->selectAll();
+    QTest::keyClicks(primary, QStringLiteral("5"));
+    EXPECT_EQ(secondary->text(), QStringLiteral("20500"));
+    EXPECT_EQ(orders().payment()->amount, 5.0);
+    EXPECT_EQ(text(dialog, "primaryChange"), QString()) << "nothing shows what is still due";
+
+    // The "CASH" method is first and marked on a fresh payment.
+    EXPECT_EQ(child<QRadioButton>(dialog, "method_0")->text(), QStringLiteral("CASH"));
+    EXPECT_TRUE(child<QRadioButton>(dialog, "method_0")->isChecked());
+
+    // Closing without paying forgets the typed amount and the note.
+    QTest::keyClicks(child<QPlainTextEdit>(dialog, "paymentNote"), QStringLiteral("tip"));
+    EXPECT_EQ(orders().payment()->note, QStringLiteral("tip"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<PaymentDialog*>(); }));
+    EXPECT_FALSE(orders().payment()->amount);
+    EXPECT_FALSE(orders().payment()->note);
+    EXPECT_TRUE(postedOrders().empty());
+}
+
+TEST_F(CheckoutTest, ARateOfZeroLeavesTheConvertedFieldEmpty)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(0); });
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(child<QLineEdit>(dialog, "secondaryAmount")->text(), QString());
+    EXPECT_EQ(text(dialog, "secondary_total"), QStringLiteral("-"));
+    QLineEdit* secondary = child<QLineEdit>(dialog, "secondaryAmount");
+    QTest::keyClicks(secondary, QStringLiteral("100"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "primaryAmount")->text(), QString());
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("inf")))
+            << label->objectName().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("nan")))
+            << label->objectName().toStdString();
+    }
+    dialog->reject();
+}
+
+TEST_F(CheckoutTest, AnEmptyAmountCompletesTheSaleWithoutAPayment)
+{
+    useStore("mart");
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QLineEdit* primary = child<QLineEdit>(dialog, "primaryAmount");
+    primary->selectAll();
+    QTest::keyClick(primary, Qt::Key_Backspace);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));
+    const Json sent = postedOrders().front().json;
+    EXPECT_EQ(sent["status"], "A");
+    EXPECT_TRUE(
+        !sent.contains("payments") || sent["payments"].is_null() || sent["payments"].empty())
+        << sent.dump();
+    // Without automatic receipts the receipt dialog opens; the cart is a new sale.
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt);
+    EXPECT_TRUE(orders().items().empty());
+    EXPECT_FALSE(pos->findChild<PaymentDialog*>());
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+    receipt->reject();
+}
+
+TEST_F(CheckoutTest, PayingPrintsTheReceiptOfTheSaleWhenReceiptsPrintThemselves)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.autoPrintReceipt = true; });
+    addAutomaticPrinter();
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return network().jobs.size() == 1; }));
+    EXPECT_EQ(network().jobs.front().target, QStringLiteral("127.0.0.1:9100"));
+    EXPECT_FALSE(pos->findChild<ReceiptDialog*>()) << "printed, not shown";
+    const Json sent = postedOrders().front().json;
+    EXPECT_EQ(sent["payments"][0]["amount"], 12.5);
+
+    // The raster is the receipt of the stored sale, with its line.
+    const std::shared_ptr<Order> stored = orders().insertOrderResponse();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->items->size(), 1u);
+    EXPECT_EQ(stored->items->front()->name, QStringLiteral("Water"));
+    const Receipt expected(locator.get<StoreStore>().currentStore().get(), stored.get(),
+        locator.get<StoreStore>().primaryCurrency().get(), QStringLiteral("en"), 24);
+    const QImage printed = test::decodeRaster(network().jobs.front().bytes);
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_EQ(printed, test::thresholded(renderLayout(expected)));
+}
+
+TEST_F(CheckoutTest, BillingPrintsTheReceiptWhenReceiptsPrintThemselves)
+{
+    useStore("restaurant", {}, {}, {}, [](StoreModel& store) { store.autoPrintReceipt = true; });
+    addAutomaticPrinter();
+    auto pos = openPos();
+    click(pos.get(), "billOrder");
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("No items to bill"));
+    fillTwelveFifty(pos.get());
+    click(pos.get(), "billOrder");
+    click(pos.get(), "billOrder");
+    ASSERT_TRUE(test::waitUntil([&] { return network().jobs.size() == 1; }));
+    EXPECT_EQ(postedOrders().size(), 1u) << "a second press while the first is on its way";
+    EXPECT_EQ(postedOrders().front().json["status"], "B");
+    EXPECT_FALSE(pos->findChild<ReceiptDialog*>());
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+}
+
+TEST_F(CheckoutTest, TheReceiptDialogPrintsAndSharesIntoTheDocumentsFolder)
+{
+    useStore("restaurant");
+    addAutomaticPrinter();
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    click(pos.get(), "billOrder");
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(postedOrders().front().json["status"], "B");
+    QTest::mouseClick(receipt->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return network().jobs.size() == 1; }));
+    EXPECT_TRUE(receipt->isVisible()) << "print keeps the dialog open";
+    QTest::mouseClick(receipt->cancelButton(), Qt::LeftButton);
+    ASSERT_EQ(RecordingDocuments::opened.size(), 1);
+    const QFileInfo shared(RecordingDocuments::opened.front());
+    EXPECT_EQ(shared.absolutePath(), QDir(graph.databaseFolder()).absolutePath());
+    EXPECT_TRUE(shared.fileName().startsWith(QStringLiteral("order-")));
+    EXPECT_TRUE(QImage(shared.filePath()).width() > 0);
+    EXPECT_TRUE(receipt->isVisible());
+    receipt->reject();
+}
+
+TEST_F(CheckoutTest, WithThePrintOptionPayingOpensOnlyTheInvoice)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.showPrintOption = true;
+        store.autoPrintReceipt = true;
+    });
+    addAutomaticPrinter();
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    const size_t savedLoads = requestsTo("GET", "/api/orders").size();
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QWidget* viewer = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        viewer = pos->window()->findChild<PdfViewer*>();
+        return viewer && viewer->isVisible();
+    }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(network().jobs.isEmpty());
+    EXPECT_FALSE(pos->findChild<ReceiptDialog*>());
+    EXPECT_FALSE(NotificationBanner::current(pos.get()));
+    EXPECT_EQ(requestsTo("GET", "/api/orders").size(), savedLoads);
+    viewer->window()->close();
+}
+
+TEST_F(CheckoutTest, SavingAsksForATitleThenReloadsResetsAndSaysSo)
+{
+    useStore("mart");
+    auto pos = openPos();
+    click(pos.get(), "saveOrder");
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("No items to save"));
+    fillTwelveFifty(pos.get());
+    click(pos.get(), "saveOrder");
+    auto* ask = dialogOf<ConfirmDialog>(pos.get());
+    ASSERT_TRUE(ask);
+    ASSERT_EQ(ask->objectName(), QStringLiteral("saveTitleDialog"));
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(banner(ask), QStringLiteral("Please input the title"));
+    EXPECT_TRUE(ask->isVisible());
+    QTest::keyClicks(child<TextFieldWidget>(ask, "saveTitle")->lineEdit(), QStringLiteral("Dara"));
+    const size_t savedLoads = requestsTo("GET", "/api/orders").size();
+    // Twice at once: the sale goes once.
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<ConfirmDialog*>(); }));
+    click(pos.get(), "saveOrder");
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    EXPECT_EQ(postedOrders().size(), 1u);
+    EXPECT_EQ(postedOrders().front().json["status"], "P");
+    EXPECT_EQ(postedOrders().front().json["title"], "Dara");
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order saved"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return requestsTo("GET", "/api/orders").size() > savedLoads;
+    })) << "the saved orders reload";
+    EXPECT_TRUE(network().jobs.isEmpty()) << "a mart has no kitchen";
+}
+
+TEST_F(CheckoutTest, ARestaurantSavePicksTableAndGuestsAndPrintsOneTicketPerPrinter)
+{
+    useStore("restaurant");
+    const qint64 window = backend.add(
+        storeId, "tables", Json {{"name", "Window"}, {"status", true}, {"person_count", 4}});
+    backend.add(storeId, "tables", Json {{"name", "Closed"}, {"status", false}});
+    auto pos = openPos();
+    // Kitchen A, no printer, kitchen A again (its own port), bar B.
+    const auto dish = [&](qint64 id, const char* name, const char* address, const char* port) {
+        auto product = std::make_shared<Product>();
+        product->id = id;
+        product->uuid = QStringLiteral("dish-%1").arg(id);
+        product->name = QString::fromLatin1(name);
+        product->price = 2;
+        if (address) {
+            product->category = std::make_shared<Category>();
+            product->category->printer = std::make_shared<PrinterModel>();
+            product->category->printer->address = QString::fromLatin1(address);
+            if (port)
+                product->category->printer->port = QString::fromLatin1(port);
+        }
+        return product;
+    };
+    orders().addToCart(dish(501, "Soup", "10.0.0.5", "9101"));
+    orders().addToCart(dish(502, "Rice", nullptr, nullptr));
+    orders().addToCart(dish(503, "Fish", "10.0.0.5", "9300"));
+    orders().addToCart(dish(504, "Beer", "10.0.0.6", nullptr));
+
+    click(pos.get(), "saveOrder");
+    auto* picker = dialogOf<TablePersonDialog>(pos.get());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return picker->findChild<QPushButton*>(QStringLiteral("table_%1").arg(window));
+    })) << "tables arriving after the dialog opened appear";
+    EXPECT_EQ(picker->findChild<QWidget*>(QStringLiteral("tableButtons"))
+                  ->findChildren<QPushButton*>()
+                  .size(),
+        1)
+        << "a closed table is not offered";
+    QTest::mouseClick(child<QPushButton>(picker, "person_20"), Qt::LeftButton);
+    QLineEdit* persons = child<QLineEdit>(picker, "personCount");
+    EXPECT_EQ(persons->text(), QStringLiteral("20"));
+    struct Case {
+        const char* typed;
+        qint64 stored;
+    };
+    for (const Case& c : {Case {"2.5", 0}, Case {"", 0}, Case {"25", 25}}) {
+        persons->clear();
+        QTest::keyClicks(persons, QString::fromLatin1(c.typed));
+        picker->apply();
+        EXPECT_EQ(orders().newOrder()->personCount, c.stored) << c.typed;
+    }
+    EXPECT_FALSE(child<QPushButton>(picker, "person_20")->property("selected").toBool());
+    QTest::mouseClick(
+        picker->findChild<QPushButton*>(QStringLiteral("table_%1").arg(window)), Qt::LeftButton);
+    QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().insertOrderResponse() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return network().jobs.size() == 2; }));
+    const Json sent = postedOrders().front().json;
+    EXPECT_EQ(sent["status"], "P");
+    EXPECT_EQ(sent["table_id"], window);
+    EXPECT_EQ(sent["person_count"], 25);
+    // The lines without a kitchen printer make a ticket with no address, which no printer
+    // takes.
+    QStringList targets;
+    for (const auto& job : network().jobs)
+        targets << job.target;
+    EXPECT_EQ(
+        targets, (QStringList {QStringLiteral("10.0.0.5:9101"), QStringLiteral("10.0.0.6:9100")}))
+        << "grouped by address in the order of their first line, at the first line's port";
+}
+
+TEST_F(CheckoutTest, SavedOrdersComeBackIntoTheCart)
+{
+    useStore("restaurant");
+    graph.clock().setCurrentDateTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    backend.add(storeId, "orders",
+        Json {{"status", "K"}, {"title", "Dara"}, {"total", 6}, {"uuid", "saved-1"},
+            {"created_at", "2026-03-01 11:59:00"},
+            {"items",
+                Json::array({Json {{"name", "Soup"}, {"price", 3}, {"quantity", 2},
+                    {"completed_quantity", 2}}})}});
+    backend.add(storeId, "orders",
+        Json {{"status", "P"}, {"total", 2}, {"uuid", "saved-2"},
+            {"created_at", "2026-03-01 10:00:00"}});
+    auto pos = openPos();
+    orders().addToCart(product(pos.get(), "Water"), {}, 3);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return child<QToolButton>(pos.get(), "savedOrders")->property("count").toInt() == 2;
+    }));
+    click(pos.get(), "savedOrders");
+    auto* dialog = dialogOf<SavedOrdersDialog>(pos.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->titleText(), QStringLiteral("Saved(2)"));
+    auto* rows = child<RecordTableView>(dialog, "savedOrderRows");
+    ASSERT_EQ(rows->model()->rowCount(), 2);
+    std::map<QString, int> byLabel;
+    for (int row = 0; row < 2; ++row)
+        byLabel[rows->model()->index(row, 0).data().toString()] = row;
+    const QString first = QStringLiteral("Dara\na minute ago");
+    ASSERT_TRUE(byLabel.count(first)) << byLabel.begin()->first.toStdString();
+    EXPECT_TRUE(byLabel.count(QStringLiteral("-\n2 hours ago")));
+    const int dara = byLabel[first];
+    EXPECT_EQ(rows->model()->index(dara, 1).data().toString(), QStringLiteral("Cooked"));
+    EXPECT_EQ(rows->model()->index(dara, 2).data().toString(), QStringLiteral("$6"));
+
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+        rows->visualRect(rows->model()->index(dara, 0)).center());
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<SavedOrdersDialog*>(); }));
+    const std::shared_ptr<Order> resumed = orders().newOrder();
+    ASSERT_EQ(orders().items().size(), 1u) << "the cart's lines were replaced";
+    EXPECT_EQ(orders().items()[0]->name, QStringLiteral("Soup"));
+    EXPECT_EQ(orders().newOrder()->uuid, QStringLiteral("saved-1"));
+    EXPECT_EQ(child<RecordTableView>(pos.get(), "cartLines")->model()->rowCount(), 1);
+
+    // The ages read in the interface's language.
+    for (const auto& [code, twoHours] :
+        {std::pair {"km", u"2 \u1798\u17c9\u17c4\u1784\u1798\u17bb\u1793"},
+            std::pair {"zh", u"2 \u5c0f\u65f6\u524d"}}) {
+        locator.get<LanguageStore>().changeLanguage(QString::fromLatin1(code));
+        click(pos.get(), "savedOrders");
+        auto* again = dialogOf<SavedOrdersDialog>(pos.get());
+        ASSERT_TRUE(again);
+        auto* list = child<RecordTableView>(again, "savedOrderRows");
+        QStringList labels;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            labels << list->model()->index(row, 0).data().toString();
+        EXPECT_TRUE(labels.contains(QStringLiteral("-\n") + QString::fromUtf16(twoHours)))
+            << code << " " << labels.join(QStringLiteral(" | ")).toStdString();
+        again->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<SavedOrdersDialog*>(); }));
+    }
+    EXPECT_EQ(orders().newOrder(), resumed);
+}
+
+} // namespace
+
+namespace {
+
+// A mart whose back end is out of reach when the sale is paid.
+class OfflineCheckoutTest : public CheckoutTest {
+protected:
+    bool startOffline() const override { return true; }
+};
+
+TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
+{
+    useStore("mart");
+    auto pos = std::make_unique<PosScreen>();
+    pos->resize(1600, 900);
+    pos->show();
+    auto soap = std::make_shared<Product>();
+    soap->id = 77;
+    soap->uuid = QStringLiteral("soap");
+    soap->name = QStringLiteral("Soap");
+    soap->price = 2.5;
+    orders().addToCart(soap, {}, 2);
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt) << "the sale was stored here";
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+    receipt->reject();
+    EXPECT_TRUE(orders().items().empty());
+
+    // The order list shows it first, without a server id: not yet sent.
+    test::await(orders().getOrders());
+    const auto& listed = orders().ordersResponse();
+    ASSERT_TRUE(listed && listed->data && listed->data->size() == 1);
+    const Order& kept = *listed->data->front();
+    EXPECT_FALSE(kept.id);
+    EXPECT_EQ(kept.status, QStringLiteral("A"));
+    EXPECT_EQ(kept.total, 5.0);
+    ASSERT_TRUE(kept.payments && kept.payments->size() == 1);
+    EXPECT_EQ(kept.payments->front()->amount, 5.0);
+    pos.reset();
+
+    // The program starts again and the back end answers: the sale goes once.
+    graph.rebuild(backend.baseUrl());
+    // The secret store of the tests keeps the token for one run only.
+    test::await(locator.get<SharedPreferenceHelper>().saveAuthToken(
+        QString::fromStdString(backend.issueToken(ownerId))));
+    auto& stores = locator.get<StoreStore>();
+    std::optional<bool> restored = test::await(stores.init());
+    ASSERT_TRUE(stores.currentStore());
+    for (int push = 0; push < 2; ++push) {
+        const SendTempResult sent = test::await(stores.sendTempData());
+        EXPECT_TRUE(isSendTempAccepted(sent)) << sendTempResultText(sent).toStdString();
+    }
+    const std::vector<Json> received = backend.records(storeId, "orders");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received.front()["uuid"], kept.uuid->toStdString());
+    EXPECT_EQ(requestsTo("POST", "/api/orders/send-temp").size(), 1u)
+        << "nothing left to send the second time";
+    (void)restored;
+}
+
+} // namespace
