@@ -107,7 +107,7 @@ TEST_F(BannerTest, UnauthenticatedAnswerLeavesOnlyTheLoginScreen)
         session->loggedIn = session->currentStore = session->checkIn = true;
         navigator()->setRoot(new QWidget, QStringLiteral("/home"));
         navigator()->push(QStringLiteral("/stock_list"));
-        navigator()->push(QStringLiteral("/add_or_change_role"));
+        navigator()->push(QStringLiteral("/product_ingredient"));
         const int logoutsBefore = session->logouts;
 
         showErrorMessage(navigator()->currentWidget(), *session, QString::fromLatin1(message));

@@ -36,9 +36,9 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
     EXPECT_EQ(navigator.currentRoute(), QStringLiteral("/product_list"));
 
     navigator.push(QStringLiteral("/stock_list"));
-    navigator.pushAndRemoveUntil(QStringLiteral("/user_list"), QStringLiteral("/home"));
+    navigator.pushAndRemoveUntil(QStringLiteral("/stock_adjustment"), QStringLiteral("/home"));
     EXPECT_EQ(navigator.routeStack(),
-        QStringList({QStringLiteral("/home"), QStringLiteral("/user_list")}));
+        QStringList({QStringLiteral("/home"), QStringLiteral("/stock_adjustment")}));
 
     navigator.pushAndRemoveUntil(QStringLiteral("/report-by-customers-unpaid"));
     EXPECT_EQ(navigator.routeStack(), QStringList {QStringLiteral("/report-by-customers-unpaid")});
