@@ -16,6 +16,8 @@
 #include "presentation/login/register_screen.h"
 #include "presentation/order/coffee_order_display_screen.h"
 #include "presentation/order/kitchen_display_screen.h"
+#include "presentation/order/order_detail_screen.h"
+#include "presentation/order/order_list_screen.h"
 #include "presentation/order/pos_screen.h"
 #include "presentation/printer/printer_cu_screen.h"
 #include "presentation/printer/printer_list_screen.h"
@@ -59,8 +61,8 @@ const QHash<QString, Routes::Builder>& Routes::routes()
         {QStringLiteral("/pos"), makeScreen<PosScreen>},
         {QStringLiteral("/kitchen_display"), makeScreen<KitchenDisplayScreen>},
         {QStringLiteral("/coffee_order_display"), makeScreen<CoffeeOrderDisplayScreen>},
-        {QStringLiteral("/order_list"), nullptr},
-        {QStringLiteral("/order_detail"), nullptr},
+        {QStringLiteral("/order_list"), makeScreen<OrderListScreen>},
+        {QStringLiteral("/order_detail"), makeScreen<OrderDetailScreen>},
         {QStringLiteral("/product_list"), makeScreen<ProductListScreen>},
         {QStringLiteral("/product_cu"), makeScreen<ProductCUScreen>},
         {QStringLiteral("/product_ingredient"), makeScreen<ProductIngredientScreen>},
@@ -102,8 +104,25 @@ const QHash<QString, Routes::Builder>& Routes::routes()
     return table;
 }
 
+namespace {
+
+QHash<QString, Routes::Builder>& standIns()
+{
+    static QHash<QString, Routes::Builder> builders;
+    return builders;
+}
+
+} // namespace
+
+void Routes::setStandIns(QHash<QString, Builder> builders)
+{
+    standIns() = std::move(builders);
+}
+
 QWidget* Routes::build(const QString& name)
 {
+    if (const auto standIn = standIns().constFind(name); standIn != standIns().cend())
+        return (*standIn)();
     const auto it = routes().constFind(name);
     if (it == routes().cend())
         throw std::logic_error("no route named " + name.toStdString());

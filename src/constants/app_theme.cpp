@@ -231,6 +231,19 @@ QToolButton[variant="round"] { border: 1px solid %6; border-radius: 16px; paddin
 )")
                  .arg(css(AppColors::green), css(AppColors::green.lighter(115)), css(card),
                      css(QColor(128, 128, 128, 70)), css(AppColors::red), css(scheme.onSurface));
+    // Amounts in the order list and detail, and records not yet on the back end.
+    sheet += QStringLiteral(R"(
+QLabel[tone="success"] { color: %1; }
+QLabel[tone="info"] { color: #1E88E5; }
+QLabel[tone="danger"] { color: %2; }
+QFrame[unsent="true"] { background: #FFCDD2; border-radius: 4px; }
+QFrame[unsent="true"] QLabel { color: black; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: %3; }
+QCalendarWidget QToolButton { color: %4; font-weight: 600; }
+QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-color: %4; }
+)")
+                 .arg(css(scheme.dark ? AppColors::green.lighter(160) : AppColors::green),
+                     css(AppColors::red), css(scheme.primary), css(readableOn(scheme.primary)));
     for (const TextStyleSpec& entry : textStyles) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet

@@ -92,6 +92,23 @@ TEST(StoreActionTest, NewestRunWinsWhicheverEndsFirst)
     }
 }
 
+TEST(StoreActionTest, SupersededRunsApplyNothingAndLaterRunsDo)
+{
+    Fixture f(StoreAction::Runs::newestWins);
+    QSignalSpy loading(&f.action, &StoreAction::loadingChanged);
+    QTimer gate;
+    auto stale = f.action.run(whenOpened(*closedGate(gate), 1), f.apply());
+    f.action.supersede();
+    EXPECT_FALSE(f.action.loading());
+    EXPECT_EQ(loading.size(), 2); // on at the run, off at the supersede
+    gate.start(0);
+    EXPECT_EQ(test::await(std::move(stale)).status, ActionStatus::superseded);
+
+    EXPECT_TRUE(test::await(f.action.run(after(1, 2), f.apply())).ok());
+    EXPECT_EQ(f.applied, std::vector<int> {2});
+    EXPECT_FALSE(f.action.loading());
+}
+
 TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
 {
     Fixture f(StoreAction::Runs::every);

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "support/await.h"
+#include "support/plain_screens.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/notification_banner.h"
@@ -106,8 +107,10 @@ TEST_F(BannerTest, UnauthenticatedAnswerLeavesOnlyTheLoginScreen)
     for (const char* message : {"Unauthenticated.", "UNAUTHENTICATED."}) {
         session->loggedIn = session->currentStore = session->checkIn = true;
         navigator()->setRoot(new QWidget, QStringLiteral("/home"));
-        navigator()->push(QStringLiteral("/order_list"));
-        navigator()->push(QStringLiteral("/order_detail"));
+        const test::PlainScreens plain(
+            {QStringLiteral("/stock_list"), QStringLiteral("/product_ingredient")});
+        navigator()->push(QStringLiteral("/stock_list"));
+        navigator()->push(QStringLiteral("/product_ingredient"));
         const int logoutsBefore = session->logouts;
 
         showErrorMessage(navigator()->currentWidget(), *session, QString::fromLatin1(message));
@@ -127,9 +130,9 @@ TEST_F(BannerTest, UnauthenticatedAnswerLeavesOnlyTheLoginScreen)
 TEST_F(BannerTest, MessageWithoutTheFullStopDoesNotSignOut)
 {
     session->loggedIn = true;
-    navigator()->push(QStringLiteral("/order_list"));
+    navigator()->push(QStringLiteral("/stock_list"));
     showErrorMessage(navigator()->currentWidget(), *session, QStringLiteral("Unauthenticated"));
     ASSERT_TRUE(waitForBanner());
     EXPECT_EQ(session->logouts, 0);
-    EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/order_list"));
+    EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/stock_list"));
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/plain_screens.h"
 #include "utils/widgets/navigator.h"
 #include "utils/widgets/pending_screen.h"
 #include "utils/widgets/routes.h"
@@ -19,25 +20,21 @@ TEST(RoutesTest, TableHoldsEveryScreenName)
 
 namespace {
 
-// Routes whose screens are not built yet open as placeholder pages, which need no object graph:
-// the navigator is tested on them, whichever they are at the time.
-QStringList placeholderRoutes()
+// Six routes of the table; the tests open them as plain widgets.
+QStringList someRoutes()
 {
-    QStringList names;
-    for (auto it = Routes::routes().cbegin(); it != Routes::routes().cend(); ++it)
-        if (!it.value())
-            names << it.key();
+    QStringList names = Routes::routes().keys();
+    names.removeAll(QStringLiteral("/home"));
     names.sort();
-    return names;
+    return names.mid(0, 6);
 }
 
 } // namespace
 
 TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
 {
-    const QStringList pending = placeholderRoutes();
-    if (pending.size() < 6)
-        GTEST_SKIP() << "fewer than six placeholder routes are left";
+    const QStringList pending = someRoutes();
+    const test::PlainScreens plain(pending);
     Navigator navigator;
     navigator.setRoot(new QWidget, QStringLiteral("/home"));
     navigator.push(pending[0]);
@@ -65,12 +62,12 @@ TEST(NavigatorTest, PushPopReplaceAndRemoveUntil)
 
 TEST(NavigatorTest, PendingScreenGoesBackWithItsBackButton)
 {
-    const QStringList placeholders = placeholderRoutes();
-    if (placeholders.isEmpty())
-        GTEST_SKIP() << "no placeholder route is left";
+    const QString route = someRoutes().first();
+    Routes::setStandIns({{route, [route] { return new PendingScreen(route); }}});
     Navigator navigator;
     navigator.setRoot(new QWidget, QStringLiteral("/home"));
-    QWidget* pending = navigator.push(placeholders.first());
+    QWidget* pending = navigator.push(route);
+    Routes::setStandIns({});
     navigator.show();
     auto* back = pending->findChild<QToolButton*>(QStringLiteral("backButton"));
     ASSERT_TRUE(back);

@@ -59,7 +59,7 @@ TEST_F(ShellTest, RestartRebuildsTheTreeAndKeepsTheStores)
     showApp();
     ThemeStore* themeStore = &locator.get<ThemeStore>();
     test::await(themeStore->changeBrightnessToDark(true));
-    navigator()->push(QStringLiteral("/order_list"));
+    navigator()->push(QStringLiteral("/stock_list"));
     QPointer<MyApp> oldApp = app();
 
     session->loggedIn = true;
@@ -89,19 +89,19 @@ TEST_F(ShellTest, LanguageChangeRetranslatesTheOpenScreenInPlace)
 {
     buildGraph();
     showApp();
-    QWidget* screen = navigator()->push(QStringLiteral("/order_list"));
+    QWidget* screen = navigator()->push(QStringLiteral("/stock_list"));
     auto* title = screen->findChild<QLabel*>(QStringLiteral("appBarTitle"));
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), QStringLiteral("Order list"));
+    EXPECT_TRUE(title->text().startsWith(QStringLiteral("Stocks"))) << title->text().toStdString();
 
     auto& languages = locator.get<LanguageStore>();
     languages.changeLanguage(QStringLiteral("zh"));
-    const QString chinese = AppLocalizations::current().translate(QStringLiteral("order_list"));
-    EXPECT_NE(chinese, QStringLiteral("Order list"));
-    ASSERT_TRUE(test::waitUntil([&] { return title->text() == chinese; }));
+    const QString chinese = AppLocalizations::current().translate(QStringLiteral("stock_list"));
+    EXPECT_NE(chinese, QStringLiteral("Stocks"));
+    ASSERT_TRUE(test::waitUntil([&] { return title->text().startsWith(chinese); }));
     EXPECT_EQ(navigator()->currentWidget(), screen);
     EXPECT_EQ(
-        navigator()->routeStack(), QStringList({Routes::login, QStringLiteral("/order_list")}));
+        navigator()->routeStack(), QStringList({Routes::login, QStringLiteral("/stock_list")}));
     EXPECT_EQ(QApplication::font().family(), AppThemeData::fontFamilyFor(QStringLiteral("zh")));
     EXPECT_EQ(languages.currentLanguage(), QStringLiteral("zh"));
     languages.changeLanguage(QStringLiteral("en"));

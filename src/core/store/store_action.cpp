@@ -27,6 +27,16 @@ bool StoreAction::finish(quint64 run)
     return true;
 }
 
+void StoreAction::supersede()
+{
+    Q_ASSERT(m_runs == Runs::newestWins);
+    ++m_latest;
+    if (m_running > 0) {
+        m_running = 0;
+        emit loadingChanged();
+    }
+}
+
 QString StoreAction::report(std::exception_ptr failure)
 {
     QString text = ApiErrorUtil::handleError(failure);

@@ -95,6 +95,10 @@ public:
         return run(std::move(work), [](const auto&...) {});
     }
 
+    // Ends the runs in flight of a newest-wins action as superseded, as a newer run would:
+    // for answers that a change made meanwhile in the store has made stale.
+    void supersede();
+
     // The "returns at once" form: the same run, started without waiting.
     template <class T, class Apply> void start(QCoro::Task<T> work, Apply apply)
     {

@@ -223,6 +223,8 @@ public:
     // the row number column "n_o" always is.
     void fitColumn(const QString& columnKey);
     bool narrow() const { return m_narrow; }
+    // Shows and hides the columns again, after a model's answers to shownWhen... changed.
+    void applyColumns();
     // Puts an action delegate on the column with this key.
     RowActionDelegate* addRowAction(
         const QString& columnKey, const QIcon& icon, const QString& toolTip);
@@ -238,7 +240,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void applyColumns();
     void checkEnd();
 
     bool m_narrow = false;

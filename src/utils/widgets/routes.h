@@ -51,6 +51,7 @@ public:
     static inline const QString reportStockProducts = QStringLiteral("/report-stock-products");
     static inline const QString reportStockIngredients
         = QStringLiteral("/report-stock-ingredients");
+    static inline const QString orderDetail = QStringLiteral("/order_detail");
     static inline const QString categoryList = QStringLiteral("/category_list");
     static inline const QString categoryCu = QStringLiteral("/category_cu");
     static inline const QString tableList = QStringLiteral("/table_list");
@@ -64,4 +65,8 @@ public:
 
     // The screen of a route. A name outside the table is a programming error and throws.
     static QWidget* build(const QString& name);
+
+    // Builders used instead of the table's for the routes they name, until replaced by an
+    // empty map: tests of navigation open plain widgets without building the object graph.
+    static void setStandIns(QHash<QString, Builder> standIns);
 };

@@ -427,3 +427,62 @@ TEST_F(KitchenDisplayStoreTest, ATapOnACardDrawnBeforeTheLatestPollChangesTheSho
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json["items"]["11"]["completed_quantity"], 2.0);
 }
+
+TEST_F(KitchenDisplayStoreTest, AnAnswerOlderThanATapNeitherUndoesItNorRings)
+{
+    // A poll asked before the tap is answered from the back end's counts of then, and that
+    // answer reaches the terminal while the update is on its way or after it failed.
+    for (const bool updateFails : {false, true}) {
+        SCOPED_TRACE(updateFails ? "the update fails" : "the update succeeds");
+        TearDown();
+        build(backend.baseUrl());
+        backend.clearFailure();
+        answer(Json::array({order(101, "K", Json::array({line(11, "Rice", 3, 0.0, 0.0)}))}));
+        poll();
+        const int rings = bell.rings();
+        const std::shared_ptr<Order> cooking = store->orders()->at(0);
+        const std::shared_ptr<OrderItem> rice = cooking->items->at(0);
+
+        const int stalePoll = backend.closeGate("GET", "/api/orders");
+        store->getOrders();
+        ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(stalePoll) == 1; }));
+
+        int heldUpdate = 0;
+        if (updateFails) {
+            test::Failure refused;
+            refused.kind = test::Failure::Kind::Validation;
+            refused.pathContains = "cooking-update";
+            backend.setFailure(refused);
+        } else {
+            heldUpdate = backend.closeGate("POST", "cooking-update");
+        }
+        QCoro::Task<ActionOutcome<Order>> update = store->changeCompleted(cooking, rice, 1);
+        if (updateFails) {
+            const ActionOutcome<Order> outcome = test::await(std::move(update));
+            ASSERT_EQ(outcome.status, ActionStatus::failed);
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(heldUpdate) == 1; }));
+        }
+
+        backend.openGate(stalePoll);
+        ASSERT_TRUE(test::waitUntil([&] { return !store->polling(); }));
+        ASSERT_TRUE(store->orders() && store->orders()->size() == 1u);
+        EXPECT_EQ(store->orders()->at(0)->items->at(0)->completedQuantity, 1.0)
+            << "the stale answer is not shown";
+        EXPECT_EQ(bell.rings(), rings) << "our own tap does not ring";
+
+        if (updateFails) {
+            poll();
+            EXPECT_EQ(store->orders()->at(0)->items->at(0)->completedQuantity, 0.0)
+                << "a poll asked after the failure shows the back end's count";
+            continue;
+        }
+        const std::size_t pollsBefore = polls();
+        backend.openGate(heldUpdate);
+        const ActionOutcome<Order> outcome = test::await(std::move(update));
+        ASSERT_TRUE(outcome.ok());
+        ASSERT_TRUE(test::waitUntil([&] { return polls() > pollsBefore && !store->polling(); }));
+        EXPECT_EQ(store->orders()->at(0)->items->at(0)->completedQuantity, 1.0);
+        EXPECT_EQ(bell.rings(), rings) << "the echo of the tap does not ring";
+    }
+}

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "presentation/order/order_store_fixture.h"
+#include "support/unsent_orders.h"
 
 namespace {
 
@@ -275,4 +276,43 @@ TEST_F(OrderListsTest, RefusedProductLoadIsShownAndTheLocalListStays)
     ASSERT_TRUE(test::waitUntil([&] { return !store().loading(); }));
     EXPECT_TRUE(store().productsResponse());
     EXPECT_EQ(banners, QStringList {QStringLiteral("Store closed.")});
+}
+
+TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
+{
+    const OfflineAddress offline;
+    user = std::make_shared<User>();
+    user->id = 1;
+    buildStore(offline.baseUrl);
+    const auto mart = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, mart);
+    store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+    store().setPaymentAmount(QStringLiteral("4"));
+    store().newOrder()->status = QStringLiteral("A");
+    const auto kept = test::await(store().insert(user, mart));
+    ASSERT_TRUE(kept);
+    test::await(store().getOrders());
+    ASSERT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
+    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+
+    // As the order detail sends it: the order goes as its JSON form, without an id.
+    Json sent {{"amount", 7.0}, {"order", row->toJson()}, {"order_id", nullptr}};
+    store().addPayment(std::make_shared<Payment>(Payment::fromJson(sent)));
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    EXPECT_EQ(store().ordersResponse()->data->front(), row);
+    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0) << "the row shows the payment";
+    ASSERT_TRUE(row->payments);
+    ASSERT_EQ(row->payments->size(), 2u);
+    EXPECT_FALSE(row->payments->back()->id) << "marked unsent";
+
+    startBackend("mart", offline.port);
+    store().sendTempOrders();
+    ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
+    store().sendTempOrders();
+    ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
+    EXPECT_EQ(test::postedOrderUuids(*backend)[kept->uuid->toStdString()], 1);
+    const auto stored = backend->records(*storeId, "orders");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["payments"].size(), 2u);
+    EXPECT_DOUBLE_EQ(stored[0]["payments"][1]["amount"].get<double>(), 7.0);
 }

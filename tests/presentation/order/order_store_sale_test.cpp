@@ -468,7 +468,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     EXPECT_EQ(orders.count(), 1);
     const auto& listed = *store().ordersResponse()->data;
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_NE(listed.front(), row); // a fresh copy, so the list's views redraw
+    EXPECT_EQ(listed.front(), row); // the row itself, the order the detail shows
     EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 6.0);
     EXPECT_DOUBLE_EQ(listed.front()->receivedAmount.value_or(0), 6.0);
     ASSERT_TRUE(listed.front()->payments);

@@ -104,7 +104,8 @@ TEST_F(ReportListsTest, CustomersPageInOnceEachAndARowOpensThatCustomersOrdersUn
     EXPECT_EQ(sent.page, 1);
     EXPECT_EQ(sent.itemsPerPage, 20);
     EXPECT_FALSE(sent.userId);
-    EXPECT_FALSE(sent.status);
+    // The report leaves the status open; the order list asks for completed sales.
+    EXPECT_EQ(sent.status, QStringLiteral("A"));
 
     // Back on a new visit the report starts without a filter, on the first page.
     navigator()->pop();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include <QDateTime>
 
@@ -136,6 +137,104 @@ void seedOpenOrders(
             {"A", 40, nullptr, {{americano, 2, 2, 2}}},
         },
         waiters, lineId);
+}
+
+namespace {
+
+struct Sale {
+    int hoursAgo;
+    std::vector<Line> lines;
+    int customer; // index into the store's customers, -1 for a walk-in sale
+    double discountPercent;
+    // Payments as (amount in dollars, method id or 0 for cash, note)
+    std::vector<std::tuple<double, int, const char*>> payments;
+};
+
+} // namespace
+
+void seedPastSales(FakeBackend& backend, qint64 martId, const std::vector<Json>& cashiers)
+{
+    const Dish water {"Mineral Water 500ml", 0.5};
+    const Dish coffee {"Iced Coffee Can", 1.25};
+    const Dish juice {"Orange Juice (Large)", 2.5};
+    const Dish chips {"Potato Chips", 1.0};
+    const Dish chocolate {"Chocolate Bar", 1.2};
+    const Dish soap {"Dish Soap", 2.75};
+    const Dish towels {"Paper Towels (6 rolls)", 9.0};
+    const std::vector<Json> customers = backend.records(martId, "customers");
+    const std::vector<Sale> sales = {
+        {170, {{water, 6, 0, 0}, {chips, 2, 0, 0}}, -1, 0, {{5.5, 0, ""}}},
+        {150, {{towels, 2, 0, 0}, {soap, 1, 0, 0}}, 0, 10, {{20, 1, ""}}},
+        {130, {{coffee, 4, 0, 0}}, -1, 0, {{5.5, 0, "Paid 22,550 riel"}}},
+        {120, {{juice, 2, 0, 0}, {chocolate, 3, 0, 0}}, 1, 0, {{4, 0, ""}}},
+        {100, {{soap, 2, 0, 0}, {water, 12, 0, 0}}, 2, 0, {{10, 2, ""}, {3.2, 0, "Riel"}}},
+        {80, {{towels, 1, 0, 0}}, -1, 0, {{9.9, 0, ""}}},
+        {72, {{chips, 5, 0, 0}, {coffee, 2, 0, 0}}, 0, 5, {}},
+        {60, {{juice, 4, 0, 0}}, -1, 0, {{11, 1, ""}}},
+        {50, {{water, 24, 0, 0}}, 1, 0, {{6.6, 0, "Paid 27,060 riel"}}},
+        {40, {{chocolate, 10, 0, 0}, {chips, 4, 0, 0}}, 2, 0, {{10, 0, ""}}},
+        {30, {{towels, 3, 0, 0}, {soap, 3, 0, 0}}, 0, 15, {{25, 2, ""}}},
+        {26, {{coffee, 6, 0, 0}}, -1, 0, {{8.25, 0, ""}}},
+        {20, {{juice, 1, 0, 0}, {water, 2, 0, 0}}, -1, 0, {{5, 0, "Change given in riel"}}},
+        {16, {{soap, 1, 0, 0}}, 1, 0, {}},
+        {12, {{towels, 2, 0, 0}, {chips, 2, 0, 0}}, 2, 0, {{15, 1, ""}, {7, 0, ""}}},
+        {9, {{chocolate, 2, 0, 0}, {coffee, 1, 0, 0}}, -1, 0, {{3.96, 0, ""}}},
+        {6, {{water, 6, 0, 0}, {juice, 2, 0, 0}}, 0, 0, {{5, 0, "Paid 20,500 riel"}}},
+        {4, {{chips, 3, 0, 0}}, -1, 0, {{3.3, 2, ""}}},
+        {2, {{towels, 1, 0, 0}, {soap, 2, 0, 0}, {water, 4, 0, 0}}, 1, 10, {{10, 0, ""}}},
+        {1, {{coffee, 2, 0, 0}, {chocolate, 1, 0, 0}}, -1, 0, {{4, 0, ""}}},
+    };
+    const Json methods[]
+        = {nullptr, Json {{"id", 1}, {"title", "ABA Bank"}}, Json {{"id", 2}, {"title", "Card"}}};
+    int number = 0;
+    // Two weeks of the same trade, the older week first: more than one page of orders.
+    for (int week = 1; week >= 0; --week)
+        for (const Sale& sale : sales) {
+            ++number;
+            const Json& cashier = cashiers[number % cashiers.size()];
+            Json items = Json::array();
+            double subtotal = 0;
+            for (const Line& line : sale.lines) {
+                const double total = line.dish.price * line.quantity;
+                subtotal += total;
+                items.push_back(Json {{"name", line.dish.name}, {"price", line.dish.price},
+                    {"quantity", line.quantity}, {"total", total}});
+            }
+            const double discount = subtotal * sale.discountPercent / 100;
+            const double tax = (subtotal - discount) * 0.1;
+            const double total = subtotal - discount + tax;
+            const std::string created = minutesBeforeNow(60 * (sale.hoursAgo + 168 * week));
+            Json payments = Json::array();
+            double received = 0;
+            for (const auto& [amount, method, note] : sale.payments) {
+                received += amount;
+                Json payment {{"amount", amount}, {"note", *note ? Json(note) : Json()},
+                    {"created_at", created}, {"user_id", cashier["id"]}, {"user", cashier},
+                    {"payment_method_id", method ? Json(method) : Json()},
+                    {"payment_method", methods[method]}};
+                payment["id"] = 800000 + number * 10 + qint64(payments.size());
+                payments.push_back(std::move(payment));
+            }
+            char orderNumber[16];
+            std::snprintf(orderNumber, sizeof(orderNumber), "M%05d", 1000 + number);
+            char uuid[40];
+            std::snprintf(uuid, sizeof(uuid), "6d0e3c1a-5b7f-4c2e-9a10-%012d", number);
+            Json order {{"order_number", orderNumber}, {"uuid", uuid}, {"status", "A"},
+                {"created_at", created}, {"user_id", cashier["id"]}, {"user", cashier},
+                {"subtotal", subtotal},
+                {"discount_type", sale.discountPercent > 0 ? Json("percentage") : Json()},
+                {"discount_percentage",
+                    sale.discountPercent > 0 ? Json(qint64(sale.discountPercent)) : Json()},
+                {"discount", discount}, {"tax_type", "added"}, {"tax_name", "VAT"},
+                {"tax_rate", 10.0}, {"tax_amount", tax}, {"total", total},
+                {"received_amount", received}, {"items", std::move(items)},
+                {"payments", std::move(payments)}};
+            if (sale.customer >= 0 && std::size_t(sale.customer) < customers.size()) {
+                order["customer_id"] = customers[std::size_t(sale.customer)]["id"];
+                order["customer"] = customers[std::size_t(sale.customer)];
+            }
+            backend.add(martId, "orders", std::move(order));
+        }
 }
 
 } // namespace test

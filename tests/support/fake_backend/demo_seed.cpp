@@ -435,13 +435,18 @@ DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
             Json {{"id", owner}, {"name", "Demo Owner"}}});
     // The trading history the reports show.
     const std::vector<Json> sellers {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
-        Json {{"id", manager}, {"name", "Vanna Manager"}}, Json {{"id", owner}, {"name", "Demo Owner"}}};
+        Json {{"id", manager}, {"name", "Vanna Manager"}},
+        Json {{"id", owner}, {"name", "Demo Owner"}}};
     seedSalesHistory(backend, martId, sellers, 200000);
     seedSalesHistory(backend, restaurantId, sellers, 300000);
     seedSalesHistory(backend, coffeeId, sellers, 400000);
     seedStockHistory(backend, martId, false);
     seedStockHistory(backend, restaurantId, true);
     seedStockHistory(backend, restaurantId, false);
+    seedPastSales(backend, martId,
+        {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
+            Json {{"id", owner}, {"name", "Demo Owner"}},
+            Json {{"id", manager}, {"name", "Vanna Manager"}}});
     return account;
 }
 

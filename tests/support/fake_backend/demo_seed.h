@@ -31,5 +31,8 @@ void seedSalesHistory(FakeBackend& backend, qint64 storeId, const std::vector<Js
     int firstNumber, int days = 42);
 // Stock movements of a store's products (or ingredients), `days` days back until today.
 void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, int days = 42);
+// The mart's past sales over the last days: paid in cash or by bank, in dollars and riel,
+// partly paid and unpaid, with and without customers and discounts.
+void seedPastSales(FakeBackend& backend, qint64 martId, const std::vector<Json>& cashiers);
 
 } // namespace test

@@ -224,4 +224,30 @@ void FakeBackend::refuseUploads(std::vector<std::string> uuids)
     m_impl->refusedUploads = {uuids.begin(), uuids.end()};
 }
 
+int FakeBackend::closeGate(const std::string& method, const std::string& pathContains)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    const int id = ++m_impl->lastGate;
+    m_impl->gates[id] = Gate {method, pathContains};
+    return id;
+}
+
+int FakeBackend::waitingAt(int gate) const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    const auto found = m_impl->gates.find(gate);
+    return found == m_impl->gates.end() ? 0 : found->second.waiting;
+}
+
+void FakeBackend::openGate(int gate)
+{
+    {
+        std::lock_guard lock(m_impl->state.mutex);
+        const auto found = m_impl->gates.find(gate);
+        if (found != m_impl->gates.end())
+            found->second.open = true;
+    }
+    m_impl->wake.notify_all();
+}
+
 } // namespace test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -12,6 +13,14 @@
 
 namespace test {
 
+// Holds the answers to some requests until a test opens it (FakeBackend::closeGate).
+struct Gate {
+    std::string method;
+    std::string pathContains;
+    int waiting = 0;
+    bool open = false;
+};
+
 struct FakeBackend::Impl {
     httplib::Server server;
     std::thread thread;
@@ -21,6 +30,8 @@ struct FakeBackend::Impl {
     std::vector<RecordedRequest> requests;
     Failure failure;
     std::set<std::string> refusedUploads;
+    std::map<int, Gate> gates;
+    int lastGate = 0;
     bool stopping = false;
     std::condition_variable wake;
 };

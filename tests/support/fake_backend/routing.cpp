@@ -158,6 +158,21 @@ std::optional<qint64> tokenUser(const State& state, const httplib::Request& req)
     return token->second;
 }
 
+// Holds the worked-out answer while a closed gate matches the request.
+void waitAtGate(
+    FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock, const httplib::Request& req)
+{
+    for (auto& [id, gate] : impl.gates) {
+        if (gate.open || gate.method != req.method
+            || req.path.find(gate.pathContains) == std::string::npos)
+            continue;
+        ++gate.waiting;
+        impl.wake.wait(lock, [&impl, &gate] { return gate.open || impl.stopping; });
+        --gate.waiting;
+        return;
+    }
+}
+
 } // namespace
 
 std::optional<qint64> Call::queryInt(const char* name) const
@@ -190,9 +205,8 @@ void fail(Call& call, int status, const std::string& message)
 void route(FakeBackend::Impl& impl, const char* method, const std::string& pattern, Handler handler,
     bool needsAuth)
 {
-    auto wrapped = [&impl, handler, needsAuth](
-                       const httplib::Request& req, httplib::Response& res) {
-        std::unique_lock lock(impl.state.mutex);
+    auto answer = [&impl, handler, needsAuth](const httplib::Request& req, httplib::Response& res,
+                      std::unique_lock<std::mutex>& lock) {
         impl.requests.push_back(record(req));
         if (const auto f = takeFailure(impl, req.path)) {
             switch (f->kind) {
@@ -240,6 +254,11 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
         } catch (const std::exception& e) {
             reply(res, 500, Json {{"message", std::string("Server error: ") + e.what()}});
         }
+    };
+    auto wrapped = [&impl, answer](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(impl.state.mutex);
+        answer(req, res, lock);
+        waitAtGate(impl, lock, req);
     };
     const std::string m = method;
     if (m == "GET")

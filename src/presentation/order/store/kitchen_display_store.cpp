@@ -40,6 +40,7 @@ KitchenDisplayStore::KitchenDisplayStore(KitchenDisplayUseCases useCases,
       m_updating(nullptr)
 {
     connect(&m_updating, &StoreAction::loadingChanged, this, &KitchenDisplayStore::loadingChanged);
+    connect(&m_polling, &StoreAction::loadingChanged, this, &KitchenDisplayStore::pollingChanged);
 }
 
 void KitchenDisplayStore::getOrders()
@@ -56,6 +57,11 @@ void KitchenDisplayStore::getOrders()
 
 void KitchenDisplayStore::showPolled(const OrdersResponse& answer)
 {
+    // While an update is on its way the back end may have answered the poll before storing
+    // it: such an answer would undo the tap on screen and ring the bell for it. The poll that
+    // follows a successful update brings the stored counts.
+    if (m_updating.loading())
+        return;
     if (shouldNotify(answer.data))
         m_bell.ring();
     setOrders(answer.data);
@@ -152,6 +158,10 @@ QCoro::Task<ActionOutcome<Order>> KitchenDisplayStore::cookingUpdate(std::shared
     QCoro::Task<ActionOutcome<Order>> run
         = m_updating.run(std::move(work), [this](const Order&) { getOrders(); });
     ActionOutcome<Order> outcome = co_await std::move(run);
+    // A poll asked before the failure ends may answer with counts older than the tapped ones;
+    // the tapped counts stay until the next poll asked from now on.
+    if (outcome.status == ActionStatus::failed)
+        m_polling.supersede();
     co_return outcome;
 }
 

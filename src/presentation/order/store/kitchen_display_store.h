@@ -47,14 +47,18 @@ public:
     const std::optional<OrderList>& orders() const { return m_orders; }
     // True while a progress update is on its way to the back end.
     bool loading() const { return m_updating.loading(); }
+    // True while a poll is on its way.
+    bool polling() const { return m_polling.loading(); }
     bool success() const { return true; }
     // Failed polls; the displays show none of them.
     ErrorStore& errorStore() { return *m_errorStore; }
     std::chrono::milliseconds pollInterval() const { return m_pollInterval; }
 
     // Asks for the open orders and returns at once: page 1 of up to 1000, newest first, for
-    // the "kitchen" screen. When several polls overlap, the answer to the latest one wins. A
-    // failure keeps the orders shown and goes to the error store.
+    // the "kitchen" screen. When several polls overlap, the answer to the latest one wins. An
+    // answer that may be older than the progress recorded here is dropped: one that arrives
+    // while an update is on its way, and one to a poll asked before an update that failed.
+    // A failure keeps the orders shown and goes to the error store.
     void getOrders();
 
     // Whether `orders` holds other progress than the orders shown.
@@ -82,6 +86,7 @@ public:
 signals:
     void ordersChanged();
     void loadingChanged();
+    void pollingChanged();
 
 private:
     enum class Count { completed, delivered };

@@ -409,9 +409,12 @@ void OrderStore::addPayment(std::shared_ptr<Payment> payment)
     if (!payment)
         return;
     // Without a connection the payment is kept on this terminal for the next upload, quietly.
+    const std::optional<QString> orderUuid
+        = payment->order ? payment->order->uuid : std::optional<QString>();
     QCoro::Task<Payment> work = m_useCases.addPayment.call(*payment);
-    m_paying.start(std::move(work),
-        [this](Payment& added) { applyPayment(std::make_shared<Payment>(std::move(added))); });
+    m_paying.start(std::move(work), [this, orderUuid](Payment& added) {
+        applyPayment(std::make_shared<Payment>(std::move(added)), orderUuid);
+    });
 }
 
 QCoro::Task<bool> OrderStore::deleteOrder(std::shared_ptr<Order> order)

@@ -191,7 +191,7 @@ signals:
     void insertOrderResponseChanged();
     void addPaymentResponseChanged();
     void insertingChanged();
-    // ordersResponse was replaced (loaded, emptied or updated by a payment).
+    // ordersResponse was replaced (loaded or emptied) or its rows changed (a payment).
     void ordersChanged();
     void savedOrdersChanged();
     void productsResponseChanged();
@@ -216,7 +216,8 @@ private:
     void setTables(TableList tables);
     // Puts the payment being taken into the order, or takes it out when nothing was paid.
     void attachPayment(Order& order);
-    void applyPayment(const std::shared_ptr<Payment>& stored);
+    void applyPayment(
+        const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid);
 
     QCoro::Task<void> fetchProducts(GetProductsParams params);
     QCoro::Task<void> fetchCustomers(GetCustomersParams params);

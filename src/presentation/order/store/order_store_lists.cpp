@@ -38,7 +38,8 @@ bool OrderStore::isPendingOrder(const Order& order) const
         [&](const std::shared_ptr<Order>& row) { return row && row->id == order.id; });
 }
 
-void OrderStore::applyPayment(const std::shared_ptr<Payment>& stored)
+void OrderStore::applyPayment(
+    const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid)
 {
     m_addPaymentResponse = stored;
     emit addPaymentResponseChanged();
@@ -46,15 +47,20 @@ void OrderStore::applyPayment(const std::shared_ptr<Payment>& stored)
         setOrdersResponse(OrdersResponse {});
         return;
     }
+    // The row itself changes, so the order detail that holds it shows the payment too. An
+    // order only this terminal has (no id) is found by its uuid.
     for (const auto& row : rowsOf(m_ordersResponse)) {
-        if (!row || !row->id || row->id != stored->orderId)
+        const bool same = row
+            && ((row->id && row->id == stored->orderId)
+                || (!row->id && orderUuid && row->uuid == orderUuid));
+        if (!same)
             continue;
-        if (row->payments)
-            row->payments->push_back(stored);
+        if (!row->payments)
+            row->payments.emplace();
+        row->payments->push_back(stored);
         row->receivedAmount = row->receivedAmount.value_or(0.0) + stored->amount.value_or(0.0);
     }
-    // A fresh copy, so that the list's views see the change.
-    setOrdersResponse(OrdersResponse::fromJson(m_ordersResponse->toJson()));
+    emit ordersChanged();
 }
 
 QCoro::Task<void> OrderStore::getProducts(

@@ -1,0 +1,636 @@
+#include "presentation/order/order_detail_screen.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/printable_view.h"
+#include "core/widgets/svg_icons.h"
+#include "core/widgets/text_style.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/store.h"
+#include "platform/document_services.h"
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/components/receipt.h"
+#include "presentation/order/order_payment_math.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/setting/store/language_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/pdf_viewer.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString amountOf(std::optional<double> value, const Currency* currency)
+{
+    return helpers::getAmountWithCurrency(value.value_or(0), currency);
+}
+
+// A number typed into an amount field; absent when the text holds none.
+std::optional<double> typedAmount(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QLineEdit* amountField(const QString& objectName, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(translate("cash"));
+    field->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+// Tapping an amount field selects its whole text, so typing replaces it.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* field = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, field, &QLineEdit::selectAll);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
+    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, QString& note,
+    std::shared_ptr<PaymentMethod>& method, QWidget* parent)
+    : ConfirmDialog(new QWidget, translate("add_payment").toUpper(), translate("submit"), parent),
+      m_receivable(orderPayment::receivable(order.total, order.receivedAmount)),
+      m_primary(std::move(primary)), m_secondary(std::move(secondary)), m_note(note),
+      m_method(method)
+{
+    setObjectName(QStringLiteral("addPaymentDialog"));
+    setMinimumWidth(500);
+    cancelButton()->setText(translate("close"));
+    const auto rate
+        = [](const std::shared_ptr<Currency>& c) { return c ? c->rate : std::optional<double>(); };
+    const std::optional<double> receivableSecondary
+        = orderPayment::convert(m_receivable, rate(m_primary), rate(m_secondary));
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* due = new QHBoxLayout;
+    due->addWidget(plainLabel(translate("total")));
+    due->addStretch();
+    QLabel* duePrimary = plainLabel(amountOf(m_receivable, m_primary.get()));
+    duePrimary->setObjectName(QStringLiteral("receivableLabel"));
+    due->addWidget(duePrimary);
+    if (m_secondary) {
+        QLabel* dueSecondary = plainLabel(receivableSecondary
+                ? helpers::getAmountWithCurrency(*receivableSecondary, m_secondary.get())
+                : QString());
+        dueSecondary->setObjectName(QStringLiteral("receivableSecondaryLabel"));
+        // Room for the riel sign, which the fallback face draws wider than it says.
+        dueSecondary->setContentsMargins(0, 0, 14, 0);
+        due->addSpacing(16);
+        due->addWidget(dueSecondary);
+    }
+    layout->addLayout(due);
+
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(10);
+    auto* selectAll = new SelectAllOnFocus(this);
+    const auto addField = [&](const std::shared_ptr<Currency>& currency, const char* name,
+                              QLineEdit*& field, QLabel*& change, const char* changeName) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(plainLabel(currency->name.value_or(QString())));
+        field = amountField(QString::fromLatin1(name), content());
+        field->installEventFilter(selectAll);
+        column->addWidget(field);
+        change = plainLabel(QString());
+        change->setObjectName(QString::fromLatin1(changeName));
+        column->addWidget(change);
+        amounts->addLayout(column, 1);
+    };
+    if (m_primary)
+        addField(
+            m_primary, "primaryAmountField", m_primaryField, m_primaryChange, "primaryChangeLabel");
+    if (m_secondary)
+        addField(m_secondary, "secondaryAmountField", m_secondaryField, m_secondaryChange,
+            "secondaryChangeLabel");
+    layout->addLayout(amounts);
+
+    auto* noteField = new QPlainTextEdit(content());
+    noteField->setObjectName(QStringLiteral("paymentNoteField"));
+    noteField->setPlaceholderText(translate("note"));
+    noteField->setFixedHeight(72);
+    noteField->setPlainText(m_note);
+    layout->addWidget(plainLabel(translate("note")));
+    layout->addWidget(noteField);
+    layout->addWidget(plainLabel(translate("payment_method")));
+    layout->addWidget(buildMethods(store));
+    m_error = plainLabel(QString());
+    m_error->setObjectName(QStringLiteral("paymentError"));
+    m_error->setProperty("fieldError", true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    if (m_primaryField) {
+        m_primaryField->setText(helpers::formatNumberWithoutComma(m_receivable));
+        connect(m_primaryField, &QLineEdit::textEdited, this, &AddPaymentDialog::primaryEdited);
+    }
+    if (m_secondaryField) {
+        m_secondaryField->setText(helpers::formatNumberWithoutComma(receivableSecondary));
+        connect(m_secondaryField, &QLineEdit::textEdited, this, &AddPaymentDialog::secondaryEdited);
+    }
+    connect(noteField, &QPlainTextEdit::textChanged, this,
+        [this, noteField] { m_note = noteField->toPlainText(); });
+    showChange();
+}
+
+QWidget* AddPaymentDialog::buildMethods(const StoreModel* store)
+{
+    auto* box = new QWidget(content());
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(box);
+    const std::vector<std::shared_ptr<PaymentMethod>> methods
+        = store ? store->paymentMethodsWithCash() : std::vector<std::shared_ptr<PaymentMethod>> {};
+    for (std::size_t i = 0; i < methods.size(); ++i) {
+        const std::shared_ptr<PaymentMethod>& entry = methods[i];
+        auto* radio = new QRadioButton(entry->title.value_or(QString()), box);
+        radio->setObjectName(QStringLiteral("paymentMethod_%1").arg(i));
+        const std::optional<qint64> chosen = m_method ? m_method->id : std::nullopt;
+        radio->setChecked(entry->id == chosen);
+        group->addButton(radio);
+        layout->addWidget(radio);
+        connect(radio, &QRadioButton::toggled, this, [this, entry](bool on) {
+            if (on)
+                m_method = entry->id ? entry : nullptr;
+        });
+    }
+    return box;
+}
+
+std::optional<double> AddPaymentDialog::amount() const
+{
+    return m_primaryField ? typedAmount(m_primaryField->text()) : std::nullopt;
+}
+
+void AddPaymentDialog::primaryEdited(const QString& text)
+{
+    if (m_secondaryField) {
+        const auto converted = orderPayment::convert(typedAmount(text).value_or(0),
+            m_primary ? m_primary->rate : std::nullopt,
+            m_secondary ? m_secondary->rate : std::nullopt);
+        const QSignalBlocker quiet(m_secondaryField);
+        m_secondaryField->setText(helpers::formatNumberWithoutComma(converted));
+    }
+    showChange();
+}
+
+void AddPaymentDialog::secondaryEdited(const QString& text)
+{
+    if (m_primaryField) {
+        const auto converted = orderPayment::convert(typedAmount(text).value_or(0),
+            m_secondary ? m_secondary->rate : std::nullopt,
+            m_primary ? m_primary->rate : std::nullopt);
+        const QSignalBlocker quiet(m_primaryField);
+        m_primaryField->setText(helpers::formatNumberWithoutComma(converted));
+    }
+    showChange();
+}
+
+void AddPaymentDialog::showChange()
+{
+    m_error->hide();
+    const auto show
+        = [](QLabel* label, QLineEdit* field, std::optional<double> due, const Currency* currency) {
+              if (!label)
+                  return;
+              const auto change = orderPayment::change(typedAmount(field->text()).value_or(0), due);
+              label->setText(change ? translate("money_change") + QStringLiteral(": ")
+                          + helpers::getAmountWithCurrency(*change, currency)
+                                    : QString());
+          };
+    show(m_primaryChange, m_primaryField, m_receivable, m_primary.get());
+    if (m_secondary) {
+        const auto due = orderPayment::convert(
+            m_receivable, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+        show(m_secondaryChange, m_secondaryField, due, m_secondary.get());
+    }
+}
+
+OrderDetailScreen::OrderDetailScreen(QWidget* parent)
+    : Screen(parent), m_orders(locator.get<OrderStore>()), m_stores(locator.get<StoreStore>()),
+      m_users(locator.get<UserStore>()), m_language(locator.get<LanguageStore>()),
+      m_menu(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("orderDetailScreen"));
+    showBackButton();
+    m_menu->setObjectName(QStringLiteral("menuButton"));
+    m_menu->setIcon(AppIcons::icon(QStringLiteral("more_vert")));
+    m_menu->setAutoRaise(true);
+    m_menu->setIconSize({24, 24});
+    m_actions = new QMenu(m_menu);
+    m_actions->setObjectName(QStringLiteral("orderDetailMenu"));
+    connect(m_menu, &QToolButton::clicked, this, [this] {
+        m_actions->popup(m_menu->mapToGlobal(QPoint(m_menu->width(), m_menu->height()))
+            - QPoint(m_actions->sizeHint().width(), 0));
+    });
+    appBar()->addAction(m_menu);
+
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("orderDetailArea"));
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(area);
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(10, 10, 10, 10);
+    area->setWidget(page);
+    body()->addWidget(area);
+
+    watchErrors(m_orders.errorStore());
+    const auto later = [this] {
+        if (m_rebuildPending)
+            return;
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuild();
+        });
+    };
+    connect(&m_orders, &OrderStore::orderChanged, this, later);
+    connect(&m_orders, &OrderStore::ordersChanged, this, later);
+    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, later);
+    connect(&m_stores, &StoreStore::currentStoreChanged, this, later);
+    retranslate();
+}
+
+std::shared_ptr<Order> OrderDetailScreen::shownOrder() const
+{
+    const std::shared_ptr<Order>& order = m_orders.order();
+    return order ? order : std::make_shared<Order>();
+}
+
+void OrderDetailScreen::retranslate()
+{
+    appBar()->setTitle(translate("order_detail"));
+    QMenu* menu = m_actions;
+    menu->clear();
+    QAction* receipt = menu->addAction(AppIcons::icon(QStringLiteral("money")),
+        translate("show_receipt"), this, [this] { detach(showReceipt()); });
+    receipt->setObjectName(QStringLiteral("showReceiptAction"));
+    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    if (store && store->isOwner()) {
+        QAction* edit = menu->addAction(AppIcons::icon(QStringLiteral("edit")), translate("edit"),
+            this, &OrderDetailScreen::edit);
+        edit->setObjectName(QStringLiteral("editAction"));
+    }
+    rebuild();
+}
+
+void OrderDetailScreen::addRow(QVBoxLayout* layout, const QString& objectName, const QString& label,
+    const QString& value, const char* variant)
+{
+    auto* row = new QWidget(m_card);
+    row->setObjectName(objectName);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    QLabel* left = plainLabel(label, row);
+    QLabel* right = plainLabel(value, row);
+    right->setObjectName(objectName + QStringLiteral("Value"));
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    left->setWordWrap(true);
+    if (variant) {
+        for (QLabel* text : {left, right}) {
+            text->setProperty("tone", QString::fromLatin1(variant));
+            setTextStyle(text, TextStyle::TitleLarge);
+        }
+    }
+    line->addWidget(left, 1);
+    line->addWidget(right);
+    layout->addWidget(row);
+}
+
+void OrderDetailScreen::addHeading(QVBoxLayout* layout, const char* key)
+{
+    QLabel* heading = plainLabel(translate(key), m_card);
+    setTextStyle(heading, TextStyle::TitleMedium);
+    layout->addWidget(heading);
+}
+
+void OrderDetailScreen::addDivider(QVBoxLayout* layout)
+{
+    auto* line = new QFrame(m_card);
+    line->setProperty("divider", true);
+    layout->addWidget(line);
+}
+
+QWidget* OrderDetailScreen::paymentTile(const Payment& payment, int index)
+{
+    const Currency* currency = m_stores.primaryCurrency().get();
+    auto* tile = new QFrame(m_card);
+    tile->setObjectName(QStringLiteral("paymentRow_%1").arg(index));
+    tile->setProperty("unsent", !payment.id);
+    auto* layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(6, 4, 6, 4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(plainLabel(helpers::getFormattedDateTime(payment.createdAt), tile), 1);
+    top->addWidget(plainLabel(amountOf(payment.amount, currency), tile));
+    layout->addLayout(top);
+
+    const QString method = payment.paymentMethod && payment.paymentMethod->title
+        ? *payment.paymentMethod->title
+        : QStringLiteral("Cash");
+    QString details = translate("received_by") + QStringLiteral(": ")
+        + (payment.user ? payment.user->name.value_or(QString()) : QString())
+        + QStringLiteral(" - ") + translate("payment_method") + QStringLiteral(": ") + method;
+    if (payment.note && !payment.note->isEmpty())
+        details += QStringLiteral(" - ") + translate("note") + QStringLiteral(": ") + *payment.note;
+    auto* bottom = new QHBoxLayout;
+    QLabel* detailLabel = plainLabel(details, tile);
+    detailLabel->setObjectName(QStringLiteral("paymentDetails"));
+    detailLabel->setWordWrap(true);
+    setTextStyle(detailLabel, TextStyle::BodySmall);
+    bottom->addWidget(detailLabel, 1);
+    if (!payment.id) {
+        QLabel* unsent = plainLabel(translate("unsync"), tile);
+        unsent->setObjectName(QStringLiteral("paymentUnsync"));
+        bottom->addWidget(unsent, 0, Qt::AlignRight | Qt::AlignTop);
+    }
+    layout->addLayout(bottom);
+    return tile;
+}
+
+void OrderDetailScreen::rebuild()
+{
+    auto* area = findChild<QScrollArea*>(QStringLiteral("orderDetailArea"));
+    auto* centre = static_cast<QHBoxLayout*>(area->widget()->layout());
+    if (m_card) {
+        centre->removeWidget(m_card);
+        m_card->deleteLater();
+    }
+    m_card = new QFrame(area->widget());
+    m_card->setObjectName(QStringLiteral("orderDetailCard"));
+    m_card->setProperty("card", true);
+    m_card->setFixedWidth(500);
+    centre->addWidget(m_card, 1, Qt::AlignTop | Qt::AlignHCenter);
+
+    const std::shared_ptr<Order> order = shownOrder();
+    const Currency* currency = m_stores.primaryCurrency().get();
+    auto* layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(6);
+
+    QLabel* total = plainLabel(amountOf(order->total, currency), m_card);
+    total->setObjectName(QStringLiteral("orderTotal"));
+    total->setAlignment(Qt::AlignCenter);
+    total->setProperty("tone", QStringLiteral("success"));
+    setTextStyle(total, TextStyle::HeadlineLarge);
+    layout->addWidget(total);
+    QLabel* caption = plainLabel(translate("total"), m_card);
+    caption->setAlignment(Qt::AlignCenter);
+    layout->addWidget(caption);
+    addDivider(layout);
+
+    addRow(layout, QStringLiteral("invoiceNumberRow"), translate("invoice_number"),
+        order->orderNumber.value_or(QStringLiteral("-")));
+    addRow(layout, QStringLiteral("employeeRow"), translate("employee"),
+        order->user ? order->user->name.value_or(QString()) : QString());
+    addRow(layout, QStringLiteral("dateRow"), translate("date"), order->formattedCreatedAt());
+    if (order->note && !order->note->isEmpty()) {
+        QLabel* note = plainLabel(translate("note") + QStringLiteral(": ") + *order->note, m_card);
+        note->setObjectName(QStringLiteral("orderNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    addDivider(layout);
+
+    addHeading(layout, "customer");
+    if (order->customer) {
+        const Customer& customer = *order->customer;
+        QLabel* name = plainLabel(customer.name.value_or(QString()), m_card);
+        name->setObjectName(QStringLiteral("customerName"));
+        layout->addWidget(name);
+        QStringList reach;
+        for (const auto& part : {customer.phone, customer.email}) {
+            if (part && !part->isEmpty())
+                reach << *part;
+        }
+        QLabel* contact = plainLabel(reach.join(QStringLiteral(", ")), m_card);
+        setTextStyle(contact, TextStyle::BodySmall);
+        layout->addWidget(contact);
+    } else {
+        QLabel* walkIn = plainLabel(translate("walk_in"), m_card);
+        walkIn->setObjectName(QStringLiteral("customerName"));
+        layout->addWidget(walkIn);
+    }
+    addDivider(layout);
+
+    addHeading(layout, "products_title");
+    int lineIndex = 0;
+    for (const auto& item : order->items.value_or(OrderItemList {})) {
+        if (!item)
+            continue;
+        addRow(layout, QStringLiteral("itemRow_%1").arg(lineIndex++),
+            item->name.value_or(QString()), amountOf(item->total, currency));
+        QString under = helpers::formatNumber(item->quantity) + QStringLiteral(" x ")
+            + amountOf(item->price, currency);
+        QLabel* quantity = plainLabel(under, m_card);
+        setTextStyle(quantity, TextStyle::BodySmall);
+        layout->addWidget(quantity);
+        if (item->note && !item->note->isEmpty()) {
+            QLabel* note = plainLabel(*item->note, m_card);
+            note->setProperty("tone", QStringLiteral("info"));
+            layout->addWidget(note);
+        }
+    }
+    addDivider(layout);
+
+    addHeading(layout, "payments");
+    int paymentIndex = 0;
+    for (const auto& payment : order->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (payment)
+            layout->addWidget(paymentTile(*payment, paymentIndex++));
+    }
+    addDivider(layout);
+
+    const double subtotal = order->subtotal.value_or(0);
+    const double totalValue = order->total.value_or(0);
+    const double received = order->receivedAmount.value_or(0);
+    if (subtotal != totalValue)
+        addRow(layout, QStringLiteral("subtotalRow"), translate("subtotal"),
+            amountOf(subtotal, currency));
+    if (order->getDiscountPrice() > 0) {
+        QString label = translate("discount");
+        if (order->discountType == QStringLiteral("percentage"))
+            label += u'(' + QString::number(order->discountPercentage.value_or(0))
+                + QStringLiteral("%)");
+        addRow(layout, QStringLiteral("discountRow"), label, order->getDisplayDiscount(currency));
+    }
+    if (order->taxRate.value_or(0) > 0)
+        addRow(layout, QStringLiteral("taxRow"),
+            order->taxName.value_or(QString()) + u'(' + helpers::formatNumber(order->taxRate)
+                + QStringLiteral("%)"),
+            order->getFormatedTaxAmount(currency));
+    addRow(layout, QStringLiteral("totalRow"), translate("total"), amountOf(totalValue, currency),
+        "success");
+    addDivider(layout);
+    addRow(layout, QStringLiteral("receivedRow"), translate("received_amount"),
+        amountOf(received, currency));
+    if (received > totalValue)
+        addRow(layout, QStringLiteral("changeRow"), translate("money_change"),
+            amountOf(received - totalValue, currency));
+    if (totalValue > received) {
+        auto* pay = new QPushButton(
+            AppIcons::icon(QStringLiteral("money"), Qt::white), translate("add_payment"), m_card);
+        pay->setObjectName(QStringLiteral("addPaymentButton"));
+        pay->setProperty("variant", QStringLiteral("success"));
+        connect(pay, &QPushButton::clicked, this, [this] { detach(addPayment()); });
+        layout->addSpacing(8);
+        layout->addWidget(pay);
+    }
+}
+
+QCoro::Task<void> OrderDetailScreen::addPayment()
+{
+    QPointer<OrderDetailScreen> self(this);
+    const std::shared_ptr<Order> order = shownOrder();
+    const std::shared_ptr<StoreModel> store = m_stores.currentStore();
+    QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
+        m_stores.primaryCurrency(), m_stores.secondaryCurrency(), m_note, m_method, this);
+    dialog->setConfirmHandler([this, order, dialog]() -> QCoro::Task<bool> {
+        const std::optional<double> amount = dialog->amount();
+        // A payment of nothing records nothing: the form stays open for an amount.
+        if (!amount || *amount <= 0)
+            co_return false;
+        Json value = Json::object();
+        value["amount"] = *amount;
+        value["order"] = order->toJson();
+        value["order_id"] = json::write(order->id);
+        const std::shared_ptr<User>& me = m_users.authUser();
+        value["user_id"] = json::write(me ? me->id : std::nullopt);
+        value["user"] = me ? me->toJson() : Json();
+        value["note"] = json::write(m_note);
+        value["payment_method_id"] = json::write(m_method ? m_method->id : std::nullopt);
+        value["payment_method"] = m_method ? m_method->toJson() : Json();
+        m_orders.addPayment(std::make_shared<Payment>(Payment::fromJson(value)));
+        co_return true;
+    });
+    const bool submitted = co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (self && submitted)
+        closeScreen();
+}
+
+QCoro::Task<void> OrderDetailScreen::showReceipt()
+{
+    QPointer<OrderDetailScreen> self(this);
+    const std::shared_ptr<Order> order = shownOrder();
+    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    if (store && store->showPrintOption.value_or(false)) {
+        co_await openInvoice(this, *order);
+        co_return;
+    }
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const Receipt receipt(
+        store.get(), order.get(), m_stores.primaryCurrency().get(), m_language.locale(), 14);
+    auto* view = new PrintableView(receipt.blocks(), QMargins(10, 10, 10, 10), content);
+    view->setObjectName(QStringLiteral("receiptView"));
+    auto* scroll = new QScrollArea(content);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    scroll->setMinimumHeight(420);
+    layout->addWidget(scroll, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* share = new QPushButton(
+        AppIcons::icon(QStringLiteral("share"), Qt::white), translate("share"), content);
+    share->setObjectName(QStringLiteral("shareReceiptButton"));
+    share->setProperty("variant", QStringLiteral("success"));
+    auto* print = new QPushButton(
+        AppIcons::icon(QStringLiteral("printer"), Qt::white), translate("print"), content);
+    print->setObjectName(QStringLiteral("printReceiptButton"));
+    buttons->addWidget(share);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+    connect(share, &QPushButton::clicked, this, [this, order] { detach(shareReceipt(order)); });
+    connect(print, &QPushButton::clicked, this, [this, order] { printReceipt(order); });
+
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("receipt"), std::nullopt, this);
+    dialog->setObjectName(QStringLiteral("receiptDialog"));
+    dialog->setMinimumWidth(440);
+    dialog->confirmButton()->hide();
+    dialog->cancelButton()->setText(translate("close"));
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void OrderDetailScreen::printReceipt(const std::shared_ptr<Order>& order)
+{
+    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    PrintRequest request;
+    request.view = std::make_shared<Receipt>(
+        store.get(), order.get(), m_stores.primaryCurrency().get(), m_language.locale(), 24);
+    request.kind = PrintKind::receipt;
+    locator.get<PrintDispatcher>().submit(std::move(request));
+}
+
+QCoro::Task<void> OrderDetailScreen::shareReceipt(std::shared_ptr<Order> order)
+{
+    const Receipt receipt(m_stores.currentStore().get(), order.get(),
+        m_stores.primaryCurrency().get(), m_language.locale(), 14);
+    const QImage picture = receipt.layoutAt(400).render(QMargins(10, 20, 10, 20));
+    DocumentServices& documents = DocumentServices::current();
+    const QString path
+        = QDir(documents.documentsFolder())
+              .filePath(QStringLiteral("order-%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (picture.save(path, "PNG"))
+        documents.open(path);
+    co_return;
+}
+
+void OrderDetailScreen::edit()
+{
+    const std::shared_ptr<Order>& order = m_orders.order();
+    if (!order)
+        return;
+    // The order itself becomes the sale in progress; back from the sale screen returns here.
+    m_orders.extractSavedOrder(order);
+    navigate(Routes::pos);
+}

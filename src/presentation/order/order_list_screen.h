@@ -1,0 +1,104 @@
+#pragma once
+
+#include <optional>
+
+#include <QDate>
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
+#include "core/widgets/screen.h"
+#include "domain/entities/order.h"
+
+class BarcodeKeyboardListener;
+class OrderStore;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class StoreStore;
+
+// The orders as the list shows them. The wide table tints an order without a number; the
+// narrow list tints an order not yet on the back end or with a payment that is not, and says
+// which. The tax column is there only for a store with a tax name and rate.
+class OrderTableModel : public RecordTableModel<Order> {
+public:
+    explicit OrderTableModel(QObject* parent = nullptr);
+
+    void setNarrow(bool narrow);
+    void setShowsTax(bool shows);
+    void setCurrency(std::shared_ptr<Currency> currency);
+    // The rows changed in place (a payment): every cell is asked again.
+    void refreshRows();
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool shownWhenWide(int column) const override;
+
+private:
+    bool m_narrow = false;
+    bool m_showsTax = false;
+    std::shared_ptr<Currency> m_currency;
+};
+
+// Narrows the order list by a text and a date range. Each change goes straight into the
+// order store's query; "search" loads page 1 with it and closes, "reset_filter" clears the
+// text and the dates (nothing a report put there) and loads page 1 at once.
+class OrderFilterDialog : public ConfirmDialog {
+    Q_OBJECT
+public:
+    OrderFilterDialog(OrderStore& orders, QString& search, std::optional<QDate>& from,
+        std::optional<QDate>& to, QWidget* parent);
+
+private:
+    QCoro::Task<void> pickDate(bool start);
+    void showDates();
+    void reset();
+
+    OrderStore& m_orders;
+    QString& m_search;
+    std::optional<QDate>& m_from;
+    std::optional<QDate>& m_to;
+    QLineEdit* m_searchField;
+    QPushButton* m_fromButton;
+    QPushButton* m_toButton;
+};
+
+// The store's completed orders, page by page: counts in the title, the back end's totals
+// under it, a table on a wide window and a list on a narrow one, orders made here and not yet
+// sent marked, with sync, filter, scan search and load more. Everything shown comes from
+// OrderStore; a report screen opens it with its own query already in the store.
+class OrderListScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit OrderListScreen(QWidget* parent = nullptr);
+    ~OrderListScreen() override;
+
+protected:
+    void retranslate() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> loadOnOpening();
+    void showRows();
+    void showTotals();
+    void loadMore();
+    void reload();
+    void openDetail(int row);
+    QCoro::Task<void> openFilter();
+
+    OrderStore& m_orders;
+    StoreStore& m_stores;
+    OrderTableModel* m_model;
+    RecordTableView* m_view;
+    QLabel* m_totals;
+    QLabel* m_empty;
+    QPushButton* m_loadMore;
+    QToolButton* m_sync;
+    QToolButton* m_refresh;
+    QToolButton* m_filter;
+    BarcodeKeyboardListener* m_scanner;
+    QString m_search;
+    std::optional<QDate> m_from;
+    std::optional<QDate> m_to;
+};

@@ -1,0 +1,478 @@
+#include "presentation/session_fixture.h"
+
+#include "core/async/detach.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
+#include "data/local/order_data_source.h"
+#include "presentation/order/order_payment_math.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/store/store/store_store.h"
+#include "support/unsent_orders.h"
+#include "utils/app_localizations.h"
+#include "utils/widgets/routes.h"
+
+namespace {
+
+Json currency(const char* name, const char* symbol, double rate, const char* position)
+{
+    return Json {{"name", name}, {"symbol", symbol}, {"rate", rate}, {"position", position}};
+}
+
+QUrlQuery queryOf(const test::RecordedRequest& request)
+{
+    return QUrlQuery(QString::fromStdString(request.rawQuery));
+}
+
+QString value(const QUrlQuery& query, const char* key)
+{
+    return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+} // namespace
+
+// A mart with a dollar and a riel, a tax and two payment methods; its owner or clerk signs in
+// and opens the order list from the home grid.
+class OrderScreensTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        backend.setStoreField(storeId, "primary_currency", currency("Dollar", "$", 1, "before"));
+        backend.setStoreField(storeId, "secondary_currency", currency("Riel", "R", 4100, "after"));
+        backend.setStoreField(storeId, "tax_name", "VAT");
+        backend.setStoreField(storeId, "tax_rate", 10.0);
+        backend.setStoreField(
+            storeId, "payment_methods", Json::array({Json {{"id", 1}, {"title", "ABA Bank"}}}));
+        customer = backend.add(storeId, "customers", Json {{"name", "Chan Sophea"}});
+    }
+
+    qint64 addOrder(Json order)
+    {
+        order["status"] = order.value("status", "A");
+        order["user"] = Json {{"id", ownerId}, {"name", "Dara Owner"}};
+        return backend.add(storeId, "orders", std::move(order));
+    }
+
+    void signIn(bool asOwner = true)
+    {
+        build();
+        showApp();
+        type("identifierField", asOwner ? ownerEmail : clerkPhone);
+        type("passwordField", asOwner ? ownerPassword : clerkPassword);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+        QPushButton* choose = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& stores = locator.get<StoreStore>().storesResponse();
+            if (!stores || !stores->data || locator.get<StoreStore>().loading())
+                return false;
+            auto* cell = screen()->findChild<QWidget*>(QStringLiteral("cell_0_6"));
+            choose = cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
+            return choose != nullptr;
+        }));
+        QSignalSpy restarted(restart, &RestartWidget::restarted);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    }
+
+    // Opens the list from the home grid and waits for its first page.
+    void openFromHome()
+    {
+        backend.clearRequests();
+        QWidget* tile = find<QWidget>("homeTile_order_list");
+        ASSERT_TRUE(tile && tile->isEnabled());
+        QTest::mouseClick(tile, Qt::LeftButton);
+        ASSERT_TRUE(reaches(Routes::orderList));
+        waitForLoads(1);
+    }
+
+    void waitForLoads(std::size_t count)
+    {
+        ASSERT_TRUE(test::waitUntil([&] {
+            return orderRequests().size() >= count && !orders().loading()
+                && orders().ordersResponse().has_value();
+        }));
+        test::processPending();
+    }
+
+    std::vector<test::RecordedRequest> orderRequests() const
+    {
+        return requestsTo("GET", "/api/orders");
+    }
+    OrderStore& orders() const { return locator.get<OrderStore>(); }
+    RecordTableView* table() const { return find<RecordTableView>("orderTable"); }
+    int rows() const { return table() ? table()->model()->rowCount() : -1; }
+    QString cell(int row, const char* key) const
+    {
+        auto* model = qobject_cast<RecordModelBase*>(table()->model());
+        return model->index(row, model->columnOf(QString::fromLatin1(key))).data().toString();
+    }
+    AppBar* appBarOf() const { return screen()->findChild<AppBar*>(); }
+    QString appBarTitle() const { return appBarOf() ? appBarOf()->title() : QString(); }
+    // Opens the row's order the way a user does, with a click on the row.
+    void openRow(int row)
+    {
+        auto* model = table()->model();
+        const QRect place = table()->visualRect(model->index(row, 2));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, place.center());
+        ASSERT_TRUE(reaches(Routes::orderDetail));
+        test::processPending();
+    }
+    QString labelText(const char* name) const
+    {
+        auto* label = screen()->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    bool hasRow(const char* name) const
+    {
+        return screen()->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
+    }
+    QStringList menuActions() const
+    {
+        QStringList names;
+        auto* menu = screen()->findChild<QMenu*>(QStringLiteral("orderDetailMenu"));
+        for (QAction* action : menu->actions())
+            names << action->objectName();
+        return names;
+    }
+    QAction* menuAction(const char* name) const
+    {
+        return screen()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    template <class T> T* dialogNamed(const char* name) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<T*>(top);
+                found && found->objectName() == QLatin1String(name) && found->isVisible())
+                return found;
+            if (auto* found = top->findChild<T*>(QString::fromLatin1(name));
+                found && found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+
+    qint64 customer = 0;
+};
+
+TEST_F(OrderScreensTest, TitleTotalsAndPagesAppendedToTheTable)
+{
+    for (int i = 0; i < 25; ++i) {
+        Json order {{"total", 10.0}, {"subtotal", 10.0}, {"received_amount", i % 5 ? 10.0 : 4.0},
+            {"order_number", "N" + std::to_string(1000 + i)}};
+        if (i == 24)
+            order["customer_id"] = customer, order["customer"] = Json {{"name", "Chan Sophea"}};
+        addOrder(order);
+    }
+    signIn();
+    openFromHome();
+
+    EXPECT_EQ(rows(), 20);
+    EXPECT_EQ(appBarTitle(), translate("order_list") + QStringLiteral(" (20/25)"));
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(),
+        translate("orders_total") + QStringLiteral(": $250 - ") + translate("unpaid")
+            + QStringLiteral(": $30"));
+    EXPECT_EQ(cell(0, "name"), QStringLiteral("Chan Sophea")) << "newest first";
+    EXPECT_EQ(cell(1, "name"), QStringLiteral("-"));
+    EXPECT_EQ(cell(0, "received_amount"), QStringLiteral("$10"));
+    EXPECT_EQ(cell(4, "received_amount"), QStringLiteral("$4"));
+    EXPECT_EQ(cell(0, "tax_amount"), QStringLiteral("$0"));
+    EXPECT_FALSE(table()->isColumnHidden(
+        qobject_cast<RecordModelBase*>(table()->model())->columnOf(QStringLiteral("tax_amount"))))
+        << "the store has a tax name and rate";
+    EXPECT_FALSE(find<QToolButton>("syncButton")->isVisible()) << "everything is on the back end";
+
+    // The next page goes in below the rows shown; they are not rebuilt.
+    const auto first = orders().ordersResponse()->data->front();
+    QSignalSpy reset(table()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(table()->model(), &QAbstractItemModel::rowsInserted);
+    QPushButton* more = find<QPushButton>("loadMoreButton");
+    ASSERT_TRUE(more->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return rows() == 25; }));
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(orders().ordersResponse()->data->front(), first);
+    EXPECT_EQ(value(queryOf(orderRequests().back()), "page"), QStringLiteral("2"));
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(appBarTitle(), translate("order_list") + QStringLiteral(" (25/25)"));
+}
+
+TEST_F(OrderScreensTest, ThousandsShowGroupedInTheTitle)
+{
+    for (int i = 0; i < 5678; ++i)
+        backend.add(storeId, "orders", Json {{"status", "A"}, {"total", 1.0}});
+    signIn();
+    // A report opens the list with its own query, here pages of 1,234.
+    GetOrdersParams params;
+    params.itemsPerPage = 1234;
+    orders().setGetOrdersParams(params);
+    backend.clearRequests();
+    navigator()->push(Routes::orderList);
+    waitForLoads(1);
+    EXPECT_EQ(rows(), 1234);
+    EXPECT_EQ(appBarTitle(), translate("order_list") + QStringLiteral(" (1,234/5,678)"));
+}
+
+TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
+{
+    addOrder(
+        Json {{"total", 8.0}, {"customer_id", customer}, {"created_at", "2026-02-10 09:00:00"}});
+    signIn();
+    GetOrdersParams report;
+    report.page = 1;
+    report.itemsPerPage = 20;
+    report.customerId = customer;
+    report.unpaid = true;
+    report.startDate = QDateTime(QDate(2026, 2, 1), QTime(0, 0));
+    report.endDate = QDateTime(QDate(2026, 2, 28), QTime(0, 0));
+    orders().setGetOrdersParams(report);
+    backend.clearRequests();
+    navigator()->push(Routes::orderList);
+    waitForLoads(1);
+
+    QUrlQuery first = queryOf(orderRequests().front());
+    EXPECT_EQ(value(first, "page"), QStringLiteral("1"));
+    EXPECT_EQ(value(first, "status"), QStringLiteral("A"));
+    EXPECT_EQ(value(first, "customer_id"), QString::number(customer));
+    EXPECT_EQ(value(first, "unpaid"), QStringLiteral("true"));
+    EXPECT_EQ(value(first, "start_date"), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(value(first, "end_date"), QStringLiteral("2026-02-28"));
+
+    // The filter starts empty whatever the report asked; its reset clears only search and dates.
+    click("filterButton");
+    ConfirmDialog* filter = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (filter = dialogNamed<ConfirmDialog>("orderFilterDialog")) != nullptr; }));
+    auto* search = filter->findChild<QLineEdit*>(QStringLiteral("filterSearchField"));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(
+        filter->findChild<QPushButton*>(QStringLiteral("filterFromButton"))->text().isEmpty());
+    QTest::keyClicks(search, QStringLiteral("A&B 7"));
+    EXPECT_EQ(orders().getOrdersParams().search, QStringLiteral("A&B 7"));
+    backend.clearRequests();
+    QTest::mouseClick(
+        filter->findChild<QPushButton*>(QStringLiteral("resetFilterButton")), Qt::LeftButton);
+    waitForLoads(1);
+    QUrlQuery afterReset = queryOf(orderRequests().front());
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(value(afterReset, "customer_id"), QString::number(customer));
+    EXPECT_EQ(value(afterReset, "unpaid"), QStringLiteral("true"));
+    EXPECT_TRUE(value(afterReset, "start_date").isEmpty());
+    EXPECT_TRUE(value(afterReset, "end_date").isEmpty());
+    EXPECT_TRUE(value(afterReset, "search").isEmpty());
+
+    // A search text travels encoded; the dialog's "search" loads page 1 and closes.
+    QTest::keyClicks(search, QStringLiteral("A&B 7"));
+    backend.clearRequests();
+    QTest::mouseClick(filter->confirmButton(), Qt::LeftButton);
+    waitForLoads(1);
+    EXPECT_NE(orderRequests().front().rawQuery.find("search=A%26B+7"), std::string::npos)
+        << orderRequests().front().rawQuery;
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogNamed<ConfirmDialog>("orderFilterDialog"); }));
+
+    // Closed and opened again from the home grid: page 1 of 20, status "A", nothing else.
+    QTest::mouseClick(appBarOf()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openFromHome();
+    const QUrlQuery fresh = queryOf(orderRequests().front());
+    EXPECT_EQ(value(fresh, "page"), QStringLiteral("1"));
+    EXPECT_EQ(value(fresh, "items_per_page"), QStringLiteral("20"));
+    EXPECT_EQ(value(fresh, "status"), QStringLiteral("A"));
+    for (const char* key : {"customer_id", "unpaid", "start_date", "end_date", "search"})
+        EXPECT_TRUE(value(fresh, key).isEmpty()) << key;
+}
+
+TEST_F(OrderScreensTest, AScanSearchesAndABusyStoreLoadsNothingAtOpening)
+{
+    addOrder(Json {{"total", 3.0}, {"order_number", "M01001"}});
+    signIn();
+    // The sale screen's products are still on their way: the list asks for nothing.
+    const int gate = backend.closeGate("GET", "/api/products");
+    detach(orders().getProducts());
+    ASSERT_TRUE(test::waitUntil([&] { return orders().loading(); }));
+    backend.clearRequests();
+    navigator()->push(Routes::orderList);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    test::processPending();
+    EXPECT_TRUE(orderRequests().empty());
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().loading(); }));
+
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    for (const QChar c : QStringLiteral("M01001"))
+        QTest::keyClick(screen(), c.toLatin1());
+    QTest::keyClick(screen(), Qt::Key_Return);
+    waitForLoads(1);
+    EXPECT_EQ(value(queryOf(orderRequests().back()), "search"), QStringLiteral("M01001"));
+    EXPECT_EQ(orders().getOrdersParams().search, QStringLiteral("M01001"));
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(OrderScreensTest, UnsentOrdersAreTintedAndTheSyncButtonSendsThemOnce)
+{
+    signIn();
+    const std::vector<QString> unsent
+        = test::storeUnsentOrders(locator.get<OrderDataSource>(), 1, storeId);
+    addOrder(Json {{"total", 6.0}, {"order_number", "M01002"}});
+    // The upload at opening is refused, so the order is still only here.
+    backend.refuseUploads({unsent[0].toStdString()});
+    openFromHome();
+    ASSERT_EQ(rows(), 2);
+    auto* model = table()->model();
+    EXPECT_EQ(cell(0, "order_number"), QStringLiteral("-")) << "unsent orders come first";
+    EXPECT_TRUE(model->index(0, 1).data(Qt::BackgroundRole).isValid()) << "no number: tinted";
+    EXPECT_FALSE(model->index(1, 1).data(Qt::BackgroundRole).isValid());
+    QToolButton* sync = find<QToolButton>("syncButton");
+    EXPECT_TRUE(sync->isVisible());
+
+    // The narrow list says why.
+    window->resize(800, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return table()->narrow(); }));
+    EXPECT_TRUE(cell(0, "state").endsWith(translate("unsync")));
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFFFFCDD2));
+
+    backend.refuseUploads({});
+    const auto before = test::postedOrderUuids(backend)[unsent[0].toStdString()];
+    QTest::mouseClick(sync, Qt::LeftButton);
+    QTest::mouseClick(sync, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !sync->isVisible() && rows() == 2; }));
+    EXPECT_EQ(test::postedOrderUuids(backend)[unsent[0].toStdString()], before + 1);
+    int stored = 0;
+    for (const Json& order : backend.records(storeId, "orders"))
+        stored += order.value("uuid", std::string()) == unsent[0].toStdString() ? 1 : 0;
+    EXPECT_EQ(stored, 1);
+}
+
+TEST(OrderPaymentMath, ConvertsBothWaysAndShowsNothingForARateOfZero)
+{
+    EXPECT_EQ(orderPayment::convert(15, 1, 4100), 61500);
+    EXPECT_EQ(orderPayment::convert(82000, 4100, 1), 20);
+    EXPECT_EQ(orderPayment::convert(15, std::nullopt, std::nullopt), 15) << "missing counts 1";
+    EXPECT_FALSE(orderPayment::convert(15, 0, 4100)) << "rate 0 shows nothing, not inf";
+    EXPECT_FALSE(orderPayment::convert(15, 1, 0));
+    EXPECT_EQ(orderPayment::change(20, 15), 5);
+    EXPECT_FALSE(orderPayment::change(6.34, orderPayment::receivable(16.34, 10)))
+        << "the same shown cents owe nothing back";
+    EXPECT_FALSE(orderPayment::change(10, 15));
+}
+
+TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
+{
+    const qint64 id = addOrder(Json {{"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 10.0},
+        {"order_number", "M01003"},
+        {"payments",
+            Json::array({Json {{"id", 501}, {"amount", 10.0}, {"created_at", "2026-03-01 10:00:00"},
+                {"user", Json {{"name", "Sokha Clerk"}}}, {"payment_method", nullptr}}})}});
+    signIn();
+    openFromHome();
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
+    openRow(0);
+    EXPECT_EQ(orders().order(), row) << "the detail holds the list's own row";
+    EXPECT_EQ(labelText("orderTotal"), QStringLiteral("$25"));
+    EXPECT_TRUE(labelText("paymentDetails")
+                    .endsWith(translate("payment_method") + QStringLiteral(": Cash")))
+        << labelText("paymentDetails").toStdString();
+    EXPECT_FALSE(hasRow("subtotalRow")) << "subtotal equals total";
+    EXPECT_FALSE(hasRow("discountRow"));
+    EXPECT_FALSE(hasRow("changeRow"));
+
+    click("addPaymentButton");
+    ConfirmDialog* form = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    auto* secondary = form->findChild<QLineEdit*>(QStringLiteral("secondaryAmountField"));
+    auto* change = form->findChild<QLabel*>(QStringLiteral("primaryChangeLabel"));
+    EXPECT_EQ(primary->text(), QStringLiteral("15"));
+    EXPECT_EQ(secondary->text(), QStringLiteral("61500"));
+    EXPECT_TRUE(change->text().isEmpty());
+    primary->selectAll();
+    QTest::keyClicks(primary, QStringLiteral("20"));
+    EXPECT_EQ(secondary->text(), QStringLiteral("82000"));
+    EXPECT_EQ(change->text(), translate("money_change") + QStringLiteral(": $5"));
+    secondary->selectAll();
+    QTest::keyClicks(secondary, QStringLiteral("41000"));
+    EXPECT_EQ(primary->text(), QStringLiteral("10"));
+    EXPECT_TRUE(change->text().isEmpty());
+    primary->selectAll();
+    QTest::keyClicks(primary, QStringLiteral("20"));
+
+    // One submit, however quickly the button is pressed: the form and the detail close at once.
+    const std::size_t loads = orderRequests().size();
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    ASSERT_TRUE(
+        test::waitUntil([&] { return cell(0, "received_amount") == QStringLiteral("$30"); }));
+    const auto posts = requestsTo("POST", path);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_DOUBLE_EQ(posts[0].json["amount"].get<double>(), 20.0);
+    EXPECT_EQ(posts[0].json["order_id"], id);
+    EXPECT_TRUE(posts[0].json["payment_method_id"].is_null()) << "CASH has no id";
+    EXPECT_EQ(orderRequests().size(), loads) << "no reload";
+    EXPECT_EQ(row->payments->size(), 2u);
+    EXPECT_EQ(orders().order(), row);
+}
+
+TEST_F(OrderScreensTest, ConditionalRowsAndTheMenuOfANonOwner)
+{
+    addOrder(Json {{"subtotal", 50.0}, {"discount_type", "percentage"}, {"discount_percentage", 10},
+        {"discount", 5.0}, {"tax_name", "VAT"}, {"tax_rate", 10.0}, {"tax_amount", 4.5},
+        {"total", 49.5}, {"received_amount", 60.0}, {"order_number", "M01004"},
+        {"note", "Deliver after 5 pm"}});
+    signIn(false);
+    backend.clearRequests();
+    navigator()->push(Routes::orderList);
+    waitForLoads(1);
+    openRow(0);
+    EXPECT_EQ(labelText("subtotalRowValue"), QStringLiteral("$50"));
+    EXPECT_TRUE(screen()
+                    ->findChild<QWidget*>(QStringLiteral("discountRow"))
+                    ->findChildren<QLabel*>()
+                    .first()
+                    ->text()
+                    .endsWith(QStringLiteral("(10%)")));
+    EXPECT_EQ(labelText("discountRowValue"), QStringLiteral("$5"));
+    EXPECT_EQ(labelText("taxRowValue"), QStringLiteral("$4.5"));
+    EXPECT_EQ(labelText("changeRowValue"), QStringLiteral("$10.5"));
+    EXPECT_EQ(labelText("customerName"), translate("walk_in"));
+    EXPECT_EQ(labelText("orderNote"), translate("note") + QStringLiteral(": Deliver after 5 pm"));
+    EXPECT_FALSE(hasRow("addPaymentButton")) << "fully paid";
+    EXPECT_EQ(menuActions(), QStringList {QStringLiteral("showReceiptAction")});
+}
+
+TEST_F(OrderScreensTest, AnOwnerReopensTheOrderItselfOnTheSaleScreen)
+{
+    addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01005"},
+        {"uuid", "b7c1e2d0-0000-4000-8000-000000000005"},
+        {"items", Json::array({Json {{"name", "Bread"}, {"price", 6.0}, {"quantity", 2.0}}})}});
+    signIn();
+    openFromHome();
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
+    openRow(0);
+    EXPECT_EQ(menuActions(),
+        (QStringList {QStringLiteral("showReceiptAction"), QStringLiteral("editAction")}));
+    menuAction("editAction")->trigger();
+    ASSERT_TRUE(reaches(Routes::pos));
+    EXPECT_EQ(orders().newOrder(), row);
+    EXPECT_EQ(orders().items().size(), 1u);
+    ASSERT_TRUE(navigator()->pop());
+    EXPECT_EQ(navigator()->currentRoute(), Routes::orderDetail);
+}
