@@ -413,14 +413,14 @@ TEST_F(OrderRepositoryTest, PaymentOnALocalOrderIsKeptHereWithoutARequest)
     Payment payment;
     payment.uuid = QStringLiteral("callers-uuid");
     payment.amount = 5;
-    payment.note = QStringLiteral("dropped");
+    payment.note = QStringLiteral("paid in riel");
     payment.order = order;
 
     const Payment local = test::await(orderRepository->addPayment(payment));
 
     EXPECT_TRUE(backend.requests().empty());
     EXPECT_FALSE(local.id);
-    EXPECT_FALSE(local.note);
+    EXPECT_EQ(local.note, QStringLiteral("paid in riel")) << "the cashier's note is kept";
     EXPECT_NE(local.uuid, QStringLiteral("callers-uuid"));
     EXPECT_EQ(local.createdAt->size(), 19) << "yyyy-MM-dd HH:mm:ss";
     EXPECT_EQ(order->receivedAmount, 15.0) << "the caller's order shows the payment at once";
@@ -428,6 +428,7 @@ TEST_F(OrderRepositoryTest, PaymentOnALocalOrderIsKeptHereWithoutARequest)
     const auto stored = test::await(orders->getByUUID(QStringLiteral("u-4")));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->payments->size(), 2u);
+    EXPECT_EQ(stored->payments->back()->note, QStringLiteral("paid in riel"));
 }
 
 TEST_F(OrderRepositoryTest, OfflinePaymentOnAServerOrderMakesItUnsynced)

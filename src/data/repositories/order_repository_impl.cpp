@@ -19,12 +19,14 @@ bool reachesThePush(const Order& order)
     return !order.id || order.hasUnsyncPayments();
 }
 
-// The payment as it is kept on this terminal: a fresh uuid, no server id, no note, taken now.
+// The payment as it is kept on this terminal: a fresh uuid, no server id, taken now. The
+// cashier's note goes with it, as it would have gone to the back end online.
 Payment localPaymentOf(const Payment& payment)
 {
     Json value = Json::object();
     value["uuid"] = json::write(QUuid::createUuid().toString(QUuid::WithoutBraces));
     value["amount"] = json::write(payment.amount);
+    value["note"] = json::write(payment.note);
     value["order_id"] = json::write(payment.orderId);
     value["user_id"] = json::write(payment.userId);
     value["user"] = payment.user ? payment.user->toJson() : Json();
