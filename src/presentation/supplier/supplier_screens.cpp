@@ -13,6 +13,7 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
@@ -218,13 +219,9 @@ SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white));
     appBar()->addAction(m_save);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(10, 16, 10, 16);
-    column->setSpacing(10);
+    // The fields in a centred column of readable width, as in the other forms.
+    QVBoxLayout* column = FormParts::scrollingColumn(body());
+    QWidget* form = column->parentWidget();
     m_name = makeField("nameField", "person", form);
     m_email = makeField("emailField", "email", form);
     m_phone = makeField("phoneField", "phone", form);
@@ -238,8 +235,6 @@ SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
     column->addWidget(m_delete);
     column->addStretch(1);
-    scroll->setWidget(form);
-    body()->addWidget(scroll);
 
     const std::shared_ptr<Supplier>& supplier = m_store.supplier();
     if (isUpdate() && supplier) {
