@@ -10,6 +10,12 @@ MediaBell::MediaBell(QUrl sound, QObject* parent) : Bell(parent), m_sound(std::m
 // The player goes before its audio output.
 MediaBell::~MediaBell()
 {
+    // The media backend's own threads still call into a player whose pipeline is running
+    // while it is destroyed: stop it and drop its source first, which takes the pipeline down.
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
     m_player.reset();
 }
 

@@ -53,10 +53,10 @@ TEST_F(PosScreenTest, ChipsAndTheWideSearchSendTheirQueries)
     EXPECT_TRUE(pos->findChild<QPushButton*>(drinksChip)->property("selected").toBool());
 
     // Text set by the program is not a search.
-    const size_t before = requestsTo("GET", "/api/products").size();
+    // (Requests of the letters typed before may still arrive: look for this text only.)
     search->setText(QStringLiteral("ignored"));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(requestsTo("GET", "/api/products").size(), before);
+    EXPECT_FALSE(productsQueryWithSearch("ignored").has_value());
 }
 
 TEST_F(PosScreenTest, NarrowLayoutSearchesInTheFullScreenSelector)
