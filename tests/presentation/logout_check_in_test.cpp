@@ -47,7 +47,7 @@ protected:
         build();
         auto& users = locator.get<UserStore>();
         auto& stores = locator.get<StoreStore>();
-        ASSERT_TRUE(test::await(users.login(ownerEmail, ownerPassword)));
+        ASSERT_TRUE(test::await(users.login(ownerEmail, ownerPassword)).ok());
         auto store = std::make_shared<StoreModel>(
             test::await(locator.get<GetStoreUseCase>().call(storeId)));
         ASSERT_TRUE(test::await(stores.saveLocalStore(store)));
@@ -283,7 +283,7 @@ TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
 {
     signInWithStore();
     auto& users = locator.get<UserStore>();
-    ASSERT_TRUE(test::await(users.checkIn()));
+    ASSERT_TRUE(test::await(users.checkIn()).ok());
     graph.connectivity().report(ConnectivityResult::Wifi);
     ASSERT_TRUE(reaches(FirstScreens::home));
 
@@ -302,7 +302,7 @@ TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
 TEST_F(CheckInTest, ARestartWithoutTheTokenStartsAtSignIn)
 {
     signInWithStore();
-    ASSERT_TRUE(test::await(locator.get<UserStore>().checkIn()));
+    ASSERT_TRUE(test::await(locator.get<UserStore>().checkIn()).ok());
     // The next start finds no secret service: the token of this run is gone.
     window.reset();
     graph.rebuild(backend.baseUrl());

@@ -119,14 +119,13 @@ TEST_F(SessionTest, EnterInThePasswordFieldSignsIn)
     EXPECT_EQ(requestsTo("POST", "/api/login").size(), 1u);
 }
 
-TEST_F(SessionTest, AStaffListPulseDoesNotTakeASignedOutUserToTheStoreList)
+TEST_F(SessionTest, AStaffListLoadDoesNotTakeASignedOutUserToTheStoreList)
 {
     build();
     showApp();
     auto& users = locator.get<UserStore>();
     test::await(users.getStoreUsers());
-    ASSERT_TRUE(test::waitUntil([&] { return users.success(); }));
-    // The login screen is built again while the pulse still stands.
+    // The login screen is built again right after the load ended.
     navigator()->setRoot(Routes::build(Routes::login), Routes::login);
     test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), Routes::login);
@@ -168,6 +167,36 @@ TEST_F(SessionTest, RegistrationRulesThenBackEndRefusalThenSuccess)
     EXPECT_EQ(body.value("phone", "?"), "") << "an empty phone is sent as typed";
     EXPECT_EQ(locator.get<UserStore>().authUser()->email.value_or(QString()),
         QStringLiteral("new@shop.test"));
+}
+
+TEST_F(SessionTest, RegistrationInKhmerShowsKhmerFieldErrorsAndSendsOnce)
+{
+    build(QStringLiteral("km"));
+    showApp();
+    click("registerButton");
+    ASSERT_TRUE(reaches(QStringLiteral("/register")));
+
+    type("emailField", QStringLiteral("not-an-email"));
+    type("passwordField", QStringLiteral("abc"));
+    const auto khmer = AppLocalizations::loadCustomLocale(QStringLiteral("km"));
+    EXPECT_EQ(find<TextFieldWidget>("emailField")->errorText(),
+        khmer.value(QStringLiteral("Please enter a valid email address")));
+    EXPECT_EQ(find<TextFieldWidget>("passwordField")->errorText(),
+        khmer.value(QStringLiteral("Password must be at-least 6 characters long")));
+
+    // A second press while the registration is on its way sends nothing.
+    type("nameField", QStringLiteral("New Owner"));
+    type("emailField", QStringLiteral("new@shop.test"));
+    type("passwordField", QStringLiteral("abcdef"));
+    type("confirmPasswordField", QStringLiteral("abcdef"));
+    const int gate = backend.closeGate("POST", "/api/register");
+    click("signUpButton");
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_FALSE(find<QWidget>("signUpButton")->isEnabled());
+    click("signUpButton");
+    backend.openGate(gate);
+    ASSERT_TRUE(reaches(Routes::storeList));
+    EXPECT_EQ(requestsTo("POST", "/api/register").size(), 1u);
 }
 
 TEST_F(SessionTest, LongEmailAddressesSignInAndRegister)

@@ -101,15 +101,10 @@ QCoro::Task<void> ChangePasswordScreen::save()
     QString current = hasPassword() ? m_current.field->text() : QString();
     QString next = m_new.field->text();
     QString confirm = m_confirm.field->text();
-    bool changed = false;
-    try {
-        changed = co_await m_users.changePassword(
-            std::move(current), std::move(next), std::move(confirm));
-    } catch (...) {
-        // The store has shown the failure; the fields keep their text.
-        co_return;
-    }
-    if (!self || !changed)
+    // A failure is in the store's error state, shown by this screen; the fields keep their text.
+    const ActionOutcome<bool> outcome
+        = co_await m_users.changePassword(std::move(current), std::move(next), std::move(confirm));
+    if (!self || !outcome.ok() || !*outcome.value)
         co_return;
     for (const Row* row : {&m_current, &m_new, &m_confirm})
         row->field->setText(QString());

@@ -115,14 +115,10 @@ QCoro::Task<void> ProfileUpdateScreen::save()
     const qint64 id = m_telegram->text().toLongLong(&isNumber);
     edited->telegramUserId = isNumber ? std::optional<qint64>(id) : std::nullopt;
     m_users.setAuthUser(std::move(edited));
-    try {
-        User answer = co_await m_users.updateProfile();
-        Q_UNUSED(answer);
-    } catch (...) {
-        // The store has shown the failure; the edited values stay in memory.
-        co_return;
-    }
-    if (!self)
+    // A failure is in the store's error state, shown by this screen; the edited values stay
+    // in memory.
+    const ActionOutcome<User> outcome = co_await m_users.updateProfile();
+    if (!self || !outcome.ok())
         co_return;
     CommonWidget::toast(translate("profile_updated"), ToastTypes::success);
 }

@@ -52,25 +52,49 @@ template <class T> T& use()
 std::unique_ptr<UserStore> makeUserStore()
 {
     return std::make_unique<UserStore>(
-        UserStore::UseCases {use<GetAuthUserUseCase>(), use<GetUsersUseCase>(),
-            use<GetStoreUsersUseCase>(), use<IsLoggedInUseCase>(), use<SaveLoginStatusUseCase>(),
-            use<SaveAuthUserUseCase>(), use<SaveTokenUseCase>(), use<LoginUseCase>(),
-            use<RegisterUseCase>(), use<InsertUserUseCase>(), use<UpdateUserUseCase>(),
-            use<UpdateUserProfileUseCase>(), use<ChangePasswordUseCase>(), use<DeleteUserUseCase>(),
-            use<AddOrChangeRoleUseCase>(), use<SetUserCheckInUseCase>(), use<IsCheckInUseCase>()},
+        UserUseCases {
+            .getAuthUser = use<GetAuthUserUseCase>(),
+            .getUsers = use<GetUsersUseCase>(),
+            .getStoreUsers = use<GetStoreUsersUseCase>(),
+            .isLoggedIn = use<IsLoggedInUseCase>(),
+            .saveLoginStatus = use<SaveLoginStatusUseCase>(),
+            .saveAuthUser = use<SaveAuthUserUseCase>(),
+            .saveToken = use<SaveTokenUseCase>(),
+            .login = use<LoginUseCase>(),
+            .registerUser = use<RegisterUseCase>(),
+            .insertUser = use<InsertUserUseCase>(),
+            .updateUser = use<UpdateUserUseCase>(),
+            .updateUserProfile = use<UpdateUserProfileUseCase>(),
+            .changePassword = use<ChangePasswordUseCase>(),
+            .deleteUser = use<DeleteUserUseCase>(),
+            .addOrChangeRole = use<AddOrChangeRoleUseCase>(),
+            .setUserCheckIn = use<SetUserCheckInUseCase>(),
+            .isCheckIn = use<IsCheckInUseCase>(),
+        },
         locator.create<ErrorStore>());
 }
 
 std::unique_ptr<StoreStore> makeStoreStore()
 {
     return std::make_unique<StoreStore>(
-        StoreStore::UseCases {use<GetStoresUseCase>(), use<GetStoreUseCase>(),
-            use<GetLocalStoreUseCase>(), use<SaveLocalStoreUseCase>(), use<InsertStoreUseCase>(),
-            use<UpdateStoreUseCase>(), use<UpdateStoreSettingUseCase>(), use<DeleteStoreUseCase>(),
-            use<GetStoreRolesUseCase>(), use<HasUnsyncDataUseCase>(),
-            use<SendTempProductsUseCase>(), use<SendTempCustomersUseCase>(),
-            use<SendTempOrdersUseCase>(), use<ClearLocalDataUseCase>(), use<SyncProductsUseCase>(),
-            use<SyncCustomersUseCase>()},
+        StoreUseCases {
+            .getStores = use<GetStoresUseCase>(),
+            .getStore = use<GetStoreUseCase>(),
+            .getLocalStore = use<GetLocalStoreUseCase>(),
+            .saveLocalStore = use<SaveLocalStoreUseCase>(),
+            .insertStore = use<InsertStoreUseCase>(),
+            .updateStore = use<UpdateStoreUseCase>(),
+            .updateStoreSetting = use<UpdateStoreSettingUseCase>(),
+            .deleteStore = use<DeleteStoreUseCase>(),
+            .getStoreRoles = use<GetStoreRolesUseCase>(),
+            .hasUnsyncData = use<HasUnsyncDataUseCase>(),
+            .sendTempProducts = use<SendTempProductsUseCase>(),
+            .sendTempCustomers = use<SendTempCustomersUseCase>(),
+            .sendTempOrders = use<SendTempOrdersUseCase>(),
+            .clearLocalData = use<ClearLocalDataUseCase>(),
+            .syncProducts = use<SyncProductsUseCase>(),
+            .syncCustomers = use<SyncCustomersUseCase>(),
+        },
         locator.create<ErrorStore>());
 }
 

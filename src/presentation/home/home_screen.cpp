@@ -274,8 +274,7 @@ void HomeScreen::openContact()
 void HomeScreen::checkOut()
 {
     // The check-in screen opens at once; a failed request leaves the stored flag as it was.
-    detach([](UserStore& userStore) -> QCoro::Task<void> { co_await userStore.checkOut(); }(
-                                        m_userStore));
+    detach(m_userStore.checkOut());
     if (Navigator* navigator = NavigationService::navigator())
         navigator->pushAndRemoveUntil(Routes::checkIn);
 }

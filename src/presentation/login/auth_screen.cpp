@@ -14,11 +14,10 @@
 #include "core/widgets/buttons.h"
 #include "core/widgets/centered_card.h"
 #include "core/widgets/text_field_widget.h"
-#include "data/preferences/preference_store.h"
-#include "data/preferences/shared_preference_helper.h"
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
 #include "utils/widgets/navigation_service.h"
 #include "utils/widgets/navigator.h"
 #include "utils/widgets/notification_banner.h"
@@ -37,14 +36,8 @@ AuthScreen::AuthScreen(QWidget* parent)
     m_body->column()->addWidget(new AppIconWidget(m_body->card()));
 
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, &AuthScreen::refreshIcons);
-    connect(&m_userStore, &UserStore::successChanged, this, &AuthScreen::onSuccessChanged);
     connect(&m_userStore.errorStore(), &ErrorStore::errorMessageChanged, this,
-        [this](const QString& message) {
-            if (!m_userStore.success())
-                showError(message);
-        });
-    // A screen built while a sign-in's success still stands moves on as well.
-    QTimer::singleShot(0, this, &AuthScreen::onSuccessChanged);
+        [this](const QString& message) { showError(shouldTranslateValue(message)); });
 }
 
 AuthScreen::~AuthScreen() = default;
@@ -100,17 +93,11 @@ void AuthScreen::showError(const QString& text)
     });
 }
 
-void AuthScreen::onSuccessChanged()
+void AuthScreen::enterStoreList()
 {
-    if (m_leaving || !m_userStore.success() || !m_userStore.isLoggedIn())
-        return;
-    // The registration screen lies over the sign-in screen: only the visible one moves on.
-    Navigator* navigator = NavigationService::navigator();
-    if (!navigator || navigator->currentWidget() != this)
+    if (m_leaving)
         return;
     m_leaving = true;
-    locator.get<PreferenceStore>().setBool(
-        QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), true);
     QTimer::singleShot(0, this, [] {
         if (Navigator* current = NavigationService::navigator())
             current->pushAndRemoveUntil(Routes::storeList);

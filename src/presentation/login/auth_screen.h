@@ -38,6 +38,8 @@ protected:
         bool obscure = false, int maxLength = fieldMaxLength);
     void addButtons(RoundedButtonWidget* main, QPushButton* text);
     void retranslateFields();
+    // Leaves for the store list, every screen beneath removed, once a sign-in has succeeded.
+    void enterStoreList();
 
     UserStore& m_userStore;
     ThemeStore& m_themeStore;
@@ -51,9 +53,6 @@ private:
     };
 
     void refreshIcons();
-    // Leaves for the store list when a sign-in has just succeeded. A success pulse alone is not
-    // enough: staff-list requests pulse it too, and only a signed-in account may move on.
-    void onSuccessChanged();
 
     CenteredCard* m_body;
     std::vector<Field> m_fields;

@@ -35,7 +35,8 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
     connect(m_identifier, &TextFieldWidget::textChanged, m_formStore.get(), &FormStore::setEmail);
     connect(m_password, &TextFieldWidget::textChanged, m_formStore.get(), &FormStore::setPassword);
     connect(&m_formStore->errorStore(), &FormErrorStore::passwordChanged, this, [this] {
-        m_password->setErrorText(m_formStore->errorStore().password().value_or(QString()));
+        m_password->setErrorText(
+            translate(m_formStore->errorStore().password().value_or(QString())));
     });
     connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this,
         [this] { m_password->lineEdit()->setFocus(); });
@@ -67,7 +68,7 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
         connect(shortcut, &QShortcut::activated, this, &LoginScreen::goBack);
     }
     connect(&m_userStore, &UserStore::isLoadingChanged, this,
-        [this] { m_loginButton->setEnabled(!m_userStore.loginFuture().pending()); });
+        [this] { m_loginButton->setEnabled(!m_userStore.signingIn()); });
 }
 
 void LoginScreen::showEvent(QShowEvent* event)
@@ -104,15 +105,15 @@ QCoro::Task<void> LoginScreen::login()
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     QPointer<LoginScreen> self(this);
-    bool signedIn = false;
-    try {
-        QString identifier = m_identifier->text();
-        QString password = m_password->text();
-        signedIn = co_await m_userStore.login(std::move(identifier), std::move(password));
-    } catch (...) {
-        // The store has shown the failure; the form keeps what was typed.
+    QString identifier = m_identifier->text();
+    QString password = m_password->text();
+    const ActionOutcome<bool> outcome
+        = co_await m_userStore.login(std::move(identifier), std::move(password));
+    // A failure is in the store's error state, shown by this screen; the form keeps its text.
+    if (!self || outcome.status == ActionStatus::failed)
         co_return;
-    }
-    if (self && !signedIn)
+    if (outcome.ok() && *outcome.value)
+        enterStoreList();
+    else if (outcome.ok())
         showError(translate("user_not_found"));
 }

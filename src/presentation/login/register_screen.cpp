@@ -1,6 +1,7 @@
 #include "presentation/login/register_screen.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "constants/app_colors.h"
@@ -14,15 +15,6 @@
 #include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
 #include "utils/widgets/navigator.h"
-
-namespace {
-
-QCoro::Task<void> runRegistration(QCoro::Task<bool> registration)
-{
-    co_await std::move(registration);
-}
-
-} // namespace
 
 RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
 {
@@ -64,7 +56,10 @@ RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
     }
     connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
         &RegisterScreen::retranslate);
-    connect(m_signUpButton, &QPushButton::clicked, this, &RegisterScreen::signUp);
+    connect(m_signUpButton, &QPushButton::clicked, this, [this] { detach(signUp()); });
+    // One registration at a time: a second press while one runs sends nothing.
+    connect(&m_userStore, &UserStore::registeringChanged, this,
+        [this] { m_signUpButton->setEnabled(!m_userStore.registering()); });
     connect(m_loginButton, &QPushButton::clicked, this, [] {
         if (Navigator* navigator = NavigationService::navigator())
             navigator->pop();
@@ -80,18 +75,27 @@ void RegisterScreen::retranslate()
 
 void RegisterScreen::showFieldError(TextFieldWidget* field, const std::optional<QString>& error)
 {
-    field->setErrorText(error.value_or(QString()));
+    field->setErrorText(error ? translate(*error) : QString());
 }
 
-void RegisterScreen::signUp()
+QCoro::Task<void> RegisterScreen::signUp()
 {
     if (!m_formStore->canRegister()) {
         showError(translate("fill_in_all_fields"));
-        return;
+        co_return;
     }
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    // The outcome comes back through the store's success pulse or its error banner.
-    detach(runRegistration(m_userStore.registerUser(m_confirmPassword->text(), m_email->text(),
-        m_name->text(), m_password->text(), m_phone->text())));
+    QPointer<RegisterScreen> self(this);
+    QString confirmPassword = m_confirmPassword->text();
+    QString email = m_email->text();
+    QString name = m_name->text();
+    QString password = m_password->text();
+    QString phone = m_phone->text();
+    // A failure is in the store's error state, shown by this screen; the form keeps its text.
+    const ActionOutcome<bool> outcome
+        = co_await m_userStore.registerUser(std::move(confirmPassword), std::move(email),
+            std::move(name), std::move(password), std::move(phone));
+    if (self && outcome.ok())
+        enterStoreList();
 }

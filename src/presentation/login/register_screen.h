@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include "presentation/login/auth_screen.h"
 
 class QPushButton;
@@ -14,7 +16,7 @@ public:
 
 private:
     void retranslate();
-    void signUp();
+    QCoro::Task<void> signUp();
     void showFieldError(TextFieldWidget* field, const std::optional<QString>& error);
 
     TextFieldWidget* m_name;

@@ -217,6 +217,7 @@ ReportSaleScreen::ReportSaleScreen(QWidget* parent)
     body()->addWidget(scroll, 1);
 
     watchErrors(m_reports.errorStore());
+    watchErrors(m_users.errorStore());
     connect(
         &m_reports, &ReportStore::reportSaleResponseChanged, this, &ReportSaleScreen::showReport);
     connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, &ReportSaleScreen::showReport);

@@ -352,13 +352,8 @@ QCoro::Task<void> SettingScreen::save()
     form.bankName = m_bankName->text();
     form.bankAccountName = m_bankAccountName->text();
     form.bankAccountNumber = m_bankAccountNumber->text();
-    bool saved = false;
-    try {
-        saved = co_await m_stores.updateSetting(std::move(form));
-    } catch (...) {
-        // The store has shown the failure; the inputs stay as typed.
-        co_return;
-    }
-    if (self && saved)
+    // A failure is in the store's error state, shown by this screen; the inputs stay as typed.
+    const ActionOutcome<bool> outcome = co_await m_stores.updateSetting(std::move(form));
+    if (self && outcome.ok() && *outcome.value)
         CommonWidget::toast(translate("setting_have_been_updated"), ToastTypes::success);
 }

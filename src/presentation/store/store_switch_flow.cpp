@@ -68,29 +68,27 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     // The previous store's staff must not be offered on the new store's check-in screen.
     userStore.clearStoreUsers();
 
-    ProductsResponse products;
-    CustomersResponse customers;
     try {
         co_await categoryStore.getCategories(true);
-        products = co_await storeStore.syncProducts();
-        customers = co_await storeStore.syncCustomers();
     } catch (...) {
-        // Each download has shown its own failure, or kept it in its store's error holder.
+        // Kept in the category store's error state, which the screen watches.
         co_return StoreSwitchResult::failed;
     }
+    // A failed download is in the store's error state, which the screen watches.
+    const ActionOutcome<ProductsResponse> products = co_await storeStore.syncProducts();
+    if (!products.ok())
+        co_return StoreSwitchResult::failed;
+    const ActionOutcome<CustomersResponse> customers = co_await storeStore.syncCustomers();
+    if (!customers.ok())
+        co_return StoreSwitchResult::failed;
 
-    const QString items = QString::number(totalOf(products)) + QLatin1Char(' ')
-        + translate("products") + QStringLiteral(", ") + QString::number(totalOf(customers))
+    const QString items = QString::number(totalOf(*products.value)) + QLatin1Char(' ')
+        + translate("products") + QStringLiteral(", ") + QString::number(totalOf(*customers.value))
         + QLatin1Char(' ') + translate("customers");
     tell(translate("items_have_downloaded", {{QStringLiteral("items"), items}}), true);
 
-    bool checkedIn = false;
-    try {
-        checkedIn = co_await userStore.checkIn();
-    } catch (...) {
-        checkedIn = false;
-    }
-    if (!checkedIn) {
+    const ActionOutcome<bool> checkedIn = co_await userStore.checkIn();
+    if (!checkedIn.ok() || !*checkedIn.value) {
         tell(translate("check_in_failed"), false);
         co_return StoreSwitchResult::failed;
     }

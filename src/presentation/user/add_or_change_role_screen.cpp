@@ -42,12 +42,6 @@ std::shared_ptr<StoreRole> listedRole(const StoreStore& stores, std::optional<qi
     return nullptr;
 }
 
-// A role's display name as a translation key: lower case, blanks as "_".
-QString roleKey(const StoreRole& role)
-{
-    return role.displayName.value_or(QString()).toLower().replace(u' ', u'_');
-}
-
 } // namespace
 
 AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
@@ -102,6 +96,7 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
         m_emailOrPhone->setText(m_users.user()->name.value_or(QString()));
 
     watchErrors(m_users.errorStore());
+    watchErrors(m_stores.errorStore());
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
     connect(m_remove, &QPushButton::clicked, this, [this] { detach(removeFromStore()); });
     connect(m_role, &QComboBox::activated, this, &AddOrChangeRoleScreen::chooseRole);
@@ -133,8 +128,8 @@ void AddOrChangeRoleScreen::showRoles()
     if (store) {
         for (const auto& role : store->getDownRoles(listedRoles(m_stores))) {
             if (role)
-                m_role->addItem(
-                    translate(roleKey(*role)), QVariant::fromValue(role->id.value_or(-1)));
+                m_role->addItem(translateDisplayName(role->displayName),
+                    QVariant::fromValue(role->id.value_or(-1)));
         }
     }
     const auto& chosen = m_users.role();

@@ -27,6 +27,7 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/user/check_in_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
 #include "utils/app_localizations.h"
@@ -53,7 +54,7 @@ QWidget* staffRow(const User& user)
     const QString roleName
         = user.storeRole ? user.storeRole->displayName.value_or(QString()) : QString();
     auto* role = new QLabel(
-        QStringLiteral(" (") + translate(tranKeyMaker(roleName)) + QStringLiteral(")"), row);
+        QStringLiteral(" (") + translateDisplayName(roleName) + QStringLiteral(")"), row);
     role->setTextFormat(Qt::PlainText);
     role->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::blue.name()));
     auto* contact = new QLabel(user.getEmailPhone(), row);
@@ -347,34 +348,19 @@ QCoro::Task<void> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
 {
     QPointer<UserCheckInScreen> self(this);
     m_busy = true;
-    QString identifier = user->email ? *user->email : user->phone.value_or(QString());
+    const CheckInFlow flow {m_userStore, m_storeStore};
     QString password = m_password;
-    bool signedIn = false;
-    try {
-        signedIn = co_await m_userStore.login(std::move(identifier), std::move(password));
-    } catch (...) {
-        // The store has shown why; the dialog stays open with the typed password.
-    }
+    // A failed sign-in is in the user store's error state, shown by this screen.
+    CheckInFlow::Tell tell
+        = [self](const QString& text) { showErrorMessage(self, locator.get<AppSession>(), text); };
+    const CheckInResult result = co_await flow.run(std::move(user), std::move(password), tell);
     if (!self)
         co_return;
-    // Checking in after a sign-in that did not happen would record the previous account.
-    bool checkedIn = false;
-    if (signedIn) {
-        try {
-            checkedIn = co_await m_userStore.checkIn();
-        } catch (...) {
-            // Nothing is shown: the dialog stays and the person may try again.
-        }
-        if (!self)
-            co_return;
-    }
-    if (!checkedIn) {
+    if (result != CheckInResult::checkedIn) {
+        // The dialog stays open with the typed password; the person may try again.
         m_busy = false;
         co_return;
     }
-    co_await m_storeStore.init();
-    if (!self)
-        co_return;
     m_password.clear();
     QTimer::singleShot(restartDelayMsecs, this, [this] { RestartWidget::restartApp(this); });
 }

@@ -15,9 +15,9 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "data/preferences/preference_store.h"
-#include "data/preferences/shared_preference_helper.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
@@ -42,7 +42,7 @@ QPushButton* answerButton(const QString& key, const QColor& color, QWidget* pare
     return button;
 }
 
-QCoro::Task<std::optional<QString>> askWhatToDo(QWidget* context)
+QCoro::Task<std::optional<UnsentRecordsChoice>> askWhatToDo(QPointer<QWidget> context)
 {
     QPointer<LogoutGuardDialog> dialog
         = new LogoutGuardDialog(context ? context->window() : nullptr);
@@ -50,9 +50,25 @@ QCoro::Task<std::optional<QString>> askWhatToDo(QWidget* context)
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
-    std::optional<QString> answer = dialog->answer();
+    const std::optional<QString> answer = dialog->answer();
     dialog->deleteLater();
-    co_return answer;
+    if (answer == syncAndLogoutAnswer)
+        co_return UnsentRecordsChoice::syncAndLogout;
+    if (answer == logoutWithoutSyncAnswer)
+        co_return UnsentRecordsChoice::logoutWithoutSync;
+    co_return std::nullopt;
+}
+
+SignOutFlow signOutFlow(OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
+{
+    return SignOutFlow {storeStore, userStore, orderStore, locator.get<PreferenceStore>()};
+}
+
+void showLoginAlone()
+{
+    // The whole stack goes, so Back cannot return to a screen of the signed-out account.
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->pushAndRemoveUntil(Routes::login);
 }
 
 } // namespace
@@ -106,53 +122,26 @@ void LogoutGuardDialog::answerWith(const QString& answer)
     accept();
 }
 
-namespace {
-
-// Why the sign-out stopped: the failure's own text, or a sentence for a refused upload.
-QString refusedUploadText(const SendTempResult& result)
-{
-    if (std::holds_alternative<bool>(result))
-        return translate("unsent_records_refused");
-    return std::get<QString>(result);
-}
-
-} // namespace
-
 QCoro::Task<void> handleLogout(
     QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
 {
     QPointer<QWidget> screen(context);
-    const bool unsynced = co_await storeStore.hasUnsyncData();
-    if (!unsynced) {
-        co_await logout(screen, orderStore, storeStore, userStore);
-        co_return;
-    }
-    const std::optional<QString> answer = co_await askWhatToDo(screen);
-    if (answer == logoutWithoutSyncAnswer) {
-        co_await logout(screen, orderStore, storeStore, userStore);
-    } else if (answer == syncAndLogoutAnswer) {
-        const SendTempResult result = co_await storeStore.sendTempData();
-        if (isSendTempAccepted(result))
-            co_await logout(screen, orderStore, storeStore, userStore);
-        else
-            showErrorMessage(screen, locator.get<AppSession>(), refusedUploadText(result));
-    }
+    const SignOutFlow flow = signOutFlow(orderStore, storeStore, userStore);
+    SignOutFlow::AskWhatToDo ask = [screen] { return askWhatToDo(screen); };
+    // Through the one error display: an "Unauthenticated." push signs out there.
+    SignOutFlow::Tell tell = [screen](const QString& text) {
+        showErrorMessage(screen, locator.get<AppSession>(), text);
+    };
+    const SignOutResult result = co_await flow.run(std::move(ask), std::move(tell));
+    if (result == SignOutResult::signedOut)
+        showLoginAlone();
 }
 
 QCoro::Task<void> logout(
     QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
 {
     Q_UNUSED(context);
-    storeStore.setCurrentStore(nullptr);
-    orderStore.reset();
-    co_await userStore.logout();
-    co_await storeStore.clearLocalData();
-
-    auto& preferences = locator.get<PreferenceStore>();
-    preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), false);
-    preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
-    preferences.remove(QString::fromLatin1(SharedPreferenceHelper::currentLanguageKey));
-    // The whole stack goes, so Back cannot return to a screen of the signed-out account.
-    if (Navigator* navigator = NavigationService::navigator())
-        navigator->pushAndRemoveUntil(Routes::login);
+    const SignOutFlow flow = signOutFlow(orderStore, storeStore, userStore);
+    co_await flow.signOut();
+    showLoginAlone();
 }

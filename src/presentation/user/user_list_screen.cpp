@@ -26,7 +26,7 @@ using Column = RecordTableModel<User>::Column;
 QString roleText(const User& user)
 {
     const auto& role = user.storeRole;
-    return translate(tranKeyMaker(role ? role->displayName : std::nullopt));
+    return translateDisplayName(role ? role->displayName : std::nullopt);
 }
 
 // Numbers its rows from 1 and shows the role in the accent blue.

@@ -1,8 +1,8 @@
 #include "presentation/user/user_session.h"
 
 #include "data/preferences/preference_store.h"
-#include "data/preferences/shared_preference_helper.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
 
 bool UserSession::isLoggedIn() const
@@ -38,7 +38,6 @@ QCoro::Task<void> UserSession::logout()
 
 QCoro::Task<void> UserSession::forgetStoredSignIn()
 {
-    m_preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), false);
-    m_preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+    ::forgetStoredSignIn(m_preferences);
     co_return;
 }

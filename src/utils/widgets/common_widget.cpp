@@ -30,11 +30,33 @@ void CommonWidget::toast(const QString& message, std::optional<ToastTypes> type)
 
 QString shouldTranslateValue(const QString& value)
 {
+    // The failure texts made on this terminal: keys, and the fixed English fallbacks (their own
+    // keys in the tables). A back end's own message is shown as it came.
     static const QStringList keys {QStringLiteral("send_timeout"),
         QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
         QStringLiteral("request_outcome_unknown"), QStringLiteral("local_storage_full"),
-        QStringLiteral("missing_record_id")};
-    return keys.contains(value) ? translate(value) : value;
+        QStringLiteral("missing_record_id"), QStringLiteral("Unexpected error occurred"),
+        QStringLiteral("Incorrect certificate"),
+        QStringLiteral("Request to API server was cancelled")};
+    if (keys.contains(value))
+        return translate(value);
+    static const QString invalidStatus = QStringLiteral("Received invalid status code: ");
+    if (value.startsWith(invalidStatus)) {
+        bool isNumber = false;
+        const int code = value.mid(invalidStatus.size()).toInt(&isNumber);
+        if (isNumber)
+            return translate("invalid_status_code", {{QStringLiteral("code"), code}});
+    }
+    return value;
+}
+
+QString translateDisplayName(const std::optional<QString>& displayName)
+{
+    const QString key = tranKeyMaker(displayName);
+    if (AppLocalizations::current().localizedStrings().contains(key))
+        return translate(key);
+    // A name the tables do not know is shown in the back end's own wording, not as a key.
+    return displayName.value_or(QString()).trimmed();
 }
 
 void showErrorMessage(QWidget* context, AppSession& session, const QString& message)

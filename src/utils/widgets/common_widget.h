@@ -19,9 +19,12 @@ public:
     static void toast(const QString& message, std::optional<ToastTypes> type = std::nullopt);
 };
 
-// The three time-out keys of failed calls become their translation; other texts stay as they
-// are.
+// The failure texts this terminal makes (time-out keys, fixed fallbacks, a bare status code)
+// become their translation; a back end's own message stays as it is.
 QString shouldTranslateValue(const QString& value);
+// A display name from the back end (a role's): its translation when the tables have the key
+// tranKeyMaker makes of it, else the name as the back end wrote it.
+QString translateDisplayName(const std::optional<QString>& displayName);
 
 // For a screen's error observer: shows a non-empty message in an error banner on the screen's
 // window and, for an "unauthenticated." answer, signs out and returns to the login screen.

@@ -55,7 +55,7 @@ protected:
     {
         usePicker();
         build();
-        ASSERT_TRUE(test::await(users().login(ownerEmail, ownerPassword)));
+        ASSERT_TRUE(test::await(users().login(ownerEmail, ownerPassword)).ok());
         chooseStore();
     }
 

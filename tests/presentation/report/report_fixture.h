@@ -40,7 +40,7 @@ protected:
     void signIn(const char* storeType = "mart", QStringList permissions = test::allPermissions())
     {
         build();
-        ASSERT_TRUE(test::await(locator.get<UserStore>().login(ownerEmail, ownerPassword)));
+        ASSERT_TRUE(test::await(locator.get<UserStore>().login(ownerEmail, ownerPassword)).ok());
         auto chosen = std::make_shared<StoreModel>(StoreModel::fromJson(*backend.store(storeId)));
         ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(chosen)));
         auto store = std::make_shared<StoreModel>(test::storeOf(storeType, permissions));

@@ -1,24 +1,21 @@
 #include "presentation/setting/store/setting_store.h"
 
-#include <QPointer>
-
-#include "core/async/detach.h"
 #include "domain/repositories/device_settings.h"
 
 SettingStore::SettingStore(DeviceSettings& settings, QObject* parent)
     : QObject(parent), m_settings(settings)
 {
-    detach(loadPrinter());
+    loadPrinter();
 }
 
-QCoro::Task<void> SettingStore::loadPrinter()
+void SettingStore::loadPrinter()
 {
-    QPointer self(this);
-    auto printer = co_await m_settings.getPrinter();
-    if (!self)
-        co_return;
-    m_printer = std::move(printer);
-    emit printerChanged();
+    // A stored printer that cannot be read leaves none, and nothing is shown.
+    QCoro::Task<std::shared_ptr<PrinterModel>> work = m_settings.getPrinter();
+    m_loading.start(std::move(work), [this](const std::shared_ptr<PrinterModel>& printer) {
+        m_printer = printer;
+        emit printerChanged();
+    });
 }
 
 QCoro::Task<bool> SettingStore::savePrinter(std::shared_ptr<PrinterModel> printer)

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/store/store_action.h"
+
 class DeviceSettings;
 struct PrinterModel;
 
@@ -28,8 +30,9 @@ signals:
     void printerChanged();
 
 private:
-    QCoro::Task<void> loadPrinter();
+    void loadPrinter();
 
     DeviceSettings& m_settings;
     std::shared_ptr<PrinterModel> m_printer;
+    StoreAction m_loading {nullptr};
 };

@@ -10,7 +10,6 @@
 #include <QCoro/QCoroTask>
 
 #include "core/store/error_store.h"
-#include "core/store/observable_future.h"
 #include "core/store/store_action.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/product.h"
@@ -33,47 +32,43 @@ inline bool isSendTempAccepted(const SendTempResult& result)
     return accepted && *accepted;
 }
 
+// The collaborators of StoreStore, none owned by the store.
+struct StoreUseCases {
+    GetStoresUseCase& getStores;
+    GetStoreUseCase& getStore;
+    GetLocalStoreUseCase& getLocalStore;
+    SaveLocalStoreUseCase& saveLocalStore;
+    InsertStoreUseCase& insertStore;
+    UpdateStoreUseCase& updateStore;
+    UpdateStoreSettingUseCase& updateStoreSetting;
+    DeleteStoreUseCase& deleteStore;
+    GetStoreRolesUseCase& getStoreRoles;
+    HasUnsyncDataUseCase& hasUnsyncData;
+    SendTempProductsUseCase& sendTempProducts;
+    SendTempCustomersUseCase& sendTempCustomers;
+    SendTempOrdersUseCase& sendTempOrders;
+    ClearLocalDataUseCase& clearLocalData;
+    SyncProductsUseCase& syncProducts;
+    SyncCustomersUseCase& syncCustomers;
+};
+
 // The stores of the signed-in account and, above all, the current store: the one this terminal
 // works in. It also owns the push of every record made while the back end was out of reach.
 // One instance lives for the whole process; a restart of the screen tree keeps it.
+//
+// Every request runs through a StoreAction and tells its caller the outcome; a failure goes
+// into the store's error state, which the store screens watch. Reading and selecting the
+// terminal's own store stay quiet: their callers get the answer.
 class StoreStore : public QObject {
     Q_OBJECT
 public:
-    // The collaborators, none owned by the store.
-    struct UseCases {
-        GetStoresUseCase& getStores;
-        GetStoreUseCase& getStore;
-        GetLocalStoreUseCase& getLocalStore;
-        SaveLocalStoreUseCase& saveLocalStore;
-        InsertStoreUseCase& insertStore;
-        UpdateStoreUseCase& updateStore;
-        UpdateStoreSettingUseCase& updateStoreSetting;
-        DeleteStoreUseCase& deleteStore;
-        GetStoreRolesUseCase& getStoreRoles;
-        HasUnsyncDataUseCase& hasUnsyncData;
-        SendTempProductsUseCase& sendTempProducts;
-        SendTempCustomersUseCase& sendTempCustomers;
-        SendTempOrdersUseCase& sendTempOrders;
-        ClearLocalDataUseCase& clearLocalData;
-        SyncProductsUseCase& syncProducts;
-        SyncCustomersUseCase& syncCustomers;
-    };
-
     // Starts init() without waiting for it.
     StoreStore(
-        UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+        StoreUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~StoreStore() override;
 
     ErrorStore& errorStore() { return *m_errorStore; }
 
-    const ObservableFuture<StoresResponse>& fetchStoresFuture() const
-    {
-        return m_fetchStoresFuture;
-    }
-    const ObservableFuture<StoreRolesResponse>& fetchStoreRolesFuture() const
-    {
-        return m_fetchStoreRolesFuture;
-    }
     const std::optional<StoresResponse>& storesResponse() const { return m_storesResponse; }
     const std::optional<StoreRolesResponse>& storeRolesResponse() const
     {
@@ -83,40 +78,47 @@ public:
     const std::shared_ptr<StoreModel>& currentStore() const { return m_currentStore; }
     const std::shared_ptr<Currency>& primaryCurrency() const { return m_primaryCurrency; }
     const std::shared_ptr<Currency>& secondaryCurrency() const { return m_secondaryCurrency; }
-    bool success() const { return m_success; }
     // The store list is being fetched.
-    bool loading() const { return m_fetchStoresFuture.pending(); }
+    bool loading() const { return m_fetchingStores.loading(); }
+    // The roles are being fetched.
+    bool loadingRoles() const { return m_fetchingRoles.loading(); }
     bool isRestaurant() const;
     bool shouldHaveIngredient() const;
 
     void setStore(std::shared_ptr<StoreModel> store);
-    // Changes the store in memory only; logout uses it to forget the store.
+    // Changes the store in memory only; the sign-out uses it to forget the store.
     void setCurrentStore(std::shared_ptr<StoreModel> store);
 
     // Reads the saved store, then refreshes it from the back end: nothing when no store is
     // saved, true after a refresh, false when the refresh failed (the saved copy stays).
     QCoro::Task<std::optional<bool>> init();
-    // Both return before the answer arrives.
-    QCoro::Task<void> getStores(std::optional<bool> save = std::nullopt);
-    QCoro::Task<void> getStoreRoles();
-    // Selects the store on this terminal; false when it could not be written.
+    // The stores of the account into storesResponse; the newest request wins. With save true
+    // the local list is replaced by the answer. A screen that must not wait detaches it.
+    QCoro::Task<ActionOutcome<StoresResponse>> getStores(std::optional<bool> save = std::nullopt);
+    // The roles that may be given in the current store into storeRolesResponse.
+    QCoro::Task<ActionOutcome<StoreRolesResponse>> getStoreRoles();
+    // Selects the store on this terminal, in memory at once; false when it could not be
+    // written.
     QCoro::Task<bool> saveLocalStore(std::shared_ptr<StoreModel> store);
     // The store form's three requests, each on `store` (an empty record when none is set). A
-    // failure puts its text into the error store and leaves `store` as it was; insert and
-    // update keep the back end's answer in `store`; remove gives the back end's success flag.
+    // failure leaves `store` as it was; insert and update keep the back end's answer in
+    // `store`; remove gives the back end's success flag.
     QCoro::Task<ActionOutcome<StoreModel>> insert();
     QCoro::Task<ActionOutcome<StoreModel>> update();
     QCoro::Task<ActionOutcome<bool>> remove();
     // One of the three runs.
     bool saving() const { return m_saving.loading(); }
-    QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData formData);
+    // Sends the current store's settings; when done they are in `currentStore` and stored.
+    QCoro::Task<ActionOutcome<bool>> updateSetting(UpdateStoreSettingFormData formData);
+    bool updatingSetting() const { return m_updatingSetting.loading(); }
     // Products, then customers, then orders. Never throws. True only when the back end took
     // everything and no unsent record remains. A push asked for while one runs waits for it,
     // then reads the records afresh and pushes what is left, so no record is sent twice.
     QCoro::Task<SendTempResult> sendTempData();
-    bool isSendingTempData() const { return m_pushRunning; }
-    QCoro::Task<ProductsResponse> syncProducts();
-    QCoro::Task<CustomersResponse> syncCustomers();
+    bool isSendingTempData() const { return m_pushing.loading(); }
+    // Uploads the unsent records of each kind, then downloads the current store's catalogue.
+    QCoro::Task<ActionOutcome<ProductsResponse>> syncProducts();
+    QCoro::Task<ActionOutcome<CustomersResponse>> syncCustomers();
     // Deletes the local products, customers, orders and categories.
     QCoro::Task<bool> clearLocalData();
     // Whether customers, products or orders made here still wait for the back end.
@@ -125,43 +127,40 @@ public:
     QString toString() const;
 
 signals:
-    void fetchStoresFutureChanged();
-    void fetchStoreRolesFutureChanged();
     void storesResponseChanged();
     void storeRolesResponseChanged();
     void storeChanged();
     void currentStoreChanged();
     void primaryCurrencyChanged();
     void secondaryCurrencyChanged();
-    void successChanged();
     void loadingChanged();
+    void loadingRolesChanged();
     void savingChanged();
+    void updatingSettingChanged();
     // The push that was running has ended.
     void tempDataSent();
 
 private:
     // Sends the store being edited through an insert or update and keeps the answer.
     template <class UseCase> QCoro::Task<ActionOutcome<StoreModel>> save(UseCase& useCase);
-    void setSuccess(bool success);
     // The current store and its two currencies, in one step.
     void selectInMemory(std::shared_ptr<StoreModel> store);
-    QCoro::Task<void> fetchStores(std::optional<bool> save, std::uint64_t stamp);
-    QCoro::Task<void> fetchStoreRoles(std::uint64_t stamp);
-    QCoro::Task<SendTempResult> pushTempData();
 
-    UseCases m_useCases;
+    StoreUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
-    StoreAction m_saving;
+    StoreAction m_fetchingStores {m_errorStore.get(), StoreAction::Runs::newestWins};
+    StoreAction m_fetchingRoles {m_errorStore.get(), StoreAction::Runs::newestWins};
+    StoreAction m_saving {m_errorStore.get()};
+    StoreAction m_updatingSetting {m_errorStore.get()};
+    StoreAction m_syncing {m_errorStore.get()};
+    StoreAction m_reading {nullptr};
+    StoreAction m_selecting {nullptr};
+    StoreAction m_pushing {nullptr};
 
-    ObservableFuture<StoresResponse> m_fetchStoresFuture;
-    ObservableFuture<StoreRolesResponse> m_fetchStoreRolesFuture;
     std::optional<StoresResponse> m_storesResponse;
     std::optional<StoreRolesResponse> m_storeRolesResponse;
     std::shared_ptr<StoreModel> m_store;
     std::shared_ptr<StoreModel> m_currentStore;
     std::shared_ptr<Currency> m_primaryCurrency;
     std::shared_ptr<Currency> m_secondaryCurrency;
-    bool m_success = false;
-
-    bool m_pushRunning = false;
 };

@@ -14,6 +14,7 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/table_widget.h"
 #include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QString role(const StoreModel& store)
 {
     if (!store.role || !store.role->displayName)
         return QStringLiteral("-");
-    return translate(tranKeyMaker(store.role->displayName));
+    return translateDisplayName(store.role->displayName);
 }
 
 QString storeType(const StoreModel& store)

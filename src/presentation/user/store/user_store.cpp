@@ -1,21 +1,61 @@
 #include "presentation/user/store/user_store.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include "core/async/detach.h"
-#include "utils/api_error_util.h"
-#include "utils/widgets/common_widget.h"
 
 namespace {
 
-void toastFailure(std::exception_ptr error)
-{
-    CommonWidget::toast(shouldTranslateValue(ApiErrorUtil::handleError(error)));
-}
-
 // Coroutines here never hold a temporary inside a co_await expression: GCC 12 may destroy such
 // a temporary twice. Arguments are built in named locals first.
+
+// The three saves of a sign-in, each awaited: login flag, account, token.
+QCoro::Task<void> keepSignIn(
+    UserUseCases useCases, std::shared_ptr<User> user, std::optional<QString> token)
+{
+    User saved = user ? *user : User {};
+    co_await useCases.saveLoginStatus.call(true);
+    co_await useCases.saveAuthUser.call(std::move(saved));
+    QString tokenText = token.value_or(QString());
+    co_await useCases.saveToken.call(std::move(tokenText));
+}
+
+// The work of a sign-in: the request, then the sign-in kept. Touches no store.
+QCoro::Task<std::shared_ptr<User>> signInWork(UserUseCases useCases, LoginParams params)
+{
+    LoginResponse answer = co_await useCases.login.call(std::move(params));
+    co_await keepSignIn(useCases, answer.data, answer.token);
+    std::shared_ptr<User> user = answer.data;
+    co_return user;
+}
+
+QCoro::Task<std::shared_ptr<User>> registerWork(UserUseCases useCases, RegisterFormData form)
+{
+    RegisterResponse answer = co_await useCases.registerUser.call(std::move(form));
+    co_await keepSignIn(useCases, answer.user, answer.token);
+    std::shared_ptr<User> user = answer.user;
+    co_return user;
+}
+
+QCoro::Task<User> updateProfileWork(UserUseCases useCases, User record)
+{
+    User answer = co_await useCases.updateUserProfile.call(std::move(record));
+    // The stored account follows the answer; its write is not waited for.
+    detach(useCases.saveAuthUser.call(answer));
+    co_return answer;
+}
+
+// A sign-in's outcome as its callers see it: true when done.
+ActionOutcome<bool> signInOutcome(const ActionOutcome<std::shared_ptr<User>>& outcome)
+{
+    ActionOutcome<bool> result;
+    result.status = outcome.status;
+    result.error = outcome.error;
+    result.failure = outcome.failure;
+    if (outcome.ok())
+        result.value = true;
+    return result;
+}
 
 // Diagnostics never show a password.
 QString describe(const std::shared_ptr<User>& user)
@@ -39,14 +79,14 @@ QString describe(bool value)
 
 } // namespace
 
-UserStore::UserStore(UseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
-      m_saving(m_errorStore.get())
+UserStore::UserStore(UserUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
 {
+    connect(&m_signingIn, &StoreAction::loadingChanged, this, &UserStore::isLoadingChanged);
+    connect(&m_fetchingStaff, &StoreAction::loadingChanged, this, &UserStore::isLoadingChanged);
+    connect(&m_registering, &StoreAction::loadingChanged, this, &UserStore::registeringChanged);
     connect(&m_saving, &StoreAction::loadingChanged, this, &UserStore::savingChanged);
-    m_successTimer.setSingleShot(true);
-    m_successTimer.setInterval(successPulseMsecs);
-    connect(&m_successTimer, &QTimer::timeout, this, &UserStore::onSuccessSettled);
+    connect(&m_account, &StoreAction::loadingChanged, this, &UserStore::updatingAccountChanged);
 
     m_isCheckIn = m_useCases.isCheckIn.call();
     detach(loadLoginStatus());
@@ -57,24 +97,24 @@ UserStore::~UserStore() = default;
 
 QCoro::Task<void> UserStore::loadLoginStatus()
 {
-    QPointer<UserStore> self(this);
-    const bool loggedIn = co_await m_useCases.isLoggedIn.call();
-    if (self)
-        setLoggedIn(loggedIn);
+    QCoro::Task<bool> work = m_useCases.isLoggedIn.call();
+    co_await m_starting.run(std::move(work), [this](bool loggedIn) { setLoggedIn(loggedIn); });
 }
 
 QCoro::Task<void> UserStore::loadAuthUser()
 {
-    QPointer<UserStore> self(this);
     const std::uint64_t before = m_authUserChanges;
-    User user = co_await m_useCases.getAuthUser.call();
-    // A sign-in that finished meanwhile holds the newer account; the start-up answer is stale.
-    if (self && m_authUserChanges == before)
-        setAuthUser(std::make_shared<User>(std::move(user)));
-    if (self) {
-        m_authUserLoaded = true;
-        emit authUserLoaded();
-    }
+    QCoro::Task<User> work = m_useCases.getAuthUser.call();
+    const ActionOutcome<User> outcome
+        = co_await m_starting.run(std::move(work), [this, before](const User& user) {
+              // A sign-in that finished meanwhile holds the newer account; this one is stale.
+              if (m_authUserChanges == before)
+                  setAuthUser(std::make_shared<User>(user));
+          });
+    if (outcome.status == ActionStatus::abandoned)
+        co_return;
+    m_authUserLoaded = true;
+    emit authUserLoaded();
 }
 
 void UserStore::setAuthUser(std::shared_ptr<User> user)
@@ -102,23 +142,6 @@ void UserStore::setHasConnection(bool hasConnection)
     emit hasConnectionChanged();
 }
 
-void UserStore::setSuccess(bool success)
-{
-    if (m_success == success)
-        return;
-    m_success = success;
-    emit successChanged();
-    m_successTimer.start();
-}
-
-void UserStore::onSuccessSettled()
-{
-    if (m_success == m_successSeen)
-        return;
-    m_successSeen = m_success;
-    setSuccess(false);
-}
-
 void UserStore::setLoggedIn(bool loggedIn)
 {
     m_isLoggedIn = loggedIn;
@@ -131,70 +154,39 @@ void UserStore::setCheckIn(bool checkIn)
     emit isCheckInChanged();
 }
 
-QCoro::Task<void> UserStore::keepSignIn(std::shared_ptr<User> user, std::optional<QString> token)
+void UserStore::signedIn(const std::shared_ptr<User>& user)
 {
-    User saved = user ? *user : User {};
-    co_await m_useCases.saveLoginStatus.call(true);
-    co_await m_useCases.saveAuthUser.call(std::move(saved));
-    QString tokenText = token.value_or(QString());
-    co_await m_useCases.saveToken.call(std::move(tokenText));
+    setAuthUser(user);
+    setLoggedIn(true);
 }
 
-QCoro::Task<bool> UserStore::login(QString emailOrPhone, QString password)
+QCoro::Task<ActionOutcome<bool>> UserStore::login(QString emailOrPhone, QString password)
 {
-    const std::uint64_t stamp = m_loginFuture.start();
-    emit loginFutureChanged();
-    emit isLoadingChanged();
-    std::exception_ptr failure;
-    try {
-        LoginParams params {emailOrPhone, password};
-        LoginResponse answer = co_await m_useCases.login.call(std::move(params));
-        if (m_loginFuture.fulfil(stamp, answer)) {
-            emit loginFutureChanged();
-            emit isLoadingChanged();
-        }
-        setAuthUser(answer.data);
-        co_await keepSignIn(answer.data, answer.token);
-        setLoggedIn(true);
-        setSuccess(true);
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (m_loginFuture.reject(stamp)) {
-        emit loginFutureChanged();
-        emit isLoadingChanged();
-    }
-    toastFailure(failure);
-    setLoggedIn(false);
-    setSuccess(false);
-    std::rethrow_exception(failure);
+    // Whatever was typed, an e-mail address or a phone number, goes out as the e-mail.
+    LoginParams params {emailOrPhone, password};
+    QCoro::Task<std::shared_ptr<User>> work = signInWork(m_useCases, std::move(params));
+    ActionOutcome<std::shared_ptr<User>> outcome = co_await m_signingIn.run(
+        std::move(work), [this](const std::shared_ptr<User>& user) { signedIn(user); });
+    if (outcome.status == ActionStatus::failed)
+        setLoggedIn(false);
+    ActionOutcome<bool> result = signInOutcome(outcome);
+    co_return result;
 }
 
-QCoro::Task<bool> UserStore::registerUser(
+QCoro::Task<ActionOutcome<bool>> UserStore::registerUser(
     QString confirmPassword, QString email, QString name, QString password, QString phone)
 {
-    const std::uint64_t stamp = m_registerFuture.start();
-    emit registerFutureChanged();
     RegisterFormData form {name, email, phone, password, confirmPassword};
-    try {
-        RegisterResponse answer = co_await m_useCases.registerUser.call(std::move(form));
-        if (m_registerFuture.fulfil(stamp, answer))
-            emit registerFutureChanged();
-        setUser(answer.user);
-        setAuthUser(answer.user);
-        co_await keepSignIn(answer.user, answer.token);
-        setLoggedIn(true);
-        setSuccess(true);
-        co_return true;
-    } catch (...) {
-        if (m_registerFuture.reject(stamp))
-            emit registerFutureChanged();
-        toastFailure(std::current_exception());
-    }
-    setLoggedIn(false);
-    setSuccess(false);
-    co_return false;
+    QCoro::Task<std::shared_ptr<User>> work = registerWork(m_useCases, std::move(form));
+    ActionOutcome<std::shared_ptr<User>> outcome
+        = co_await m_registering.run(std::move(work), [this](const std::shared_ptr<User>& user) {
+              setUser(user);
+              signedIn(user);
+          });
+    if (outcome.status == ActionStatus::failed)
+        setLoggedIn(false);
+    ActionOutcome<bool> result = signInOutcome(outcome);
+    co_return result;
 }
 
 QCoro::Task<void> UserStore::logout()
@@ -204,24 +196,25 @@ QCoro::Task<void> UserStore::logout()
     co_await m_useCases.saveLoginStatus.call(false);
 }
 
-QCoro::Task<bool> UserStore::checkIn()
+QCoro::Task<ActionOutcome<bool>> UserStore::checkIn()
 {
-    const bool result = co_await m_useCases.setUserCheckIn.call(true);
-    setCheckIn(true);
-    co_return result;
+    QCoro::Task<bool> work = m_useCases.setUserCheckIn.call(true);
+    return m_checking.run(std::move(work), [this](bool) { setCheckIn(true); });
 }
 
-QCoro::Task<bool> UserStore::checkOut()
+QCoro::Task<ActionOutcome<bool>> UserStore::checkOut()
 {
     // Cleared in memory first: a rebuild of the root view while the save runs must not bring
     // the home grid back.
     setCheckIn(false);
-    const bool saved = co_await m_useCases.setUserCheckIn.call(false);
-    co_return saved;
+    QCoro::Task<bool> work = m_useCases.setUserCheckIn.call(false);
+    return m_checking.run(std::move(work));
 }
 
 void UserStore::clearStoreUsers()
 {
+    // An answer still on its way belongs to the account or store being left.
+    m_fetchingStaff.supersede();
     m_storeUsersResponse.reset();
     m_usersResponse.reset();
     m_filteredUsers.clear();
@@ -229,59 +222,23 @@ void UserStore::clearStoreUsers()
     emit usersResponseChanged();
 }
 
-QCoro::Task<void> UserStore::getStoreUsers()
+QCoro::Task<ActionOutcome<UsersResponse>> UserStore::getStoreUsers()
 {
-    setSuccess(false);
-    const std::uint64_t stamp = m_fetchUsersFuture.start();
-    emit fetchUsersFutureChanged();
-    emit isLoadingChanged();
-    detach(fetchStoreUsers(stamp));
-    co_return;
+    QCoro::Task<UsersResponse> work = m_useCases.getStoreUsers.call();
+    return m_fetchingStaff.run(std::move(work), [this](const UsersResponse& answer) {
+        m_storeUsersResponse = answer;
+        emit storeUsersResponseChanged();
+    });
 }
 
-QCoro::Task<void> UserStore::fetchStoreUsers(std::uint64_t stamp)
+QCoro::Task<ActionOutcome<UsersResponse>> UserStore::getUsers()
 {
-    QPointer<UserStore> self(this);
-    std::optional<UsersResponse> answer;
-    try {
-        answer = co_await m_useCases.getStoreUsers.call();
-    } catch (...) {
-        if (!self)
-            co_return;
-        if (m_fetchUsersFuture.reject(stamp)) {
-            emit fetchUsersFutureChanged();
-            emit isLoadingChanged();
-        }
-        toastFailure(std::current_exception());
-        setSuccess(true);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (m_fetchUsersFuture.fulfil(stamp, answer)) {
-        emit fetchUsersFutureChanged();
-        emit isLoadingChanged();
-    }
-    m_storeUsersResponse = std::move(answer);
-    emit storeUsersResponseChanged();
-    setSuccess(true);
-}
-
-QCoro::Task<UsersResponse> UserStore::getUsers()
-{
-    setSuccess(false);
-    try {
-        GetUsersParams params;
-        UsersResponse answer = co_await m_useCases.getUsers.call(std::move(params));
+    GetUsersParams params;
+    QCoro::Task<UsersResponse> work = m_useCases.getUsers.call(std::move(params));
+    return m_fetchingUsers.run(std::move(work), [this](const UsersResponse& answer) {
         m_usersResponse = answer;
         emit usersResponseChanged();
-        setSuccess(true);
-        co_return answer;
-    } catch (...) {
-        toastFailure(std::current_exception());
-    }
-    setSuccess(true);
-    co_return UsersResponse {};
+    });
 }
 
 QCoro::Task<ActionOutcome<User>> UserStore::insert()
@@ -313,29 +270,19 @@ QCoro::Task<ActionOutcome<bool>> UserStore::addOrChangeRole(
     return m_saving.run(std::move(work));
 }
 
-QCoro::Task<bool> UserStore::changePassword(
+QCoro::Task<ActionOutcome<bool>> UserStore::changePassword(
     QString currentPassword, QString newPassword, QString confirmNewPassword)
 {
     ChangePasswordFormData form {currentPassword, newPassword, confirmNewPassword};
-    try {
-        co_return co_await m_useCases.changePassword.call(std::move(form));
-    } catch (...) {
-        toastFailure(std::current_exception());
-        throw;
-    }
+    QCoro::Task<bool> work = m_useCases.changePassword.call(std::move(form));
+    return m_account.run(std::move(work));
 }
 
-QCoro::Task<User> UserStore::updateProfile()
+QCoro::Task<ActionOutcome<User>> UserStore::updateProfile()
 {
     User record = m_authUser ? *m_authUser : User {};
-    try {
-        User answer = co_await m_useCases.updateUserProfile.call(std::move(record));
-        detach(m_useCases.saveAuthUser.call(answer));
-        co_return answer;
-    } catch (...) {
-        toastFailure(std::current_exception());
-        throw;
-    }
+    QCoro::Task<User> work = updateProfileWork(m_useCases, std::move(record));
+    return m_account.run(std::move(work));
 }
 
 QString UserStore::toString() const
@@ -344,7 +291,7 @@ QString UserStore::toString() const
     for (const auto& user : m_filteredUsers)
         usersText << describe(user);
     const QStringList lines {
-        QStringLiteral("fetchUsersFuture: ") + m_fetchUsersFuture.toString(),
+        QStringLiteral("fetchingStaff: ") + describe(m_fetchingStaff.loading()),
         QStringLiteral("usersResponse: ") + describe(m_usersResponse),
         QStringLiteral("storeUsersResponse: ") + describe(m_storeUsersResponse),
         QStringLiteral("filteredUsers: [") + usersText.join(QStringLiteral(", ")) + u']',
@@ -352,10 +299,9 @@ QString UserStore::toString() const
         QStringLiteral("user: ") + describe(m_user),
         QStringLiteral("role: ")
             + (m_role ? QString::fromStdString(m_role->toJson().dump()) : QStringLiteral("null")),
-        QStringLiteral("success: ") + describe(m_success),
         QStringLiteral("hasConnection: ") + describe(m_hasConnection),
-        QStringLiteral("loginFuture: ") + m_loginFuture.toString(),
-        QStringLiteral("registerFuture: ") + m_registerFuture.toString(),
+        QStringLiteral("signingIn: ") + describe(signingIn()),
+        QStringLiteral("registering: ") + describe(registering()),
         QStringLiteral("isLoading: ") + describe(isLoading()),
     };
     return lines.join(u'\n');

@@ -1,0 +1,60 @@
+#include "presentation/user/sign_out_flow.h"
+
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+// Why the sign-out stopped: the failure's own text, or a sentence for a refused upload.
+QString refusedUploadText(const SendTempResult& result)
+{
+    if (std::holds_alternative<bool>(result))
+        return translate("unsent_records_refused");
+    return std::get<QString>(result);
+}
+
+} // namespace
+
+QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
+{
+    // Copied into the frame: the flow object may be a temporary of the caller.
+    const SignOutFlow flow = *this;
+    const bool unsynced = co_await flow.stores.hasUnsyncData();
+    if (unsynced) {
+        const std::optional<UnsentRecordsChoice> choice = co_await ask();
+        if (!choice)
+            co_return SignOutResult::kept;
+        if (*choice == UnsentRecordsChoice::syncAndLogout) {
+            const SendTempResult pushed = co_await flow.stores.sendTempData();
+            if (!isSendTempAccepted(pushed)) {
+                if (tell)
+                    tell(refusedUploadText(pushed));
+                co_return SignOutResult::pushFailed;
+            }
+        }
+    }
+    co_await flow.signOut();
+    co_return SignOutResult::signedOut;
+}
+
+QCoro::Task<void> SignOutFlow::signOut() const
+{
+    const SignOutFlow flow = *this;
+    flow.stores.setCurrentStore(nullptr);
+    flow.orders.reset();
+    co_await flow.users.logout();
+    co_await flow.stores.clearLocalData();
+    forgetStoredSignIn(flow.preferences);
+    // The language chooser comes first again at the next start.
+    flow.preferences.remove(QString::fromLatin1(SharedPreferenceHelper::currentLanguageKey));
+}
+
+void forgetStoredSignIn(PreferenceStore& preferences)
+{
+    preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), false);
+    preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+}
