@@ -237,7 +237,18 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cartModel = new RecordTableModel<Stock>(
         {
             {QStringLiteral("name"), [] { return translate("product_name"); },
-                [](const Stock& s) { return QVariant(nameOfLine(s)); }, true},
+                [](const Stock& s) { return QVariant(nameOfLine(s)); }, true,
+                [this](const Stock& s) {
+                    // Product lines lead with the product's picture.
+                    if (!s.product)
+                        return QVariant();
+                    QPointer<RecordTableView> cart = m_cart;
+                    return QVariant(productPicture(s.product->imageUpload.value_or(QString()),
+                        s.product->imageUrl.value_or(QString()), [cart] {
+                            if (cart)
+                                cart->viewport()->update();
+                        }));
+                }},
             {QStringLiteral("quantity"), [] { return translate("quantity"); },
                 [amount](const Stock& s) {
                     return QVariant(helpers::formatNumber(s.quantity.value_or(0.0))
@@ -263,11 +274,17 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cart->setObjectName(QStringLiteral("stockCart"));
     m_cart->setModel(m_cartModel);
     m_cart->setNarrow(true);
+    m_cart->setIconSize(QSize(40, 40));
     // The names and notes take the room the numbers leave.
     for (const char* key : {"quantity", "operation", "amount"})
         m_cart->horizontalHeader()->setSectionResizeMode(
             m_cartModel->columnOf(QString::fromLatin1(key)), QHeaderView::ResizeToContents);
     layout->addWidget(m_cart, 1);
+    m_cartEmpty = new QLabel(panel);
+    m_cartEmpty->setObjectName(QStringLiteral("cartEmpty"));
+    m_cartEmpty->setAlignment(Qt::AlignCenter);
+    m_cartEmpty->setEnabled(false);
+    layout->addWidget(m_cartEmpty, 1);
     auto* totals = new QHBoxLayout;
     m_totalLabel = new QLabel(panel);
     m_total = new QLabel(panel);
@@ -371,6 +388,8 @@ void StockAdjustmentScreen::showTiles()
 void StockAdjustmentScreen::showCart()
 {
     m_cartModel->setRecords(m_store.items());
+    m_cart->setVisible(!m_store.items().empty());
+    m_cartEmpty->setVisible(m_store.items().empty());
     m_total->setText(QStringLiteral("(") + helpers::formatNumber(m_store.totalQuantity())
         + QStringLiteral(") ")
         + helpers::getAmountWithCurrency(m_store.getTotal(), m_stores.primaryCurrency().get()));
@@ -379,10 +398,11 @@ void StockAdjustmentScreen::showCart()
 void StockAdjustmentScreen::showSupplier()
 {
     const auto& supplier = m_store.supplier();
-    m_supplierButton->setIcon(
-        AppIcons::icon(QStringLiteral("person"), supplier ? QColor(0x43, 0xA0, 0x47) : QColor()));
+    m_supplierButton->setIcon(supplier
+            ? AppIcons::icon(QStringLiteral("person"), QColor(0x43, 0xA0, 0x47))
+            : AppIcons::icon(QStringLiteral("person_add")));
     m_supplierButton->setText(
-        supplier ? supplier->name.value_or(QString()) : translate("supplier_name"));
+        supplier ? supplier->name.value_or(QString()) : translate("supplier"));
 }
 
 QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(
@@ -454,6 +474,9 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     // The line's own operation, never the one last picked for another line.
     operation->setCurrentIndex(
         std::max(0, operation->findData(line->operation.value_or(QStringLiteral("add")))));
+    auto* operationLabel = new QLabel(translate("operation"), content);
+    operationLabel->setProperty("fieldLabel", true);
+    layout->addWidget(operationLabel);
     layout->addWidget(operation);
     auto* note = new TextFieldWidget(content);
     note->setObjectName(QStringLiteral("lineNote"));
@@ -506,13 +529,17 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
     const auto fill = [this, list] {
         list->clear();
         for (const auto& s : m_store.suppliers())
-            if (s)
-                list->addItem(s->name.value_or(QString()) + u'\n' + s->email.value_or(QString())
-                    + QStringLiteral("  ") + s->phone.value_or(QString()));
+            if (s) {
+                QStringList contact;
+                for (const auto& part : {s->email, s->phone})
+                    if (part && !part->isEmpty())
+                        contact << *part;
+                list->addItem(s->name.value_or(QString()) + u'\n' + contact.join(u' '));
+            }
     };
     fill();
     QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, translate("supplier_name"), std::nullopt, this);
+        = new ConfirmDialog(content, translate("supplier"), std::nullopt, this);
     dialog->setObjectName(QStringLiteral("supplierPicker"));
     dialog->confirmButton()->hide();
     connect(&m_store, &StockStore::suppliersChanged, list, fill);
@@ -548,13 +575,17 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickViewSupplier()
     const auto supplier = m_store.supplier();
     if (!supplier)
         co_return;
-    auto* content = new QLabel(supplier->name.value_or(QString()) + u'\n'
-        + supplier->email.value_or(QString()) + u'\n' + supplier->phone.value_or(QString()) + u'\n'
-        + supplier->address.value_or(QString()));
+    QStringList lines;
+    for (const auto& [key, value] :
+        {std::pair {"name", supplier->name}, std::pair {"email", supplier->email},
+            std::pair {"phone", supplier->phone}, std::pair {"address", supplier->address}})
+        lines << translate(QString::fromLatin1(key)) + QStringLiteral(": ")
+                + value.value_or(QString());
+    auto* content = new QLabel(lines.join(u'\n'));
     content->setTextFormat(Qt::PlainText);
     content->setObjectName(QStringLiteral("supplierDetails"));
     QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, translate("supplier_name"), translate("ok"), this);
+        = new ConfirmDialog(content, translate("supplier"), translate("ok"), this);
     dialog->setObjectName(QStringLiteral("supplierView"));
     dialog->cancelButton()->setText(translate("remove_from_cart"));
     dialog->cancelButton()->setObjectName(QStringLiteral("removeSupplier"));
@@ -689,6 +720,7 @@ void StockAdjustmentScreen::retranslate()
     m_search->setPlaceholderText(translate("search_product"));
     m_done->setText(translate("done"));
     m_totalLabel->setText(translate("total"));
+    m_cartEmpty->setText(translate("cart_empty"));
     m_clear->setText(translate("clear"));
     m_submit->setText(translate("submit"));
     m_cartModel->retranslate();

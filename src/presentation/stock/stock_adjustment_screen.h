@@ -83,6 +83,7 @@ private:
     QWidget* m_cartPanel;
     RecordTableModel<Stock>* m_cartModel;
     RecordTableView* m_cart;
+    QLabel* m_cartEmpty;
     QLabel* m_totalLabel;
     QLabel* m_total;
     QPushButton* m_clear;

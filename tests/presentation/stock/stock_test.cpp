@@ -270,6 +270,29 @@ TEST_F(StockHistoryTest, PagesAndFiltersByTextAndType)
     EXPECT_EQ(lastQuery("search"), QString());
 }
 
+TEST_F(StockHistoryTest, TheNarrowListLabelsEveryFigure)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
+    window->resize(1000, 900);
+    auto* table = find<RecordTableView>("stockTable");
+    ASSERT_TRUE(test::waitUntil([&] { return table->narrow(); }));
+    auto* model = static_cast<RecordModelBase*>(table->model());
+    const auto cell = [&](int row, const char* key) {
+        return model->index(row, model->columnOf(QString::fromLatin1(key)));
+    };
+    EXPECT_TRUE(table->isColumnHidden(model->columnOf(QStringLiteral("quantity"))));
+    EXPECT_FALSE(table->isColumnHidden(model->columnOf(QStringLiteral("stock_in"))));
+    EXPECT_EQ(cell(0, "item").data().toString(), QStringLiteral("Flour · Ingredient\nUsed"));
+    EXPECT_EQ(cell(1, "item").data().toString(), QStringLiteral("Soap\nLost"));
+    EXPECT_EQ(cell(1, "stock_in").data().toString(), QStringLiteral("Stock in: 24"));
+    EXPECT_EQ(
+        cell(1, "stock_in").data(Qt::ForegroundRole).value<QColor>(), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(cell(1, "costs").data().toString(), QStringLiteral("Cost: $3\nTotal cost: $72"));
+    EXPECT_TRUE(cell(1, "by_when").data().toString().startsWith(QStringLiteral("Operator: ")));
+    EXPECT_EQ(cell(1, "narrow_note").data().toString(), QStringLiteral("count 24"));
+}
+
 TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
 {
     auto store = std::make_shared<StoreModel>(test::storeOf("mart", {}));

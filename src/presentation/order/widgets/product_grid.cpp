@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QUrl>
 
@@ -438,7 +439,12 @@ void ProductGrid::layoutTiles()
 {
     QSize tile(wideTile + tileGap, (m_pictures ? wideTile : plainTileHeight) + tileGap);
     if (m_narrow && m_pictures) {
-        const int usable = viewport()->width() - 1;
+        // Room for the scroll bar is kept whether or not it shows, so that its coming and
+        // going never changes the number of columns.
+        const int bar = verticalScrollBar()->isVisible()
+            ? 0
+            : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int usable = viewport()->width() - bar - 1;
         const int side = std::max(60, usable / narrowColumns);
         tile = QSize(side, side);
     }
