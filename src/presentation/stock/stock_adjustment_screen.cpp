@@ -188,6 +188,8 @@ QWidget* StockAdjustmentScreen::buildTilesPanel()
     m_narrowTiles = new ProductGrid(m_tileModel, true, panel);
     m_narrowTiles->setObjectName(QStringLiteral("stockPickerTiles"));
     m_narrowTiles->hide();
+    m_wideTiles->setFocusPolicy(Qt::NoFocus);
+    m_narrowTiles->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_wideTiles, 1);
     layout->addWidget(m_narrowTiles, 1);
     connect(m_search, &QLineEdit::textEdited, this, &StockAdjustmentScreen::search);
@@ -243,11 +245,16 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
                     if (!s.product)
                         return QVariant();
                     QPointer<RecordTableView> cart = m_cart;
-                    return QVariant(productPicture(s.product->imageUpload.value_or(QString()),
-                        s.product->imageUrl.value_or(QString()), [cart] {
-                            if (cart)
-                                cart->viewport()->update();
-                        }));
+                    const QImage picture
+                        = productPicture(s.product->imageUpload.value_or(QString()),
+                            s.product->imageUrl.value_or(QString()), [cart] {
+                                if (cart)
+                                    cart->viewport()->update();
+                            });
+                    const QImage cover = picture.scaled(
+                        40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                    return QVariant(
+                        cover.copy((cover.width() - 40) / 2, (cover.height() - 40) / 2, 40, 40));
                 }},
             {QStringLiteral("quantity"), [] { return translate("quantity"); },
                 [amount](const Stock& s) {
@@ -275,6 +282,7 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cart->setModel(m_cartModel);
     m_cart->setNarrow(true);
     m_cart->setIconSize(QSize(40, 40));
+    m_cart->setFocusPolicy(Qt::NoFocus);
     // The names and notes take the room the numbers leave.
     for (const char* key : {"quantity", "operation", "amount"})
         m_cart->horizontalHeader()->setSectionResizeMode(
@@ -298,6 +306,9 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     buttons->setSpacing(5);
     m_clear = button("clearCart", "danger", panel);
     m_submit = button("submitAdjustment", "success", panel);
+    // Taps on the screen leave the focus where it was, so that a scanner's keys still reach it.
+    for (QWidget* control : {static_cast<QWidget*>(m_clear), static_cast<QWidget*>(m_submit)})
+        control->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(m_clear, 1);
     buttons->addWidget(m_submit, 1);
     layout->addLayout(buttons);
@@ -332,6 +343,7 @@ void StockAdjustmentScreen::showCategories()
         chip->setProperty("chip", true);
         chip->setProperty("selected", id == m_categoryId);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setFocusPolicy(Qt::NoFocus);
         m_chips->layout()->addWidget(chip);
         const std::optional<qint64> chosen = id;
         connect(chip, &QPushButton::clicked, this, [this, chosen] {

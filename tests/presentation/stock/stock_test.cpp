@@ -386,11 +386,10 @@ protected:
         delete shown;
         return text;
     }
-    // A keyboard-wedge scanner: the code's keys quickly, then Enter, with no text field focused.
+    // A keyboard-wedge scanner: the code's keys quickly, then Enter, to whatever has the focus.
     void scan(const QString& code)
     {
-        QWidget* target = screen();
-        target->setFocus();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen();
         QTest::keyClicks(target, code);
         QTest::keyClick(target, Qt::Key_Return);
     }
@@ -487,6 +486,17 @@ TEST_F(StockAdjustmentTest, AnUnknownCodeOffersToCreateTheProductWhichLandsInThe
     backend.addGlobalProduct(
         Json {{"name", "Angkor Beer"}, {"barcode", "8850002"}, {"price", 1.5}, {"cost", 1.0}});
     open();
+    // Tapping a tile, a chip or the cart leaves the keys to the scanner.
+    tapTile("Soap");
+    QTest::mouseClick(find<QWidget>("categoryChip"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !stock().items().empty(); }));
+    openLine(0);
+    ConfirmDialog* lineDialog = dialogNamed("cartLineDialog");
+    ASSERT_TRUE(lineDialog);
+    QTest::mouseClick(lineDialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !window->findChild<ConfirmDialog*>(QStringLiteral("cartLineDialog")); }));
+    stock().clearCart();
     scan(QStringLiteral("8850001"));
     ConfirmDialog* ask = dialogNamed("createProductDialog");
     ASSERT_TRUE(ask);
@@ -544,6 +554,7 @@ protected:
 TEST_F(OfflineStockAdjustmentTest, AnUnknownCodeIsCreatedOnTheTerminalAndCounted)
 {
     open(false);
+    screen()->setFocus(); // not in the search field, which would take the keys
     scan(QStringLiteral("8850999"));
     ConfirmDialog* ask = dialogNamed("createProductDialog");
     ASSERT_TRUE(ask);
