@@ -38,12 +38,19 @@
 
 namespace {
 
+// Outside a running event loop, widgets given to deleteLater are deleted only when asked for.
+void pump()
+{
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void wait(int ms)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        pump();
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms = 10000)
@@ -53,7 +60,7 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     while (!condition()) {
         if (timer.elapsed() > ms)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        pump();
     }
     return true;
 }

@@ -16,6 +16,7 @@ QString CoffeeOrderCard::title() const
 void CoffeeOrderCard::buildBody(QVBoxLayout* body)
 {
     const std::shared_ptr<Order>& shown = order();
+    body->addSpacing(6);
     for (const auto& line : shown->items.value_or(OrderLines {})) {
         addLineRow(body, line, QStringLiteral("lineRow_%1").arg(line->id.value_or(0)),
             line->completedQuantity, line->quantity, Count::completed);

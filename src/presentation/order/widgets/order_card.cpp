@@ -84,12 +84,17 @@ void OrderCard::setOrder(std::shared_ptr<Order> order)
     // event that changed the orders is over.
     delete m_content;
     m_content = new QWidget(m_frame);
+    // The header sits flush on the first band; the body's rows are spaced.
     auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 10);
-    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 10);
+    body->setSpacing(6);
     if (m_order) {
         addHeader(layout);
-        buildBody(layout);
+        layout->addLayout(body);
+        buildBody(body);
     }
     m_frame->layout()->addWidget(m_content);
 }
