@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
@@ -27,6 +28,8 @@
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
+#include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/stock/store/stock_store.h"
@@ -43,7 +46,6 @@
 namespace {
 
 using Column = RecordTableModel<Stock>::Column;
-constexpr int tileRole = Qt::UserRole + 1;
 
 QString nameOfLine(const Stock& line)
 {
@@ -127,10 +129,15 @@ StockAdjustmentScreen::StockAdjustmentScreen(QWidget* parent)
         m_pages->addWidget(m_tilesPanel);
         m_pages->setCurrentWidget(m_tilesPanel);
         m_done->show();
+        m_createProduct->setVisible(!ingredientMode());
+        m_wideTiles->hide();
+        m_narrowTiles->show();
     });
 
     m_store.clearCart();
-    const bool ingredients = m_store.productType() == QStringLiteral("ingredient");
+    const bool ingredients = ingredientMode();
+    m_wideTiles->setPictures(!ingredients);
+    m_narrowTiles->setPictures(!ingredients);
     if (!m_store.loading()) {
         if (ingredients)
             detach(m_store.getIngredients());
@@ -160,42 +167,63 @@ QWidget* StockAdjustmentScreen::buildTilesPanel()
     auto* top = new QHBoxLayout;
     m_search = new QLineEdit(panel);
     m_search->setObjectName(QStringLiteral("searchProduct"));
+    m_createProduct = new QToolButton(panel);
+    m_createProduct->setObjectName(QStringLiteral("createProduct"));
+    m_createProduct->setIcon(AppIcons::icon(QStringLiteral("add_box")));
+    m_createProduct->setAutoRaise(true);
+    m_createProduct->hide();
     m_done = button("pickerDone", "primary", panel);
     m_done->hide();
     top->addWidget(m_search, 1);
+    top->addWidget(m_createProduct);
     top->addWidget(m_done);
     layout->addLayout(top);
     m_chips = new QWidget(panel);
     new FlowLayout(m_chips);
     layout->addWidget(m_chips);
-    m_tiles = new QListWidget(panel);
-    m_tiles->setObjectName(QStringLiteral("stockTiles"));
-    m_tiles->setViewMode(QListView::IconMode);
-    m_tiles->setResizeMode(QListView::Adjust);
-    m_tiles->setMovement(QListView::Static);
-    m_tiles->setGridSize(QSize(150, 96));
-    m_tiles->setWordWrap(true);
-    m_tiles->setSpacing(6);
-    layout->addWidget(m_tiles, 1);
+    m_tileModel = new ProductGridModel(this);
+    m_tileModel->setStockCount(true);
+    m_wideTiles = new ProductGrid(m_tileModel, false, panel);
+    m_wideTiles->setObjectName(QStringLiteral("stockTiles"));
+    m_narrowTiles = new ProductGrid(m_tileModel, true, panel);
+    m_narrowTiles->setObjectName(QStringLiteral("stockPickerTiles"));
+    m_narrowTiles->hide();
+    m_wideTiles->setFocusPolicy(Qt::NoFocus);
+    m_narrowTiles->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_wideTiles, 1);
+    layout->addWidget(m_narrowTiles, 1);
     connect(m_search, &QLineEdit::textEdited, this, &StockAdjustmentScreen::search);
-    connect(m_tiles, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = item->data(tileRole).toInt();
-        if (m_store.productType() == QStringLiteral("ingredient")) {
-            const auto& response = m_store.ingredientsResponse();
-            if (response && response->data && size_t(index) < response->data->size())
-                detach(handleAddToCart(nullptr, (*response->data)[size_t(index)]));
-        } else {
-            const auto& response = m_store.productsResponse();
-            if (response && response->data && size_t(index) < response->data->size())
-                detach(handleAddToCart((*response->data)[size_t(index)], nullptr));
-        }
-    });
+    connect(
+        m_wideTiles, &ProductGrid::productActivated, this, &StockAdjustmentScreen::tileActivated);
+    connect(
+        m_narrowTiles, &ProductGrid::productActivated, this, &StockAdjustmentScreen::tileActivated);
+    connect(m_createProduct, &QToolButton::clicked, this,
+        [this] { detach(createProduct(newProduct(std::nullopt))); });
     connect(m_done, &QPushButton::clicked, this, [this] {
         m_pages->setCurrentIndex(0);
         m_done->hide();
+        m_createProduct->hide();
+        m_narrowTiles->hide();
+        m_wideTiles->show();
         resizeEvent(nullptr);
     });
     return panel;
+}
+
+bool StockAdjustmentScreen::ingredientMode() const
+{
+    return m_store.productType() == QStringLiteral("ingredient");
+}
+
+void StockAdjustmentScreen::tileActivated(const std::shared_ptr<Product>& tile)
+{
+    if (!ingredientMode()) {
+        detach(handleAddToCart(tile, nullptr));
+        return;
+    }
+    for (int row = 0; row < m_tileModel->rowCount(); ++row)
+        if (m_tileModel->product(row) == tile && size_t(row) < m_ingredientTiles.size())
+            detach(handleAddToCart(nullptr, m_ingredientTiles[size_t(row)]));
 }
 
 QWidget* StockAdjustmentScreen::buildCartPanel()
@@ -211,7 +239,23 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cartModel = new RecordTableModel<Stock>(
         {
             {QStringLiteral("name"), [] { return translate("product_name"); },
-                [](const Stock& s) { return QVariant(nameOfLine(s)); }, true},
+                [](const Stock& s) { return QVariant(nameOfLine(s)); }, true,
+                [this](const Stock& s) {
+                    // Product lines lead with the product's picture.
+                    if (!s.product)
+                        return QVariant();
+                    QPointer<RecordTableView> cart = m_cart;
+                    const QImage picture
+                        = productPicture(s.product->imageUpload.value_or(QString()),
+                            s.product->imageUrl.value_or(QString()), [cart] {
+                                if (cart)
+                                    cart->viewport()->update();
+                            });
+                    const QImage cover = picture.scaled(
+                        40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                    return QVariant(
+                        cover.copy((cover.width() - 40) / 2, (cover.height() - 40) / 2, 40, 40));
+                }},
             {QStringLiteral("quantity"), [] { return translate("quantity"); },
                 [amount](const Stock& s) {
                     return QVariant(helpers::formatNumber(s.quantity.value_or(0.0))
@@ -237,11 +281,18 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cart->setObjectName(QStringLiteral("stockCart"));
     m_cart->setModel(m_cartModel);
     m_cart->setNarrow(true);
+    m_cart->setIconSize(QSize(40, 40));
+    m_cart->setFocusPolicy(Qt::NoFocus);
     // The names and notes take the room the numbers leave.
     for (const char* key : {"quantity", "operation", "amount"})
         m_cart->horizontalHeader()->setSectionResizeMode(
             m_cartModel->columnOf(QString::fromLatin1(key)), QHeaderView::ResizeToContents);
     layout->addWidget(m_cart, 1);
+    m_cartEmpty = new QLabel(panel);
+    m_cartEmpty->setObjectName(QStringLiteral("cartEmpty"));
+    m_cartEmpty->setAlignment(Qt::AlignCenter);
+    m_cartEmpty->setEnabled(false);
+    layout->addWidget(m_cartEmpty, 1);
     auto* totals = new QHBoxLayout;
     m_totalLabel = new QLabel(panel);
     m_total = new QLabel(panel);
@@ -255,6 +306,9 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     buttons->setSpacing(5);
     m_clear = button("clearCart", "danger", panel);
     m_submit = button("submitAdjustment", "success", panel);
+    // Taps on the screen leave the focus where it was, so that a scanner's keys still reach it.
+    for (QWidget* control : {static_cast<QWidget*>(m_clear), static_cast<QWidget*>(m_submit)})
+        control->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(m_clear, 1);
     buttons->addWidget(m_submit, 1);
     layout->addLayout(buttons);
@@ -276,8 +330,7 @@ void StockAdjustmentScreen::search(const QString& text)
 void StockAdjustmentScreen::showCategories()
 {
     qDeleteAll(m_chips->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly));
-    const bool ingredients = m_store.productType() == QStringLiteral("ingredient");
-    m_chips->setVisible(!ingredients);
+    m_chips->setVisible(!ingredientMode());
     std::vector<std::pair<QString, std::optional<qint64>>> entries {{translate("all"), {}}};
     const auto& response = m_categories.categoriesResponse();
     if (response && response->data)
@@ -290,6 +343,7 @@ void StockAdjustmentScreen::showCategories()
         chip->setProperty("chip", true);
         chip->setProperty("selected", id == m_categoryId);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setFocusPolicy(Qt::NoFocus);
         m_chips->layout()->addWidget(chip);
         const std::optional<qint64> chosen = id;
         connect(chip, &QPushButton::clicked, this, [this, chosen] {
@@ -302,54 +356,52 @@ void StockAdjustmentScreen::showCategories()
 
 void StockAdjustmentScreen::showTiles()
 {
-    m_tiles->clear();
-    const Currency* currency = m_stores.primaryCurrency().get();
-    const auto inCart = [this](auto matches) {
-        double sum = 0.0;
-        for (const auto& line : m_store.items())
-            if (line && matches(*line))
-                sum += line->quantity.value_or(0.0);
-        return sum;
-    };
-    const auto addTile = [&](int index, const QString& name, std::optional<double> cost,
-                             std::optional<double> quantity, double badge) {
-        QString text = name + u'\n' + helpers::getAmountWithCurrency(cost.value_or(0.0), currency)
-            + u' ' + translate("qty") + u':' + helpers::formatNumber(quantity.value_or(0.0));
-        if (badge > 0)
-            text = QStringLiteral("[") + helpers::formatNumber(badge) + QStringLiteral("] ") + text;
-        auto* item = new QListWidgetItem(text, m_tiles);
-        item->setData(tileRole, index);
-        item->setTextAlignment(Qt::AlignCenter);
-        item->setSizeHint(QSize(140, 86));
-    };
-    if (m_store.productType() == QStringLiteral("ingredient")) {
+    m_tileModel->setCurrency(m_stores.primaryCurrency());
+    std::unordered_map<qint64, double> byId;
+    std::unordered_map<QString, double> byUuid;
+    std::vector<std::shared_ptr<Product>> tiles;
+    m_ingredientTiles.clear();
+    if (ingredientMode()) {
+        // Ingredients go on the same tiles, without pictures: name, cost and stock.
         const auto& response = m_store.ingredientsResponse();
-        int index = 0;
-        for (const auto& i : response && response->data
-                ? *response->data
-                : std::vector<std::shared_ptr<Ingredient>> {})
-            if (i) {
-                addTile(index, i->name.value_or(QString()), i->cost, i->quantity,
-                    inCart(
-                        [&](const Stock& s) { return s.ingredientId && s.ingredientId == i->id; }));
-                ++index;
+        if (response && response->data)
+            for (const auto& ingredient : *response->data) {
+                if (!ingredient)
+                    continue;
+                auto tile = std::make_shared<Product>();
+                tile->id = ingredient->id;
+                tile->name = ingredient->name;
+                tile->cost = ingredient->cost;
+                tile->quantity = ingredient->quantity;
+                tiles.push_back(std::move(tile));
+                m_ingredientTiles.push_back(ingredient);
             }
-        return;
+        for (const auto& line : m_store.items())
+            if (line && line->ingredientId)
+                byId[*line->ingredientId] += line->quantity.value_or(0.0);
+    } else {
+        const auto& response = m_store.productsResponse();
+        if (response && response->data)
+            tiles = *response->data;
+        // All the variants of a product count on its tile; unsent products by their uuid.
+        for (const auto& line : m_store.items()) {
+            if (!line)
+                continue;
+            if (line->productId)
+                byId[*line->productId] += line->quantity.value_or(0.0);
+            else if (line->product && line->product->uuid)
+                byUuid[*line->product->uuid] += line->quantity.value_or(0.0);
+        }
     }
-    const auto& response = m_store.productsResponse();
-    int index = 0;
-    for (const auto& p :
-        response && response->data ? *response->data : std::vector<std::shared_ptr<Product>> {}) {
-        if (p)
-            addTile(index, p->name.value_or(QString()), p->cost, p->quantity,
-                inCart([&](const Stock& s) { return s.productId && s.productId == p->id; }));
-        ++index;
-    }
+    m_tileModel->setProducts(std::move(tiles));
+    m_tileModel->setCartQuantities(std::move(byId), std::move(byUuid));
 }
 
 void StockAdjustmentScreen::showCart()
 {
     m_cartModel->setRecords(m_store.items());
+    m_cart->setVisible(!m_store.items().empty());
+    m_cartEmpty->setVisible(m_store.items().empty());
     m_total->setText(QStringLiteral("(") + helpers::formatNumber(m_store.totalQuantity())
         + QStringLiteral(") ")
         + helpers::getAmountWithCurrency(m_store.getTotal(), m_stores.primaryCurrency().get()));
@@ -358,66 +410,36 @@ void StockAdjustmentScreen::showCart()
 void StockAdjustmentScreen::showSupplier()
 {
     const auto& supplier = m_store.supplier();
-    m_supplierButton->setIcon(
-        AppIcons::icon(QStringLiteral("person"), supplier ? QColor(0x43, 0xA0, 0x47) : QColor()));
+    m_supplierButton->setIcon(supplier
+            ? AppIcons::icon(QStringLiteral("person"), QColor(0x43, 0xA0, 0x47))
+            : AppIcons::icon(QStringLiteral("person_add")));
     m_supplierButton->setText(
-        supplier ? supplier->name.value_or(QString()) : translate("supplier_name"));
+        supplier ? supplier->name.value_or(QString()) : translate("supplier"));
 }
 
 QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(
     std::shared_ptr<Product> product, std::shared_ptr<Ingredient> ingredient)
 {
-    if (ingredient || !product || !product->variants || product->variants->empty()) {
+    std::vector<std::shared_ptr<Variant>> variants;
+    if (product && product->variants)
+        variants = *product->variants;
+    std::erase(variants, nullptr);
+    if (ingredient || variants.empty()) {
         m_store.addToCart(product, nullptr, ingredient);
         co_return;
     }
+    // Every variant is offered, whatever it is sold or bought as; a single one is chosen.
     QPointer self(this);
-    auto* content = new QWidget;
-    content->setMinimumWidth(320);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* variants = new QListWidget(content);
-    variants->setObjectName(QStringLiteral("variantChoices"));
-    for (const auto& v : *product->variants)
-        variants->addItem(v ? v->name.value_or(QString()) + QStringLiteral("  ")
-                    + helpers::getAmountWithCurrency(
-                        v->price.value_or(0.0), m_stores.primaryCurrency().get())
-                            : QString());
-    if (product->variants->size() == 1)
-        variants->setCurrentRow(0);
-    layout->addWidget(variants);
-    auto* quantity = new TextFieldWidget(content);
-    quantity->setObjectName(QStringLiteral("variantQuantity"));
-    quantity->setLabel(translate("quantity"));
-    numbersOnly(quantity->lineEdit());
-    quantity->setText(QStringLiteral("1"));
-    auto* note = new TextFieldWidget(content);
-    note->setObjectName(QStringLiteral("variantNote"));
-    note->setLabel(translate("note"));
-    layout->addWidget(quantity);
-    layout->addWidget(note);
-    QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, product->name.value_or(QString()), translate("add"), this);
-    dialog->setObjectName(QStringLiteral("variantDialog"));
-    dialog->setConfirmHandler([this, product, variants, quantity, note]() -> QCoro::Task<bool> {
-        const int row = variants->currentRow();
-        const double count = decimal(quantity->text()).value_or(0.0);
-        if (row < 0) {
-            quantity->setErrorText(translate("please_select_variant"));
-            co_return false;
-        }
-        if (count <= 0) {
-            quantity->setErrorText(translate("quantity_greater_than_zero"));
-            co_return false;
-        }
-        const QString text = note->text();
-        m_store.addToCart(product, (*product->variants)[size_t(row)], nullptr, count,
-            text.isEmpty() ? std::nullopt : std::optional(text));
-        co_return true;
-    });
-    co_await dialog->ask();
-    if (dialog)
-        dialog->deleteLater();
+    std::shared_ptr<Variant> chosen = variants.size() == 1 ? variants.front() : nullptr;
+    QPointer<AddToCartDialog> dialog = new AddToCartDialog(
+        *product, std::move(variants), std::move(chosen), m_stores.primaryCurrency().get(), this);
+    const bool added = co_await dialog->ask();
+    if (!self || !dialog)
+        co_return;
+    const AddToCartDialog::Line line = dialog->line();
+    delete dialog.data();
+    if (added)
+        m_store.addToCart(product, line.variant, nullptr, line.quantity, line.note);
 }
 
 QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Stock> line)
@@ -464,6 +486,9 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     // The line's own operation, never the one last picked for another line.
     operation->setCurrentIndex(
         std::max(0, operation->findData(line->operation.value_or(QStringLiteral("add")))));
+    auto* operationLabel = new QLabel(translate("operation"), content);
+    operationLabel->setProperty("fieldLabel", true);
+    layout->addWidget(operationLabel);
     layout->addWidget(operation);
     auto* note = new TextFieldWidget(content);
     note->setObjectName(QStringLiteral("lineNote"));
@@ -516,13 +541,17 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
     const auto fill = [this, list] {
         list->clear();
         for (const auto& s : m_store.suppliers())
-            if (s)
-                list->addItem(s->name.value_or(QString()) + u'\n' + s->email.value_or(QString())
-                    + QStringLiteral("  ") + s->phone.value_or(QString()));
+            if (s) {
+                QStringList contact;
+                for (const auto& part : {s->email, s->phone})
+                    if (part && !part->isEmpty())
+                        contact << *part;
+                list->addItem(s->name.value_or(QString()) + u'\n' + contact.join(u' '));
+            }
     };
     fill();
     QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, translate("supplier_name"), std::nullopt, this);
+        = new ConfirmDialog(content, translate("supplier"), std::nullopt, this);
     dialog->setObjectName(QStringLiteral("supplierPicker"));
     dialog->confirmButton()->hide();
     connect(&m_store, &StockStore::suppliersChanged, list, fill);
@@ -558,13 +587,17 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickViewSupplier()
     const auto supplier = m_store.supplier();
     if (!supplier)
         co_return;
-    auto* content = new QLabel(supplier->name.value_or(QString()) + u'\n'
-        + supplier->email.value_or(QString()) + u'\n' + supplier->phone.value_or(QString()) + u'\n'
-        + supplier->address.value_or(QString()));
+    QStringList lines;
+    for (const auto& [key, value] :
+        {std::pair {"name", supplier->name}, std::pair {"email", supplier->email},
+            std::pair {"phone", supplier->phone}, std::pair {"address", supplier->address}})
+        lines << translate(QString::fromLatin1(key)) + QStringLiteral(": ")
+                + value.value_or(QString());
+    auto* content = new QLabel(lines.join(u'\n'));
     content->setTextFormat(Qt::PlainText);
     content->setObjectName(QStringLiteral("supplierDetails"));
     QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, translate("supplier_name"), translate("ok"), this);
+        = new ConfirmDialog(content, translate("supplier"), translate("ok"), this);
     dialog->setObjectName(QStringLiteral("supplierView"));
     dialog->cancelButton()->setText(translate("remove_from_cart"));
     dialog->cancelButton()->setObjectName(QStringLiteral("removeSupplier"));
@@ -605,36 +638,58 @@ QCoro::Task<void> StockAdjustmentScreen::askToCreateProduct(QString code)
     QPointer self(this);
     auto* content = new QLabel(
         translate("do_you_want_to_create_product", {{QStringLiteral("barcode"), code}}));
+    content->setObjectName(QStringLiteral("createProductQuestion"));
+    content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
-    const QString title = translate("product_not_found");
-    const QString yes = translate("yes");
-    const bool create = co_await askConfirm(this, content, title, yes);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("product_not_found"), translate("yes"), this);
+    dialog->setObjectName(QStringLiteral("createProductDialog"));
+    dialog->cancelButton()->setText(translate("no"));
+    const bool create = co_await dialog->ask();
+    if (dialog)
+        delete dialog.data();
     if (!self || !create)
         co_return;
+    // The shared catalogue may know the code; otherwise a new product carries only the code.
     std::shared_ptr<Product> product;
     try {
         QString lookedUp = code;
         Product global = co_await m_products.getGlobalProductByBarcode(std::move(lookedUp));
-        product = std::make_shared<Product>(global);
+        product = std::make_shared<Product>(std::move(global));
     } catch (...) {
-        product = std::make_shared<Product>();
-        product->barcode = code;
-        product->status = 1;
-        product->type = 1;
-        product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (const auto& store = m_stores.currentStore())
-            product->storeId = store->id;
-        if (const auto& me = m_users.authUser())
-            product->userId = me->id;
+        product.reset();
     }
     if (!self)
         co_return;
-    m_products.setProduct(product);
+    if (!product)
+        product = newProduct(code);
+    co_await createProduct(std::move(product));
+}
+
+std::shared_ptr<Product> StockAdjustmentScreen::newProduct(std::optional<QString> barcode) const
+{
+    auto product = std::make_shared<Product>();
+    product->barcode = std::move(barcode);
+    product->status = 1;
+    product->type = 1;
+    product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const auto& store = m_stores.currentStore())
+        product->storeId = store->id;
+    if (const auto& me = m_users.authUser())
+        product->userId = me->id;
+    return product;
+}
+
+QCoro::Task<void> StockAdjustmentScreen::createProduct(std::shared_ptr<Product> product)
+{
+    QPointer self(this);
+    m_products.setProduct(std::move(product));
     m_products.setProductActionType(QStringLiteral("create"));
     std::optional<Product> saved = co_await ProductCUScreen::openAsDialog(this);
     if (!self || !saved)
         co_return;
-    m_store.addToCart(std::make_shared<Product>(*saved));
+    // Into the cart as it is (quantity 1, no variant), then the tiles without search.
+    m_store.addToCart(std::make_shared<Product>(std::move(*saved)));
     m_store.getProducts(QString());
 }
 
@@ -673,9 +728,11 @@ void StockAdjustmentScreen::retranslate()
 {
     appBar()->setTitle(translate("stock_adjustment"));
     m_pickProducts->setToolTip(translate("search_product"));
+    m_createProduct->setToolTip(translate("create_product"));
     m_search->setPlaceholderText(translate("search_product"));
     m_done->setText(translate("done"));
     m_totalLabel->setText(translate("total"));
+    m_cartEmpty->setText(translate("cart_empty"));
     m_clear->setText(translate("clear"));
     m_submit->setText(translate("submit"));
     m_cartModel->retranslate();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
@@ -10,10 +11,11 @@
 #include "domain/entities/stock.h"
 
 class CategoryStore;
+class ProductGrid;
+class ProductGridModel;
 class ProductStore;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -47,12 +49,16 @@ private:
     void showCart();
     void showSupplier();
     void search(const QString& text);
+    void tileActivated(const std::shared_ptr<Product>& tile);
+    bool ingredientMode() const;
     QCoro::Task<void> handleAddToCart(
         std::shared_ptr<Product> product, std::shared_ptr<Ingredient> ingredient);
     QCoro::Task<void> handleClickCartItem(std::shared_ptr<Stock> line);
     QCoro::Task<void> handleClickAddSupplier();
     QCoro::Task<void> handleClickViewSupplier();
     QCoro::Task<void> askToCreateProduct(QString code);
+    QCoro::Task<void> createProduct(std::shared_ptr<Product> product);
+    std::shared_ptr<Product> newProduct(std::optional<QString> barcode) const;
     QCoro::Task<void> handleSubmitAdjustment();
 
     StockStore& m_store;
@@ -66,11 +72,18 @@ private:
     QStackedWidget* m_pages;
     QWidget* m_tilesPanel;
     QLineEdit* m_search;
+    QToolButton* m_createProduct;
     QWidget* m_chips;
-    QListWidget* m_tiles;
+    ProductGridModel* m_tileModel;
+    // Wide tiles beside the cart; the narrow ones fill the picker.
+    ProductGrid* m_wideTiles;
+    ProductGrid* m_narrowTiles;
+    // The ingredient behind each tile in ingredient mode.
+    std::vector<std::shared_ptr<Ingredient>> m_ingredientTiles;
     QWidget* m_cartPanel;
     RecordTableModel<Stock>* m_cartModel;
     RecordTableView* m_cart;
+    QLabel* m_cartEmpty;
     QLabel* m_totalLabel;
     QLabel* m_total;
     QPushButton* m_clear;

@@ -39,6 +39,23 @@ QString orDash(const QString& text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+QString labelled(const char* key, const QString& value)
+{
+    return translate(QString::fromLatin1(key)) + QStringLiteral(": ") + value;
+}
+
+// The product with its variant in brackets, or the ingredient marked as one; then the
+// operation.
+QString itemLines(const Stock& s)
+{
+    QString item = nameOf(s.product);
+    if (!nameOf(s.ingredient).isEmpty())
+        item = nameOf(s.ingredient) + QStringLiteral(" · ") + translate("ingredient");
+    else if (s.variant)
+        item += QStringLiteral(" (") + nameOf(s.variant) + u')';
+    return item + u'\n' + translate(QStringLiteral("operation_") + s.operation.value_or(QString()));
+}
+
 std::vector<Column> columns(StoreStore& stores)
 {
     const auto amount = [&stores](std::optional<double> value) {
@@ -51,26 +68,26 @@ std::vector<Column> columns(StoreStore& stores)
                 const QString product = nameOf(s.product);
                 return QVariant(product.isEmpty() ? nameOf(s.ingredient) : product);
             },
-            true},
+            false},
         {QStringLiteral("variant_name"), [] { return translate("variant_name"); },
             [](const Stock& s) {
                 if (!nameOf(s.ingredient).isEmpty())
                     return QVariant(translate("ingredient"));
                 return QVariant(orDash(nameOf(s.variant)));
             },
-            true},
+            false},
         {QStringLiteral("operation"), [] { return translate("operation"); },
             [](const Stock& s) {
                 return QVariant(
                     translate(QStringLiteral("operation_") + s.operation.value_or(QString())));
             },
-            true},
+            false},
         {QStringLiteral("quantity"), [] { return translate("quantity"); },
-            [](const Stock& s) { return QVariant(s.formatedQuantity()); }, true},
+            [](const Stock& s) { return QVariant(s.formatedQuantity()); }, false},
         {QStringLiteral("cost"), [] { return translate("cost"); },
             [amount](const Stock& s) { return amount(s.cost); }, false},
         {QStringLiteral("total_cost"), [] { return translate("total_cost"); },
-            [amount](const Stock& s) { return amount(s.totalCost); }, true},
+            [amount](const Stock& s) { return amount(s.totalCost); }, false},
         {QStringLiteral("note"), [] { return translate("note"); },
             [](const Stock& s) { return QVariant(orDash(s.note.value_or(QString()))); }, false},
         {QStringLiteral("by"), [] { return translate("operator"); },
@@ -78,7 +95,27 @@ std::vector<Column> columns(StoreStore& stores)
         {QStringLiteral("supplier_name"), [] { return translate("supplier_name"); },
             [](const Stock& s) { return QVariant(orDash(nameOf(s.supplier))); }, false},
         {QStringLiteral("created_at"), [] { return translate("date"); },
-            [](const Stock& s) { return QVariant(s.formattedCreatedAt()); }, true},
+            [](const Stock& s) { return QVariant(s.formattedCreatedAt()); }, false},
+        // The narrow list: each entry in labelled cells of two lines, since it has no header.
+        {QStringLiteral("item"), [] { return translate("product_name"); },
+            [](const Stock& s) { return QVariant(itemLines(s)); }, true, {}, false},
+        {QStringLiteral("stock_in"), [] { return translate("stock_in"); },
+            [](const Stock& s) { return QVariant(labelled("stock_in", s.formatedQuantity())); },
+            true, {}, false},
+        {QStringLiteral("costs"), [] { return translate("cost"); },
+            [amount](const Stock& s) {
+                return QVariant(labelled("cost", amount(s.cost).toString()) + u'\n'
+                    + labelled("total_cost", amount(s.totalCost).toString()));
+            },
+            true, {}, false},
+        {QStringLiteral("by_when"), [] { return translate("operator"); },
+            [](const Stock& s) {
+                return QVariant(labelled("operator", nameOf(s.user)) + u'\n'
+                    + labelled("date", s.formattedCreatedAt()));
+            },
+            true, {}, false},
+        {QStringLiteral("narrow_note"), [] { return translate("note"); },
+            [](const Stock& s) { return QVariant(s.note.value_or(QString())); }, true, {}, false},
     };
 }
 
@@ -109,7 +146,8 @@ QVariant StockTableModel::data(const QModelIndex& index, int role) const
         return index.row() + 1;
     if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (key == QLatin1String("quantity") && role == Qt::ForegroundRole)
+    if ((key == QLatin1String("quantity") || key == QLatin1String("stock_in"))
+        && role == Qt::ForegroundRole)
         return stock->operation == QStringLiteral("add") ? QColor(0x43, 0xA0, 0x47)
                                                          : QColor(0xE5, 0x39, 0x35);
     if (key == QLatin1String("variant_name") && role == Qt::ForegroundRole
@@ -140,6 +178,9 @@ StockListScreen::StockListScreen(QWidget* parent)
     m_view->verticalHeader()->setDefaultSectionSize(44);
     m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_view->setColumnWidth(0, 50);
+    // The narrow list's quantity and its operator-and-date lines take their width in full.
+    m_view->fitColumn(QStringLiteral("stock_in"));
+    m_view->fitColumn(QStringLiteral("by_when"));
     m_empty->setObjectName(QStringLiteral("noRecordLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
@@ -296,5 +337,8 @@ void StockListScreen::retranslate()
 void StockListScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
-    m_view->setNarrow(!Responsive::isDesktop(this));
+    const bool narrow = !Responsive::isDesktop(this);
+    m_view->setNarrow(narrow);
+    // Entries of the narrow list hold two lines.
+    m_view->verticalHeader()->setDefaultSectionSize(narrow ? 64 : 44);
 }

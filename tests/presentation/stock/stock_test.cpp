@@ -3,13 +3,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPushButton>
 #include <QUrlQuery>
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
 #include "domain/entities/currency.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
+#include "presentation/order/widgets/product_grid.h"
+#include "presentation/product/store/product_store.h"
 #include "presentation/stock/store/stock_store.h"
 #include "support/stores.h"
 
@@ -267,6 +270,29 @@ TEST_F(StockHistoryTest, PagesAndFiltersByTextAndType)
     EXPECT_EQ(lastQuery("search"), QString());
 }
 
+TEST_F(StockHistoryTest, TheNarrowListLabelsEveryFigure)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
+    window->resize(1000, 900);
+    auto* table = find<RecordTableView>("stockTable");
+    ASSERT_TRUE(test::waitUntil([&] { return table->narrow(); }));
+    auto* model = static_cast<RecordModelBase*>(table->model());
+    const auto cell = [&](int row, const char* key) {
+        return model->index(row, model->columnOf(QString::fromLatin1(key)));
+    };
+    EXPECT_TRUE(table->isColumnHidden(model->columnOf(QStringLiteral("quantity"))));
+    EXPECT_FALSE(table->isColumnHidden(model->columnOf(QStringLiteral("stock_in"))));
+    EXPECT_EQ(cell(0, "item").data().toString(), QStringLiteral("Flour · Ingredient\nUsed"));
+    EXPECT_EQ(cell(1, "item").data().toString(), QStringLiteral("Soap\nLost"));
+    EXPECT_EQ(cell(1, "stock_in").data().toString(), QStringLiteral("Stock in: 24"));
+    EXPECT_EQ(
+        cell(1, "stock_in").data(Qt::ForegroundRole).value<QColor>(), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(cell(1, "costs").data().toString(), QStringLiteral("Cost: $3\nTotal cost: $72"));
+    EXPECT_TRUE(cell(1, "by_when").data().toString().startsWith(QStringLiteral("Operator: ")));
+    EXPECT_EQ(cell(1, "narrow_note").data().toString(), QStringLiteral("count 24"));
+}
+
 TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
 {
     auto store = std::make_shared<StoreModel>(test::storeOf("mart", {}));
@@ -281,10 +307,17 @@ TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
 
 class StockAdjustmentTest : public StockTest {
 protected:
-    void open()
+    // Rice, and Tea with two variants, beside Soap; the store counts in dollars.
+    void open(bool online = true)
     {
         backend.add(storeId, "products",
-            Json {{"name", "Rice"}, {"cost", 1.0}, {"quantity", 40}, {"type", 1}});
+            Json {{"name", "Rice"}, {"cost", 1.0}, {"quantity", 3}, {"notify_quantity", 5},
+                {"type", 1}});
+        backend.add(storeId, "products",
+            Json {{"name", "Tea"}, {"cost", 2.0}, {"quantity", 8}, {"type", 1},
+                {"variants",
+                    Json::array({Json {{"id", 51}, {"name", "Green"}, {"price", 2.5}},
+                        Json {{"id", 52}, {"name", "Black"}, {"price", 3.0}}})}});
         auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
         store->id = storeId;
         store->primaryCurrency = std::make_shared<Currency>(
@@ -295,18 +328,30 @@ protected:
         stock().setProductType(QStringLiteral("product"));
         navigator()->push(Routes::stockAdjustment);
         ASSERT_TRUE(reaches(Routes::stockAdjustment));
-        ASSERT_TRUE(test::waitUntil([&] { return tiles()->count() == 2; }));
+        if (online) {
+            ASSERT_TRUE(test::waitUntil([&] { return tiles()->gridModel()->rowCount() == 3; }));
+        }
     }
-    QListWidget* tiles() const { return find<QListWidget>("stockTiles"); }
-    void tapTile(const char* name)
+    ProductGrid* tiles(const char* name = "stockTiles") const { return find<ProductGrid>(name); }
+    int rowOf(const char* name, const char* grid = "stockTiles") const
     {
-        for (int i = 0; i < tiles()->count(); ++i)
-            if (tiles()->item(i)->text().contains(QString::fromLatin1(name))) {
-                QTest::mouseClick(tiles()->viewport(), Qt::LeftButton, {},
-                    tiles()->visualItemRect(tiles()->item(i)).center());
-                return;
-            }
-        ADD_FAILURE() << "no tile " << name;
+        ProductGridModel* model = tiles(grid)->gridModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->product(row)->name == QString::fromLatin1(name))
+                return row;
+        return -1;
+    }
+    QVariant tileData(const char* name, int role) const
+    {
+        return tiles()->gridModel()->index(rowOf(name)).data(role);
+    }
+    void tapTile(const char* name, const char* grid = "stockTiles")
+    {
+        ProductGrid* view = tiles(grid);
+        const int row = rowOf(name, grid);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_TRUE(test::waitUntil([&] { return !view->tileRect(row).isEmpty(); }));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(row).center());
     }
     ConfirmDialog* dialogNamed(const char* name) const
     {
@@ -319,6 +364,35 @@ protected:
         });
         return found;
     }
+    AddToCartDialog* variantDialog() const
+    {
+        AddToCartDialog* found = nullptr;
+        test::waitUntil([&] {
+            found = window->findChild<AddToCartDialog*>();
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    // The banner a window shows; it is then taken away so it covers no button.
+    static QString takeBanner(QWidget* on)
+    {
+        QString text;
+        NotificationBanner* shown = nullptr;
+        test::waitUntil([&] {
+            shown = NotificationBanner::current(on);
+            text = shown ? shown->message() : QString();
+            return !text.isEmpty();
+        });
+        delete shown;
+        return text;
+    }
+    // A keyboard-wedge scanner: the code's keys quickly, then Enter, to whatever has the focus.
+    void scan(const QString& code)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen();
+        QTest::keyClicks(target, code);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
     void openLine(int row)
     {
         auto* cart = find<RecordTableView>("stockCart");
@@ -327,13 +401,194 @@ protected:
     }
 };
 
+TEST_F(StockAdjustmentTest, TilesShowCostStockAndTheCartCountOfEveryVariant)
+{
+    open();
+    EXPECT_EQ(tileData("Soap", ProductGridModel::PriceRole), QStringLiteral("$3"))
+        << "the cost, not the price";
+    EXPECT_EQ(tileData("Soap", ProductGridModel::StockRole), QStringLiteral("Qty:10"));
+    EXPECT_TRUE(tileData("Rice", ProductGridModel::LowStockRole).toBool()) << "3 of at least 5";
+    EXPECT_FALSE(tileData("Soap", ProductGridModel::LowStockRole).toBool());
+
+    tapTile("Soap");
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return !stock().items().empty(); }));
+    EXPECT_EQ(tileData("Soap", ProductGridModel::BadgeRole).toDouble(), 2.0);
+    EXPECT_EQ(tileData("Rice", ProductGridModel::BadgeRole).toDouble(), 0.0);
+    const auto tea = tiles()->gridModel()->product(rowOf("Tea"));
+    stock().addToCart(tea, (*tea->variants)[0], nullptr, 1.5);
+    stock().addToCart(tea, (*tea->variants)[1], nullptr, 2.0);
+    EXPECT_EQ(tileData("Tea", ProductGridModel::BadgeRole).toDouble(), 3.5)
+        << "the sum over the product's variants";
+
+    // Narrow windows: the cart alone, the tiles in the picker opened from the app bar.
+    window->resize(1000, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("pickProducts")->isVisible(); }));
+    EXPECT_FALSE(tiles()->isVisible());
+    click("pickProducts");
+    ASSERT_TRUE(test::waitUntil([&] { return tiles("stockPickerTiles")->isVisible(); }));
+    EXPECT_TRUE(find<QWidget>("createProduct")->isVisible());
+    tapTile("Rice", "stockPickerTiles");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 4; }));
+    EXPECT_EQ(tileData("Rice", ProductGridModel::BadgeRole).toDouble(), 1.0);
+    click("pickerDone");
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("stockCart")->isVisible(); }));
+    EXPECT_EQ(find<QLabel>("cartTotal")->text(), QStringLiteral("(6.5) $14"));
+}
+
+TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero)
+{
+    open();
+    tapTile("Tea");
+    AddToCartDialog* dialog = variantDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->chosenVariant()) << "two variants: none chosen";
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(takeBanner(dialog), QStringLiteral("Please select variant"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(stock().items().empty());
+
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("variantRow_1")), Qt::LeftButton);
+    ASSERT_TRUE(dialog->chosenVariant());
+    auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("quantityField"));
+    for (const char* bad : {"0", "-2", "abc", ""}) {
+        quantity->setText(QString::fromLatin1(bad));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(takeBanner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_TRUE(stock().items().empty());
+    quantity->setText(QStringLiteral("2.5"));
+    QTest::keyClicks(
+        dialog->findChild<QWidget*>(QStringLiteral("noteField")), QStringLiteral("dented"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    const Stock& line = *stock().items()[0];
+    EXPECT_EQ(line.variantId, 52);
+    EXPECT_EQ(line.quantity, 2.5);
+    EXPECT_EQ(line.note, QStringLiteral("dented"));
+    EXPECT_EQ(line.cost, 2.0) << "the variant has no cost: the product's";
+
+    // The next opening starts afresh, and a second add of the same variant raises its line.
+    tapTile("Tea");
+    AddToCartDialog* again = variantDialog();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->chosenVariant());
+    EXPECT_EQ(again->quantityText(), QStringLiteral("1"));
+    QTest::mouseClick(again->findChild<QWidget*>(QStringLiteral("variantRow_1")), Qt::LeftButton);
+    QTest::mouseClick(again->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items()[0]->quantity == 3.5; }));
+    EXPECT_EQ(stock().items().size(), 1u);
+}
+
+TEST_F(StockAdjustmentTest, AnUnknownCodeOffersToCreateTheProductWhichLandsInTheCart)
+{
+    backend.addGlobalProduct(
+        Json {{"name", "Angkor Beer"}, {"barcode", "8850002"}, {"price", 1.5}, {"cost", 1.0}});
+    open();
+    // Tapping a tile, a chip or the cart leaves the keys to the scanner.
+    tapTile("Soap");
+    QTest::mouseClick(find<QWidget>("categoryChip"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !stock().items().empty(); }));
+    openLine(0);
+    ConfirmDialog* lineDialog = dialogNamed("cartLineDialog");
+    ASSERT_TRUE(lineDialog);
+    QTest::mouseClick(lineDialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !window->findChild<ConfirmDialog*>(QStringLiteral("cartLineDialog")); }));
+    stock().clearCart();
+    scan(QStringLiteral("8850001"));
+    ConfirmDialog* ask = dialogNamed("createProductDialog");
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("createProductQuestion"))->text(),
+        QStringLiteral("No product has the barcode 8850001. Do you want to create it?"));
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !window->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")); }));
+    EXPECT_TRUE(requestsTo("GET", "/api/products/get-global-by-barcode").empty())
+        << "\"no\" ends the flow";
+    EXPECT_TRUE(stock().items().empty());
+
+    // Known to the shared catalogue: the form starts from its product.
+    scan(QStringLiteral("8850002"));
+    ask = dialogNamed("createProductDialog");
+    ASSERT_TRUE(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QWidget* form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = window->findChild<QWidget*>(QStringLiteral("productFormDialog"));
+        return form && form->isVisible();
+    }));
+    auto field = [&](const char* name) {
+        return form->findChild<TextFieldWidget*>(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(field("product_name")->text(), QStringLiteral("Angkor Beer"));
+    EXPECT_EQ(field("product_barcode")->text(), QStringLiteral("8850002"));
+    backend.clearRequests();
+    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("save")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    const Stock& line = *stock().items()[0];
+    EXPECT_EQ(line.product->name, QStringLiteral("Angkor Beer"));
+    EXPECT_GT(line.productId.value_or(0), 0) << "saved on the back end";
+    EXPECT_EQ(line.quantity, 1.0);
+    EXPECT_EQ(line.operation, QStringLiteral("add"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf("Angkor Beer") >= 0; }))
+        << "the tiles are loaded again";
+    const auto reloads = requestsTo("GET", "/api/products");
+    ASSERT_FALSE(reloads.empty());
+    EXPECT_EQ(QUrlQuery(QString::fromStdString(reloads.back().rawQuery))
+                  .queryItemValue(QStringLiteral("search")),
+        QString());
+}
+
+// Without a back end the new product is kept on the terminal and counted by its uuid.
+class OfflineStockAdjustmentTest : public StockAdjustmentTest {
+protected:
+    void SetUp() override
+    {
+        CustomerTest::SetUp();
+        startOffline();
+    }
+};
+
+TEST_F(OfflineStockAdjustmentTest, AnUnknownCodeIsCreatedOnTheTerminalAndCounted)
+{
+    open(false);
+    screen()->setFocus(); // not in the search field, which would take the keys
+    scan(QStringLiteral("8850999"));
+    ConfirmDialog* ask = dialogNamed("createProductDialog");
+    ASSERT_TRUE(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QWidget* form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = window->findChild<QWidget*>(QStringLiteral("productFormDialog"));
+        return form && form->isVisible();
+    }));
+    auto field = [&](const char* name) {
+        return form->findChild<TextFieldWidget*>(QString::fromLatin1(name))->lineEdit();
+    };
+    EXPECT_EQ(field("product_barcode")->text(), QStringLiteral("8850999"));
+    QTest::keyClicks(field("product_name"), QStringLiteral("Notebook"));
+    QTest::keyClicks(field("price"), QStringLiteral("1.25"));
+    QTest::keyClicks(field("cost"), QStringLiteral("0.8"));
+    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("save")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    const Stock& line = *stock().items()[0];
+    EXPECT_EQ(line.product->name, QStringLiteral("Notebook"));
+    EXPECT_FALSE(line.productId) << "not on the back end yet";
+    EXPECT_EQ(line.cost, 0.8);
+    const Product local
+        = test::await(locator.get<ProductStore>().findProductByBarcode(QStringLiteral("8850999")));
+    EXPECT_EQ(local.syncType, QStringLiteral("create"));
+}
+
 TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
 {
     open();
     tapTile("Soap");
     tapTile("Soap");
     tapTile("Rice");
-    ASSERT_EQ(stock().items().size(), 2u);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 2u; }));
     EXPECT_EQ(find<QLabel>("cartTotal")->text(), QStringLiteral("(3) $7"));
 
     // The line dialog starts from the line itself: its quantity unformatted, its operation.

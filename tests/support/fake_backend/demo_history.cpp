@@ -121,9 +121,15 @@ void seedSalesHistory(
     }
 }
 
-void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, int days)
+void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, int days,
+    const std::vector<Json>& staff)
 {
     Dice dice;
+    // Who booked a movement, and the deliveries' suppliers and notes, from a die of their own
+    // so that the movements stay the same.
+    Dice people;
+    const std::vector<Json> suppliers = backend.records(storeId, "suppliers");
+    const char* const losses[] = {"Broken in storage", "Past its date", "Count difference"};
     const std::vector<Json> items
         = backend.records(storeId, ingredients ? "ingredients" : "products");
     const char* const productOperations[] = {"sale", "sale", "sale", "add", "defective", "lost"};
@@ -153,6 +159,22 @@ void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, in
                     movement["variant_id"] = variant["id"];
                     movement["variant"] = Json {{"id", variant["id"]}, {"name", variant["name"]}};
                 }
+            }
+            if (!staff.empty()) {
+                const Json& user
+                    = staff[static_cast<size_t>(people.roll(static_cast<int>(staff.size())))];
+                movement["user_id"] = user["id"];
+                movement["user"] = user;
+            }
+            if (adds && !suppliers.empty()) {
+                const Json& supplier = suppliers[static_cast<size_t>(
+                    people.roll(static_cast<int>(suppliers.size())))];
+                movement["supplier_id"] = supplier["id"];
+                movement["supplier"] = Json {{"id", supplier["id"]}, {"name", supplier["name"]}};
+                movement["note"] = "Weekly delivery";
+            } else if (std::string(operation) == "defective" || std::string(operation) == "lost"
+                || std::string(operation) == "delete") {
+                movement["note"] = losses[people.roll(3)];
             }
             backend.add(storeId, "stocks", std::move(movement));
         }

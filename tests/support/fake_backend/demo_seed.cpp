@@ -440,9 +440,9 @@ DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
     seedSalesHistory(backend, martId, sellers, 200000);
     seedSalesHistory(backend, restaurantId, sellers, 300000);
     seedSalesHistory(backend, coffeeId, sellers, 400000);
-    seedStockHistory(backend, martId, false);
-    seedStockHistory(backend, restaurantId, true);
-    seedStockHistory(backend, restaurantId, false);
+    seedStockHistory(backend, martId, false, 42, sellers);
+    seedStockHistory(backend, restaurantId, true, 42, sellers);
+    seedStockHistory(backend, restaurantId, false, 42, sellers);
     seedPastSales(backend, martId,
         {Json {{"id", cashier}, {"name", "Sokha Cashier"}},
             Json {{"id", owner}, {"name", "Demo Owner"}},

@@ -30,7 +30,8 @@ void seedOpenOrders(
 void seedSalesHistory(FakeBackend& backend, qint64 storeId, const std::vector<Json>& staff,
     int firstNumber, int days = 42);
 // Stock movements of a store's products (or ingredients), `days` days back until today.
-void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, int days = 42);
+void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, int days = 42,
+    const std::vector<Json>& staff = {});
 // The mart's past sales over the last days: paid in cash or by bank, in dollars and riel,
 // partly paid and unpaid, with and without customers and discounts.
 void seedPastSales(FakeBackend& backend, qint64 martId, const std::vector<Json>& cashiers);

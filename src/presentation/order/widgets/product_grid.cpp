@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QUrl>
 
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int wideTile = 120;
+constexpr int plainTileHeight = 70;
 constexpr int tileGap = 10;
 constexpr int narrowColumns = 3;
 constexpr int narrowMargin = 20;
@@ -123,8 +125,30 @@ void ProductGridModel::setCart(const std::vector<std::shared_ptr<OrderItem>>& li
         if (line->productId)
             m_byId[*line->productId] += quantity;
     }
+    badgesChanged();
+}
+
+void ProductGridModel::setCartQuantities(
+    std::unordered_map<qint64, double> byId, std::unordered_map<QString, double> byUuid)
+{
+    m_byId = std::move(byId);
+    m_byUuid = std::move(byUuid);
+    badgesChanged();
+}
+
+void ProductGridModel::badgesChanged()
+{
     if (!m_products.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {BadgeRole});
+}
+
+void ProductGridModel::setStockCount(bool stockCount)
+{
+    if (stockCount == m_stockCount)
+        return;
+    m_stockCount = stockCount;
+    if (!m_products.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {PriceRole, ShowStockRole});
 }
 
 void ProductGridModel::setCurrency(std::shared_ptr<Currency> currency)
@@ -181,7 +205,7 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
     case BadgeRole:
         return cartQuantity(*p);
     case PriceRole:
-        return helpers::getAmountWithCurrency(p->price, m_currency.get());
+        return helpers::getAmountWithCurrency(m_stockCount ? p->cost : p->price, m_currency.get());
     case StockRole:
         return m_qtyText + QLatin1Char(':') + helpers::formatNumber(p->quantity);
     case LowStockRole:
@@ -192,6 +216,8 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
         return p->imageUpload.value_or(QString());
     case ImageUrlRole:
         return p->imageUrl.value_or(QString());
+    case ShowStockRole:
+        return m_stockCount || p->type.value_or(1) == 1;
     default:
         return {};
     }
@@ -235,6 +261,11 @@ void ProductTileDelegate::paint(
     QPainterPath clip;
     clip.addRoundedRect(tile, 6, 6);
     painter->setClipPath(clip);
+    if (!m_pictures) {
+        paintPlain(painter, option, tile, index);
+        painter->restore();
+        return;
+    }
 
     const QImage image = picture(index);
     const QSizeF cover = QSizeF(image.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
@@ -244,7 +275,7 @@ void ProductTileDelegate::paint(
 
     // The band: name, then price (and stock) in white on translucent black, or red when low.
     const bool low = m_narrow && index.data(ProductGridModel::LowStockRole).toBool();
-    const bool showStock = m_narrow || index.data(ProductGridModel::TypeRole).toLongLong() == 1;
+    const bool showStock = m_narrow || index.data(ProductGridModel::ShowStockRole).toBool();
     QString priceLine = index.data(ProductGridModel::PriceRole).toString();
     if (showStock)
         priceLine += QLatin1Char(' ') + index.data(ProductGridModel::StockRole).toString();
@@ -269,6 +300,19 @@ void ProductTileDelegate::paint(
     painter->drawText(priceRect, Qt::AlignCenter,
         priceMetrics.elidedText(priceLine, Qt::ElideRight, int(priceRect.width())));
 
+    paintBadge(painter, option, tile, index);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setClipping(false);
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(tile, 6, 6);
+    }
+    painter->restore();
+}
+
+void ProductTileDelegate::paintBadge(QPainter* painter, const QStyleOptionViewItem& option,
+    const QRectF& tile, const QModelIndex& index) const
+{
     const double inCart = index.data(ProductGridModel::BadgeRole).toDouble();
     if (inCart > 0) {
         const QString count = helpers::formatNumber(inCart);
@@ -283,13 +327,43 @@ void ProductTileDelegate::paint(
         painter->setFont(badgeFont);
         painter->drawText(badge, Qt::AlignCenter, count);
     }
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setClipping(false);
-        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(tile, 6, 6);
-    }
-    painter->restore();
+}
+
+void ProductTileDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem& option,
+    const QRectF& tile, const QModelIndex& index) const
+{
+    // A light box in the window's colours: name, then the caption with price and stock.
+    painter->fillRect(tile, option.palette.color(QPalette::Base));
+    QFont nameFont = option.font;
+    nameFont.setPixelSize(13);
+    QFont captionFont = option.font;
+    captionFont.setPixelSize(12);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics captionMetrics(captionFont);
+    const QString caption = index.data(ProductGridModel::PriceRole).toString() + QLatin1Char(' ')
+        + index.data(ProductGridModel::StockRole).toString();
+    const qreal height = nameMetrics.height() + captionMetrics.height();
+    const QRectF nameRect(
+        tile.left() + 4, tile.center().y() - height / 2, tile.width() - 8, nameMetrics.height());
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setFont(nameFont);
+    painter->drawText(nameRect, Qt::AlignCenter,
+        nameMetrics.elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(nameRect.width())));
+    const QRectF captionRect(
+        nameRect.left(), nameRect.bottom(), nameRect.width(), captionMetrics.height());
+    painter->setPen(option.palette.color(QPalette::PlaceholderText));
+    painter->setFont(captionFont);
+    painter->drawText(captionRect, Qt::AlignCenter,
+        captionMetrics.elidedText(caption, Qt::ElideRight, int(captionRect.width())));
+    paintBadge(painter, option, tile, index);
+    painter->setClipping(false);
+    painter->setPen(
+        QPen(option.state & QStyle::State_HasFocus ? option.palette.color(QPalette::Highlight)
+                                                   : option.palette.color(QPalette::Mid),
+            option.state & QStyle::State_HasFocus ? 2 : 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(tile, 6, 6);
 }
 
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -330,6 +404,15 @@ ProductGrid::ProductGrid(ProductGridModel* model, bool narrow, QWidget* parent)
     layoutTiles();
 }
 
+void ProductGrid::setPictures(bool pictures)
+{
+    m_delegate->setPictures(pictures);
+    m_pictures = pictures;
+    setGridSize({});
+    layoutTiles();
+    viewport()->update();
+}
+
 QRect ProductGrid::tileRect(int row) const
 {
     return visualRect(m_model->index(row));
@@ -354,9 +437,14 @@ void ProductGrid::resizeEvent(QResizeEvent* event)
 
 void ProductGrid::layoutTiles()
 {
-    QSize tile(wideTile + tileGap, wideTile + tileGap);
-    if (m_narrow) {
-        const int usable = viewport()->width() - 1;
+    QSize tile(wideTile + tileGap, (m_pictures ? wideTile : plainTileHeight) + tileGap);
+    if (m_narrow && m_pictures) {
+        // Room for the scroll bar is kept whether or not it shows, so that its coming and
+        // going never changes the number of columns.
+        const int bar = verticalScrollBar()->isVisible()
+            ? 0
+            : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int usable = viewport()->width() - bar - 1;
         const int side = std::max(60, usable / narrowColumns);
         tile = QSize(side, side);
     }

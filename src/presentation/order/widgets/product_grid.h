@@ -35,6 +35,7 @@ public:
         TypeRole,
         ImageUploadRole,
         ImageUrlRole,
+        ShowStockRole, // whether the wide tile shows the stock
     };
 
     explicit ProductGridModel(QObject* parent = nullptr);
@@ -42,6 +43,11 @@ public:
     void setProducts(std::vector<std::shared_ptr<Product>> products);
     // Sums the quantities of the lines per product (by uuid, and by id when the product has one).
     void setCart(const std::vector<std::shared_ptr<OrderItem>>& lines);
+    // The cart quantities already summed per id and per uuid, for carts of other lines.
+    void setCartQuantities(
+        std::unordered_map<qint64, double> byId, std::unordered_map<QString, double> byUuid = {});
+    // Tiles of a stock count show the cost in place of the price, and the stock on every tile.
+    void setStockCount(bool stockCount);
     void setCurrency(std::shared_ptr<Currency> currency);
     // The texts follow the interface language.
     void retranslate();
@@ -53,17 +59,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    void badgesChanged();
+
     std::vector<std::shared_ptr<Product>> m_products;
     std::unordered_map<QString, double> m_byUuid;
     std::unordered_map<qint64, double> m_byId;
     std::shared_ptr<Currency> m_currency;
     QString m_qtyText;
+    bool m_stockCount = false;
 };
 
 // Paints one tile: the picture filling it, the cart badge at the top left and a band with
 // name, price and stock at the bottom. The wide layout shows stock for ready-to-sell products
-// only and always a dark band; the narrow one shows stock for every product and a red band for
-// products running low.
+// only (every product in a stock count) and always a dark band; the narrow one shows stock for
+// every product and a red band for products running low. Tiles without pictures are low boxes
+// with the name and the caption in the middle.
 class ProductTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -74,6 +84,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     void setTileSize(QSize size) { m_tileSize = size; }
+    void setPictures(bool pictures) { m_pictures = pictures; }
 
 signals:
     // A picture finished loading: the tiles showing it are redrawn.
@@ -82,7 +93,13 @@ signals:
 private:
     QImage picture(const QModelIndex& index) const;
 
+    void paintBadge(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& tile,
+        const QModelIndex& index) const;
+    void paintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& tile,
+        const QModelIndex& index) const;
+
     bool m_narrow;
+    bool m_pictures = true;
     QSize m_tileSize {120, 120};
 };
 
@@ -96,6 +113,9 @@ public:
     ProductGridModel* gridModel() const { return m_model; }
     // The rectangle of the product's tile in viewport coordinates; empty when not shown.
     QRect tileRect(int row) const;
+    // Without pictures (records that have none, such as ingredients) the wide tiles are
+    // 120 x 70 boxes.
+    void setPictures(bool pictures);
 
 signals:
     void productActivated(const std::shared_ptr<Product>& product);
@@ -110,4 +130,5 @@ private:
     ProductGridModel* m_model;
     ProductTileDelegate* m_delegate;
     bool m_narrow;
+    bool m_pictures = true;
 };
