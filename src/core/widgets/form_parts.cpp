@@ -127,3 +127,24 @@ void keepWheelForPage(QComboBox* box)
 }
 
 } // namespace FormParts
+
+namespace FormParts {
+
+Writes::Writes(QWidget* form, std::function<void()> close) : m_form(form), m_close(std::move(close))
+{ }
+
+void Writes::disableWhileBusy(QWidget* control)
+{
+    m_controls.emplace_back(control);
+    control->setEnabled(!m_busy);
+}
+
+void Writes::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QWidget>& control : m_controls)
+        if (control)
+            control->setEnabled(!busy);
+}
+
+} // namespace FormParts
