@@ -254,6 +254,30 @@ QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-co
                    .arg(display ? QStringLiteral(" font-family: \"%1\";").arg(displayFamily())
                                 : QString());
     }
+    // The sign-in, language, home, store list and check-in screens: app bar menus, blue text
+    // buttons and links, the language choices and the store's QR card. Blue text is a shade
+    // that reads on the page of each theme.
+    const QColor link = scheme.dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0);
+    sheet += QStringLiteral(R"(
+QToolButton[menuButton="true"] { padding: 8px; }
+QToolButton[menuButton="true"]::menu-indicator { image: none; }
+QMenu[tall="true"]::item { min-height: 48px; padding: 0px 24px 0px 8px; }
+QMenu[tall="true"]::icon { padding-left: 12px; }
+QPushButton[variant="link"] { background: transparent; color: %1; border: none; padding: 8px; }
+QPushButton[variant="link"]:hover { background: %2; }
+QToolButton[variant="link"], QLabel[tone="link"] { color: %1; }
+QLabel[heading="true"] { font-size: 24px; }
+QPushButton[languageChoice] { background: transparent; color: %3; border: none;
+              text-align: left; padding: 8px 12px; font-size: 16px; font-weight: 400; }
+QPushButton[languageChoice]:hover { background: %2; }
+QPushButton[languageChoice="current"] { color: %4; }
+QFrame[qrBox="true"] { background: white; border: 1px solid %5; border-radius: 8px; }
+QLabel[qrTitle="true"] { font-size: 22px; font-weight: bold; }
+QLabel[qrCaption="true"] { font-size: 16px; color: %1; }
+)")
+                 .arg(css(link), css(focus), css(scheme.onSurface),
+                     css(scheme.dark ? AppColors::green.lighter(160) : AppColors::green),
+                     css(AppColors::blue));
     return sheet;
 }
 

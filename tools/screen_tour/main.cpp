@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
 
     test::FakeBackend backend;
-    const test::DemoAccount account = test::seedDemo(backend);
+    const test::DemoAccount account = test::seedDemo(backend, DEMO_PICTURES_DIR);
     QTemporaryDir folder;
     const QString preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
     {
