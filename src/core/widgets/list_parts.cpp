@@ -1,7 +1,10 @@
 #include "core/widgets/list_parts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/record_list.h"
@@ -26,6 +29,12 @@ QString countTitle(const QString& title, qsizetype count, bool twice)
 {
     const QString number = helpers::formatNumber(double(count));
     return title + QStringLiteral(" (") + number + (twice ? u'/' + number : QString()) + u')';
+}
+
+QString pageTitle(const QString& title, qint64 shown, qint64 total)
+{
+    return title + QStringLiteral(" (") + helpers::formatNumber(double(shown)) + u'/'
+        + helpers::formatNumber(double(total)) + u')';
 }
 
 } // namespace ListParts
@@ -54,4 +63,46 @@ bool RecordListBody::showsEmpty() const
 void RecordListBody::retranslate()
 {
     m_empty->setText(translate("no_record_found"));
+}
+
+PagedListBody::PagedListBody(RecordTableView* view, const char* loadMoreVariant, QWidget* parent)
+    : QWidget(parent), m_view(view), m_empty(new QLabel(this)), m_loadMore(new QPushButton(this))
+{
+    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
+    m_loadMore->setProperty("variant", QString::fromLatin1(loadMoreVariant));
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    m_loadMore->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_empty, 1);
+    layout->addWidget(m_view, 1);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(10, 10, 10, 10);
+    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    layout->addLayout(footer);
+
+    connect(m_loadMore, &QPushButton::clicked, this, &PagedListBody::nextPageWanted);
+    connect(m_view, &RecordTableView::endReached, this, [this] {
+        if (m_view->narrow() && !m_loading)
+            emit nextPageWanted();
+    });
+    retranslate();
+}
+
+void PagedListBody::showState(bool empty, bool loading, bool hasNextPage)
+{
+    m_loading = loading;
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    m_loadMore->setVisible(hasNextPage);
+}
+
+void PagedListBody::retranslate()
+{
+    m_empty->setText(translate("no_record_found"));
+    m_loadMore->setText(translate("load_more"));
 }

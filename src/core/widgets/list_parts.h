@@ -1,11 +1,17 @@
 #pragma once
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <QStackedWidget>
 #include <QString>
 
+#include "core/widgets/record_list.h"
+
 class QLabel;
+class QPushButton;
 class QToolButton;
-class RecordTableView;
 
 // Pieces every list screen is made of: its app-bar buttons, its counted title and its body.
 namespace ListParts {
@@ -15,6 +21,9 @@ QToolButton* appBarButton(const char* name, const char* icon, QWidget* parent);
 
 // "Title (n)", or "Title (n/n)" when the count is shown twice.
 QString countTitle(const QString& title, qsizetype count, bool twice = false);
+
+// "Title (shown/total)" for a paged list.
+QString pageTitle(const QString& title, qint64 shown, qint64 total);
 
 } // namespace ListParts
 
@@ -32,4 +41,43 @@ public:
 private:
     QLabel* m_empty;
     QWidget* m_list;
+};
+
+// The body of a paged list screen: the list, or the centred "no_record_found" text when there
+// is nothing to show and nothing loading, and below it the "load_more" button while the back
+// end has a next page. The narrow list asks for the next page itself on reaching its end.
+class PagedListBody : public QWidget {
+    Q_OBJECT
+public:
+    // `loadMoreVariant` is the look of the "load_more" button ("accent", "success").
+    PagedListBody(RecordTableView* view, const char* loadMoreVariant, QWidget* parent = nullptr);
+
+    // Shows the list's rows: rows that continue those shown are appended (the scroll position
+    // stays), any other rows replace them.
+    template <class Record>
+    void show(RecordTableModel<Record>* model, std::vector<std::shared_ptr<Record>> rows,
+        bool loading, bool hasNextPage)
+    {
+        const auto& current = model->records();
+        const bool appended = !current.empty() && rows.size() > current.size()
+            && std::equal(current.begin(), current.end(), rows.begin());
+        if (appended)
+            model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
+        else
+            model->setRecords(std::move(rows));
+        showState(model->rowCount() == 0 && !loading, loading, hasNextPage);
+    }
+    void retranslate();
+
+signals:
+    // "load_more" was pressed, or the narrow list reached its end while nothing loads.
+    void nextPageWanted();
+
+private:
+    void showState(bool empty, bool loading, bool hasNextPage);
+
+    RecordTableView* m_view;
+    QLabel* m_empty;
+    QPushButton* m_loadMore;
+    bool m_loading = false;
 };

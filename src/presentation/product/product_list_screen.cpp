@@ -17,6 +17,7 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
@@ -168,8 +169,8 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const
 ProductListScreen::ProductListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<ProductStore>()), m_stores(locator.get<StoreStore>()),
       m_users(locator.get<UserStore>()), m_model(new ProductTableModel(m_stores, this)),
-      m_view(new RecordTableView(this)), m_empty(new QLabel(this)),
-      m_loadMore(new QPushButton(this)), m_sync(appBarButton("syncButton", "sync_problem", this)),
+      m_view(new RecordTableView(this)), m_body(new PagedListBody(m_view, "accent", this)),
+      m_sync(appBarButton("syncButton", "sync_problem", this)),
       m_search(appBarButton("searchButton", "search", this))
 {
     setObjectName(QStringLiteral("productListScreen"));
@@ -191,18 +192,7 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     // The "unsync" mark takes only its room, so the narrow list's date keeps its width.
     m_view->horizontalHeader()->setSectionResizeMode(
         m_model->columnOf(QStringLiteral("unsync")), QHeaderView::ResizeToContents);
-    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
-    m_loadMore->setProperty("variant", QStringLiteral("accent"));
-    m_loadMore->setCursor(Qt::PointingHandCursor);
-
-    body()->addWidget(m_empty, 1);
-    body()->addWidget(m_view, 1);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(10, 10, 10, 10);
-    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-    body()->addLayout(footer);
+    body()->addWidget(m_body, 1);
 
     const auto& store = m_stores.currentStore();
     if (store && store->can(QStringLiteral("create_product"))) {
@@ -217,11 +207,7 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, &ProductListScreen::showRows);
     connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_store.syncProducts()); });
     connect(m_search, &QToolButton::clicked, this, [this] { detach(showFilter()); });
-    connect(m_loadMore, &QPushButton::clicked, this, &ProductListScreen::loadMore);
-    connect(m_view, &RecordTableView::endReached, this, [this] {
-        if (m_view->narrow() && !m_store.loading())
-            loadMore();
-    });
+    connect(m_body, &PagedListBody::nextPageWanted, this, &ProductListScreen::loadMore);
     connect(m_detail, &RowActionDelegate::triggered, this,
         [this](int row) { openDetail(m_model->recordAt(row)); });
     connect(m_view, &RecordTableView::rowActivated, this, [this](int row) {
@@ -249,18 +235,8 @@ void ProductListScreen::showRows()
     std::vector<std::shared_ptr<Product>> rows;
     if (response && response->data)
         rows = *response->data;
-    const auto& current = m_model->records();
-    // A next page arrives as more rows after the ones shown: append, keep the scroll position.
-    const bool appended = !current.empty() && rows.size() > current.size()
-        && std::equal(current.begin(), current.end(), rows.begin());
-    if (appended)
-        m_model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
-    else
-        m_model->setRecords(std::move(rows));
-    const bool empty = m_model->rowCount() == 0 && !m_store.loading();
-    m_empty->setVisible(empty);
-    m_view->setVisible(!empty);
-    m_loadMore->setVisible(response && response->links && response->links->next);
+    m_body->show(m_model, std::move(rows), m_store.loading(),
+        response && response->links && response->links->next);
     retranslate();
 }
 
@@ -409,14 +385,11 @@ void ProductListScreen::retranslate()
     const auto& response = m_store.productsResponse();
     const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
     const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
-    appBar()->setTitle(translate("product_list") + QStringLiteral(" (")
-        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
-        + u')');
+    appBar()->setTitle(ListParts::pageTitle(translate("product_list"), shown, total));
     m_sync->setToolTip(translate("sync_products"));
     m_search->setToolTip(translate("search"));
     m_detail->setToolTip(translate("detail"));
-    m_empty->setText(translate("no_record_found"));
-    m_loadMore->setText(translate("load_more"));
+    m_body->retranslate();
     if (m_add)
         m_add->setToolTip(translate("create_product"));
     m_model->retranslate();

@@ -10,6 +10,7 @@
 #include "domain/entities/product.h"
 
 class ProductStore;
+class PagedListBody;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -57,8 +58,7 @@ private:
     ProductTableModel* m_model;
     RecordTableView* m_view;
     RowActionDelegate* m_detail;
-    QLabel* m_empty;
-    QPushButton* m_loadMore;
+    PagedListBody* m_body;
     QToolButton* m_sync;
     QToolButton* m_search;
     QToolButton* m_add = nullptr;

@@ -14,6 +14,7 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
@@ -159,7 +160,7 @@ QVariant StockTableModel::data(const QModelIndex& index, int role) const
 StockListScreen::StockListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<StockStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new StockTableModel(m_stores, this)), m_view(new RecordTableView(this)),
-      m_empty(new QLabel(this)), m_loadMore(new QPushButton(this)),
+      m_body(new PagedListBody(m_view, "success", this)),
       m_adjustIngredient(textButton("adjustIngredient", this)),
       m_adjustProduct(textButton("adjustProduct", this)), m_search(new QToolButton(this))
 {
@@ -181,27 +182,13 @@ StockListScreen::StockListScreen(QWidget* parent)
     // The narrow list's quantity and its operator-and-date lines take their width in full.
     m_view->fitColumn(QStringLiteral("stock_in"));
     m_view->fitColumn(QStringLiteral("by_when"));
-    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
-    m_loadMore->setProperty("variant", QStringLiteral("success"));
-    m_loadMore->setCursor(Qt::PointingHandCursor);
-    body()->addWidget(m_empty, 1);
-    body()->addWidget(m_view, 1);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(10, 10, 10, 10);
-    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-    body()->addLayout(footer);
+    body()->addWidget(m_body, 1);
 
     watchErrors(m_store.errorStore());
     connect(&m_store, &StockStore::stocksResponseChanged, this, &StockListScreen::showRows);
     connect(&m_store, &StockStore::loadingChanged, this, &StockListScreen::showRows);
     connect(&m_stores, &StoreStore::currentStoreChanged, this, &StockListScreen::updateActions);
-    connect(m_loadMore, &QPushButton::clicked, this, &StockListScreen::loadMore);
-    connect(m_view, &RecordTableView::endReached, this, [this] {
-        if (m_view->narrow())
-            loadMore();
-    });
+    connect(m_body, &PagedListBody::nextPageWanted, this, &StockListScreen::loadMore);
     connect(m_adjustIngredient, &QPushButton::clicked, this,
         [this] { adjust(QStringLiteral("ingredient")); });
     connect(m_adjustProduct, &QPushButton::clicked, this,
@@ -240,17 +227,8 @@ void StockListScreen::showRows()
 {
     const auto& response = m_store.stocksResponse();
     StockLines rows = response && response->data ? *response->data : StockLines {};
-    const auto& current = m_model->records();
-    const bool appended = !current.empty() && rows.size() > current.size()
-        && std::equal(current.begin(), current.end(), rows.begin());
-    if (appended)
-        m_model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
-    else
-        m_model->setRecords(std::move(rows));
-    const bool empty = m_model->rowCount() == 0 && !m_store.loading();
-    m_empty->setVisible(empty);
-    m_view->setVisible(!empty);
-    m_loadMore->setVisible(response && response->links && response->links->next);
+    m_body->show(m_model, std::move(rows), m_store.loading(),
+        response && response->links && response->links->next);
     retranslate();
 }
 
@@ -323,14 +301,11 @@ void StockListScreen::retranslate()
     const auto& response = m_store.stocksResponse();
     const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
     const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
-    appBar()->setTitle(translate("stocks") + QStringLiteral(" (")
-        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
-        + u')');
+    appBar()->setTitle(ListParts::pageTitle(translate("stocks"), shown, total));
     m_adjustIngredient->setText(translate("adjust_ingredient"));
     m_adjustProduct->setText(translate("adjust_product"));
     m_search->setToolTip(translate("search"));
-    m_empty->setText(translate("no_record_found"));
-    m_loadMore->setText(translate("load_more"));
+    m_body->retranslate();
     m_model->retranslate();
 }
 

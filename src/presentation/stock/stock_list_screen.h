@@ -6,6 +6,7 @@
 #include "core/widgets/screen.h"
 #include "domain/entities/stock.h"
 
+class PagedListBody;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -44,8 +45,7 @@ private:
     StoreStore& m_stores;
     StockTableModel* m_model;
     RecordTableView* m_view;
-    QLabel* m_empty;
-    QPushButton* m_loadMore;
+    PagedListBody* m_body;
     QPushButton* m_adjustIngredient;
     QPushButton* m_adjustProduct;
     QToolButton* m_search;
