@@ -103,7 +103,7 @@ QPushButton* deleteButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("deleteButton"));
     button->setProperty("variant", QStringLiteral("red"));
-    button->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(button, QStringLiteral("delete"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

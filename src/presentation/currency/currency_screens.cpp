@@ -74,7 +74,7 @@ CurrencyListScreen::CurrencyListScreen(QWidget* parent)
     body()->addWidget(m_body);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addCurrency"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    AppIcons::setButtonIcon(add, QStringLiteral("add"));
     connect(add, &QToolButton::clicked, this,
         [this] { open(std::make_shared<Currency>(Currency::makeNew())); });
     connect(m_list, &RecordTableView::rowActivated, this,

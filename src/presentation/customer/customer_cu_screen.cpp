@@ -37,10 +37,7 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("variant", QString::fromLatin1(variant));
-    const QString variantName = QString::fromLatin1(variant);
-    const bool white = variantName != QLatin1String("text");
-    button->setIcon(
-        AppIcons::icon(QString::fromLatin1(icon), white ? QColor(Qt::white) : QColor()));
+    AppIcons::setButtonIcon(button, QString::fromLatin1(icon));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

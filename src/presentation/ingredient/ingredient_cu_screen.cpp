@@ -67,7 +67,7 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     m_name->setObjectName(QStringLiteral("ingredientNameField"));
     m_delete->setObjectName(QStringLiteral("deleteIngredient"));
     m_delete->setProperty("variant", QStringLiteral("red"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(m_delete, QStringLiteral("delete"));
     m_save->setObjectName(QStringLiteral("saveIngredient"));
     m_save->setProperty("variant", QStringLiteral("text"));
     m_save->setIcon(AppIcons::icon(QStringLiteral("save")));

@@ -59,7 +59,7 @@ PrinterCUScreen::PrinterCUScreen(QWidget* parent)
     m_autoPrint->setChecked(true);
     m_delete->setObjectName(QStringLiteral("deletePrinter"));
     m_delete->setProperty("variant", QStringLiteral("red"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(m_delete, QStringLiteral("delete"));
     m_save->setObjectName(QStringLiteral("savePrinter"));
     m_save->setProperty("variant", QStringLiteral("text"));
     m_save->setIcon(AppIcons::icon(QStringLiteral("save")));

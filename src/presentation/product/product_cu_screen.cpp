@@ -121,7 +121,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     setObjectName(QStringLiteral("productCUScreen"));
     showBackButton();
     m_saveButton = textButton("save", "primary", this);
-    m_saveButton->setIcon(AppIcons::icon(QStringLiteral("check"), Qt::white));
+    AppIcons::setButtonIcon(m_saveButton, QStringLiteral("check"));
     appBar()->addAction(m_saveButton);
     m_writes.disableWhileBusy(m_saveButton);
 

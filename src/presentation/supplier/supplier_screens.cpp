@@ -99,7 +99,7 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     body()->addWidget(m_view, 1);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addSupplierButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    AppIcons::setButtonIcon(add, QStringLiteral("add"));
 
     watchErrors(m_store.errorStore());
     connect(&m_store, &SupplierStore::suppliersChanged, this, &SupplierListScreen::showRows);
@@ -205,7 +205,7 @@ SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setProperty("variant", QStringLiteral("primary"));
-    m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white));
+    AppIcons::setButtonIcon(m_save, QStringLiteral("save"));
     appBar()->addAction(m_save);
     m_writes.disableWhileBusy(m_save);
 
@@ -218,7 +218,7 @@ SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     m_delete = new QPushButton(form);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setProperty("variant", QStringLiteral("danger"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(m_delete, QStringLiteral("delete"));
     column->addWidget(m_delete);
     column->addStretch(1);
 

@@ -85,7 +85,7 @@ TableListScreen::TableListScreen(QWidget* parent)
 
     if (allowed("create_table")) {
         QToolButton* add = addFloatingButton(QStringLiteral("addTable"));
-        add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        AppIcons::setButtonIcon(add, QStringLiteral("add"));
         connect(add, &QToolButton::clicked, this, &TableListScreen::addTable);
     }
     connect(m_list, &RecordTableView::rowActivated, this, &TableListScreen::editIfAllowed);
