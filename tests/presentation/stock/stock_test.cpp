@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
 
@@ -604,12 +605,12 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     ASSERT_TRUE(
         test::waitUntil([&] { return stock().items()[0]->operation == QStringLiteral("lost"); }));
     EXPECT_EQ(stock().items()[0]->quantity, 1250.0) << "confirming unchanged keeps 1250";
+    // The first dialog is gone before the next opens (the next may take its address).
+    const QPointer<ConfirmDialog> first(line);
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull() || !first->isVisible(); }));
     openLine(1);
-    ConfirmDialog* other = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        other = dialogNamed("cartLineDialog");
-        return other && other != line;
-    }));
+    ConfirmDialog* other = dialogNamed("cartLineDialog");
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->findChild<QComboBox*>(QStringLiteral("lineOperation"))->currentData(),
         QStringLiteral("add"))
         << "a new line's own operation, not the one last picked";
