@@ -597,6 +597,7 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     openLine(0);
     ConfirmDialog* line = dialogNamed("cartLineDialog");
     ASSERT_NE(line, nullptr);
+    const QPointer<ConfirmDialog> first(line);
     EXPECT_EQ(line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"))->text(),
         QStringLiteral("1250"));
     auto* operation = line->findChild<QComboBox*>(QStringLiteral("lineOperation"));
@@ -606,7 +607,6 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
         test::waitUntil([&] { return stock().items()[0]->operation == QStringLiteral("lost"); }));
     EXPECT_EQ(stock().items()[0]->quantity, 1250.0) << "confirming unchanged keeps 1250";
     // The first dialog is gone before the next opens (the next may take its address).
-    const QPointer<ConfirmDialog> first(line);
     ASSERT_TRUE(test::waitUntil([&] { return first.isNull() || !first->isVisible(); }));
     openLine(1);
     ConfirmDialog* other = dialogNamed("cartLineDialog");
