@@ -40,7 +40,8 @@ TEST_F(SessionTest, FirstRunChoosesKhmerThenSignsInToTheStoreList)
     const QString khmerLogin
         = AppLocalizations::loadCustomLocale(QStringLiteral("km")).value(QStringLiteral("login"));
     EXPECT_FALSE(khmerLogin.isEmpty());
-    EXPECT_EQ(find<QPushButton>("loginButton")->text(), khmerLogin);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return find<QPushButton>("loginButton")->text() == khmerLogin; }));
     EXPECT_TRUE(test::waitUntil([&] {
         return storedText(graph.preferencesFile(), "current_language") == QLatin1String("km");
     }));
@@ -231,10 +232,10 @@ TEST_F(SessionTest, TheLoginScreenLeadsBackToTheLanguageChooser)
     click("languageRow_zh");
     click("continueButton");
     ASSERT_TRUE(reaches(Routes::login));
-    QWidget* back = find<QWidget>("loginBack");
+    QWidget* back = find<QWidget>("backButton");
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isVisible());
-    click("loginBack");
+    click("backButton");
     ASSERT_TRUE(reaches(FirstScreens::chooseLanguage));
     EXPECT_EQ(navigator()->routeStack(), QStringList {FirstScreens::chooseLanguage});
 
@@ -253,5 +254,5 @@ TEST_F(SessionTest, ALoginScreenWithNothingBeneathHasNoBackControl)
     build();
     showApp();
     ASSERT_EQ(navigator()->routeStack(), QStringList {Routes::login});
-    EXPECT_FALSE(find<QWidget>("loginBack")->isVisible());
+    EXPECT_FALSE(find<QWidget>("backButton")->isVisible());
 }

@@ -64,7 +64,7 @@ protected:
         auto* home = qobject_cast<HomeScreen*>(screen());
         if (!home)
             return nullptr;
-        for (HomeTileWidget* tile : home->grid()->tiles())
+        for (HomeTileWidget* tile : home->findChildren<HomeTileWidget*>())
             if (tile->tile().route == route)
                 return tile;
         return nullptr;

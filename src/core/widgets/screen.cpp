@@ -1,6 +1,7 @@
 #include "core/widgets/screen.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,12 @@ void Screen::goBack()
         navigator->pop();
 }
 
+void Screen::startOver(const QString& route)
+{
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->pushAndRemoveUntil(route);
+}
+
 void Screen::closeScreen()
 {
     if (auto* dialog = qobject_cast<ScreenDialog*>(window()); dialog && dialog->screen() == this) {
@@ -80,7 +87,7 @@ QToolButton* Screen::addFloatingButton(const QString& objectName)
     if (!m_floating) {
         m_floating = new QToolButton(this);
         m_floating->setProperty("variant", QStringLiteral("fab"));
-        m_floating->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        AppIcons::setButtonIcon(m_floating, QStringLiteral("add"));
         m_floating->setIconSize({24, 24});
         m_floating->setFixedSize(floatingSize, floatingSize);
         m_floating->setCursor(Qt::PointingHandCursor);
@@ -88,6 +95,23 @@ QToolButton* Screen::addFloatingButton(const QString& objectName)
     m_floating->setObjectName(objectName);
     placeFloatingButton();
     return m_floating;
+}
+
+QMenu* Screen::addMenuButton(const QString& objectName)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setProperty("menuButton", true);
+    button->setAutoRaise(true);
+    button->setIcon(AppIcons::icon(QStringLiteral("more_vert")));
+    button->setIconSize({24, 24});
+    button->setCursor(Qt::PointingHandCursor);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->setProperty("tall", true);
+    button->setMenu(menu);
+    m_appBar->addAction(button);
+    return menu;
 }
 
 void Screen::placeFloatingButton()

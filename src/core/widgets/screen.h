@@ -4,6 +4,7 @@
 
 class AppBar;
 class ErrorStore;
+class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
@@ -41,6 +42,8 @@ protected:
     static void navigate(const QString& route);
     static void replaceWith(const QString& route);
     static void goBack();
+    // Opens the route alone on the stack: Back leads to no earlier screen.
+    static void startOver(const QString& route);
     // Leaves this screen: closes the ScreenDialog it is shown in, else pops its route.
     void closeScreen();
 
@@ -50,6 +53,10 @@ protected:
 
     // The round add button at the bottom right, above everything else on the screen.
     QToolButton* addFloatingButton(const QString& objectName);
+
+    // A menu button (three dots) at the end of the app bar; the screen fills the menu, each
+    // entry a QAction with an objectName.
+    QMenu* addMenuButton(const QString& objectName);
 
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,12 +1,11 @@
 #include "presentation/home/home_screen.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -27,8 +26,6 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -45,57 +42,29 @@ QString apiBaseUrl()
 } // namespace
 
 HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
-    : QWidget(parent), m_themeStore(locator.get<ThemeStore>()),
+    : Screen(parent), m_themeStore(locator.get<ThemeStore>()),
       m_languageStore(locator.get<LanguageStore>()), m_storeStore(locator.get<StoreStore>()),
-      m_userStore(locator.get<UserStore>()), m_appBar(new AppBar(this)),
-      m_menuButton(new QToolButton(this)), m_menu(new QMenu(this)), m_storeName(new QLabel),
+      m_userStore(locator.get<UserStore>()),
+      m_menu(addMenuButton(QStringLiteral("homeMenuButton"))), m_storeName(new QLabel),
       m_switchStore(new QPushButton), m_gridHost(new QVBoxLayout),
       m_version(QStringLiteral(POS_VERSION))
 {
     setObjectName(QStringLiteral("homeScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-
-    m_menuButton->setObjectName(QStringLiteral("homeMenuButton"));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setIcon(AppIcons::icon(QStringLiteral("more_vert")));
-    m_menuButton->setIconSize({24, 24});
-    m_menuButton->setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 8px; } QToolButton::menu-indicator { image: none; }"));
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setMenu(m_menu);
     m_menu->setObjectName(QStringLiteral("homeMenu"));
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px 0 8px; }"
-                                         "QMenu::icon { padding-left: 12px; }"));
-    m_appBar->addAction(m_menuButton);
-    connect(m_appBar, &AppBar::backRequested, this, [] {
-        if (Navigator* navigator = NavigationService::navigator())
-            navigator->pop();
-    });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_appBar);
     if (hasConnection == false) {
         auto* band = new InternetStatusWidget(false, this);
         band->setObjectName(QStringLiteral("offlineBand"));
         band->setFixedHeight(25);
-        m_offlineBand = band;
-        layout->addWidget(band);
+        body()->addWidget(band);
     }
 
     m_storeName->setObjectName(QStringLiteral("currentStoreName"));
     m_storeName->setTextFormat(Qt::PlainText);
     setTextStyle(m_storeName, TextStyle::TitleMedium);
     m_switchStore->setObjectName(QStringLiteral("switchStoreButton"));
+    m_switchStore->setProperty("variant", QStringLiteral("primary"));
     m_switchStore->setIcon(AppIcons::icon(QStringLiteral("swap"), Qt::white));
     m_switchStore->setCursor(Qt::PointingHandCursor);
-    m_switchStore->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white;"
-                                                " border: none; border-radius: 4px;"
-                                                " padding: 8px 16px; }"
-                                                "QPushButton:hover { background: #1E88E5; }"));
-    connect(m_switchStore, &QPushButton::clicked, this, [this] { push(Routes::storeList); });
 
     auto* storeRow = new QFrame;
     storeRow->setObjectName(QStringLiteral("currentStoreTile"));
@@ -124,8 +93,9 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(page);
-    layout->addWidget(scroll, 1);
+    body()->addWidget(scroll, 1);
 
+    connect(m_switchStore, &QPushButton::clicked, this, [] { navigate(Routes::storeList); });
     connect(&m_userStore, &UserStore::authUserChanged, this, [this] {
         showTitle();
         buildMenu();
@@ -135,29 +105,8 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
         showGrid();
     });
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, &HomeScreen::buildMenu);
-
     showGrid();
     retranslate();
-}
-
-QString HomeScreen::title() const
-{
-    return m_appBar->title();
-}
-
-void HomeScreen::showEvent(QShowEvent* event)
-{
-    const auto* navigator = qobject_cast<const Navigator*>(parentWidget());
-    m_appBar->setBackVisible(
-        navigator && navigator->canPop() && navigator->currentWidget() == this);
-    QWidget::showEvent(event);
-}
-
-void HomeScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 void HomeScreen::retranslate()
@@ -172,10 +121,10 @@ void HomeScreen::showTitle()
 {
     const auto& user = m_userStore.authUser();
     if (!user) {
-        m_appBar->setTitle(translate("hello"));
+        appBar()->setTitle(translate("hello"));
         return;
     }
-    m_appBar->setTitle(translate("hello") + QLatin1Char(' ') + user->name.value_or(QString())
+    appBar()->setTitle(translate("hello") + QLatin1Char(' ') + user->name.value_or(QString())
         + QStringLiteral("! (") + user->getFormatedBalance() + QLatin1Char(')'));
 }
 
@@ -188,45 +137,44 @@ void HomeScreen::showStore()
 void HomeScreen::showGrid()
 {
     if (m_grid) {
+        // Out of the screen at once; deleted later, as a tap on it may be what changed the store.
         m_gridHost->removeWidget(m_grid);
+        m_grid->hide();
+        m_grid->setParent(nullptr);
         m_grid->deleteLater();
     }
     m_grid = new HomeGrid(homeTiles(m_storeStore.currentStore().get()));
-    connect(m_grid, &HomeGrid::tileChosen, this, &HomeScreen::push);
+    connect(m_grid, &HomeGrid::tileChosen, this, [](const QString& route) { navigate(route); });
     m_gridHost->addWidget(m_grid);
 }
 
 void HomeScreen::buildMenu()
 {
     m_menu->clear();
-    const auto add = [this](const char* name, const char* icon, const QString& text,
-                         void (HomeScreen::*action)()) {
-        QAction* entry = m_menu->addAction(AppIcons::icon(QString::fromLatin1(icon)), text);
+    const auto add = [this](const char* name, const QString& icon, const QString& text) {
+        QAction* entry = m_menu->addAction(AppIcons::icon(icon), text);
         entry->setObjectName(QString::fromLatin1(name));
-        connect(entry, &QAction::triggered, this, action);
+        return entry;
     };
-    add("change_language", "language", translate("change_language"),
-        &HomeScreen::openLanguageDialog);
-    QAction* theme = m_menu->addAction(
-        AppIcons::icon(m_themeStore.darkMode() ? QStringLiteral("sun") : QStringLiteral("moon")),
-        translate("toggle_theme"));
-    theme->setObjectName(QStringLiteral("toggle_theme"));
-    connect(theme, &QAction::triggered, this,
+    connect(add("change_language", QStringLiteral("language"), translate("change_language")),
+        &QAction::triggered, this, [this] { detach(chooseLanguage()); });
+    connect(add("toggle_theme",
+                m_themeStore.darkMode() ? QStringLiteral("sun") : QStringLiteral("moon"),
+                translate("toggle_theme")),
+        &QAction::triggered, this,
         [this] { detach(m_themeStore.changeBrightnessToDark(!m_themeStore.darkMode())); });
-    add("store_qr", "qr_code", translate("store_qr"), &HomeScreen::openStoreQr);
-    QAction* profile
-        = m_menu->addAction(AppIcons::icon(QStringLiteral("person")), translate("update_profile"));
-    profile->setObjectName(QStringLiteral("update_profile"));
-    connect(
-        profile, &QAction::triggered, this, [this] { push(QStringLiteral("/update_profile")); });
+    connect(add("store_qr", QStringLiteral("qr_code"), translate("store_qr")), &QAction::triggered,
+        this, [this] { detach(showStoreQr()); });
+    connect(add("update_profile", QStringLiteral("person"), translate("update_profile")),
+        &QAction::triggered, this, [] { navigate(Routes::updateProfile); });
     const auto& user = m_userStore.authUser();
-    QAction* password = m_menu->addAction(AppIcons::icon(QStringLiteral("password")),
-        translate(user && user->hasPassword == true ? "change_password" : "set_password"));
-    password->setObjectName(QStringLiteral("change_password"));
-    connect(
-        password, &QAction::triggered, this, [this] { push(QStringLiteral("/change_password")); });
-    add("contact_us", "help", translate("contact_us"), &HomeScreen::openContact);
-    add("check_out", "logout", translate("check_out"), &HomeScreen::checkOut);
+    connect(add("change_password", QStringLiteral("password"),
+                translate(user && user->hasPassword == true ? "change_password" : "set_password")),
+        &QAction::triggered, this, [] { navigate(Routes::changePassword); });
+    connect(add("contact_us", QStringLiteral("help"), translate("contact_us")), &QAction::triggered,
+        this, [this] { detach(showContact()); });
+    connect(add("check_out", QStringLiteral("logout"), translate("check_out")), &QAction::triggered,
+        this, &HomeScreen::checkOut);
 
     auto* version = new QLabel(QStringLiteral("v. ") + m_version);
     version->setObjectName(QStringLiteral("versionLabel"));
@@ -240,41 +188,41 @@ void HomeScreen::buildMenu()
     m_menu->addAction(versionEntry);
 }
 
-void HomeScreen::push(const QString& route)
+QCoro::Task<void> HomeScreen::chooseLanguage()
 {
-    if (Navigator* navigator = NavigationService::navigator())
-        navigator->push(route);
+    QPointer<HomeScreen> self(this);
+    QPointer<LanguageDialog> dialog = new LanguageDialog(m_languageStore, this);
+    const std::optional<QString> code = co_await dialog->choose();
+    if (dialog)
+        dialog->deleteLater();
+    // The dialog is closed by now; then the whole interface switches.
+    if (self && code)
+        m_languageStore.changeLanguage(*code);
 }
 
-void HomeScreen::openLanguageDialog()
-{
-    auto* dialog = new LanguageDialog(m_languageStore, m_themeStore.darkMode(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-void HomeScreen::openStoreQr()
+QCoro::Task<void> HomeScreen::showStoreQr()
 {
     const auto& store = m_storeStore.currentStore();
     auto* qr = new StoreQrWidget(
         store ? store->name : std::nullopt, store ? store->uuid : std::nullopt, apiBaseUrl());
-    auto* dialog = new ContentDialog(qr, this);
+    QPointer<ShowDialog> dialog = new ShowDialog(qr, translate("store_qr"), this);
     dialog->setObjectName(QStringLiteral("storeQrDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
 }
 
-void HomeScreen::openContact()
+QCoro::Task<void> HomeScreen::showContact()
 {
-    auto* dialog = new ContactDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    QPointer<ContactDialog> dialog = new ContactDialog(this);
+    co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
 }
 
 void HomeScreen::checkOut()
 {
     // The check-in screen opens at once; a failed request leaves the stored flag as it was.
     detach(m_userStore.checkOut());
-    if (Navigator* navigator = NavigationService::navigator())
-        navigator->pushAndRemoveUntil(Routes::checkIn);
+    startOver(Routes::checkIn);
 }

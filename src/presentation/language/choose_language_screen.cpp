@@ -13,8 +13,6 @@
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "utils/app_localizations.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -93,22 +91,24 @@ void LanguageRow::paintEvent(QPaintEvent*)
 }
 
 ChooseLanguageScreen::ChooseLanguageScreen(QWidget* parent)
-    : QWidget(parent), m_themeStore(locator.get<ThemeStore>()),
+    : Screen(parent), m_themeStore(locator.get<ThemeStore>()),
       m_languageStore(locator.get<LanguageStore>()), m_title(new QLabel(this)),
       m_continue(new RoundedButtonWidget(translate("continue"), AppColors::orangeAccent, 14))
 {
     setObjectName(QStringLiteral("chooseLanguageScreen"));
-    auto* body = new CenteredCard(400, this);
-    QVBoxLayout* column = body->column();
+    // Nothing is drawn above the card.
+    appBar()->hide();
+    auto* card = new CenteredCard(400, this);
+    QVBoxLayout* column = card->column();
     column->setSpacing(0);
 
     m_title->setObjectName(QStringLiteral("chooseLanguageTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 24px;"));
+    m_title->setProperty("heading", true);
     column->addWidget(m_title);
     column->addSpacing(24);
     for (const Language& language : m_languageStore.supportedLanguages()) {
-        auto* row = new LanguageRow(language.languageCode, language.name, body->card());
+        auto* row = new LanguageRow(language.languageCode, language.name, card->card());
         connect(row, &QAbstractButton::clicked, this,
             [this, code = language.languageCode] { select(code); });
         column->addWidget(row);
@@ -117,16 +117,9 @@ ChooseLanguageScreen::ChooseLanguageScreen(QWidget* parent)
     column->addSpacing(24);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     column->addWidget(m_continue);
+    body()->addWidget(card, 1);
+
     connect(m_continue, &QPushButton::clicked, this, &ChooseLanguageScreen::proceed);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new EmptyAppBar(this));
-    layout->addWidget(body, 1);
-
-    connect(
-        &m_languageStore, &LanguageStore::localeChanged, this, &ChooseLanguageScreen::retranslate);
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, &ChooseLanguageScreen::refreshRows);
     refreshRows();
     retranslate();
@@ -164,7 +157,6 @@ void ChooseLanguageScreen::proceed()
         return;
     // The login screen opens first: the root view, told of the new language, then finds the
     // screen it would choose already open and leaves the stack alone.
-    if (Navigator* navigator = NavigationService::navigator())
-        navigator->push(Routes::login);
+    navigate(Routes::login);
     m_languageStore.changeLanguage(m_selected);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include <QAbstractButton>
 #include <QString>
-#include <QWidget>
 
-#include <vector>
+#include "core/widgets/screen.h"
 
 class LanguageStore;
 class RoundedButtonWidget;
@@ -37,7 +38,7 @@ private:
 };
 
 // The first screen of a new terminal: choose the interface language, then sign in.
-class ChooseLanguageScreen : public QWidget {
+class ChooseLanguageScreen : public Screen {
     Q_OBJECT
 public:
     explicit ChooseLanguageScreen(QWidget* parent = nullptr);
@@ -45,13 +46,13 @@ public:
     // The flag asset of a language code.
     static QString flagAsset(const QString& code);
 
-    const QString& selectedCode() const { return m_selected; }
+protected:
+    void retranslate() override;
 
 private:
     void select(const QString& code);
     void proceed();
     void refreshRows();
-    void retranslate();
 
     ThemeStore& m_themeStore;
     LanguageStore& m_languageStore;

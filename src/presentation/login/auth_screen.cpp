@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
 #include "core/di/service_locator.h"
 #include "core/store/form_store.h"
 #include "core/widgets/app_bar.h"
@@ -17,27 +15,20 @@
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
-#include "utils/widgets/common_widget.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
 #include "utils/widgets/notification_banner.h"
 #include "utils/widgets/routes.h"
 
 AuthScreen::AuthScreen(QWidget* parent)
-    : QWidget(parent), m_userStore(locator.get<UserStore>()),
+    : Screen(parent), m_userStore(locator.get<UserStore>()),
       m_themeStore(locator.get<ThemeStore>()), m_formStore(locator.create<FormStore>()),
       m_body(new CenteredCard(400, this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new EmptyAppBar(this));
-    layout->addWidget(m_body, 1);
+    appBar()->hide();
+    body()->addWidget(m_body, 1);
     m_body->column()->addWidget(new AppIconWidget(m_body->card()));
 
+    watchErrors(m_userStore.errorStore());
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, &AuthScreen::refreshIcons);
-    connect(&m_userStore.errorStore(), &ErrorStore::errorMessageChanged, this,
-        [this](const QString& message) { showError(shouldTranslateValue(message)); });
 }
 
 AuthScreen::~AuthScreen() = default;
@@ -59,10 +50,8 @@ TextFieldWidget* AuthScreen::addField(const QString& objectName, const char* hin
 
 void AuthScreen::addButtons(RoundedButtonWidget* main, QPushButton* text)
 {
-    text->setFlat(true);
+    text->setProperty("variant", QStringLiteral("link"));
     text->setCursor(Qt::PointingHandCursor);
-    text->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px; }")
-                            .arg(AppColors::blue.name()));
     m_body->column()->addSpacing(8);
     m_body->column()->addWidget(main);
     m_body->column()->addWidget(text, 0, Qt::AlignHCenter);
@@ -98,8 +87,5 @@ void AuthScreen::enterStoreList()
     if (m_leaving)
         return;
     m_leaving = true;
-    QTimer::singleShot(0, this, [] {
-        if (Navigator* current = NavigationService::navigator())
-            current->pushAndRemoveUntil(Routes::storeList);
-    });
+    QTimer::singleShot(0, this, [] { startOver(Routes::storeList); });
 }

@@ -4,8 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include <QWidget>
-
+#include "core/widgets/screen.h"
 #include "core/widgets/svg_icons.h"
 
 class CenteredCard;
@@ -18,17 +17,17 @@ class UserStore;
 
 // What the sign-in and registration screens share: the centred card with the product title,
 // fields whose icons follow the theme, the main and the text button, the error banner, and the
-// move to the store list once the account is signed in.
-class AuthScreen : public QWidget {
+// move to the store list once the account is signed in. No app bar is drawn above the card.
+class AuthScreen : public Screen {
     Q_OBJECT
 public:
     ~AuthScreen() override;
 
-    // Shows an error banner once the current event is over; an empty text shows nothing.
-    void showError(const QString& text);
-
 protected:
     explicit AuthScreen(QWidget* parent = nullptr);
+
+    // Shows an error banner once the current event is over; an empty text shows nothing.
+    void showError(const QString& text);
 
     // Fields take 25 characters; the identifiers take e-mail addresses up to their longest.
     static constexpr int fieldMaxLength = 25;

@@ -4,19 +4,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QToolButton>
 
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/store/form_store.h"
+#include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/text_field_widget.h"
-#include "presentation/setting/store/language_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
 #include "utils/widgets/navigator.h"
+#include "utils/widgets/routes.h"
 
 LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
 {
@@ -43,54 +43,40 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
     // Enter in the password field signs in, as the button does.
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(login()); });
-    connect(m_registerButton, &QPushButton::clicked, this, [] {
-        if (Navigator* navigator = NavigationService::navigator())
-            navigator->push(QStringLiteral("/register"));
-    });
-    connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
-        &LoginScreen::retranslate);
+    connect(m_registerButton, &QPushButton::clicked, this, [] { navigate(Routes::registration); });
+    connect(&m_userStore, &UserStore::isLoadingChanged, this,
+        [this] { m_loginButton->setEnabled(!m_userStore.signingIn()); });
 
     // The language chooser opens this screen over itself: the way back to it, by the arrow in
-    // the empty bar or by the Back and Escape keys.
-    m_backButton = new QToolButton(this);
-    m_backButton->setObjectName(QStringLiteral("loginBack"));
-    m_backButton->setAutoRaise(true);
-    m_backButton->setText(QString(QChar(0x2190)));
-    m_backButton->setStyleSheet(QStringLiteral("font-size: 22px; padding: 2px 10px;"));
-    m_backButton->setToolTip(translate("back"));
-    m_backButton->move(8, 8);
-    m_backButton->hide();
-    connect(m_backButton, &QToolButton::clicked, this, &LoginScreen::goBack);
+    // the app bar (shown only then) or by the Back and Escape keys.
     for (const QKeySequence& keys :
         {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Escape)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &LoginScreen::goBack);
+        connect(shortcut, &QShortcut::activated, this, &LoginScreen::leave);
     }
-    connect(&m_userStore, &UserStore::isLoadingChanged, this,
-        [this] { m_loginButton->setEnabled(!m_userStore.signingIn()); });
+    retranslate();
 }
 
 void LoginScreen::showEvent(QShowEvent* event)
 {
     AuthScreen::showEvent(event);
     Navigator* navigator = NavigationService::navigator();
-    m_backButton->setVisible(
-        navigator && navigator->canPop() && navigator->currentWidget() == this);
-    m_backButton->raise();
+    const bool beneath = navigator && navigator->canPop() && navigator->currentWidget() == this;
+    appBar()->setVisible(beneath);
+    showBackButton();
 }
 
-void LoginScreen::goBack()
+void LoginScreen::leave()
 {
     Navigator* navigator = NavigationService::navigator();
-    if (navigator && navigator->currentWidget() == this)
-        navigator->pop();
+    if (navigator && navigator->canPop() && navigator->currentWidget() == this)
+        goBack();
 }
 
 void LoginScreen::retranslate()
 {
     retranslateFields();
-    m_backButton->setToolTip(translate("back"));
     m_loginButton->setText(translate("login"));
     m_registerButton->setText(translate("register"));
 }

@@ -5,7 +5,6 @@
 #include "presentation/login/auth_screen.h"
 
 class QPushButton;
-class QToolButton;
 class RoundedButtonWidget;
 class TextFieldWidget;
 
@@ -16,17 +15,16 @@ public:
     explicit LoginScreen(QWidget* parent = nullptr);
 
 protected:
+    void retranslate() override;
     void showEvent(QShowEvent* event) override;
 
 private:
     // Back to the screen beneath, the language chooser when it opened this one.
-    void goBack();
-    void retranslate();
+    void leave();
     QCoro::Task<void> login();
 
     TextFieldWidget* m_identifier;
     TextFieldWidget* m_password;
     RoundedButtonWidget* m_loginButton;
     QPushButton* m_registerButton;
-    QToolButton* m_backButton;
 };

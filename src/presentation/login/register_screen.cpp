@@ -6,15 +6,11 @@
 
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
-#include "core/di/service_locator.h"
 #include "core/store/form_store.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/text_field_widget.h"
-#include "presentation/setting/store/language_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
 
 RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
 {
@@ -54,16 +50,12 @@ RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
         connect(field->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { m_password->lineEdit()->setFocus(); });
     }
-    connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
-        &RegisterScreen::retranslate);
     connect(m_signUpButton, &QPushButton::clicked, this, [this] { detach(signUp()); });
     // One registration at a time: a second press while one runs sends nothing.
     connect(&m_userStore, &UserStore::registeringChanged, this,
         [this] { m_signUpButton->setEnabled(!m_userStore.registering()); });
-    connect(m_loginButton, &QPushButton::clicked, this, [] {
-        if (Navigator* navigator = NavigationService::navigator())
-            navigator->pop();
-    });
+    connect(m_loginButton, &QPushButton::clicked, this, &RegisterScreen::closeScreen);
+    retranslate();
 }
 
 void RegisterScreen::retranslate()

@@ -14,8 +14,10 @@ class RegisterScreen : public AuthScreen {
 public:
     explicit RegisterScreen(QWidget* parent = nullptr);
 
+protected:
+    void retranslate() override;
+
 private:
-    void retranslate();
     QCoro::Task<void> signUp();
     void showFieldError(TextFieldWidget* field, const std::optional<QString>& error);
 

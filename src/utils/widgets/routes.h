@@ -15,6 +15,10 @@ public:
     using Builder = std::function<QWidget*()>;
 
     static inline const QString login = QStringLiteral("/login");
+    static inline const QString registration = QStringLiteral("/register");
+    static inline const QString updateProfile = QStringLiteral("/update_profile");
+    static inline const QString changePassword = QStringLiteral("/change_password");
+    static inline const QString setting = QStringLiteral("/setting");
     static inline const QString checkIn = QStringLiteral("/check_in");
     static inline const QString storeList = QStringLiteral("/store_list");
     static inline const QString storeCu = QStringLiteral("/store_cu");

@@ -38,14 +38,9 @@ protected:
     // Picks an entry of the home screen's user menu, as the user does.
     void openFromMenu(const char* entry)
     {
-        auto* home = qobject_cast<HomeScreen*>(screen());
-        ASSERT_NE(home, nullptr);
-        for (QAction* action : home->menu()->actions()) {
-            if (action->objectName() == QLatin1String(entry)) {
-                action->trigger();
-                return;
-            }
-        }
-        FAIL() << "no menu entry " << entry;
+        ASSERT_NE(qobject_cast<HomeScreen*>(screen()), nullptr);
+        QAction* action = screen()->findChild<QAction*>(QString::fromLatin1(entry));
+        ASSERT_NE(action, nullptr) << "no menu entry " << entry;
+        action->trigger();
     }
 };

@@ -27,9 +27,8 @@ protected:
             Json {{"name", "Clerk's Corner Shop"}, {"store_type", "mart"}}, clerkId);
         backend.addMember(otherShop, ownerId, "sale");
         ASSERT_NO_FATAL_FAILURE(signIn(ownerEmail, ownerPassword));
-        auto* home = qobject_cast<HomeScreen*>(screen());
-        ASSERT_NE(home, nullptr);
-        QTest::mouseClick(home->switchStoreButton(), Qt::LeftButton);
+        ASSERT_NE(qobject_cast<HomeScreen*>(screen()), nullptr);
+        click("switchStoreButton");
         ASSERT_TRUE(reaches(Routes::storeList));
         ASSERT_TRUE(test::waitUntil([&] { return editButton(storeId) != nullptr; }));
     }

@@ -2,22 +2,27 @@
 
 #include <QMenu>
 
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/qr_code_widget.h"
 #include "presentation/home/home_tiles.h"
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/home/widgets/store_qr_widget.h"
+#include "presentation/setting/store/language_store.h"
 #include "support/qr_reader.h"
 #include "support/stores.h"
+#include "utils/app_localizations.h"
 
 namespace {
 
 QAction* menuEntry(HomeScreen* home, const char* name)
 {
-    for (QAction* action : home->menu()->actions())
-        if (action->objectName() == QLatin1String(name))
-            return action;
-    return nullptr;
+    return home->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QString titleOf(const QWidget* screen)
+{
+    return screen->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text();
 }
 
 } // namespace
@@ -56,29 +61,33 @@ TEST_F(HomeGridScreenTest, ShowsExactlyTheAllowedTilesAndDisablesScreensStillToC
         home.resize(1280, 720);
         home.show();
         QStringList shown;
-        for (HomeTileWidget* tile : home.grid()->tiles()) {
+        for (HomeTileWidget* tile : home.findChildren<HomeTileWidget*>()) {
             EXPECT_TRUE(tile->isVisible()) << tile->tile().labelKey.toStdString();
             EXPECT_EQ(tile->isEnabled(), hasScreen(tile->tile().route))
                 << tile->tile().route.toStdString();
             shown << tile->tile().labelKey;
         }
         EXPECT_EQ(shown, c.expected) << c.type;
-        EXPECT_EQ(home.storeName()->text(), QStringLiteral("Bean There"));
+        EXPECT_EQ(home.findChild<QLabel*>(QStringLiteral("currentStoreName"))->text(),
+            QStringLiteral("Bean There"));
     }
 }
 
 TEST_F(HomeGridScreenTest, OfflineBandOnlyForAConnectionFlagOfFalse)
 {
-    EXPECT_TRUE(HomeScreen(false).showsOfflineBand());
-    EXPECT_FALSE(HomeScreen(true).showsOfflineBand());
-    EXPECT_FALSE(HomeScreen().showsOfflineBand());
+    const auto band = [](const HomeScreen& home) {
+        return home.findChild<QWidget*>(QStringLiteral("offlineBand")) != nullptr;
+    };
+    EXPECT_TRUE(band(HomeScreen(false)));
+    EXPECT_FALSE(band(HomeScreen(true)));
+    EXPECT_FALSE(band(HomeScreen()));
 }
 
 TEST_F(StoreSwitchTest, HomeMenuShowsTheStoreQrCodeOfItsPage)
 {
     auto* home = current<HomeScreen>();
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->title(), QStringLiteral("Hello Dara Owner! ($0)"));
+    EXPECT_EQ(titleOf(home), QStringLiteral("Hello Dara Owner! ($0)"));
     const QString uuid = QStringLiteral("5b0e1c7e-2f4a-4d8b-9e61-0a3c7d2f9b14");
     locator.get<StoreStore>().currentStore()->uuid = uuid;
     QAction* qr = menuEntry(home, "store_qr");
@@ -90,7 +99,8 @@ TEST_F(StoreSwitchTest, HomeMenuShowsTheStoreQrCodeOfItsPage)
     ASSERT_TRUE(test::waitUntil([&] { return widget->isVisible(); }));
     QString root = backend.baseUrl();
     root.chop(3);
-    EXPECT_EQ(test::decodeQr(*widget->qrCode()), root + QStringLiteral("stores/") + uuid);
+    EXPECT_EQ(test::decodeQr(*widget->findChild<QrCodeWidget*>(QStringLiteral("storeQrCode"))),
+        root + QStringLiteral("stores/") + uuid);
     EXPECT_TRUE(root.endsWith(QLatin1Char('/')));
 }
 
@@ -98,7 +108,7 @@ TEST_F(StoreSwitchTest, CheckOutLeadsToTheCheckInScreenWithNoWayBack)
 {
     auto* home = current<HomeScreen>();
     ASSERT_NE(home, nullptr);
-    QTest::mouseClick(home->switchStoreButton(), Qt::LeftButton);
+    click("switchStoreButton");
     ASSERT_TRUE(reaches(Routes::storeList));
     navigator()->pop();
     home = current<HomeScreen>();
@@ -109,4 +119,39 @@ TEST_F(StoreSwitchTest, CheckOutLeadsToTheCheckInScreenWithNoWayBack)
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
     EXPECT_FALSE(navigator()->canPop());
     EXPECT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/api/check-out").size() == 1; }));
+}
+
+TEST_F(StoreSwitchTest, LanguageDialogClosesThenSwitchesTheInterface)
+{
+    auto* home = current<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    const auto openDialog = [&]() -> ConfirmDialog* {
+        menuEntry(home, "change_language")->trigger();
+        ConfirmDialog* dialog = nullptr;
+        test::waitUntil([&] {
+            dialog = home->findChild<ConfirmDialog*>(QStringLiteral("languageDialog"));
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    };
+    ConfirmDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("language_en"))
+                  ->property("languageChoice")
+                  .toString(),
+        QStringLiteral("current"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !home->findChild<ConfirmDialog*>(); }));
+    EXPECT_EQ(locator.get<LanguageStore>().locale(), QStringLiteral("en"));
+
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("language_zh")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !home->findChild<ConfirmDialog*>(); }));
+    EXPECT_EQ(locator.get<LanguageStore>().locale(), QStringLiteral("zh"));
+    const QString chineseSwitch = AppLocalizations::loadCustomLocale(QStringLiteral("zh"))
+                                      .value(QStringLiteral("switch_store"));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return find<QPushButton>("switchStoreButton")->text() == chineseSwitch; }));
 }

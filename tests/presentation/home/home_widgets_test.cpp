@@ -27,7 +27,8 @@ TEST(StoreQrTest, CodeCarriesTheStorePageOfTheBackEnd)
         EXPECT_EQ(storeQrAddress(c.base, c.uuid), c.expected);
         StoreQrWidget widget(QStringLiteral("Corner Mart"), c.uuid, c.base);
         widget.show();
-        EXPECT_EQ(test::decodeQr(*widget.qrCode()), c.expected);
+        EXPECT_EQ(test::decodeQr(*widget.findChild<QrCodeWidget*>(QStringLiteral("storeQrCode"))),
+            c.expected);
     }
     StoreQrWidget widget(QStringLiteral("Corner Mart"), QStringLiteral("u"),
         QStringLiteral("https://pos.example.com/api"));

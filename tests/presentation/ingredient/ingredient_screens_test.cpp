@@ -68,7 +68,7 @@ protected:
         auto* home = qobject_cast<HomeScreen*>(screen());
         ASSERT_NE(home, nullptr);
         HomeTileWidget* tile = nullptr;
-        for (HomeTileWidget* t : home->grid()->tiles())
+        for (HomeTileWidget* t : home->findChildren<HomeTileWidget*>())
             if (t->tile().route == QStringLiteral("/ingredient_list"))
                 tile = t;
         ASSERT_NE(tile, nullptr);

@@ -66,7 +66,7 @@ protected:
         EXPECT_NE(home, nullptr);
         if (!home)
             return nullptr;
-        QTest::mouseClick(home->switchStoreButton(), Qt::LeftButton);
+        click("switchStoreButton");
         auto* list = current<StoreListScreen>();
         EXPECT_NE(list, nullptr);
         EXPECT_TRUE(storesShown());

@@ -37,9 +37,8 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     EXPECT_EQ(currentStoreId(), riverside);
     EXPECT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
-    auto* home = current<HomeScreen>();
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->storeName()->text(), QStringLiteral("Riverside Mart"));
+    ASSERT_NE(current<HomeScreen>(), nullptr);
+    EXPECT_EQ(find<QLabel>("currentStoreName")->text(), QStringLiteral("Riverside Mart"));
 
     QStringList customerPages;
     for (const auto& request : requestsTo("GET", "/api/customers"))

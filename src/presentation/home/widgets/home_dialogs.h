@@ -1,33 +1,37 @@
 #pragma once
 
-#include <QDialog>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/widgets/confirm_dialog.h"
 
 class LanguageStore;
-class QPushButton;
 
-// The supported languages, the one in use in green; a choice closes the dialog and then
-// switches the whole interface.
-class LanguageDialog : public QDialog {
+// The supported languages, the one in use in green. A choice closes the dialog and answers its
+// code; the caller then switches the interface.
+class LanguageDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    LanguageDialog(LanguageStore& languageStore, bool darkMode, QWidget* parent);
+    LanguageDialog(const LanguageStore& languageStore, QWidget* parent);
 
-    QPushButton* closeButton() const { return m_close; }
+    // The chosen language's code; none when the dialog was closed without a choice.
+    QCoro::Task<std::optional<QString>> choose();
 
 private:
-    QPushButton* m_close;
+    std::optional<QString> m_chosen;
 };
 
 // The support contacts set when the program was built.
-class ContactDialog : public QDialog {
+class ContactDialog : public ConfirmDialog {
     Q_OBJECT
 public:
     explicit ContactDialog(QWidget* parent);
 };
 
-// A dialog holding one widget and nothing else.
-class ContentDialog : public QDialog {
+// A dialog that only shows its content, with a close button.
+class ShowDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    ContentDialog(QWidget* content, QWidget* parent);
+    ShowDialog(QWidget* content, const QString& title, QWidget* parent);
 };

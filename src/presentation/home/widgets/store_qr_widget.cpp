@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
 #include "core/widgets/qr_code_widget.h"
 
 QString storeQrAddress(const QString& apiBaseUrl, const std::optional<QString>& uuid)
@@ -18,7 +17,7 @@ QString storeQrAddress(const QString& apiBaseUrl, const std::optional<QString>& 
 
 StoreQrWidget::StoreQrWidget(const std::optional<QString>& name, const std::optional<QString>& uuid,
     const QString& apiBaseUrl, QWidget* parent)
-    : QWidget(parent), m_qrCode(new QrCodeWidget(storeQrAddress(apiBaseUrl, uuid)))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("storeQr"));
     setFixedWidth(350);
@@ -28,24 +27,23 @@ StoreQrWidget::StoreQrWidget(const std::optional<QString>& name, const std::opti
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    title->setProperty("qrTitle", true);
 
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("storeQrBox"));
     box->setFixedSize(300, 300);
-    box->setStyleSheet(QStringLiteral("#storeQrBox { background: white; border: 1px solid %1;"
-                                      " border-radius: 8px; }")
-                           .arg(AppColors::blue.name()));
+    box->setProperty("qrBox", true);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(8, 8, 8, 8);
-    boxLayout->addWidget(m_qrCode);
+    auto* code = new QrCodeWidget(storeQrAddress(apiBaseUrl, uuid), box);
+    code->setObjectName(QStringLiteral("storeQrCode"));
+    boxLayout->addWidget(code);
 
     auto* caption = new QLabel(QUrl(apiBaseUrl).host());
     caption->setObjectName(QStringLiteral("storeQrHost"));
     caption->setTextFormat(Qt::PlainText);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setStyleSheet(
-        QStringLiteral("font-size: 16px; color: %1;").arg(AppColors::blue.name()));
+    caption->setProperty("qrCaption", true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

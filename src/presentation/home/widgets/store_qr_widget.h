@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-class QrCodeWidget;
-
 // The back end's page of a store, as its QR code carries it: the base address without its
 // final "api" (so it ends in "/"), "stores/" and the store's uuid (nothing when absent).
 QString storeQrAddress(const QString& apiBaseUrl, const std::optional<QString>& uuid);
@@ -16,9 +14,4 @@ class StoreQrWidget : public QWidget {
 public:
     StoreQrWidget(const std::optional<QString>& name, const std::optional<QString>& uuid,
         const QString& apiBaseUrl, QWidget* parent = nullptr);
-
-    QrCodeWidget* qrCode() const { return m_qrCode; }
-
-private:
-    QrCodeWidget* m_qrCode;
 };
