@@ -308,7 +308,7 @@ QToolButton[menuButton="true"]::menu-indicator { image: none; }
 QMenu[tall="true"]::item { min-height: 48px; padding: 0px 24px 0px 8px; }
 QMenu[tall="true"]::icon { padding-left: 12px; }
 QPushButton[variant="link"] { background: transparent; color: %1; border: none; padding: 8px; }
-QPushButton[variant="link"]:hover { background: %2; }
+QPushButton[variant="link"]:hover { text-decoration: underline; }
 QToolButton[variant="link"], QLabel[tone="link"] { color: %1; }
 QLabel[heading="true"] { font-size: 24px; }
 QPushButton[languageChoice] { background: transparent; color: %3; border: none;
