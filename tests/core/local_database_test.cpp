@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "core/local_db/local_database_client.h"
@@ -550,6 +552,168 @@ TEST_F(LocalDatabaseTest, DroppingACollectionNotReadSinceOpeningDeletesEveryReco
               "\n");
     EXPECT_EQ(db.add("products", Json {{"n", 4}}), 1);
     EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
+}
+
+// Text searches read search texts that the collection keeps per record from the first search
+// on, through every write and reopening. Each search must answer as the plain rule does on
+// every record: the members joined by a blank (other types reading as empty), lowered when case
+// does not matter, holding the needle. Texts mix case, blanks, Khmer, Chinese and letters whose
+// lower case is longer than they are.
+TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::vector<Json> texts = {"Green Tea", "green tea", "TEA", "hot", "Iced Latte",
+        "\u1780\u17B6\u17A0\u17D2\u179C\u17C1 \u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4",
+        "\u7EFF\u8336", "\u70ED\u996E", "\u0130stanbul", "STRASSE \u00DF", "", 5, nullptr};
+    const auto someValue = [&] {
+        Json value = Json::object();
+        for (const char* member : {"name", "description", "email"}) {
+            if (pick(4) > 0) // sometimes the member is missing altogether
+                value[member] = texts[size_t(pick(int(texts.size())))];
+        }
+        if (pick(2))
+            value["uuid"] = pick(2) ? "a" : "b";
+        value["n"] = pick(1000);
+        return value;
+    };
+    // The rule as a reader of the record would apply it, with no index to help.
+    const auto searchText = [](const Json& v, std::vector<const char*> members, bool lower) {
+        QStringList parts;
+        for (const char* member : members) {
+            const auto it = v.find(member);
+            parts << (it != v.end() && it->is_string()
+                    ? QString::fromStdString(it->get<std::string>())
+                    : QString());
+        }
+        const QString text = parts.join(QLatin1Char(' '));
+        return lower ? text.toLower() : text;
+    };
+    const std::vector<QString> needles = {QStringLiteral("tea"), QStringLiteral("TEA"),
+        QStringLiteral("a h"), QStringLiteral("tea hot"), QStringLiteral("\u1791\u17B9\u1780"),
+        QStringLiteral("\u8336 \u70ED"), QStringLiteral("i\u0307s"), QStringLiteral("\u00DF"),
+        QStringLiteral(" "), QStringLiteral("5")};
+    std::vector<std::pair<DbFilter, DbFilter>> filters;
+    for (const QString& needle : needles) {
+        for (const bool ignoreCase : {true, false}) {
+            const std::vector<const char*> members = ignoreCase
+                ? std::vector<const char*> {"name", "description"}
+                : std::vector<const char*> {"name", "description", "email"};
+            const QString wanted = ignoreCase ? needle.toLower() : needle;
+            const DbFilter search = DbFilter::containsText(
+                {{members.begin(), members.end()}, ignoreCase}, needle);
+            const DbFilter::Predicate rule = [=](const Json& v) {
+                return searchText(v, members, ignoreCase).contains(wanted);
+            };
+            filters.emplace_back(search, DbFilter::custom(rule));
+            // As the product search uses it: one choice among exact members.
+            filters.emplace_back(DbFilter::anyOf({DbFilter::equals("uuid", "a"), search}),
+                DbFilter::custom([=](const Json& v) {
+                    return (v.contains("uuid") && v["uuid"] == "a") || rule(v);
+                }));
+        }
+    }
+
+    open();
+    for (int step = 0; step < 300; ++step) {
+        LocalDatabase& db = m_client->database();
+        const auto& [indexed, scan] = filters[size_t(pick(int(filters.size())))];
+        switch (pick(8)) {
+        case 0:
+        case 1:
+            db.add("items", someValue());
+            break;
+        case 2: {
+            const qint64 matching = db.count("items", scan);
+            ASSERT_EQ(db.update("items", someValue(), indexed), matching);
+            break;
+        }
+        case 3: {
+            const qint64 matching = db.count("items", scan);
+            ASSERT_EQ(db.remove("items", indexed), matching);
+            break;
+        }
+        case 4:
+            db.updateKey("items", pick(40) + 1, someValue());
+            break;
+        case 5:
+            db.removeKey("items", pick(40) + 1);
+            break;
+        case 6:
+            if (pick(10) == 0)
+                db.drop("items");
+            else if (pick(3) == 0)
+                open(); // the collection is read afresh from the file
+            break;
+        default:
+            break;
+        }
+        for (const auto& [indexedFilter, scanFilter] : filters) {
+            std::vector<qint64> found, expected;
+            for (const DbRecord& r : m_client->database().find("items", {indexedFilter}))
+                found.push_back(r.key);
+            for (const DbRecord& r : m_client->database().find("items", {scanFilter}))
+                expected.push_back(r.key);
+            ASSERT_EQ(found, expected) << "step " << step;
+            ASSERT_EQ(m_client->database().count("items", indexedFilter), qint64(expected.size()));
+        }
+    }
+}
+
+// A page and the count of all matches come from one pass; the page is what a stable sort of
+// every match would put there, whatever the kinds of the sorted values and wherever the page
+// starts.
+TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
+{
+    std::mt19937 random(5);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::vector<Json> values = {nullptr, "create", "update", "2024-05-02 11:30:00",
+        "2024-05-01 10:00:00", 3, 3.5, true, Json::array({1, 2})};
+    LocalDatabase& db = open().database();
+    for (int i = 0; i < 300; ++i) {
+        Json value = Json::object();
+        for (const char* member : {"sync_type", "updated_at", "created_at"}) {
+            if (pick(5) > 0)
+                value[member] = values[size_t(pick(int(values.size())))];
+        }
+        value["keep"] = pick(4) > 0;
+        db.add("items", value);
+    }
+    const DbFilter kept = DbFilter::equals("keep", true);
+    const std::vector<DbSortOrder> orders = {DbSortOrder::descending("sync_type"),
+        {"updated_at", true}, DbSortOrder::descending("created_at")};
+
+    std::vector<DbRecord> expected = db.find("items", {kept});
+    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+        for (const DbSortOrder& order : orders) {
+            const int c = compareDbValues(
+                dbMember(a.value, order.member), dbMember(b.value, order.member));
+            if (c != 0)
+                return order.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    const auto keysOf = [](auto first, auto last) {
+        std::vector<qint64> keys;
+        for (auto it = first; it != last; ++it)
+            keys.push_back(it->key);
+        return keys;
+    };
+    const qint64 total = qint64(expected.size());
+    for (const auto& [offset, limit] : std::vector<std::pair<qint64, std::optional<qint64>>> {
+             {0, 50}, {50, 50}, {total - 7, 50}, {total, 50}, {total + 10, 5}, {-3, 4}, {0, 0},
+             {10, std::nullopt}, {0, std::nullopt}, {0, total + 1}}) {
+        const DbPage page = db.findPage("items", DbFinder(kept, orders, offset, limit));
+        const std::vector<DbRecord> found = db.find("items", DbFinder(kept, orders, offset, limit));
+        const qint64 first = std::clamp<qint64>(offset, 0, total);
+        const qint64 last = limit ? std::min(total, first + *limit) : total;
+        EXPECT_EQ(page.total, total);
+        EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
+            keysOf(expected.begin() + first, expected.begin() + last))
+            << "offset " << offset;
+        EXPECT_EQ(keysOf(found.begin(), found.end()),
+            keysOf(page.records.begin(), page.records.end()));
+    }
 }
 
 } // namespace

@@ -289,6 +289,84 @@ TEST_F(CatalogueRepositoryTest, ProductSearchIgnoresCaseAndCustomerSearchDoesNot
         << "the uuid matches too";
 }
 
+// The rules of the local searches in a shop that writes in several scripts: a product by its
+// uuid or barcode, or by its name and description joined by a blank in any case; a customer by
+// its uuid, or by name, e-mail and phone joined by blanks exactly as typed. A text may span two
+// members; an edit is found at once by its new text and no longer by its old one.
+TEST_F(CatalogueRepositoryTest, LocalSearchesMatchTextsInAnyScriptAcrossMembers)
+{
+    Product tea = localProduct(QStringLiteral("p1"), QStringLiteral("Green Tea"),
+        QStringLiteral("hot drink"));
+    tea.barcode = QStringLiteral("885001");
+    test::await(products->insert(tea));
+    test::await(products->insert(localProduct(QStringLiteral("p2"),
+        QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"),
+        QStringLiteral("\u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4"))));
+    test::await(products->insert(localProduct(
+        QStringLiteral("p3"), QStringLiteral("\u7EFF\u8336"), QStringLiteral("\u70ED\u996E"))));
+    Customer dara = localCustomer(QStringLiteral("c1"), QStringLiteral("Sok Dara"));
+    dara.email = QStringLiteral("dara@example.test");
+    dara.phone = QStringLiteral("012 345 678");
+    test::await(customers->insert(dara));
+    Customer fang = localCustomer(QStringLiteral("c2"), QStringLiteral("\u738B\u82B3"));
+    fang.phone = QStringLiteral("099");
+    test::await(customers->insert(fang));
+
+    const auto productUuids = [&](const QString& search) {
+        GetProductsParams params;
+        params.search = search;
+        QStringList uuids;
+        const auto page = test::await(productRepository->getProductsLocal(params));
+        for (const auto& product : page.data.value_or(std::vector<std::shared_ptr<Product>> {}))
+            uuids << product->uuid.value_or(QString());
+        EXPECT_EQ(page.localCount.value_or(0), uuids.size()) << search.toStdString();
+        return uuids.join(QLatin1Char(','));
+    };
+    const auto customerUuids = [&](const QString& search) {
+        GetCustomersParams params;
+        params.search = search;
+        QStringList uuids;
+        const auto page = test::await(customerRepository->getCustomersLocal(params));
+        for (const auto& customer :
+            page.data.value_or(std::vector<std::shared_ptr<Customer>> {}))
+            uuids << customer->uuid.value_or(QString());
+        return uuids.join(QLatin1Char(','));
+    };
+    const std::vector<std::pair<const char*, const char*>> productCases = {
+        {"tea", "p1"},
+        {"TEA HOT", "p1"},
+        {"a hot drink", "p1"},
+        {"885001", "p1"},
+        {"88500", ""},
+        {"p2", "p2"},
+        {"\u1791\u17B9\u1780", "p2"},
+        {"\u179C\u17C1 \u1791", "p2"},
+        {"\u8336 \u70ED", "p3"},
+        {"\u8336\u70ED", ""},
+        {" ", "p1,p2,p3"},
+    };
+    for (const auto& [search, expected] : productCases)
+        EXPECT_EQ(productUuids(QString::fromUtf8(search)), QString::fromUtf8(expected)) << search;
+    const std::vector<std::pair<const char*, const char*>> customerCases = {
+        {"Dara", "c1"},
+        {"dara", "c1"},
+        {"DARA", ""},
+        {"Dara dara@", "c1"},
+        {"test 012", "c1"},
+        {"345 678", "c1"},
+        {"\u82B3", "c2"},
+        {"\u82B3  099", "c2"},
+        {"c2", "c2"},
+    };
+    for (const auto& [search, expected] : customerCases)
+        EXPECT_EQ(customerUuids(QString::fromUtf8(search)), QString::fromUtf8(expected)) << search;
+
+    tea.name = QStringLiteral("Jasmine");
+    test::await(products->update(tea));
+    EXPECT_EQ(productUuids(QStringLiteral("tea")), QString());
+    EXPECT_EQ(productUuids(QStringLiteral("JASMINE hot")), QStringLiteral("p1"));
+}
+
 TEST_F(CatalogueRepositoryTest, LocalProductsArePagedByFiftyWithCategoryAndStatusFilters)
 {
     for (int i = 0; i < 120; ++i) {

@@ -43,6 +43,11 @@ QCoro::Task<std::vector<DbRecord>> DbCollection::find(DbFinder finder)
     co_return m_database->find(m_name, finder);
 }
 
+QCoro::Task<DbPage> DbCollection::findPage(DbFinder finder)
+{
+    co_return m_database->findPage(m_name, finder);
+}
+
 QCoro::Task<std::optional<DbRecord>> DbCollection::findFirst(std::optional<DbFilter> filter)
 {
     co_return m_database->findFirst(m_name, filter);

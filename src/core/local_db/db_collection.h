@@ -27,6 +27,8 @@ public:
     QCoro::Task<void> drop();
 
     QCoro::Task<std::vector<DbRecord>> find(DbFinder finder = {});
+    // The finder's slice and the count of every record its filter selects.
+    QCoro::Task<DbPage> findPage(DbFinder finder);
     QCoro::Task<std::optional<DbRecord>> findFirst(std::optional<DbFilter> filter = {});
     QCoro::Task<qint64> count(std::optional<DbFilter> filter = {});
 

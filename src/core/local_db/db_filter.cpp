@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/local_db/search_index.h"
+
 namespace {
 
 int kindRank(const Json* value)
@@ -62,12 +64,28 @@ std::shared_ptr<const DbLookup> combinedLookup(
     return std::make_shared<const DbLookup>(std::move(combined));
 }
 
+std::shared_ptr<const DbLookup> memberLookup(
+    DbLookup::Kind kind, const std::string& member, std::string text = {})
+{
+    DbLookup lookup;
+    lookup.kind = kind;
+    lookup.member = member;
+    lookup.text = std::move(text);
+    return std::make_shared<const DbLookup>(std::move(lookup));
+}
+
 } // namespace
 
-DbFilter::DbFilter(Predicate predicate, std::shared_ptr<const DbLookup> lookup)
-    : m_predicate(std::make_shared<const Predicate>(std::move(predicate))),
-      m_lookup(std::move(lookup))
+DbFilter::DbFilter(Test test, std::shared_ptr<const DbLookup> lookup)
+    : m_test(std::make_shared<const Test>(std::move(test))), m_lookup(std::move(lookup))
 { }
+
+DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup)
+{
+    return DbFilter(
+        [predicate = std::move(predicate)](const Json& v, const Context&) { return predicate(v); },
+        std::move(lookup));
+}
 
 const Json* dbMember(const Json& value, const std::string& member)
 {
@@ -79,19 +97,48 @@ const Json* dbMember(const Json& value, const std::string& member)
     return &*it;
 }
 
+const Json* DbMemberLookup::in(const Json& value) const
+{
+    if (!value.is_object())
+        return nullptr;
+    const Json::object_t& members = value.get_ref<const Json::object_t&>();
+    auto it = m_at < members.size() ? members.begin() + qsizetype(m_at) : members.end();
+    if (it == members.end() || it->first != m_member) {
+        it = members.find(m_member);
+        if (it == members.end())
+            return nullptr;
+        m_at = size_t(it - members.begin());
+    }
+    return it->second.is_null() ? nullptr : &it->second;
+}
+
+QString DbSearchFields::textOf(const Json& value) const
+{
+    QString text;
+    bool first = true;
+    for (const std::string& member : members) {
+        if (!first)
+            text += QLatin1Char(' ');
+        first = false;
+        const Json* held = dbMember(value, member);
+        if (held && held->is_string())
+            text += json::toQString(held->get_ref<const std::string&>());
+    }
+    return ignoreCase ? std::move(text).toLower() : text;
+}
+
 DbFilter DbFilter::equals(std::string member, Json expected)
 {
     // Only texts and absence are indexed: a text equals nothing but the same text.
     std::shared_ptr<const DbLookup> lookup;
     if (expected.is_null())
-        lookup
-            = std::make_shared<const DbLookup>(DbLookup {DbLookup::Kind::Absent, member, {}, {}});
+        lookup = memberLookup(DbLookup::Kind::Absent, member);
     else if (expected.is_string())
-        lookup = std::make_shared<const DbLookup>(
-            DbLookup {DbLookup::Kind::Text, member, expected.get<std::string>(), {}});
-    return DbFilter(
-        [member = std::move(member), expected = std::move(expected)](const Json& v) {
-            const Json* actual = dbMember(v, member);
+        lookup = memberLookup(DbLookup::Kind::Text, member, expected.get<std::string>());
+    return ofValue(
+        [member = DbMemberLookup(std::move(member)), expected = std::move(expected)](
+            const Json& v) {
+            const Json* actual = member.in(v);
             if (expected.is_null())
                 return actual == nullptr;
             return actual && *actual == expected;
@@ -102,25 +149,43 @@ DbFilter DbFilter::equals(std::string member, Json expected)
 DbFilter DbFilter::notEquals(std::string member, Json value)
 {
     const DbFilter equal = equals(std::move(member), std::move(value));
-    return DbFilter([equal](const Json& v) { return !equal.matches(v); });
+    return ofValue([equal](const Json& v) { return !equal.matches(v); });
 }
 
 DbFilter DbFilter::isNull(std::string member)
 {
-    auto lookup
-        = std::make_shared<const DbLookup>(DbLookup {DbLookup::Kind::Absent, member, {}, {}});
-    return DbFilter([member = std::move(member)](const Json& v) { return !dbMember(v, member); },
+    auto lookup = memberLookup(DbLookup::Kind::Absent, member);
+    return ofValue(
+        [member = DbMemberLookup(std::move(member))](const Json& v) { return !member.in(v); },
         std::move(lookup));
 }
 
 DbFilter DbFilter::notNull(std::string member)
 {
-    return DbFilter([member = std::move(member)](const Json& v) { return dbMember(v, member); });
+    return ofValue([member = DbMemberLookup(std::move(member))](
+                       const Json& v) { return member.in(v) != nullptr; });
+}
+
+DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
+{
+    DbLookup contains;
+    contains.kind = DbLookup::Kind::Contains;
+    contains.needle = fields.ignoreCase ? needle.toLower() : needle;
+    contains.fields = std::move(fields);
+    auto lookup = std::make_shared<const DbLookup>(std::move(contains));
+    return DbFilter(
+        [lookup](const Json& v, const Context& context) {
+            const QString* kept
+                = context.texts ? context.texts->textOf(lookup->fields, context.key) : nullptr;
+            return kept ? kept->contains(lookup->needle)
+                        : lookup->fields.textOf(v).contains(lookup->needle);
+        },
+        lookup);
 }
 
 DbFilter DbFilter::custom(Predicate predicate)
 {
-    return DbFilter([predicate = std::move(predicate)](const Json& v) {
+    return ofValue([predicate = std::move(predicate)](const Json& v) {
         try {
             return predicate(v);
         } catch (...) {
@@ -133,9 +198,9 @@ DbFilter DbFilter::allOf(std::vector<DbFilter> filters)
 {
     auto lookup = combinedLookup(DbLookup::Kind::AllOf, filters);
     return DbFilter(
-        [filters = std::move(filters)](const Json& v) {
-            return std::all_of(
-                filters.begin(), filters.end(), [&](const DbFilter& f) { return f.matches(v); });
+        [filters = std::move(filters)](const Json& v, const Context& context) {
+            return std::all_of(filters.begin(), filters.end(),
+                [&](const DbFilter& f) { return (*f.m_test)(v, context); });
         },
         std::move(lookup));
 }
@@ -144,16 +209,21 @@ DbFilter DbFilter::anyOf(std::vector<DbFilter> filters)
 {
     auto lookup = combinedLookup(DbLookup::Kind::AnyOf, filters);
     return DbFilter(
-        [filters = std::move(filters)](const Json& v) {
-            return std::any_of(
-                filters.begin(), filters.end(), [&](const DbFilter& f) { return f.matches(v); });
+        [filters = std::move(filters)](const Json& v, const Context& context) {
+            return std::any_of(filters.begin(), filters.end(),
+                [&](const DbFilter& f) { return (*f.m_test)(v, context); });
         },
         std::move(lookup));
 }
 
 bool DbFilter::matches(const Json& value) const
 {
-    return (*m_predicate)(value);
+    return (*m_test)(value, Context {});
+}
+
+bool DbFilter::matches(const Json& value, qint64 key, const DbSearchTexts* texts) const
+{
+    return (*m_test)(value, Context {key, texts});
 }
 
 int compareDbValues(const Json* a, const Json* b)
@@ -189,4 +259,53 @@ int compareDbValues(const Json* a, const Json* b)
     default:
         return 0;
     }
+}
+
+DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders) : m_orders(orders)
+{
+    for (const DbSortOrder& order : orders)
+        m_members.emplace_back(order.member);
+}
+
+void DbSlicer::add(qint64 key, const Json& value)
+{
+    m_matches.emplace_back(key, &value);
+    for (const DbMemberLookup& member : m_members)
+        m_values.push_back(member.in(value));
+}
+
+std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
+{
+    const size_t size = m_matches.size();
+    const size_t first = size_t(std::clamp<qint64>(offset, 0, qint64(size)));
+    const size_t last
+        = limit ? first + size_t(std::clamp<qint64>(*limit, 0, qint64(size - first))) : size;
+    if (m_orders.empty() || first == last) {
+        return std::vector<DbMatch>(
+            m_matches.begin() + qsizetype(first), m_matches.begin() + qsizetype(last));
+    }
+    // Ties go to the earlier match, which makes the order total and the same as a stable
+    // sort's.
+    const size_t width = m_orders.size();
+    const auto before = [&](quint32 a, quint32 b) {
+        for (size_t o = 0; o < width; ++o) {
+            const int c = compareDbValues(m_values[a * width + o], m_values[b * width + o]);
+            if (c != 0)
+                return m_orders[o].ascending ? c < 0 : c > 0;
+        }
+        return a < b;
+    };
+    std::vector<quint32> positions(size);
+    for (size_t i = 0; i < size; ++i)
+        positions[i] = quint32(i);
+    const auto begin = positions.begin();
+    if (first > 0)
+        std::nth_element(begin, begin + qsizetype(first), positions.end(), before);
+    std::partial_sort(begin + qsizetype(first), begin + qsizetype(last), positions.end(), before);
+
+    std::vector<DbMatch> slice;
+    slice.reserve(last - first);
+    for (size_t i = first; i < last; ++i)
+        slice.push_back(m_matches[positions[i]]);
+    return slice;
 }

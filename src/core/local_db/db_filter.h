@@ -6,19 +6,40 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "core/json/json.h"
 
+class DbSearchTexts;
+
+// The text a search reads of a record: the named members joined by single blanks, where a
+// missing member, or one that is not text, reads as empty text; lowered when the search ignores
+// case.
+struct DbSearchFields {
+    std::vector<std::string> members;
+    bool ignoreCase = false;
+
+    QString textOf(const Json& value) const;
+    auto operator<=>(const DbSearchFields&) const = default;
+};
+
 // What an index of member values can tell about a filter: the records it may hold for are those
-// whose member is the given text, or is missing or null, or a union (any of) or one part (all
-// of) of such sets. The filter itself still decides for each of those records.
+// whose member is the given text, or is missing or null, or whose search text holds the needle,
+// or a union (any of) or one part (all of) of such sets. The filter itself still decides for
+// each of those records.
 struct DbLookup {
-    enum class Kind { Text, Absent, AnyOf, AllOf };
+    enum class Kind { Text, Absent, Contains, AnyOf, AllOf };
     Kind kind = Kind::Text;
     std::string member;
     std::string text;
     std::vector<DbLookup> parts;
+    // Contains: the fields searched, and the needle as the search texts hold it (lowered when
+    // the fields ignore case).
+    DbSearchFields fields;
+    QString needle;
 };
 
 // A condition on a record's value. Members are top-level members of the value; a missing member
@@ -33,6 +54,9 @@ public:
     static DbFilter notEquals(std::string member, Json value);
     static DbFilter isNull(std::string member);
     static DbFilter notNull(std::string member);
+    // Holds when the search text of `fields` contains `needle` (lowered too when the fields
+    // ignore case). An empty needle holds for every record.
+    static DbFilter containsText(DbSearchFields fields, const QString& needle);
     // A predicate that throws counts as false for that record.
     static DbFilter custom(Predicate predicate);
     // Evaluated left to right, stopping at the first decisive result. An empty "and" holds,
@@ -41,12 +65,23 @@ public:
     static DbFilter anyOf(std::vector<DbFilter> filters);
 
     bool matches(const Json& value) const;
+    // The same verdict for the record stored under `key`, reading the search texts that its
+    // collection keeps (`texts`) instead of building them from the value.
+    bool matches(const Json& value, qint64 key, const DbSearchTexts* texts) const;
     // Null when no index can narrow the records the filter may hold for.
     const DbLookup* lookup() const { return m_lookup.get(); }
 
 private:
-    explicit DbFilter(Predicate predicate, std::shared_ptr<const DbLookup> lookup = nullptr);
-    std::shared_ptr<const Predicate> m_predicate;
+    // The record under test: its key and its collection's kept search texts, when known.
+    struct Context {
+        qint64 key = 0;
+        const DbSearchTexts* texts = nullptr;
+    };
+    using Test = std::function<bool(const Json& value, const Context& context)>;
+
+    explicit DbFilter(Test test, std::shared_ptr<const DbLookup> lookup = nullptr);
+    static DbFilter ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup = nullptr);
+    std::shared_ptr<const Test> m_test;
     std::shared_ptr<const DbLookup> m_lookup;
 };
 
@@ -67,6 +102,44 @@ int compareDbValues(const Json* a, const Json* b);
 
 // The member of a record's value, or nullptr when it is missing or null.
 const Json* dbMember(const Json& value, const std::string& member);
+
+// Looks one member up in many records, as dbMember does. The records of a collection are
+// mostly written by one toJson, so their members stand in one order: each look-up first tries
+// the place where the member stood in the record before, and searches only when it is not there.
+class DbMemberLookup {
+public:
+    explicit DbMemberLookup(std::string member) : m_member(std::move(member)) { }
+
+    const Json* in(const Json& value) const;
+
+private:
+    std::string m_member;
+    mutable size_t m_at = 0;
+};
+
+// A record that a find selected: its key and its value.
+using DbMatch = std::pair<qint64, const Json*>;
+
+// Collects the records a find selects, in ascending key order, and gives the slice [offset,
+// offset + limit) of them once sorted by the orders: the records a stable sort would put there,
+// in its order. Each record's sort values are read as it comes in, while it is at hand, and
+// only the slice itself is sorted in full, so a page of a large result costs little more than
+// one pass over it.
+class DbSlicer {
+public:
+    explicit DbSlicer(const std::vector<DbSortOrder>& orders);
+
+    void add(qint64 key, const Json& value);
+    qint64 size() const { return qint64(m_matches.size()); }
+    std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
+
+private:
+    const std::vector<DbSortOrder>& m_orders;
+    std::vector<DbMemberLookup> m_members;
+    std::vector<DbMatch> m_matches;
+    // The sort values of each match, one row of m_orders.size() after another.
+    std::vector<const Json*> m_values;
+};
 
 // What a find returns: the filter, the sort orders, then the slice of the sorted result.
 struct DbFinder {

@@ -699,6 +699,9 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     }
     case DbLookup::Kind::Absent:
         return indexOf(collection, lookup.member).absent;
+    case DbLookup::Kind::Contains:
+        collection.searchTexts.keep(lookup.fields, collection.records);
+        return collection.searchTexts.keysContaining(lookup.fields, lookup.needle);
     case DbLookup::Kind::AnyOf: {
         std::vector<std::vector<qint64>> lists;
         for (const DbLookup& part : lookup.parts) {
@@ -737,14 +740,16 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         keys = candidates(collection, *lookup);
     if (!keys) {
         for (const auto& [key, value] : collection.records) {
-            if ((!filter || filter->matches(value)) && !visit(key, value))
+            if ((!filter || filter->matches(value, key, &collection.searchTexts))
+                && !visit(key, value))
                 return;
         }
         return;
     }
     for (const qint64 key : *keys) {
         const auto record = collection.records.find(key);
-        if (record != collection.records.end() && filter->matches(record->second)
+        if (record != collection.records.end()
+            && filter->matches(record->second, key, &collection.searchTexts)
             && !visit(key, record->second))
             return;
     }
@@ -765,39 +770,51 @@ QByteArray LocalDatabase::lineOf(const std::string& collection, qint64 key, cons
         + "}\n";
 }
 
+void LocalDatabase::collectMatches(
+    std::string_view name, const DbFinder& finder, qint64 enough, DbSlicer& slicer) const
+{
+    if (enough == 0)
+        return;
+    forEachMatch(
+        name, finder.filter ? &*finder.filter : nullptr, [&](qint64 key, const Json& value) {
+            slicer.add(key, value);
+            return enough < 0 || slicer.size() < enough;
+        });
+}
+
+namespace {
+
+std::vector<DbRecord> recordsOf(const std::vector<DbMatch>& slice)
+{
+    std::vector<DbRecord> records;
+    records.reserve(slice.size());
+    for (const auto& [key, value] : slice)
+        records.push_back({key, *value});
+    return records;
+}
+
+} // namespace
+
 std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
 {
+    // Unsorted, the first records in key order are the slice: the rest need no look.
     const bool sorted = !finder.sortOrders.empty();
-    const qint64 offset = std::max<qint64>(finder.offset, 0);
-    const qint64 wanted = finder.limit ? offset + std::max<qint64>(*finder.limit, 0) : -1;
+    const qint64 enough = !sorted && finder.limit
+        ? std::max<qint64>(finder.offset, 0) + std::max<qint64>(*finder.limit, 0)
+        : -1;
+    DbSlicer slicer(finder.sortOrders);
+    collectMatches(name, finder, enough, slicer);
+    return recordsOf(slicer.slice(finder.offset, finder.limit));
+}
 
-    std::vector<std::pair<qint64, const Json*>> matches;
-    if (sorted || wanted != 0) {
-        forEachMatch(
-            name, finder.filter ? &*finder.filter : nullptr, [&](qint64 key, const Json& value) {
-                matches.emplace_back(key, &value);
-                return sorted || wanted < 0 || qint64(matches.size()) < wanted;
-            });
-    }
-    if (sorted) {
-        std::stable_sort(matches.begin(), matches.end(), [&](const auto& a, const auto& b) {
-            for (const DbSortOrder& order : finder.sortOrders) {
-                const int c = compareDbValues(
-                    dbMember(*a.second, order.member), dbMember(*b.second, order.member));
-                if (c != 0)
-                    return order.ascending ? c < 0 : c > 0;
-            }
-            return false;
-        });
-    }
-    const auto first = matches.begin() + std::min<qint64>(offset, qint64(matches.size()));
-    const auto last
-        = wanted >= 0 && wanted < qint64(matches.size()) ? matches.begin() + wanted : matches.end();
-    std::vector<DbRecord> records;
-    records.reserve(size_t(std::max<qint64>(last - first, 0)));
-    for (auto it = first; it < last; ++it)
-        records.push_back({it->first, *it->second});
-    return records;
+DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
+{
+    DbSlicer slicer(finder.sortOrders);
+    collectMatches(name, finder, -1, slicer);
+    DbPage page;
+    page.total = slicer.size();
+    page.records = recordsOf(slicer.slice(finder.offset, finder.limit));
+    return page;
 }
 
 std::optional<DbRecord> LocalDatabase::findFirst(
@@ -982,6 +999,7 @@ void LocalDatabase::applyChange(Change& change)
     collection.lastKey = std::max(collection.lastKey, change.key);
     const auto stored = collection.records.find(change.key);
     const bool held = stored != collection.records.end();
+    collection.searchTexts.update(change.key, change.value ? &*change.value : nullptr);
     if (held)
         removeFromIndexes(collection, change.key, stored->second);
     if (change.value) {

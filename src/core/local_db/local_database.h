@@ -21,7 +21,8 @@
 // Memory: opening checks every line and keeps the file's text; a collection's records are built
 // from their lines when the collection is first used, so a start that needs only small
 // collections never builds the large ones. Look-ups by a text member, or by its absence, use an
-// index of that member, built on the first such look-up and kept up to date by every write.
+// index of that member, built on the first such look-up and kept up to date by every write; text
+// searches read search texts kept the same way (search_index.h).
 
 #include <map>
 #include <memory>
@@ -38,12 +39,19 @@
 
 #include "core/json/json.h"
 #include "core/local_db/db_filter.h"
+#include "core/local_db/search_index.h"
 
 class QLockFile;
 
 struct DbRecord {
     qint64 key = 0;
     Json value;
+};
+
+// A slice of a find and how many records its filter selects in all.
+struct DbPage {
+    std::vector<DbRecord> records;
+    qint64 total = 0;
 };
 
 class LocalDatabase {
@@ -69,6 +77,8 @@ public:
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
     std::vector<DbRecord> find(std::string_view collection, const DbFinder& finder) const;
+    // As find, with the count of every match, from one pass over the records.
+    DbPage findPage(std::string_view collection, const DbFinder& finder) const;
     std::optional<DbRecord> findFirst(
         std::string_view collection, const std::optional<DbFilter>& filter) const;
     qint64 count(std::string_view collection, const std::optional<DbFilter>& filter) const;
@@ -106,6 +116,7 @@ private:
         std::shared_ptr<const QByteArray> text;
         qint64 lastKey = 0;
         std::map<std::string, MemberIndex, std::less<>> indexes;
+        DbSearchTexts searchTexts;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
     struct Change {
@@ -151,6 +162,10 @@ private:
     // in ascending key order, while it returns true.
     template <class Visit>
     void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const;
+    // Gives `slicer` the records that `finder`'s filter selects, in ascending key order; once
+    // `enough` are found the rest are not looked at (-1: all of them).
+    void collectMatches(
+        std::string_view name, const DbFinder& finder, qint64 enough, DbSlicer& slicer) const;
 
     static QByteArray lineOf(const std::string& collection, qint64 key, const Json* value);
     static QByteArray metaLine();

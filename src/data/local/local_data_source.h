@@ -96,11 +96,17 @@ protected:
     // The records the finder selects, each read with fromJson.
     QCoro::Task<std::vector<std::shared_ptr<Record>>> read(DbFinder finder)
     {
-        std::vector<std::shared_ptr<Record>> records;
         const auto found = co_await m_collection.find(std::move(finder));
-        for (const DbRecord& stored : found)
-            records.push_back(std::make_shared<Record>(Record::fromJson(stored.value)));
-        co_return records;
+        co_return recordsOf(found);
+    }
+
+    static std::vector<std::shared_ptr<Record>> recordsOf(const std::vector<DbRecord>& stored)
+    {
+        std::vector<std::shared_ptr<Record>> records;
+        records.reserve(stored.size());
+        for (const DbRecord& one : stored)
+            records.push_back(std::make_shared<Record>(Record::fromJson(one.value)));
+        return records;
     }
 
     std::string m_identity;

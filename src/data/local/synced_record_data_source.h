@@ -33,19 +33,17 @@ public:
     // gives an empty response; a page past the last keeps "meta" but has no "data".
     QCoro::Task<Response> filterWithPaginate(std::vector<DbFilter> filters, qint64 page)
     {
-        const DbFilter filter = allFilters(std::move(filters));
+        auto finder = pageFinder(allFilters(std::move(filters)), page);
+        const DbPage found = co_await this->m_collection.findPage(std::move(finder));
         Response response;
-        const qint64 total = co_await this->m_collection.count(filter);
-        if (total == 0)
+        if (found.total == 0)
             co_return response;
-        Pagination pagination = getPaginationData(page, total);
+        Pagination pagination = getPaginationData(page, found.total);
         response.meta = std::move(pagination.meta);
         response.links = std::move(pagination.links);
-        response.localCount = total;
-        auto finder = pageFinder(filter, page);
-        auto records = co_await this->read(std::move(finder));
-        if (!records.empty())
-            response.data = std::move(records);
+        response.localCount = found.total;
+        if (!found.records.empty())
+            response.data = this->recordsOf(found.records);
         co_return response;
     }
 

@@ -1,28 +1,6 @@
 #include "data/repositories/local_search.h"
 
-#include <algorithm>
-#include <initializer_list>
-#include <string_view>
-
-#include <QStringList>
-
 namespace {
-
-// A text member as text; a missing member, or one of another type, reads as empty text.
-QString textOf(const Json& record, const char* member)
-{
-    const Json* value = dbMember(record, member);
-    return value && value->is_string() ? json::toQString(value->get<std::string>()) : QString();
-}
-
-// The members joined by blanks, as the search sees them.
-QString joined(const Json& record, std::initializer_list<const char*> members)
-{
-    QStringList parts;
-    for (const char* member : members)
-        parts << textOf(record, member);
-    return parts.join(QLatin1Char(' '));
-}
 
 // The text of a member without copying it; null when missing or not text.
 const std::string* textRef(const Json& record, const char* member)
@@ -31,56 +9,10 @@ const std::string* textRef(const Json& record, const char* member)
     return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
 }
 
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// Whether the text holds the needle (already lower case), ignoring the case of ASCII letters.
-bool containsAsciiNoCase(std::string_view text, std::string_view lowerNeedle)
-{
-    const auto found = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-        [](char a, char b) { return asciiLower(a) == b; });
-    return found != text.end() || lowerNeedle.empty();
-}
-
-// The product search without regard to case over name and description, as if both were
-// joined by a blank and lowered. It runs on every keystroke of the sale screen's search over
-// the whole local catalogue, so ASCII texts (the usual case for a Latin search) are searched in
-// place, byte by byte, and only other texts go through QString.
+// Name and description joined by a blank, without regard to case.
 DbFilter nameOrDescription(const QString& search)
 {
-    const QString lowered = search.toLower();
-    const std::string needle = lowered.toStdString();
-    if (!isAscii(needle)) {
-        return DbFilter::custom([lowered](const Json& record) {
-            return joined(record, {"name", "description"}).toLower().contains(lowered);
-        });
-    }
-    return DbFilter::custom([lowered, needle](const Json& record) {
-        static const std::string empty;
-        const std::string* name = textRef(record, "name");
-        const std::string* description = textRef(record, "description");
-        const std::string& first = name ? *name : empty;
-        const std::string& second = description ? *description : empty;
-        if (!isAscii(first) || !isAscii(second))
-            return joined(record, {"name", "description"}).toLower().contains(lowered);
-        if (containsAsciiNoCase(first, needle) || containsAsciiNoCase(second, needle))
-            return true;
-        if (needle.find(' ') == std::string::npos)
-            return false;
-        // A text with a blank may span the two members.
-        thread_local std::string both;
-        both.assign(first);
-        both.push_back(' ');
-        both.append(second);
-        return containsAsciiNoCase(both, needle);
-    });
+    return DbFilter::containsText({{"name", "description"}, true}, search);
 }
 
 DbFilter notDeleted()
@@ -102,10 +34,11 @@ std::vector<DbFilter> local_search::productFilters(const GetProductsParams& para
     std::vector<DbFilter> filters {notDeleted()};
     if (const auto search = searchText(params.search)) {
         const std::string exact = search->toStdString();
+        // The kept search text first: it decides most records without reading them.
         filters.push_back(DbFilter::anyOf({
+            nameOrDescription(*search),
             DbFilter::equals("uuid", exact),
             DbFilter::equals("barcode", exact),
-            nameOrDescription(*search),
         }));
     }
     if (params.categoryId)
@@ -119,12 +52,9 @@ std::vector<DbFilter> local_search::customerFilters(const GetCustomersParams& pa
 {
     std::vector<DbFilter> filters {notDeleted()};
     if (const auto search = searchText(params.search)) {
-        const QString text = *search;
         filters.push_back(DbFilter::anyOf({
-            DbFilter::equals("uuid", text.toStdString()),
-            DbFilter::custom([text](const Json& record) {
-                return joined(record, {"name", "email", "phone"}).contains(text);
-            }),
+            DbFilter::containsText({{"name", "email", "phone"}, false}, *search),
+            DbFilter::equals("uuid", search->toStdString()),
         }));
     }
     return filters;
