@@ -172,6 +172,26 @@ void RecordTableView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void RecordTableView::paintEvent(QPaintEvent* event)
+{
+    if (model() && model()->rowCount() > 0) {
+        QPainter painter(viewport());
+        const int first = std::max(0, rowAt(0));
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        for (int row = first; row <= last; ++row) {
+            const QVariant background = model()->index(row, 0).data(Qt::BackgroundRole);
+            if (!background.isValid())
+                continue;
+            painter.fillRect(
+                QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)),
+                background.value<QBrush>());
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
 void RecordTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);

@@ -242,6 +242,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A row's BackgroundRole fills the whole row, action cells included: the style sheet's
+    // item rule would leave it out.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void checkEnd();
