@@ -12,6 +12,13 @@ inline const QColor offlineBand {0xEF, 0x9A, 0x9A};
 inline const QColor onlineBand {0xA5, 0xD6, 0xA7};
 // Material blue 500, the accent of the shared controls.
 inline const QColor blue {0x21, 0x96, 0xF3};
+// Material blue 700, 800 and 200: the fill of blue buttons under white text, and blue text on
+// light and on dark backgrounds; blue 500 is too light for either.
+inline const QColor blueButton {0x19, 0x76, 0xD2};
+inline const QColor darkBlue {0x15, 0x65, 0xC0};
+inline const QColor lightBlue {0x90, 0xCA, 0xF9};
+// Material red 700, the fill of the red buttons.
+inline const QColor redButton {0xD3, 0x2F, 0x2F};
 // Material green 800 and red 800: done and still open on the kitchen and order displays; white
 // text reads on both.
 inline const QColor green {0x2E, 0x7D, 0x32};

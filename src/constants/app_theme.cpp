@@ -41,6 +41,14 @@ constexpr TextStyleSpec textStyles[] = {
     {"labelSmall", 12, 500},
 };
 
+// The hover shade of a coloured button: one step away from its text colour, so hovering never
+// makes the text harder to read.
+QColor hoverOf(const QColor& background)
+{
+    return readableOn(background) == QColor(Qt::white) ? background.darker(112)
+                                                       : background.lighter(110);
+}
+
 } // namespace
 
 AppColorScheme AppColorScheme::lightScheme()
@@ -96,7 +104,7 @@ QPalette AppThemeData::palette(const AppColorScheme& scheme) const
     palette.setColor(QPalette::Button, card);
     palette.setColor(QPalette::ButtonText, scheme.onSurface);
     palette.setColor(QPalette::Highlight, scheme.primary);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::HighlightedText, readableOn(scheme.primary));
     palette.setColor(QPalette::ToolTipBase, card);
     palette.setColor(QPalette::ToolTipText, scheme.onSurface);
     palette.setColor(QPalette::Link, scheme.primary);
@@ -140,8 +148,8 @@ QString AppThemeData::styleSheet(const AppColorScheme& scheme) const
     const QColor card = lighten(scheme.surface);
     const QColor focus = scheme.dark ? AppColors::darkFocus : AppColors::lightFocus;
     const QColor divider(128, 128, 128, 128);
-    // Raised buttons sit on the primary colour; white reads on both primaries.
-    QString sheet = QStringLiteral(R"(
+    QString sheet
+        = QStringLiteral(R"(
 QWidget { font-family: "%1"; }
 QMainWindow, QStackedWidget, QWidget[page="true"] { background: %2; color: %3; }
 QWidget[appBar="true"] { background: %2; }
@@ -151,16 +159,14 @@ QPushButton { border: none; border-radius: 4px;
               padding: 8px 16px; font-weight: 500; }
 QPushButton:hover { background: %7; }
 QPushButton:focus { outline: none; border: 2px solid %8; }
-QPushButton:disabled { background: %9; color: grey; }
 QPushButton[flat="true"], QToolButton { background: transparent; color: %3; border: none;
               padding: 6px; }
 QPushButton[flat="true"]:hover, QToolButton:hover { background: %8; }
-QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: white; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
               background: %4; color: %3; border: 1px solid grey; border-radius: 4px;
-              padding: 8px; selection-background-color: %6; selection-color: white; }
+              padding: 8px; selection-background-color: %6; selection-color: %10; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %6; padding: 7px; }
-QLabel[fieldError="true"] { color: #D32F2F; font-size: 12px; }
+QLabel[fieldError="true"] { font-size: 12px; }
 QLabel[fieldLabel="true"] { color: grey; }
 QDialog { background: %2; }
 QMenu { background: %4; color: %3; border: 1px solid grey; }
@@ -169,22 +175,22 @@ QMenu::item:selected { background: %8; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QToolTip { background: %4; color: %3; border: 1px solid grey; }
-QPushButton[variant="red"] { background: #D32F2F; color: white; }
-QPushButton[variant="red"]:hover { background: #E53935; }
 QCheckBox[variant="switch"]::indicator { width: 40px; height: 22px;
               image: url(:/assets/images/switch_off.svg); }
 QCheckBox[variant="switch"]::indicator:checked { image: url(:/assets/images/switch_on.svg); }
 QComboBox::drop-down { border: none; width: 28px; }
-QComboBox::down-arrow { image: url(:/assets/images/chevron_down_%10.svg); width: 16px; height: 16px; }
+QComboBox::down-arrow { image: url(:/assets/images/chevron_down_%9.svg); width: 16px; height: 16px; }
 QComboBox QAbstractItemView { background: %4; color: %3; selection-background-color: %6;
-              selection-color: white; }
+              selection-color: %10; }
 )")
-                        .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
-                            css(divider), css(scheme.primary), css(scheme.primary.lighter(115)),
-                            css(focus), css(QColor(128, 128, 128, 60)))
-                        .arg(scheme.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+              .arg(m_fontFamily, css(scheme.surface), css(scheme.onSurface), css(card),
+                  css(divider), css(scheme.primary), css(hoverOf(scheme.primary)), css(focus),
+                  scheme.dark ? QStringLiteral("dark") : QStringLiteral("light"))
+              .arg(css(readableOn(scheme.primary)));
     // Button looks by variant; the text colour on each coloured background is chosen for
-    // contrast. Widgets set the property, never a style sheet of their own.
+    // contrast, and each hover shade moves away from it. Widgets set the property, never a
+    // style sheet of their own.
+    const QColor dangerText = scheme.dark ? AppColors::red.lighter(170) : AppColors::red;
     sheet += QStringLiteral(R"(
 QPushButton, QPushButton[variant="primary"] { background: %1; color: %2; }
 QPushButton[variant="accent"] { background: %3; color: %4; }
@@ -193,7 +199,7 @@ QPushButton[variant="danger"] { background: %6; color: %7; }
 QPushButton[variant="danger"]:hover { background: %8; }
 QPushButton[variant="text"] { background: transparent; color: %9; border: none; }
 QPushButton[variant="text"]:hover { background: %10; }
-QToolButton[variant="fab"] { background: %1; border-radius: 28px; border: none; }
+QToolButton[variant="fab"] { background: %1; color: %2; border-radius: 28px; border: none; }
 QToolButton[variant="fab"]:hover { background: %11; }
 QPushButton[chip="true"] { background: transparent; color: %9; border: 1px solid grey;
               border-radius: 16px; padding: 6px 14px; }
@@ -206,11 +212,49 @@ QTableView[recordList="true"] QHeaderView::section { background: %12; color: %9;
 )")
                  .arg(css(scheme.primary), css(readableOn(scheme.primary)),
                      css(AppColors::orangeAccent), css(readableOn(AppColors::orangeAccent)),
-                     css(AppColors::orangeAccent.lighter(110)), css(AppColors::red),
-                     css(readableOn(AppColors::red)), css(AppColors::red.lighter(110)),
+                     css(hoverOf(AppColors::orangeAccent)), css(AppColors::red),
+                     css(readableOn(AppColors::red)), css(hoverOf(AppColors::red)),
                      css(scheme.onSurface))
-                 .arg(css(focus), css(scheme.primary.lighter(115)), css(scheme.surface),
-                     css(divider));
+                 .arg(css(focus), css(hoverOf(scheme.primary)), css(scheme.surface), css(divider));
+    sheet += QStringLiteral(R"(
+QPushButton[variant="primary"]:hover { background: %1; }
+QPushButton[variant="red"] { background: %2; color: %3; }
+QPushButton[variant="red"]:hover { background: %4; }
+QPushButton[variant="info"] { background: %5; color: %6; }
+QPushButton[variant="info"]:hover { background: %7; }
+QPushButton[variant="key"] { background: %8; color: %9; border-radius: 10px; font-size: 24px;
+              padding: 0px; }
+QPushButton[variant="key"]:pressed { background: %10; }
+QToolButton[variant="back"] { font-size: 22px; padding: 2px 10px; }
+QLabel[fieldError="true"] { color: %11; }
+QLabel[tableHeader="true"] { font-weight: 900; }
+QLabel[connection="online"], QLabel[connection="offline"] { color: black; }
+QLabel[connection="online"] { background: %12; }
+QLabel[connection="offline"] { background: %13; }
+QFrame[banner="true"] QLabel { color: white; background: transparent; }
+QLabel[appTitle="true"] { font-size: 24px; }
+QLabel[notice="danger"] { color: %11; font-size: 20px; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: %14; }
+QFrame[dialogCard="true"] { background: %15; border: 1px solid %16; border-radius: 8px; }
+)")
+                 .arg(css(hoverOf(scheme.primary)), css(AppColors::redButton),
+                     css(readableOn(AppColors::redButton)), css(hoverOf(AppColors::redButton)),
+                     css(AppColors::blueButton), css(readableOn(AppColors::blueButton)),
+                     css(hoverOf(AppColors::blueButton)),
+                     css(scheme.dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31)),
+                     css(scheme.dark ? AppColors::lightBlue : AppColors::darkBlue))
+                 .arg(css(scheme.dark ? QColor(255, 255, 255, 50) : QColor(0, 0, 0, 50)),
+                     css(dangerText), css(AppColors::onlineBand), css(AppColors::offlineBand),
+                     css(readableOn(scheme.primary)), css(card),
+                     css(scheme.dark ? QColor(255, 255, 255, 80) : QColor(0, 0, 0, 70)));
+    // Disabled buttons look disabled whatever their colour: this comes after every variant.
+    QStringList disabled {QStringLiteral("QPushButton:disabled")};
+    for (const char* variant : {"primary", "accent", "danger", "red", "info", "success"})
+        disabled
+            << QStringLiteral("QPushButton[variant=\"%1\"]:disabled").arg(QLatin1String(variant));
+    disabled << QStringLiteral("QPushButton[chip=\"true\"]:disabled");
+    sheet += disabled.join(QStringLiteral(", "))
+        + QStringLiteral(" { background: %1; color: grey; }\n").arg(css(QColor(128, 128, 128, 60)));
     // The order cards of the kitchen and order displays.
     sheet += QStringLiteral(R"(
 QPushButton[variant="success"] { background: %1; color: white; }
@@ -229,7 +273,7 @@ QLabel[badge="done"] { background: %1; }
 QLabel[badge="open"] { background: %5; }
 QToolButton[variant="round"] { border: 1px solid %6; border-radius: 16px; padding: 4px; }
 )")
-                 .arg(css(AppColors::green), css(AppColors::green.lighter(115)), css(card),
+                 .arg(css(AppColors::green), css(hoverOf(AppColors::green)), css(card),
                      css(QColor(128, 128, 128, 70)), css(AppColors::red), css(scheme.onSurface));
     // Amounts in the order list and detail, and records not yet on the back end.
     sheet += QStringLiteral(R"(
@@ -243,7 +287,7 @@ QCalendarWidget QToolButton { color: %4; font-weight: 600; }
 QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-color: %4; }
 )")
                  .arg(css(scheme.dark ? AppColors::green.lighter(160) : AppColors::green),
-                     css(AppColors::red), css(scheme.primary), css(readableOn(scheme.primary)));
+                     css(dangerText), css(scheme.primary), css(readableOn(scheme.primary)));
     for (const TextStyleSpec& entry : textStyles) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet
@@ -264,7 +308,7 @@ QToolButton[menuButton="true"]::menu-indicator { image: none; }
 QMenu[tall="true"]::item { min-height: 48px; padding: 0px 24px 0px 8px; }
 QMenu[tall="true"]::icon { padding-left: 12px; }
 QPushButton[variant="link"] { background: transparent; color: %1; border: none; padding: 8px; }
-QPushButton[variant="link"]:hover { background: %2; }
+QPushButton[variant="link"]:hover { text-decoration: underline; }
 QToolButton[variant="link"], QLabel[tone="link"] { color: %1; }
 QLabel[heading="true"] { font-size: 24px; }
 QPushButton[languageChoice] { background: transparent; color: %3; border: none;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -163,15 +164,22 @@ TEST(CustomButtonTest, IgnoresTapsWhileLoading)
 
 TEST(InternetStatusWidgetTest, OfflineRedOnlineGreen)
 {
-    InternetStatusWidget offline(false);
-    InternetStatusWidget online(true);
-    EXPECT_EQ(offline.height(), 25);
-    EXPECT_EQ(offline.text(), QStringLiteral("No internet connection"));
-    EXPECT_EQ(online.text(), QStringLiteral("Internet connection restored"));
-    offline.resize(300, 25);
-    online.resize(300, 25);
-    EXPECT_EQ(offline.grab().toImage().pixelColor(2, 22), QColor(0xEF, 0x9A, 0x9A));
-    EXPECT_EQ(online.grab().toImage().pixelColor(2, 22), QColor(0xA5, 0xD6, 0xA7));
+    const QString before = qApp->styleSheet();
+    // The application style sheet colours the band, the same in both themes.
+    for (const bool dark : {false, true}) {
+        qApp->setStyleSheet(
+            AppThemeData(QStringLiteral("Roboto")).styleSheet(AppColorScheme::of(dark)));
+        InternetStatusWidget offline(false);
+        InternetStatusWidget online(true);
+        EXPECT_EQ(offline.height(), 25);
+        EXPECT_EQ(offline.text(), QStringLiteral("No internet connection"));
+        EXPECT_EQ(online.text(), QStringLiteral("Internet connection restored"));
+        offline.resize(300, 25);
+        online.resize(300, 25);
+        EXPECT_EQ(offline.grab().toImage().pixelColor(2, 22), QColor(0xEF, 0x9A, 0x9A)) << dark;
+        EXPECT_EQ(online.grab().toImage().pixelColor(2, 22), QColor(0xA5, 0xD6, 0xA7)) << dark;
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST(QrCodeWidgetTest, EncodesTheContentReadably)

@@ -4,8 +4,12 @@
 //   screen_tour --lang km --dark 1 --store "Demo Restaurant" --out /tmp/shots
 //       categories=/category_list category_form=/category_list:row new_table=/table_list:add
 //
-// A shot is name=route, optionally followed by ":row" (opens the list's first row) or ":add"
-// (presses the round add button). Pictures are <out>/<name>_<lang>_<light|dark>_<width>.png.
+// A shot is name=route, optionally followed by ":row" (opens the list's first row), ":add"
+// (presses the round add button) or ":click.<objectName>" (clicks the named widget; repeat the
+// suffix to click several in turn) or ":tap.<objectName>" (the first item of the named view),
+// e.g. ":tap.productGrid:click.payOrder". Dialogs open over
+// the window are drawn where they stand, as on a display without a window manager.
+// Pictures are <out>/<name>_<lang>_<light|dark>_<width>.png.
 
 #include <cstdio>
 #include <functional>
@@ -14,9 +18,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -129,6 +135,26 @@ void act(QWidget* screen, const QString& action)
             QApplication::sendEvent(view, &enter);
             return;
         }
+    } else if (action.startsWith(QStringLiteral("tap."))) {
+        // The first item of the named view, as a finger would.
+        auto* view = screen->findChild<QAbstractItemView*>(action.mid(4));
+        if (view && view->model() && view->model()->rowCount() > 0)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                view->visualRect(view->model()->index(0, 0)).center());
+    } else if (action.startsWith(QStringLiteral("click."))) {
+        // The newest dialog first: a click meant for a dialog's button must reach it.
+        QWidget* target = nullptr;
+        const QString name = action.mid(6);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (auto it = windows.crbegin(); it != windows.crend() && !target; ++it)
+            if ((*it)->isVisible())
+                target = (*it)->findChild<QWidget*>(name);
+        if (!target)
+            target = screen->window()->findChild<QWidget*>(name);
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        else
+            std::fprintf(stderr, "screen_tour: no widget named %s\n", qPrintable(name));
     } else if (action == QStringLiteral("add")) {
         for (auto* button : screen->findChildren<QToolButton*>())
             if (button->property("variant") == QStringLiteral("fab") && button->isVisible()) {
@@ -138,10 +164,55 @@ void act(QWidget* screen, const QString& action)
     }
 }
 
+// The window with every visible dialog over it drawn at its place.
+QImage picture(QMainWindow& window)
+{
+    QImage image = window.grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == &window || !widget->isVisible() || !widget->isWindow())
+            continue;
+        painter.drawPixmap(
+            widget->geometry().topLeft() - window.geometry().topLeft(), widget->grab());
+    }
+    return image;
+}
+
 } // namespace
+
+// The offscreen platform's one screen is 800 by 600 unless told otherwise, and dialogs are kept
+// inside it: give it the size of a real display so they open centred over the window.
+void useLargeOffscreenScreen(const QTemporaryDir& folder)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    QFile config(folder.filePath(QStringLiteral("offscreen.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return;
+    config.write(R"({"screens": [{"name": "tour", "x": 0, "y": 0, "width": 1920, "height": 1080,
+        "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+}
+
+// At each width the window is resized: a dialog that covered it covers it again, any other is
+// centred over it again, as it would have opened at that width.
+void refitDialogs(QMainWindow& window, const QRect& before)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == &window || !widget->isVisible() || !widget->isWindow())
+            continue;
+        if (widget->geometry() == before)
+            widget->setGeometry(window.geometry());
+        else
+            widget->move(window.geometry().center() - widget->rect().center());
+    }
+}
 
 int main(int argc, char** argv)
 {
+    const QTemporaryDir screenFolder;
+    useLargeOffscreenScreen(screenFolder);
     QApplication application(argc, argv);
     QString language = QStringLiteral("en");
     bool dark = false;
@@ -165,7 +236,7 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
 
     test::FakeBackend backend;
-    const test::DemoAccount account = test::seedDemo(backend);
+    const test::DemoAccount account = test::seedDemo(backend, DEMO_PICTURES_DIR);
     QTemporaryDir folder;
     const QString preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
     {
@@ -192,23 +263,30 @@ int main(int argc, char** argv)
     for (const QString& shot : shots) {
         const QString name = shot.section(u'=', 0, 0);
         const QString route = shot.section(u'=', 1).section(u':', 0, 0);
-        const QString action = shot.section(u'=', 1).section(u':', 1);
+        const QStringList actions
+            = shot.section(u'=', 1).section(u':', 1).split(u':', Qt::SkipEmptyParts);
         Navigator* navigator = navigatorOf(*window);
         window->resize(1600, 900);
         navigator->push(route);
         wait(1500);
-        if (!action.isEmpty()) {
+        for (const QString& action : actions) {
             act(navigator->currentWidget(), action);
             wait(1500);
         }
         for (int width : {1600, 1000}) {
+            const QRect before = window->geometry();
             window->resize(width, 900);
+            refitDialogs(*window, before);
             wait(600);
             const QString file
                 = QStringLiteral("%1/%2_%3_%4_%5.png").arg(out, name, language, theme).arg(width);
-            window->grab().save(file);
+            picture(*window).save(file);
             std::printf("%s\n", qPrintable(file));
         }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != window.get() && widget->isVisible())
+                widget->close();
+        wait(300);
         while (navigatorOf(*window)->pop()) { }
         wait(300);
     }

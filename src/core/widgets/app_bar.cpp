@@ -16,7 +16,7 @@ AppBar::AppBar(QWidget* parent)
 
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setText(QString(QChar(0x2190)));
-    m_back->setStyleSheet(QStringLiteral("font-size: 22px; padding: 2px 10px;"));
+    m_back->setProperty("variant", QStringLiteral("back"));
     m_back->setAutoRaise(true);
     m_back->setFocusPolicy(Qt::NoFocus);
     m_back->hide();

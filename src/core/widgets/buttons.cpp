@@ -2,36 +2,66 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 
 RoundedButtonWidget::RoundedButtonWidget(const QString& text, const QColor& color, int fontSize,
     std::optional<int> height, QWidget* parent)
-    : QPushButton(text, parent)
+    : QPushButton(text, parent), m_color(color), m_fontSize(fontSize)
 {
-    const int h = height.value_or(fontSize * 3);
-    setFixedHeight(h);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                 " border-radius: %2px; font-size: %3px; font-weight: 400;"
-                                 " padding: 0px 16px; }"
-                                 "QPushButton:hover { background: %4; }")
-                      .arg(color.name())
-                      .arg(h / 2)
-                      .arg(fontSize)
-                      .arg(color.lighter(110).name()));
+    setFixedHeight(height.value_or(fontSize * 3));
+    setFont(labelFont());
+}
+
+QFont RoundedButtonWidget::labelFont() const
+{
+    // Regular weight at the given size, whatever the style sheet gives push buttons.
+    QFont label = font();
+    label.setPixelSize(m_fontSize);
+    label.setWeight(QFont::Normal);
+    return label;
+}
+
+void RoundedButtonWidget::paintEvent(QPaintEvent*)
+{
+    // The stadium's radius follows the height, which no style sheet rule can express: the
+    // button draws itself, in its own colour with text that reads on it.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = readableOn(m_color);
+    QColor fill = m_color;
+    if (!isEnabled())
+        fill = QColor(128, 128, 128, 60);
+    else if (isDown() || underMouse())
+        fill = text == QColor(Qt::white) ? m_color.darker(112) : m_color.lighter(110);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = shape.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(shape, radius, radius);
+    if (hasFocus()) {
+        QColor ring = text;
+        ring.setAlpha(150);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(shape.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
+    }
+    painter.setPen(isEnabled() ? text : QColor(Qt::gray));
+    painter.setFont(labelFont());
+    painter.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, this->text());
 }
 
 CustomButton::CustomButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent), m_indicator(new BusyIndicator(this)), m_text(text)
 {
-    // Blue unless the "success" variant (green, the kitchen displays' done) is set.
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
-                                 "QPushButton[variant=\"success\"] { background: %2; }")
-                      .arg(AppColors::blue.name(), AppColors::green.name()));
+    // Blue unless the caller picks another variant (green "success" on the kitchen displays).
+    setProperty("variant", QStringLiteral("info"));
     m_indicator->setFixedSize(20, 20);
-    m_indicator->setColor(Qt::white);
+    // A loading button is disabled and grey: a grey arc shows on it in both themes.
+    m_indicator->setColor(Qt::gray);
     m_indicator->hide();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +82,7 @@ AppIconWidget::AppIconWidget(QWidget* parent) : QWidget(parent)
     auto* title = new QLabel(QStringLiteral("SarvelintoPOS"), this);
     title->setObjectName(QStringLiteral("appTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 24px;"));
+    title->setProperty("appTitle", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 30, 0, 0);
     layout->addWidget(title);
@@ -63,7 +93,7 @@ QRWidget::QRWidget(QWidget* parent) : QWidget(parent)
     auto* text = new QLabel(QStringLiteral("This platform is not supported QRCode scan"), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: red; font-size: 20px;"));
+    text->setProperty("notice", QStringLiteral("danger"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text, 0, Qt::AlignCenter);
 }

@@ -2,17 +2,27 @@
 
 #include <optional>
 
+#include <QColor>
 #include <QPushButton>
 
 class BusyIndicator;
 
-// The main button of the sign-in, registration and language screens: stadium-shaped, white
-// regular text, in the given colour.
+// The main button of the sign-in, registration and language screens: stadium-shaped, in the
+// given colour, with regular text in white or black, whichever reads on that colour.
 class RoundedButtonWidget : public QPushButton {
     Q_OBJECT
 public:
     RoundedButtonWidget(const QString& text, const QColor& color, int fontSize,
         std::optional<int> height = std::nullopt, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont() const;
+
+    QColor m_color;
+    int m_fontSize;
 };
 
 // A raised button that turns into a small progress indicator and ignores presses while its

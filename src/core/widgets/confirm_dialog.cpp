@@ -1,6 +1,10 @@
 #include "core/widgets/confirm_dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,14 +22,61 @@
 
 namespace {
 
-constexpr int shadowWidth = 6;
+// The room around the card that its shadow falls into, and how far the light comes from above.
+constexpr int shadowWidth = 14;
+constexpr int shadowDrop = 4;
+
+// One pass of a box blur over the alpha channel, along rows or along columns.
+void boxBlur(QImage& alpha, int radius, bool alongRows)
+{
+    const int lines = alongRows ? alpha.height() : alpha.width();
+    const int length = alongRows ? alpha.width() : alpha.height();
+    const qsizetype stride = alpha.bytesPerLine();
+    std::vector<uchar> line(static_cast<size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        uchar* first = alongRows ? alpha.scanLine(l) : alpha.bits() + l;
+        const qsizetype step = alongRows ? 1 : stride;
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = first[i * step];
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[size_t(std::clamp(i, 0, length - 1))];
+        const int window = 2 * radius + 1;
+        for (int i = 0; i < length; ++i) {
+            first[i * step] = uchar(sum / window);
+            sum += line[size_t(std::min(i + radius + 1, length - 1))];
+            sum -= line[size_t(std::max(i - radius, 0))];
+        }
+    }
+}
+
+// A soft shadow under a rounded card: the card's shape, dropped a little and blurred.
+QImage cardShadow(const QSize& size, const QRect& card, int strength)
+{
+    QImage alpha(size, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, strength));
+        painter.drawRoundedRect(card.translated(0, shadowDrop / 2), 8, 8);
+    }
+    // Three box passes come close to a Gaussian blur.
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(alpha, shadowWidth / 4, true);
+        boxBlur(alpha, shadowWidth / 4, false);
+    }
+    return alpha;
+}
 
 } // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     std::optional<QString> confirmText, QWidget* parent)
-    : QDialog(parent), m_title(new QLabel(title.value_or(translate("confirm")), this)),
-      m_content(content), m_buttons(new QDialogButtonBox(this))
+    : QDialog(parent), m_card(new QFrame(this)),
+      m_title(new QLabel(title.value_or(translate("confirm")), m_card)), m_content(content),
+      m_buttons(new QDialogButtonBox(m_card))
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setModal(true);
@@ -33,7 +84,7 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     m_title->setTextFormat(Qt::PlainText);
     setTextStyle(m_title, TextStyle::TitleLarge);
 
-    auto* close = new QToolButton(this);
+    auto* close = new QToolButton(m_card);
     close->setObjectName(QStringLiteral("confirmClose"));
     close->setText(QStringLiteral("X"));
     close->setAutoRaise(true);
@@ -65,19 +116,32 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(close, 0, Qt::AlignTop);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(shadowWidth, shadowWidth, shadowWidth, shadowWidth);
+    // The card holds everything; around it the dialog shows the page colour, which its
+    // shadow darkens.
+    m_card->setObjectName(QStringLiteral("dialogCard"));
+    m_card->setProperty("dialogCard", true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(
+        shadowWidth, shadowWidth - shadowDrop, shadowWidth, shadowWidth + shadowDrop);
+    outer->addWidget(m_card);
+
+    auto* layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(titleRow);
-    if (content) {
-        auto* body = new QVBoxLayout;
-        body->setContentsMargins(20, 0, 20, 0);
-        body->addWidget(content);
-        layout->addLayout(body);
-    }
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(20, 0, 20, 0);
+    if (content)
+        m_body->addWidget(content);
+    layout->addLayout(m_body, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(20, 10, 20, 20);
     buttonRow->addWidget(m_buttons);
     layout->addLayout(buttonRow);
+}
+
+void ConfirmDialog::addToBody(QWidget* widget, int stretch)
+{
+    m_body->addWidget(widget, stretch);
 }
 
 void ConfirmDialog::setConfirmHandler(std::function<QCoro::Task<bool>()> handler)
@@ -137,18 +201,15 @@ QString ConfirmDialog::titleText() const
 void ConfirmDialog::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
-    // A soft shadow band around a one-pixel edge: with no window manager to draw a frame, the
-    // dialog must not look as if it cut the page.
-    QPainter painter(this);
+    // With no window manager to draw a frame or a shadow, the dialog draws the shadow itself,
+    // on the page colour around its card: it stands out from the page in both themes.
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    for (int i = 0; i < shadowWidth; ++i) {
-        QColor band(0, 0, 0);
-        band.setAlpha(dark ? 40 + 20 * i : 8 + 8 * i);
-        painter.setPen(band);
-        painter.drawRect(rect().adjusted(i, i, -i - 1, -i - 1));
+    const QRect card = m_card->geometry();
+    if (m_shadow.size() != size() || m_shadowCard != card) {
+        m_shadow = cardShadow(size(), card, dark ? 230 : 140);
+        m_shadowCard = card;
     }
-    painter.setPen(dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 90));
-    painter.drawRect(rect().adjusted(shadowWidth - 1, shadowWidth - 1, -shadowWidth, -shadowWidth));
+    QPainter(this).drawImage(0, 0, m_shadow);
 }
 
 QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content, std::optional<QString> title,

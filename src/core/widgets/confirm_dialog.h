@@ -4,12 +4,15 @@
 #include <optional>
 
 #include <QDialog>
+#include <QImage>
 
 #include <QCoro/QCoroTask>
 
 class QDialogButtonBox;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // The one dialog shape: a title with a close button, the caller's content, and a
 // QDialogButtonBox ("cancel" and the confirm button, in the platform's order; Enter confirms,
@@ -20,8 +23,9 @@ class QPushButton;
 //
 // Where the confirmation itself does work that may fail (checking a password), a confirm
 // handler runs first: the dialog closes as confirmed only when it answers true, and stays open
-// with the buttons disabled while it runs. The edge and shadow are painted by the dialog, so it
-// stands out from the page in both themes even without a window manager.
+// with the buttons disabled while it runs. Everything sits on a card (the style sheet's
+// "dialogCard": an edge in both themes) with a shadow the dialog paints around it, so it stands
+// out from the page even without a window manager.
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +46,8 @@ public:
     QPushButton* confirmButton() const { return m_confirm; }
     // The caller's content, for subclasses that fill it after construction.
     QWidget* content() const { return m_content; }
+    // Adds a widget below the content, above the buttons.
+    void addToBody(QWidget* widget, int stretch = 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,14 +55,18 @@ protected:
 private:
     QCoro::Task<void> confirm();
 
+    QFrame* m_card;
     QLabel* m_title;
     QWidget* m_content;
+    QVBoxLayout* m_body;
     QDialogButtonBox* m_buttons;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
     std::function<QCoro::Task<bool>()> m_handler;
     std::function<void()> m_cancelHandler;
     bool m_confirming = false;
+    QImage m_shadow;
+    QRect m_shadowCard;
 };
 
 // Asks and answers: true when confirmed. The dialog is gone when this ends.

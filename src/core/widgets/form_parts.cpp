@@ -103,7 +103,7 @@ QPushButton* deleteButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("deleteButton"));
     button->setProperty("variant", QStringLiteral("red"));
-    button->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(button, QStringLiteral("delete"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -124,6 +124,27 @@ void keepWheelForPage(QComboBox* box)
 {
     box->setFocusPolicy(Qt::StrongFocus);
     box->installEventFilter(new WheelToPage(box));
+}
+
+} // namespace FormParts
+
+namespace FormParts {
+
+Writes::Writes(QWidget* form, std::function<void()> close) : m_form(form), m_close(std::move(close))
+{ }
+
+void Writes::disableWhileBusy(QWidget* control)
+{
+    m_controls.emplace_back(control);
+    control->setEnabled(!m_busy);
+}
+
+void Writes::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QWidget>& control : m_controls)
+        if (control)
+            control->setEnabled(!busy);
 }
 
 } // namespace FormParts

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QComboBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class QWidget;
 class TextFieldWidget;
 
 // Pieces every create-or-edit form is made of: the save button of the app bar, the centred
@@ -38,5 +45,124 @@ QCoro::Task<bool> confirmDelete(QWidget* parent, const char* itemKey);
 // Keeps the mouse wheel for the page: the choice changes by wheel only while it has focus, so
 // scrolling a long form never changes the value under the pointer.
 void keepWheelForPage(QComboBox* box);
+
+// The writes of a create-or-edit form, one at a time: a save or a delete pressed while another
+// runs sends nothing. The form closes only when the store's outcome is ok(); after a failure it
+// stays open with what was typed, the store's error state holding the message. A member of the
+// form:
+//
+//     FormParts::Writes m_writes {this, [this] { closeScreen(); }};
+//
+//     QCoro::Task<void> XScreen::save()
+//     {
+//         if (!m_name->validate())
+//             co_return;
+//         co_await m_writes.save([this] {
+//             writeFields(); // only when no write runs
+//             return isUpdate() ? m_store.update() : m_store.insert();
+//         });
+//     }
+//
+//     QCoro::Task<void> XScreen::handleDelete()
+//     {
+//         co_await m_writes.remove("x_item", [this] { return m_store.remove(); });
+//     }
+//
+// Both answer the outcome, or nothing when no request was sent (a write already running, the
+// question declined) or when the form went away meanwhile.
+class Writes {
+public:
+    // `close` leaves the form (Screen::closeScreen, or what a form hosted elsewhere does).
+    Writes(QWidget* form, std::function<void()> close);
+    Writes(const Writes&) = delete;
+    Writes& operator=(const Writes&) = delete;
+
+    bool busy() const { return m_busy; }
+    // The control (the save button) is disabled while a write runs.
+    void disableWhileBusy(QWidget* control);
+
+    // The outcome a start function's task yields.
+    template <class Start> using OutcomeOf = typename std::invoke_result_t<Start&>::value_type;
+
+    // Unless a write runs, calls `start` (which writes the fields into the store's record and
+    // returns its insert or update) and awaits it; on ok() closes the form, then hands the saved
+    // value to `told` when given. `told` runs after the form has closed and must not rely on it.
+    template <class Start, class Told = std::nullptr_t>
+    QCoro::Task<std::optional<OutcomeOf<Start>>> save(Start start, Told told = nullptr);
+
+    // Unless a write runs, asks confirmDelete about `itemKey`; on yes awaits the delete `start`
+    // returns and closes the form on ok() (and, for a yes-or-no answer, only on yes).
+    template <class Start>
+    QCoro::Task<std::optional<OutcomeOf<Start>>> remove(const char* itemKey, Start start);
+
+private:
+    template <class Start, class Told>
+    QCoro::Task<std::optional<OutcomeOf<Start>>> run(Start start, Told told);
+    void setBusy(bool busy);
+
+    QPointer<QWidget> m_form;
+    std::function<void()> m_close;
+    std::vector<QPointer<QWidget>> m_controls;
+    bool m_busy = false;
+};
+
+template <class Start, class Told>
+QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::save(Start start, Told told)
+{
+    if (m_busy)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<OutcomeOf<Start>>> running = run(std::move(start), std::move(told));
+    std::optional<OutcomeOf<Start>> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+template <class Start>
+QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::remove(
+    const char* itemKey, Start start)
+{
+    if (m_busy)
+        co_return std::nullopt;
+    const QPointer<QWidget> form = m_form;
+    QCoro::Task<bool> asking = confirmDelete(form, itemKey);
+    const bool confirmed = co_await std::move(asking);
+    if (!form || !confirmed || m_busy)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<OutcomeOf<Start>>> running = run(std::move(start), nullptr);
+    std::optional<OutcomeOf<Start>> outcome = co_await std::move(running);
+    co_return outcome;
+}
+
+template <class Start, class Told>
+QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::run(Start start, Told told)
+{
+    using Outcome = OutcomeOf<Start>;
+    const QPointer<QWidget> form = m_form;
+    setBusy(true);
+    Outcome outcome;
+    std::exception_ptr failure;
+    try {
+        auto running = std::invoke(start);
+        outcome = co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Gone with its form: this helper is gone too.
+    if (!form)
+        co_return std::nullopt;
+    setBusy(false);
+    if (failure)
+        std::rethrow_exception(failure);
+    bool closes = outcome.ok();
+    if constexpr (std::is_same_v<typename Outcome::Value, bool>)
+        closes = closes && outcome.value == true;
+    if (!closes)
+        co_return outcome;
+    // Closing may end the form and this helper with it: nothing of either is touched after.
+    const std::function<void()> close = m_close;
+    close();
+    if constexpr (!std::is_null_pointer_v<Told>)
+        std::invoke(told, *outcome.value);
+    co_return outcome;
+}
 
 } // namespace FormParts

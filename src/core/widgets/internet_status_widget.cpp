@@ -2,7 +2,6 @@
 
 #include <QEvent>
 
-#include "constants/app_colors.h"
 #include "utils/app_localizations.h"
 
 InternetStatusWidget::InternetStatusWidget(bool hasConnection, QWidget* parent)
@@ -13,13 +12,9 @@ InternetStatusWidget::InternetStatusWidget(bool hasConnection, QWidget* parent)
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setContentsMargins(0, 3, 0, 0);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background: %1; color: black;").arg(bandColor().name()));
+    setProperty(
+        "connection", m_hasConnection ? QStringLiteral("online") : QStringLiteral("offline"));
     retranslate();
-}
-
-QColor InternetStatusWidget::bandColor() const
-{
-    return m_hasConnection ? AppColors::onlineBand : AppColors::offlineBand;
 }
 
 void InternetStatusWidget::changeEvent(QEvent* event)

@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-// A full-width band telling whether the terminal is online.
+// A full-width band telling whether the terminal is online; the style sheet colours it by its
+// "connection" property (online, offline).
 class InternetStatusWidget : public QLabel {
     Q_OBJECT
 public:
     explicit InternetStatusWidget(bool hasConnection, QWidget* parent = nullptr);
 
     bool hasConnection() const { return m_hasConnection; }
-    QColor bandColor() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -3,8 +3,6 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "constants/app_colors.h"
-
 QString NumericKeyboard::apply(const QString& text, const QString& key)
 {
     if (key == QLatin1String("C"))
@@ -21,11 +19,6 @@ NumericKeyboard::NumericKeyboard(const QString& initialText, QWidget* parent)
     : QWidget(parent), m_text(initialText)
 {
     setObjectName(QStringLiteral("numericKeyboard"));
-    const QString keyStyle = QStringLiteral(
-        "QPushButton { background: rgba(0, 0, 0, 31); border-radius: 10px; color: %1;"
-        " font-size: 24px; padding: 0px; }"
-        "QPushButton:pressed { background: rgba(0, 0, 0, 60); }")
-                                 .arg(AppColors::blue.name());
     static const char* const keys[] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", ".", "0", "C"};
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +28,7 @@ NumericKeyboard::NumericKeyboard(const QString& initialText, QWidget* parent)
         // The take-back key shows a left arrow instead of its letter.
         auto* button = new QPushButton(key == QLatin1String("C") ? QString(QChar(0x2190)) : key);
         button->setObjectName(QStringLiteral("key_") + key);
-        button->setStyleSheet(keyStyle);
+        button->setProperty("variant", QStringLiteral("key"));
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setMinimumSize(48, 40);

@@ -87,7 +87,7 @@ QToolButton* Screen::addFloatingButton(const QString& objectName)
     if (!m_floating) {
         m_floating = new QToolButton(this);
         m_floating->setProperty("variant", QStringLiteral("fab"));
-        m_floating->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        AppIcons::setButtonIcon(m_floating, QStringLiteral("add"));
         m_floating->setIconSize({24, 24});
         m_floating->setFixedSize(floatingSize, floatingSize);
         m_floating->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,8 @@
 #include "core/widgets/svg_icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
@@ -61,6 +63,42 @@ private:
     QColor m_color;
 };
 
+// Tints its button's icon with the button's text colour whenever the style sheet polishes the
+// button (on show and on every theme change).
+class ButtonIconTint final : public QObject {
+public:
+    ButtonIconTint(QAbstractButton* button) : QObject(button), m_button(button)
+    {
+        setObjectName(QStringLiteral("buttonIconTint"));
+        button->installEventFilter(this);
+    }
+
+    void setName(const QString& name)
+    {
+        m_name = name;
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button
+            && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        m_button->setIcon(AppIcons::icon(
+            m_name, m_button->palette().color(QPalette::Active, QPalette::ButtonText)));
+    }
+
+    QAbstractButton* m_button;
+    QString m_name;
+};
+
 } // namespace
 
 namespace AppIcons {
@@ -81,6 +119,15 @@ QPixmap pixmap(const QString& name, const QColor& color, int side, qreal deviceP
 bool exists(const QString& name)
 {
     return QFile::exists(iconPath(name));
+}
+
+void setButtonIcon(QAbstractButton* button, const QString& name)
+{
+    auto* tint = button->findChild<ButtonIconTint*>(
+        QStringLiteral("buttonIconTint"), Qt::FindDirectChildrenOnly);
+    if (!tint)
+        tint = new ButtonIconTint(button);
+    tint->setName(name);
 }
 
 } // namespace AppIcons

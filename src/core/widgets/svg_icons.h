@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractButton;
+
 // The interface's line icons, drawn from the SVG files in assets/icons/ in any colour and at
 // any size, so they stay sharp on every screen density and follow the theme.
 namespace AppIcons {
@@ -16,5 +18,8 @@ QIcon icon(const QString& name, const QColor& color = {});
 QPixmap pixmap(const QString& name, const QColor& color, int side, qreal devicePixelRatio = 1.0);
 // Whether the icon's file exists.
 bool exists(const QString& name);
+// Gives a button the icon in the button's own text colour, which the application style sheet
+// sets by variant so that it reads on the button; the icon follows when the theme changes.
+void setButtonIcon(QAbstractButton* button, const QString& name);
 
 } // namespace AppIcons

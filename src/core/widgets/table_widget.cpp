@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace {
 
@@ -21,9 +22,21 @@ QFrame* separator(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: grey; border: none;"));
+    line->setProperty("divider", true);
     return line;
 }
+
+// The background of a row in the colour its caller chose.
+class RowTint : public QWidget {
+public:
+    RowTint(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color) { }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
 
 } // namespace
 
@@ -54,7 +67,7 @@ TableWidget::TableWidget(std::map<int, ColumnWidth> columnWidths, std::vector<He
 
     for (int column = 0; column < columns; ++column) {
         auto* header = cellLabel(m_headers[size_t(column)].value, this);
-        header->setStyleSheet(QStringLiteral("font-weight: 900;"));
+        header->setProperty("tableHeader", true);
         header->setObjectName(QStringLiteral("header_%1").arg(column));
         const auto it = columnWidths.find(column);
         if (it != columnWidths.end() && it->second.fixed > 0)
@@ -67,11 +80,8 @@ TableWidget::TableWidget(std::map<int, ColumnWidth> columnWidths, std::vector<He
         const QVariantMap& values = rows[size_t(row)];
         grid->addWidget(separator(this), gridRow++, 0, 1, std::max(columns, 1));
         if (const QVariant color = values.value(QStringLiteral("color")); color.isValid()) {
-            auto* tint = new QWidget(this);
-            tint->setAttribute(Qt::WA_StyledBackground);
+            auto* tint = new RowTint(color.value<QColor>(), this);
             tint->setObjectName(QStringLiteral("rowTint"));
-            tint->setStyleSheet(
-                QStringLiteral("background: %1;").arg(color.value<QColor>().name(QColor::HexArgb)));
             grid->addWidget(tint, gridRow, 0, 1, std::max(columns, 1));
         }
         for (int column = 0; column < columns; ++column) {

@@ -28,7 +28,7 @@ TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
 {
     m_label->setObjectName(QStringLiteral("fieldLabel"));
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setStyleSheet(QStringLiteral("color: grey;"));
+    m_label->setProperty("fieldLabel", true);
     setLabel(m_options.label);
 
     m_edit->setObjectName(QStringLiteral("fieldEdit"));

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,7 +37,7 @@ CategoryCUScreen::CategoryCUScreen(QWidget* parent)
       m_description(FormParts::textField("descriptionField", "list", this)),
       m_printerLabel(new QLabel(this)), m_printer(new QComboBox(this)),
       m_displaysOnPos(new QCheckBox(this)), m_delete(FormParts::deleteButton(this)),
-      m_save(FormParts::saveButton(this))
+      m_save(FormParts::saveButton(this)), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("categoryCUScreen"));
     showBackButton();
@@ -47,6 +46,7 @@ CategoryCUScreen::CategoryCUScreen(QWidget* parent)
     m_printer->setObjectName(QStringLiteral("printerChoice"));
     m_displaysOnPos->setObjectName(QStringLiteral("displaysOnPosBox"));
     m_displaysOnPos->setChecked(true);
+    m_writes.disableWhileBusy(m_save);
 
     QVBoxLayout* column = FormParts::scrollingColumn(body(), formWidth);
     column->addWidget(m_name);
@@ -109,9 +109,17 @@ void CategoryCUScreen::showPrinters()
 
 QCoro::Task<void> CategoryCUScreen::save()
 {
-    if (m_busy || !m_name->validate())
+    if (!m_name->validate())
         co_return;
-    QPointer self(this);
+    QCoro::Task<std::optional<ActionOutcome<Category>>> saving = m_writes.save([this] {
+        writeCategory();
+        return isUpdate() ? m_store.update() : m_store.insert();
+    });
+    co_await std::move(saving);
+}
+
+void CategoryCUScreen::writeCategory()
+{
     if (!m_store.category())
         m_store.setCategory(std::make_shared<Category>());
     Category& category = *m_store.category();
@@ -127,34 +135,13 @@ QCoro::Task<void> CategoryCUScreen::save()
                 if (printer && m_printerId && printer->id == m_printerId)
                     category.printer = printer;
     }
-
-    m_busy = true;
-    QCoro::Task<ActionOutcome<Category>> saving = isUpdate() ? m_store.update() : m_store.insert();
-    const ActionOutcome<Category> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok())
-        closeScreen();
 }
 
 QCoro::Task<void> CategoryCUScreen::handleDeleteCategory()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
-    QCoro::Task<bool> asking = FormParts::confirmDelete(this, "category_item");
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    const ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok() && outcome.value == true)
-        closeScreen();
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("category_item", [this] { return m_store.remove(); });
+    co_await std::move(removing);
 }
 
 void CategoryCUScreen::retranslate()

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
 class CategoryStore;
@@ -33,6 +34,8 @@ protected:
 
 private:
     bool isUpdate() const;
+    // Writes the fields into the store's category (a new one when there is none).
+    void writeCategory();
     // The printer choice is offered in restaurants once the back end has named its printers.
     void showPrinters();
 
@@ -47,5 +50,5 @@ private:
     QPushButton* m_delete;
     QPushButton* m_save;
     std::optional<qint64> m_printerId;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 };

@@ -96,7 +96,7 @@ CategoryListScreen::CategoryListScreen(QWidget* parent)
 
     if (allowed("create_category")) {
         QToolButton* add = addFloatingButton(QStringLiteral("addCategory"));
-        add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        AppIcons::setButtonIcon(add, QStringLiteral("add"));
         connect(add, &QToolButton::clicked, this, &CategoryListScreen::addCategory);
     }
     connect(m_list, &RecordTableView::rowActivated, this, &CategoryListScreen::editIfAllowed);

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -75,7 +74,7 @@ CurrencyListScreen::CurrencyListScreen(QWidget* parent)
     body()->addWidget(m_body);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addCurrency"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    AppIcons::setButtonIcon(add, QStringLiteral("add"));
     connect(add, &QToolButton::clicked, this,
         [this] { open(std::make_shared<Currency>(Currency::makeNew())); });
     connect(m_list, &RecordTableView::rowActivated, this,
@@ -122,11 +121,12 @@ CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
       m_rate(FormParts::textField("currencyRateField", "money", this)),
       m_positionLabel(new QLabel(this)), m_position(new QComboBox(this)),
       m_preview(new QLabel(this)), m_delete(FormParts::deleteButton(this)),
-      m_save(FormParts::saveButton(this))
+      m_save(FormParts::saveButton(this)), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("currencyCUScreen"));
     showBackButton();
     appBar()->addAction(m_save);
+    m_writes.disableWhileBusy(m_save);
     m_rate->lineEdit()->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_rate));
     m_position->setObjectName(QStringLiteral("positionChoice"));
@@ -194,9 +194,15 @@ void CurrencyCUScreen::showPreview()
 
 QCoro::Task<void> CurrencyCUScreen::save()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
+    QCoro::Task<std::optional<ActionOutcome<Currency>>> saving = m_writes.save([this] {
+        writeCurrency();
+        return m_store.currency()->id ? m_store.update() : m_store.insert();
+    });
+    co_await std::move(saving);
+}
+
+void CurrencyCUScreen::writeCurrency()
+{
     if (!m_store.currency())
         m_store.setCurrency(std::make_shared<Currency>(Currency::makeNew()));
     Currency& currency = *m_store.currency();
@@ -204,34 +210,13 @@ QCoro::Task<void> CurrencyCUScreen::save()
     currency.code = m_code->text();
     currency.symbol = m_symbol->text();
     currency.rate = readRate(m_rate->text());
-
-    m_busy = true;
-    QCoro::Task<ActionOutcome<Currency>> saving = currency.id ? m_store.update() : m_store.insert();
-    const ActionOutcome<Currency> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok())
-        closeScreen();
 }
 
 QCoro::Task<void> CurrencyCUScreen::handleDeleteCurrency()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
-    QCoro::Task<bool> asking = FormParts::confirmDelete(this, "currency_item");
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    const ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok() && outcome.value == true)
-        closeScreen();
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("currency_item", [this] { return m_store.remove(); });
+    co_await std::move(removing);
 }
 
 void CurrencyCUScreen::retranslate()

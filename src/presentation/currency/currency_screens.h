@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/currency.h"
@@ -50,6 +51,8 @@ protected:
 
 private:
     bool isUpdate() const;
+    // Writes the fields into the store's currency (a new one when there is none).
+    void writeCurrency();
     void showPreview();
 
     CurrencyStore& m_store;
@@ -63,7 +66,7 @@ private:
     QLabel* m_preview;
     QPushButton* m_delete;
     QPushButton* m_save;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 };
 
 // A rate as the currency screens write it: the shortest text that reads back as the same

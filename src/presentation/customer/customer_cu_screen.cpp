@@ -14,7 +14,7 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/contact_fields.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
@@ -37,22 +37,9 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("variant", QString::fromLatin1(variant));
-    const QString variantName = QString::fromLatin1(variant);
-    const bool white = variantName != QLatin1String("text");
-    button->setIcon(
-        AppIcons::icon(QString::fromLatin1(icon), white ? QColor(Qt::white) : QColor()));
+    AppIcons::setButtonIcon(button, QString::fromLatin1(icon));
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-TextFieldWidget* makeField(const char* name, const char* icon, QWidget* parent)
-{
-    TextFieldWidget::Options options;
-    options.icon = AppIcons::icon(QString::fromLatin1(icon));
-    options.maxLength = 25;
-    auto* field = new TextFieldWidget(options, parent);
-    field->setObjectName(QString::fromLatin1(name));
-    return field;
 }
 
 // Writes the chosen picture into the documents folder as a PNG under a fresh name: only such a
@@ -80,13 +67,14 @@ std::optional<QString> copyIntoDocuments(const QString& chosen)
 CustomerCUScreen::CustomerCUScreen(OnSaved onSaved, QWidget* parent)
     : Screen(parent), m_store(locator.get<CustomerStore>()), m_stores(locator.get<StoreStore>()),
       m_users(locator.get<UserStore>()), m_picker(locator.get<ImagePicker>()),
-      m_onSaved(std::move(onSaved))
+      m_onSaved(std::move(onSaved)), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("customerCUScreen"));
     showBackButton();
 
     m_save = makeButton("saveButton", "save", "primary", this);
     appBar()->addAction(m_save);
+    m_writes.disableWhileBusy(m_save);
 
     auto* card = new CenteredCard(cardWidth, this);
     QVBoxLayout* column = card->column();
@@ -106,14 +94,8 @@ CustomerCUScreen::CustomerCUScreen(OnSaved onSaved, QWidget* parent)
     column->addWidget(m_takePhoto);
     column->addWidget(m_deleteImage);
 
-    m_name = makeField("nameField", "person", card->card());
-    m_email = makeField("emailField", "email", card->card());
-    m_phone = makeField("phoneField", "phone", card->card());
-    m_address = makeField("addressField", "location", card->card());
-    m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    for (TextFieldWidget* field : {m_name, m_email, m_phone, m_address})
-        column->addWidget(field);
+    m_contact = std::make_unique<ContactFields>(card->card());
+    m_contact->addTo(column);
     column->addSpacing(50);
 
     m_delete = makeButton("deleteButton", "delete", "danger", card->card());
@@ -124,17 +106,14 @@ CustomerCUScreen::CustomerCUScreen(OnSaved onSaved, QWidget* parent)
     // The fields start from the customer only when editing; a new customer starts empty.
     const std::shared_ptr<Customer>& customer = m_store.customer();
     if (isUpdate() && customer) {
-        m_name->setText(customer->name.value_or(QString()));
-        m_email->setText(customer->email.value_or(QString()));
-        m_phone->setText(customer->phone.value_or(QString()));
-        m_address->setText(customer->address.value_or(QString()));
+        m_contact->show(*customer);
         if (customer->avatarUpload && !customer->avatarUpload->isEmpty())
             m_pickedFile = customer->avatarUpload;
     }
 
     watchErrors(m_store.errorStore());
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
-    connect(m_name, &TextFieldWidget::submitted, this, [this] { detach(save()); });
+    connect(m_contact->name(), &TextFieldWidget::submitted, this, [this] { detach(save()); });
     connect(m_pickImage, &QPushButton::clicked, this, [this] { detach(pickImage(false)); });
     connect(m_takePhoto, &QPushButton::clicked, this, [this] { detach(pickImage(true)); });
     connect(m_deleteImage, &QPushButton::clicked, this, [this] {
@@ -169,10 +148,7 @@ void CustomerCUScreen::retranslate()
     m_takePhoto->setText(translate("take_a_photo"));
     m_deleteImage->setText(translate("delete_image"));
     m_delete->setText(translate("delete_item"));
-    m_name->setLabel(translate("customer_name"));
-    m_email->setLabel(translate("email"));
-    m_phone->setLabel(translate("phone"));
-    m_address->setLabel(translate("address"));
+    m_contact->retranslate("customer_name");
 }
 
 void CustomerCUScreen::showAvatar()
@@ -220,73 +196,49 @@ QCoro::Task<void> CustomerCUScreen::pickImage(bool camera)
 
 QCoro::Task<void> CustomerCUScreen::save()
 {
-    QPointer self(this);
-    if (m_busy)
+    if (!m_contact->checkName("customer_name_required"))
         co_return;
-    // Only an empty name is refused: a name of blanks is the user's choice.
-    if (m_name->text().isEmpty()) {
-        m_name->setErrorText(translate("customer_name_required"));
-        co_return;
-    }
-    m_name->setErrorText({});
+    OnSaved told = m_onSaved ? m_onSaved : [](const Customer&) {};
+    // Closed first, then told: the opener may open something else with the saved customer.
+    QCoro::Task<std::optional<ActionOutcome<Customer>>> saving = m_writes.save(
+        [this] {
+            const bool update = isUpdate();
+            writeCustomer(update);
+            return reloadAfterFailure(update ? m_store.update() : m_store.insert());
+        },
+        std::move(told));
+    co_await std::move(saving);
+}
 
-    const bool update = isUpdate();
-    if (const std::shared_ptr<Customer>& customer = m_store.customer()) {
-        customer->name = m_name->text();
-        customer->email = m_email->text();
-        customer->phone = m_phone->text();
-        customer->address = m_address->text();
-        customer->avatarUpload = m_pickedFile;
-        // A customer the back end has never received stays a creation for the next push.
-        const bool neverSent = !customer->id && customer->syncType == QStringLiteral("create");
-        customer->syncType
-            = update && !neverSent ? QStringLiteral("update") : QStringLiteral("create");
-    }
+void CustomerCUScreen::writeCustomer(bool update)
+{
+    const std::shared_ptr<Customer>& customer = m_store.customer();
+    if (!customer)
+        return;
+    m_contact->writeInto(*customer);
+    customer->avatarUpload = m_pickedFile;
+    // A customer the back end has never received stays a creation for the next push.
+    const bool neverSent = !customer->id && customer->syncType == QStringLiteral("create");
+    customer->syncType = update && !neverSent ? QStringLiteral("update") : QStringLiteral("create");
+}
 
-    m_busy = true;
-    m_save->setEnabled(false);
-    QCoro::Task<ActionOutcome<Customer>> saving = update ? m_store.update() : m_store.insert();
-    ActionOutcome<Customer> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_save->setEnabled(true);
-    if (!outcome.ok() || !outcome.value) {
+QCoro::Task<ActionOutcome<Customer>> CustomerCUScreen::reloadAfterFailure(
+    QCoro::Task<ActionOutcome<Customer>> write)
+{
+    CustomerStore& store = m_store;
+    ActionOutcome<Customer> outcome = co_await std::move(write);
+    if (!outcome.ok()) {
         // A saved customer has already been reloaded by the store; after a failure the list
         // is read again all the same, the form staying open with what was typed.
-        QCoro::Task<void> reload = m_store.getCustomers();
+        QCoro::Task<void> reload = store.getCustomers();
         co_await std::move(reload);
-        co_return;
     }
-
-    // Closed first, then told: the opener may open something else with the saved customer.
-    const OnSaved onSaved = m_onSaved;
-    const Customer saved = *outcome.value;
-    closeScreen();
-    if (onSaved)
-        onSaved(saved);
+    co_return outcome;
 }
 
 QCoro::Task<void> CustomerCUScreen::handleDeleteCustomer()
 {
-    QPointer self(this);
-    if (m_busy)
-        co_return;
-    auto* content = new QLabel(
-        translate("are_you_sure_delete", {{QStringLiteral("item"), QStringLiteral("customer")}}));
-    content->setObjectName(QStringLiteral("deleteQuestion"));
-    content->setWordWrap(true);
-    const QString title = translate("are_you_sure");
-    const QString confirmText = translate("delete");
-    const bool confirmed = co_await askConfirm(this, content, title, confirmText);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok() && outcome.value.value_or(false))
-        closeScreen();
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("customer_item", [this] { return m_store.remove(); });
+    co_await std::move(removing);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
+#include "core/store/store_action.h"
+#include "core/widgets/contact_fields.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/customer.h"
 
@@ -40,6 +44,11 @@ private:
     void updateDeleteVisibility();
     QCoro::Task<void> pickImage(bool camera);
     QCoro::Task<void> save();
+    // Writes the fields and the picture into the store's customer, if any.
+    void writeCustomer(bool update);
+    // The write, then the list read again when it failed; yields the write's outcome.
+    QCoro::Task<ActionOutcome<Customer>> reloadAfterFailure(
+        QCoro::Task<ActionOutcome<Customer>> write);
     QCoro::Task<void> handleDeleteCustomer();
 
     CustomerStore& m_store;
@@ -48,7 +57,7 @@ private:
     ImagePicker& m_picker;
     OnSaved m_onSaved;
     std::optional<QString> m_pickedFile;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 
     QPushButton* m_save;
     QWidget* m_avatarHolder;
@@ -56,9 +65,6 @@ private:
     QPushButton* m_pickImage;
     QPushButton* m_takePhoto;
     QPushButton* m_deleteImage;
-    TextFieldWidget* m_name;
-    TextFieldWidget* m_email;
-    TextFieldWidget* m_phone;
-    TextFieldWidget* m_address;
+    std::unique_ptr<ContactFields> m_contact;
     QPushButton* m_delete;
 };

@@ -161,7 +161,7 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     body()->addLayout(footer);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addCustomerButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    AppIcons::setButtonIcon(add, QStringLiteral("add"));
 
     watchErrors(m_store.errorStore());
     connect(

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -61,17 +60,19 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
       m_cost(numberField("costField", "money", this)),
       m_unitsPerBox(numberField("unitsPerBoxField", "quantity", this)),
       m_unitCapacity(numberField("unitCapacityField", "flask", this)),
-      m_delete(new QPushButton(this)), m_save(new QPushButton(this))
+      m_delete(new QPushButton(this)), m_save(new QPushButton(this)),
+      m_writes(this, [this] { closeScreen(); })
 {
     showBackButton();
     m_name->setObjectName(QStringLiteral("ingredientNameField"));
     m_delete->setObjectName(QStringLiteral("deleteIngredient"));
     m_delete->setProperty("variant", QStringLiteral("red"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(m_delete, QStringLiteral("delete"));
     m_save->setObjectName(QStringLiteral("saveIngredient"));
     m_save->setProperty("variant", QStringLiteral("text"));
     m_save->setIcon(AppIcons::icon(QStringLiteral("save")));
     appBar()->addAction(m_save);
+    m_writes.disableWhileBusy(m_save);
 
     const auto& store = m_storeStore.currentStore();
     m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_ingredient")));
@@ -111,9 +112,17 @@ bool IngredientCUScreen::isUpdate() const
 
 QCoro::Task<void> IngredientCUScreen::save()
 {
-    if (m_busy || !m_name->validate())
+    if (!m_name->validate())
         co_return;
-    QPointer self(this);
+    QCoro::Task<std::optional<ActionOutcome<Ingredient>>> saving = m_writes.save([this] {
+        writeIngredient();
+        return isUpdate() ? m_store.update() : m_store.insert();
+    });
+    co_await std::move(saving);
+}
+
+void IngredientCUScreen::writeIngredient()
+{
     if (!m_store.ingredient())
         m_store.setIngredient(std::make_shared<Ingredient>());
     Ingredient& ingredient = *m_store.ingredient();
@@ -121,39 +130,13 @@ QCoro::Task<void> IngredientCUScreen::save()
     ingredient.unitsPerBox = helpers::convertToDouble(m_unitsPerBox->text());
     ingredient.unitCapacity = helpers::convertToDouble(m_unitCapacity->text());
     ingredient.cost = helpers::convertToDouble(m_cost->text());
-
-    m_busy = true;
-    QCoro::Task<ActionOutcome<Ingredient>> saving
-        = isUpdate() ? m_store.update() : m_store.insert();
-    const ActionOutcome<Ingredient> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok())
-        goBack();
 }
 
 QCoro::Task<void> IngredientCUScreen::handleDeleteIngredient()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
-    auto* content = new QLabel(
-        translate("are_you_sure_delete", {{QStringLiteral("item"), translate("ingredient_item")}}));
-    content->setWordWrap(true);
-    QCoro::Task<bool> asking
-        = askConfirm(this, content, translate("are_you_sure"), translate("delete"));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    const ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok() && outcome.value == true)
-        goBack();
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("ingredient_item", [this] { return m_store.remove(); });
+    co_await std::move(removing);
 }
 
 void IngredientCUScreen::retranslate()

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
 class IngredientStore;
@@ -27,6 +28,8 @@ protected:
 
 private:
     bool isUpdate() const;
+    // Writes the fields into the store's ingredient (a new one when there is none).
+    void writeIngredient();
 
     IngredientStore& m_store;
     StoreStore& m_storeStore;
@@ -36,5 +39,5 @@ private:
     TextFieldWidget* m_unitCapacity;
     QPushButton* m_delete;
     QPushButton* m_save;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 };

@@ -42,7 +42,7 @@ void KitchenOrderCard::buildBody(QVBoxLayout* body)
     buttons->addStretch();
     KitchenDisplayStore& displays = store();
     if (shown->isPending()) {
-        addButton(buttons, "accept", QStringLiteral("acceptButton"), QStringLiteral("primary"),
+        addButton(buttons, "accept", QStringLiteral("acceptButton"), QStringLiteral("info"),
             [&displays, shown] {
                 return displays.cookingUpdate(shown, nullptr, QStringLiteral("K"));
             });

@@ -513,8 +513,8 @@ void OrderDetailScreen::rebuild()
         addRow(layout, QStringLiteral("changeRow"), translate("money_change"),
             amountOf(received - totalValue, currency));
     if (totalValue > received) {
-        auto* pay = new QPushButton(
-            AppIcons::icon(QStringLiteral("money"), Qt::white), translate("add_payment"), m_card);
+        auto* pay = new QPushButton(translate("add_payment"), m_card);
+        AppIcons::setButtonIcon(pay, QStringLiteral("money"));
         pay->setObjectName(QStringLiteral("addPaymentButton"));
         pay->setProperty("variant", QStringLiteral("success"));
         connect(pay, &QPushButton::clicked, this, [this] { detach(addPayment()); });
@@ -577,12 +577,12 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
     scroll->setMinimumHeight(420);
     layout->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
-    auto* share = new QPushButton(
-        AppIcons::icon(QStringLiteral("share"), Qt::white), translate("share"), content);
+    auto* share = new QPushButton(translate("share"), content);
+    AppIcons::setButtonIcon(share, QStringLiteral("share"));
     share->setObjectName(QStringLiteral("shareReceiptButton"));
     share->setProperty("variant", QStringLiteral("success"));
-    auto* print = new QPushButton(
-        AppIcons::icon(QStringLiteral("printer"), Qt::white), translate("print"), content);
+    auto* print = new QPushButton(translate("print"), content);
+    AppIcons::setButtonIcon(print, QStringLiteral("printer"));
     print->setObjectName(QStringLiteral("printReceiptButton"));
     buttons->addWidget(share);
     buttons->addWidget(print);

@@ -120,7 +120,7 @@ QPushButton* addBoxButton(QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("createProduct"));
-    button->setIcon(AppIcons::icon(QStringLiteral("add_box"), Qt::white));
+    AppIcons::setButtonIcon(button, QStringLiteral("add_box"));
     button->setIconSize({22, 22});
     button->setFixedWidth(50);
     button->setCursor(Qt::PointingHandCursor);

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -44,7 +43,7 @@ PrinterCUScreen::PrinterCUScreen(QWidget* parent)
       m_paperLabel(fieldLabel(this)), m_paper(new QComboBox(this)),
       m_picker(new PrinterDevicePicker(this)), m_autoLabel(fieldLabel(this)),
       m_autoPrint(new QCheckBox(this)), m_delete(new QPushButton(this)),
-      m_save(new QPushButton(this))
+      m_save(new QPushButton(this)), m_writes(this, [this] { closeScreen(); })
 {
     showBackButton();
     detach(m_store.getPrinters());
@@ -60,11 +59,12 @@ PrinterCUScreen::PrinterCUScreen(QWidget* parent)
     m_autoPrint->setChecked(true);
     m_delete->setObjectName(QStringLiteral("deletePrinter"));
     m_delete->setProperty("variant", QStringLiteral("red"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(m_delete, QStringLiteral("delete"));
     m_save->setObjectName(QStringLiteral("savePrinter"));
     m_save->setProperty("variant", QStringLiteral("text"));
     m_save->setIcon(AppIcons::icon(QStringLiteral("save")));
     appBar()->addAction(m_save);
+    m_writes.disableWhileBusy(m_save);
 
     auto* autoRow = new QHBoxLayout;
     autoRow->addWidget(m_autoLabel, 1);
@@ -113,9 +113,8 @@ void PrinterCUScreen::fillFromStore()
 
 QCoro::Task<void> PrinterCUScreen::save()
 {
-    if (m_busy)
+    if (m_writes.busy())
         co_return;
-    QPointer self(this);
     const QString name = m_name->text();
     const bool autoPrint = m_autoPrint->isChecked();
     const std::shared_ptr<PrinterModel> edited = m_store.printer();
@@ -138,51 +137,29 @@ QCoro::Task<void> PrinterCUScreen::save()
         printer->id = edited->id;
     m_store.setPrinter(printer);
 
-    m_busy = true;
-    QCoro::Task<ActionOutcome<qint64>> saving = isUpdate() ? m_store.update() : m_store.insert();
-    const ActionOutcome<qint64> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    try {
-        co_await m_store.getPrinters();
-    } catch (const std::exception&) {
-        // The list stays as it was; the outcome of the save decides.
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok())
-        goBack();
+    QCoro::Task<std::optional<ActionOutcome<qint64>>> saving = m_writes.save(
+        [this] { return thenReload(isUpdate() ? m_store.update() : m_store.insert()); });
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> PrinterCUScreen::handleDeletePrinter()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
-    auto* content = new QLabel(
-        translate("are_you_sure_delete", {{QStringLiteral("item"), translate("printer_item")}}));
-    content->setWordWrap(true);
-    QCoro::Task<bool> asking
-        = askConfirm(this, content, translate("are_you_sure"), translate("delete"));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<qint64>> removing = m_store.remove();
-    const ActionOutcome<qint64> outcome = co_await std::move(removing);
-    Q_UNUSED(outcome);
-    if (!self)
-        co_return;
+    QCoro::Task<std::optional<ActionOutcome<qint64>>> removing
+        = m_writes.remove("printer_item", [this] { return thenReload(m_store.remove()); });
+    co_await std::move(removing);
+}
+
+QCoro::Task<ActionOutcome<qint64>> PrinterCUScreen::thenReload(
+    QCoro::Task<ActionOutcome<qint64>> write)
+{
+    PrinterStore& store = m_store;
+    const ActionOutcome<qint64> outcome = co_await std::move(write);
     try {
-        co_await m_store.getPrinters();
+        co_await store.getPrinters();
     } catch (const std::exception&) {
-        // Nothing to show: the delete's own failure is already in the banner.
+        // The list stays as it was; the outcome of the write decides.
     }
-    if (!self)
-        co_return;
-    m_busy = false;
-    goBack();
+    co_return outcome;
 }
 
 void PrinterCUScreen::retranslate()

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/store/store_action.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
 class PrinterDevicePicker;
@@ -23,7 +25,7 @@ public:
 
     // The app bar's save: nothing without a chosen device; closes once the printer is stored.
     QCoro::Task<void> save();
-    // Asks first; closes after the delete, whatever its outcome.
+    // Asks first; closes once the printer is deleted.
     QCoro::Task<void> handleDeletePrinter();
 
 protected:
@@ -32,6 +34,8 @@ protected:
 private:
     bool isUpdate() const;
     void fillFromStore();
+    // The write, then the list read again whatever the write's outcome; yields that outcome.
+    QCoro::Task<ActionOutcome<qint64>> thenReload(QCoro::Task<ActionOutcome<qint64>> write);
 
     PrinterStore& m_store;
     TextFieldWidget* m_name;
@@ -42,5 +46,5 @@ private:
     QCheckBox* m_autoPrint;
     QPushButton* m_delete;
     QPushButton* m_save;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 };

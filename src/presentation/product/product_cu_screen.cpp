@@ -113,13 +113,17 @@ void numbersOnly(TextFieldWidget* field)
 ProductCUScreen::ProductCUScreen(QWidget* parent)
     : Screen(parent), m_productStore(locator.get<ProductStore>()),
       m_storeStore(locator.get<StoreStore>()), m_userStore(locator.get<UserStore>()),
-      m_categoryStore(locator.get<CategoryStore>())
+      m_categoryStore(locator.get<CategoryStore>()), m_writes(this, [this] {
+          if (!m_hosted)
+              closeScreen();
+      })
 {
     setObjectName(QStringLiteral("productCUScreen"));
     showBackButton();
     m_saveButton = textButton("save", "primary", this);
-    m_saveButton->setIcon(AppIcons::icon(QStringLiteral("check"), Qt::white));
+    AppIcons::setButtonIcon(m_saveButton, QStringLiteral("check"));
     appBar()->addAction(m_saveButton);
+    m_writes.disableWhileBusy(m_saveButton);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -599,8 +603,28 @@ void ProductCUScreen::writeProduct(Product& product) const
 
 QCoro::Task<void> ProductCUScreen::save()
 {
-    if (m_saving || !validate())
+    if (!validate())
         co_return;
+    // Hosted in a dialog, the dialog takes the saved product and closes.
+    const QPointer self(this);
+    const auto told = [self](const Product& savedProduct) {
+        if (self && self->m_hosted)
+            emit self->saved(savedProduct);
+    };
+    QCoro::Task<std::optional<ActionOutcome<Product>>> saving = m_writes.save(
+        [this] {
+            writeStoreProduct();
+            const bool update = m_productStore.productActionType() == QStringLiteral("update");
+            m_productStore.product()->syncType
+                = update ? QStringLiteral("update") : QStringLiteral("create");
+            return update ? m_productStore.update() : m_productStore.insert();
+        },
+        told);
+    co_await std::move(saving);
+}
+
+void ProductCUScreen::writeStoreProduct()
+{
     if (!m_productStore.product()) {
         auto product = std::make_shared<Product>();
         product->status = 1;
@@ -614,27 +638,6 @@ QCoro::Task<void> ProductCUScreen::save()
     }
     writeProduct(*m_productStore.product());
     setControllersToObject();
-
-    QPointer self(this);
-    m_saving = true;
-    m_saveButton->setEnabled(false);
-    const bool update = m_productStore.productActionType() == QStringLiteral("update");
-    m_productStore.product()->syncType
-        = update ? QStringLiteral("update") : QStringLiteral("create");
-    QCoro::Task<ActionOutcome<Product>> run
-        = update ? m_productStore.update() : m_productStore.insert();
-    ActionOutcome<Product> outcome = co_await std::move(run);
-    if (!self)
-        co_return;
-    m_saving = false;
-    m_saveButton->setEnabled(true);
-    if (!outcome.ok())
-        co_return;
-    const Product savedProduct = *outcome.value;
-    if (m_hosted)
-        emit saved(savedProduct);
-    else
-        goBack();
 }
 
 QCoro::Task<void> ProductCUScreen::pickImage()

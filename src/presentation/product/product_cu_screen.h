@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/product.h"
 
@@ -77,6 +78,8 @@ private:
     void showExtractFrom();
     bool validate();
     void writeProduct(Product& product) const;
+    // The store's product (a new one when there is none) takes the fields and the variants.
+    void writeStoreProduct();
     QCoro::Task<void> save();
     QCoro::Task<void> pickImage();
     QCoro::Task<void> scanInto(TextFieldWidget* field);
@@ -90,7 +93,7 @@ private:
     UserStore& m_userStore;
     CategoryStore& m_categoryStore;
     bool m_hosted = false;
-    bool m_saving = false;
+    FormParts::Writes m_writes;
 
     std::optional<QString> m_pickedImage;
     qint64 m_productType = 1;

@@ -166,7 +166,8 @@ ProductDetailScreen::ProductDetailScreen(QWidget* parent)
       m_language(locator.get<LanguageStore>()), m_stocks(new QPushButton(this)),
       m_recipe(actionButton("recipeButton", "flask", this)),
       m_edit(actionButton("editButton", "edit", this)),
-      m_delete(actionButton("deleteButton", "delete", this)), m_scroll(new QScrollArea(this))
+      m_delete(actionButton("deleteButton", "delete", this)), m_scroll(new QScrollArea(this)),
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("productDetailScreen"));
     showBackButton();
@@ -470,28 +471,13 @@ QCoro::Task<void> ProductDetailScreen::showLabelDialog(std::shared_ptr<Variant> 
 
 QCoro::Task<void> ProductDetailScreen::deleteProduct()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
-    auto* content = new QLabel(
-        translate("are_you_sure_delete", {{QStringLiteral("item"), QStringLiteral("product")}}));
-    content->setObjectName(QStringLiteral("deleteQuestion"));
-    content->setWordWrap(true);
-    const QString title = translate("are_you_sure");
-    const QString confirmText = translate("delete");
-    const bool confirmed = co_await askConfirm(this, content, title, confirmText);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (!outcome.ok())
-        co_return;
-    detach(m_store.getProducts(1));
-    closeScreen();
+    ProductStore& store = m_store;
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("product_item", [this] { return m_store.remove(); });
+    const std::optional<ActionOutcome<bool>> outcome = co_await std::move(removing);
+    // The list behind the closed screen starts again from its first page.
+    if (outcome && outcome->ok() && outcome->value == true)
+        detach(store.getProducts(1));
 }
 
 void ProductDetailScreen::retranslate()

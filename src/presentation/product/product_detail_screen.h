@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/printer_model.h"
 #include "domain/entities/product.h"
@@ -56,5 +57,5 @@ private:
     // The label dialog's state, kept between openings while the screen lives.
     QString m_labelCount = QStringLiteral("1");
     std::optional<PrinterModel> m_labelPrinter;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 };

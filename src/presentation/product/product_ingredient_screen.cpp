@@ -94,7 +94,7 @@ ProductIngredientScreen::ProductIngredientScreen(QWidget* parent)
     showBackButton();
     m_save->setObjectName(QStringLiteral("saveRecipe"));
     m_save->setProperty("variant", QStringLiteral("primary"));
-    m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white));
+    AppIcons::setButtonIcon(m_save, QStringLiteral("save"));
     m_save->setCursor(Qt::PointingHandCursor);
     appBar()->addAction(m_save);
     m_scroll->setWidgetResizable(true);

@@ -207,7 +207,7 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     const auto& store = m_stores.currentStore();
     if (store && store->can(QStringLiteral("create_product"))) {
         m_add = addFloatingButton(QStringLiteral("addProductButton"));
-        m_add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        AppIcons::setButtonIcon(m_add, QStringLiteral("add"));
         connect(m_add, &QToolButton::clicked, this, &ProductListScreen::addProduct);
     }
 

@@ -86,7 +86,7 @@ public:
         cancelButton()->hide();
         confirmButton()->hide();
         // The page goes where the content would be: between the title and the buttons.
-        static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_page, 1);
+        addToBody(m_page, 1);
         connect(m_page, &RecordSearchPage::closed, this, &QDialog::reject);
         connect(m_page, &RecordSearchPage::rowChosen, this, [this](int row) {
             m_row = row;

@@ -44,7 +44,7 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("variant", QString::fromLatin1(variant));
-    button->setIcon(AppIcons::icon(QString::fromLatin1(icon), QColor(Qt::white)));
+    AppIcons::setButtonIcon(button, QString::fromLatin1(icon));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

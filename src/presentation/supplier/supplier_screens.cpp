@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -12,7 +11,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/contact_fields.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/screen_dialog.h"
@@ -75,16 +74,6 @@ public:
     }
 };
 
-TextFieldWidget* makeField(const char* name, const char* icon, QWidget* parent)
-{
-    TextFieldWidget::Options options;
-    options.icon = AppIcons::icon(QString::fromLatin1(icon));
-    options.maxLength = 25;
-    auto* field = new TextFieldWidget(options, parent);
-    field->setObjectName(QString::fromLatin1(name));
-    return field;
-}
-
 } // namespace
 
 SupplierListScreen::SupplierListScreen(QWidget* parent)
@@ -110,7 +99,7 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     body()->addWidget(m_view, 1);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addSupplierButton"));
-    add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    AppIcons::setButtonIcon(add, QStringLiteral("add"));
 
     watchErrors(m_store.errorStore());
     connect(&m_store, &SupplierStore::suppliersChanged, this, &SupplierListScreen::showRows);
@@ -209,39 +198,33 @@ void SupplierListScreen::addSupplier()
 
 SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
-      m_onSaved(std::move(onSaved))
+      m_onSaved(std::move(onSaved)), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("supplierCUScreen"));
     showBackButton();
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setProperty("variant", QStringLiteral("primary"));
-    m_save->setIcon(AppIcons::icon(QStringLiteral("save"), Qt::white));
+    AppIcons::setButtonIcon(m_save, QStringLiteral("save"));
     appBar()->addAction(m_save);
+    m_writes.disableWhileBusy(m_save);
 
     // The fields in a centred column of readable width, as in the other forms.
     QVBoxLayout* column = FormParts::scrollingColumn(body());
     QWidget* form = column->parentWidget();
-    m_name = makeField("nameField", "person", form);
-    m_email = makeField("emailField", "email", form);
-    m_phone = makeField("phoneField", "phone", form);
-    m_address = makeField("addressField", "location", form);
-    for (TextFieldWidget* field : {m_name, m_email, m_phone, m_address})
-        column->addWidget(field);
+    m_contact = std::make_unique<ContactFields>(form);
+    m_contact->addTo(column);
     column->addSpacing(50);
     m_delete = new QPushButton(form);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setProperty("variant", QStringLiteral("danger"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(m_delete, QStringLiteral("delete"));
     column->addWidget(m_delete);
     column->addStretch(1);
 
     const std::shared_ptr<Supplier>& supplier = m_store.supplier();
     if (isUpdate() && supplier) {
-        m_name->setText(supplier->name.value_or(QString()));
-        m_email->setText(supplier->email.value_or(QString()));
-        m_phone->setText(supplier->phone.value_or(QString()));
-        m_address->setText(supplier->address.value_or(QString()));
+        m_contact->show(*supplier);
     }
     const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
     // A supplier counts as created by the user: the permission alone decides.
@@ -269,67 +252,27 @@ void SupplierCUScreen::retranslate()
     appBar()->setTitle(translate(isUpdate() ? "edit_supplier" : "create_supplier"));
     m_save->setText(translate("save"));
     m_delete->setText(translate("delete_item"));
-    m_name->setLabel(translate("supplier_name"));
-    m_email->setLabel(translate("email"));
-    m_phone->setLabel(translate("phone"));
-    m_address->setLabel(translate("address"));
+    m_contact->retranslate("supplier_name");
 }
 
 QCoro::Task<void> SupplierCUScreen::save()
 {
-    QPointer self(this);
-    if (m_busy)
+    if (!m_contact->checkName("supplier_name_required"))
         co_return;
-    if (m_name->text().isEmpty()) {
-        m_name->setErrorText(translate("supplier_name_required"));
-        co_return;
-    }
-    m_name->setErrorText({});
-    if (const std::shared_ptr<Supplier>& supplier = m_store.supplier()) {
-        supplier->name = m_name->text();
-        supplier->email = m_email->text();
-        supplier->phone = m_phone->text();
-        supplier->address = m_address->text();
-    }
-    m_busy = true;
-    m_save->setEnabled(false);
-    QCoro::Task<ActionOutcome<Supplier>> saving = isUpdate() ? m_store.update() : m_store.insert();
-    ActionOutcome<Supplier> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_save->setEnabled(true);
-    if (!outcome.ok() || !outcome.value)
-        co_return;
-    // Told first, then closed.
-    const OnSaved onSaved = m_onSaved;
-    const Supplier saved = *outcome.value;
-    if (onSaved)
-        onSaved(saved);
-    if (self)
-        closeScreen();
+    OnSaved told = m_onSaved ? m_onSaved : [](const Supplier&) {};
+    QCoro::Task<std::optional<ActionOutcome<Supplier>>> saving = m_writes.save(
+        [this] {
+            if (const std::shared_ptr<Supplier>& supplier = m_store.supplier())
+                m_contact->writeInto(*supplier);
+            return isUpdate() ? m_store.update() : m_store.insert();
+        },
+        std::move(told));
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> SupplierCUScreen::handleDeleteSupplier()
 {
-    QPointer self(this);
-    if (m_busy)
-        co_return;
-    auto* content = new QLabel(
-        translate("are_you_sure_delete", {{QStringLiteral("item"), QStringLiteral("supplier")}}));
-    content->setObjectName(QStringLiteral("deleteQuestion"));
-    content->setWordWrap(true);
-    const QString title = translate("are_you_sure");
-    const QString confirmText = translate("delete");
-    const bool confirmed = co_await askConfirm(this, content, title, confirmText);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok() && outcome.value.value_or(false))
-        closeScreen();
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("supplier_item", [this] { return m_store.remove(); });
+    co_await std::move(removing);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QCoro/QCoroTask>
 
+#include "core/store/store_action.h"
+#include "core/widgets/contact_fields.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/category.h"
@@ -14,7 +18,6 @@ class QToolButton;
 class RecordSearchPage;
 class StoreStore;
 class SupplierStore;
-class TextFieldWidget;
 
 // The shop's suppliers as one list (not paged): a table on a wide window, a list on a narrow
 // one, with search and add.
@@ -44,8 +47,8 @@ private:
 };
 
 // Creates or edits SupplierStore::supplier(): name, email, phone and address. Opened by route,
-// or as a ScreenDialog with an on-saved callback, called with the saved supplier before the
-// form closes.
+// or as a ScreenDialog with an on-saved callback, called with the saved supplier once the
+// form has closed.
 class SupplierCUScreen : public Screen {
     Q_OBJECT
 public:
@@ -66,11 +69,8 @@ private:
     SupplierStore& m_store;
     StoreStore& m_stores;
     OnSaved m_onSaved;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
     QPushButton* m_save;
-    TextFieldWidget* m_name;
-    TextFieldWidget* m_email;
-    TextFieldWidget* m_phone;
-    TextFieldWidget* m_address;
+    std::unique_ptr<ContactFields> m_contact;
     QPushButton* m_delete;
 };

@@ -1,7 +1,6 @@
 #include "presentation/table/table_screens.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,7 +85,7 @@ TableListScreen::TableListScreen(QWidget* parent)
 
     if (allowed("create_table")) {
         QToolButton* add = addFloatingButton(QStringLiteral("addTable"));
-        add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+        AppIcons::setButtonIcon(add, QStringLiteral("add"));
         connect(add, &QToolButton::clicked, this, &TableListScreen::addTable);
     }
     connect(m_list, &RecordTableView::rowActivated, this, &TableListScreen::editIfAllowed);
@@ -160,11 +159,13 @@ TableCUScreen::TableCUScreen(QWidget* parent)
       m_name(FormParts::requiredField("tableNameField", "table", "table_name_required", this)),
       m_personCount(FormParts::textField("personCountField", "people", this)),
       m_note(FormParts::textField("noteField", "list", this)), m_active(new QCheckBox(this)),
-      m_delete(FormParts::deleteButton(this)), m_save(FormParts::saveButton(this))
+      m_delete(FormParts::deleteButton(this)), m_save(FormParts::saveButton(this)),
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("tableCUScreen"));
     showBackButton();
     appBar()->addAction(m_save);
+    m_writes.disableWhileBusy(m_save);
     m_active->setObjectName(QStringLiteral("activeBox"));
     m_active->setChecked(true);
 
@@ -201,9 +202,17 @@ bool TableCUScreen::isUpdate() const
 
 QCoro::Task<void> TableCUScreen::save()
 {
-    if (m_busy || !m_name->validate())
+    if (!m_name->validate())
         co_return;
-    QPointer self(this);
+    QCoro::Task<std::optional<ActionOutcome<TableModel>>> saving = m_writes.save([this] {
+        writeTable();
+        return isUpdate() ? m_store.update() : m_store.insert();
+    });
+    co_await std::move(saving);
+}
+
+void TableCUScreen::writeTable()
+{
     if (!m_store.table())
         m_store.setTable(std::make_shared<TableModel>());
     TableModel& table = *m_store.table();
@@ -211,35 +220,13 @@ QCoro::Task<void> TableCUScreen::save()
     table.note = m_note->text();
     table.personCount = helpers::convertToInteger(m_personCount->text());
     table.status = m_active->isChecked();
-
-    m_busy = true;
-    QCoro::Task<ActionOutcome<TableModel>> saving
-        = isUpdate() ? m_store.update() : m_store.insert();
-    const ActionOutcome<TableModel> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok())
-        closeScreen();
 }
 
 QCoro::Task<void> TableCUScreen::handleDeleteTable()
 {
-    if (m_busy)
-        co_return;
-    QPointer self(this);
-    QCoro::Task<bool> asking = FormParts::confirmDelete(this, "table_item");
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
-        co_return;
-    m_busy = true;
-    QCoro::Task<ActionOutcome<bool>> removing = m_store.remove();
-    const ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (outcome.ok() && outcome.value == true)
-        closeScreen();
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("table_item", [this] { return m_store.remove(); });
+    co_await std::move(removing);
 }
 
 void TableCUScreen::retranslate()

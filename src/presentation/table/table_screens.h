@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/customer.h"
@@ -61,6 +62,8 @@ protected:
 
 private:
     bool isUpdate() const;
+    // Writes the fields into the store's table (a new one when there is none).
+    void writeTable();
 
     TableStore& m_store;
     StoreStore& m_storeStore;
@@ -70,5 +73,5 @@ private:
     QCheckBox* m_active;
     QPushButton* m_delete;
     QPushButton* m_save;
-    bool m_busy = false;
+    FormParts::Writes m_writes;
 };

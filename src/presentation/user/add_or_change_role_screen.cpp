@@ -87,7 +87,7 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     m_remove = new QPushButton;
     m_remove->setObjectName(QStringLiteral("removeEmployeeButton"));
     m_remove->setProperty("variant", QStringLiteral("red"));
-    m_remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(Qt::white)));
+    AppIcons::setButtonIcon(m_remove, QStringLiteral("delete"));
     m_remove->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_remove);
     column->addStretch(1);

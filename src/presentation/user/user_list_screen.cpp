@@ -80,7 +80,7 @@ UserListScreen::UserListScreen(QWidget* parent)
     body()->addWidget(m_pages, 1);
 
     m_add = addFloatingButton(QStringLiteral("addUserButton"));
-    m_add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
+    AppIcons::setButtonIcon(m_add, QStringLiteral("add"));
 
     watchErrors(m_users.errorStore());
     connect(m_add, &QToolButton::clicked, this, &UserListScreen::invite);

@@ -68,7 +68,6 @@ QLabel* whiteLabel(const QString& text, QWidget* parent)
     // Banner texts come from the back end as often as not: never rich text.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     return label;
 }
 
@@ -105,6 +104,7 @@ NotificationBanner::NotificationBanner(
 {
     setObjectName(QString::fromLatin1(bannerName));
     setAttribute(Qt::WA_TranslucentBackground);
+    setProperty("banner", true);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::DemiBold);

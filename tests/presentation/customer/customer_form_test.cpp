@@ -46,6 +46,28 @@ TEST_F(CustomerTest, NameIsRequiredOnlyWhenEmptyAndFieldsStopAt25Characters)
     EXPECT_EQ(posted.front().part("name")->content, "   ");
 }
 
+TEST_F(CustomerTest, ASaveAskedAgainWhileTheFirstIsOnItsWaySendsNothingMore)
+{
+    signIn();
+    showApp();
+    openForm(newCustomer("twice-1"), "create");
+    type("nameField", QStringLiteral("Patient Pov"));
+    const int gate = backend.closeGate("POST", "/api/customers");
+    backend.clearRequests();
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_FALSE(find<QWidget>("saveButton")->isEnabled());
+
+    // Enter in the name field saves too: it must not send the customer a second time.
+    QTest::keyClick(find<TextFieldWidget>("nameField")->lineEdit(), Qt::Key_Return);
+    test::processPending();
+    EXPECT_EQ(backend.waitingAt(gate), 1);
+    backend.openGate(gate);
+    ASSERT_TRUE(reaches(Routes::checkIn));
+    EXPECT_EQ(requestsTo("POST", "/api/customers").size(), 1u);
+    EXPECT_EQ(backend.records(storeId, "customers").size(), 1u);
+}
+
 TEST_F(CustomerTest, OfflineCreateAndEditAreStoredThenPushedOnce)
 {
     startOffline();

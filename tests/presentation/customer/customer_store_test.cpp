@@ -126,3 +126,34 @@ TEST_F(CustomerTest, AFailedWriteSetsTheMessageAndGivesNoCustomer)
     EXPECT_FALSE(outcome.value);
     EXPECT_EQ(outcome.error, QStringLiteral("Name taken"));
 }
+
+TEST_F(CustomerTest, AnAnswerToAQueryReplacedMeanwhileNeverLands)
+{
+    backend.add(storeId, "customers", customerJson("Kim"));
+    backend.add(storeId, "customers", customerJson("Other"));
+    signIn();
+    const auto storedLocally = [] {
+        return !test::await(locator.get<CustomerDataSource>().getAllSortedByFilter({})).empty();
+    };
+
+    // Forgotten when the list closes: the answer, once stored locally, is not shown.
+    int gate = backend.closeGate("GET", "/api/customers");
+    test::await(customers().getCustomers(1, QStringLiteral("Kim")));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    customers().setGetCustomersParams(GetCustomersParams {});
+    EXPECT_FALSE(customers().loading());
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil(storedLocally));
+    test::processPending();
+    EXPECT_EQ(shownNames(), QStringList {});
+
+    // Replaced by a newer load: only the newer answer shows, whichever comes last.
+    gate = backend.closeGate("GET", "/api/customers");
+    test::await(customers().getCustomers(1, QStringLiteral("Kim")));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    test::await(customers().getCustomers(1, QStringLiteral("Other")));
+    backend.openGate(gate);
+    ASSERT_TRUE(settled());
+    test::processPending();
+    EXPECT_EQ(shownNames(), QStringList {QStringLiteral("Other")});
+}

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
 
@@ -596,6 +597,7 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     openLine(0);
     ConfirmDialog* line = dialogNamed("cartLineDialog");
     ASSERT_NE(line, nullptr);
+    const QPointer<ConfirmDialog> first(line);
     EXPECT_EQ(line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"))->text(),
         QStringLiteral("1250"));
     auto* operation = line->findChild<QComboBox*>(QStringLiteral("lineOperation"));
@@ -604,12 +606,11 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     ASSERT_TRUE(
         test::waitUntil([&] { return stock().items()[0]->operation == QStringLiteral("lost"); }));
     EXPECT_EQ(stock().items()[0]->quantity, 1250.0) << "confirming unchanged keeps 1250";
+    // The first dialog is gone before the next opens (the next may take its address).
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull() || !first->isVisible(); }));
     openLine(1);
-    ConfirmDialog* other = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        other = dialogNamed("cartLineDialog");
-        return other && other != line;
-    }));
+    ConfirmDialog* other = dialogNamed("cartLineDialog");
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->findChild<QComboBox*>(QStringLiteral("lineOperation"))->currentData(),
         QStringLiteral("add"))
         << "a new line's own operation, not the one last picked";

@@ -1,6 +1,5 @@
 #include "presentation/customer/store/customer_store.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include "core/async/detach.h"
@@ -36,7 +35,9 @@ QString describe(const std::optional<QString>& text)
 CustomerStore::CustomerStore(
     CustomerUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
     : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
-      m_fetching(m_errorStore.get()), m_syncing(m_errorStore.get()), m_saving(m_errorStore.get())
+      m_fetching(m_errorStore.get(), StoreAction::Runs::newestWins),
+      m_reading(nullptr, StoreAction::Runs::newestWins), m_syncing(m_errorStore.get()),
+      m_saving(m_errorStore.get())
 {
     connect(&m_fetching, &StoreAction::loadingChanged, this, &CustomerStore::loadingChanged);
 }
@@ -53,7 +54,8 @@ void CustomerStore::setGetCustomersParams(GetCustomersParams params)
 {
     m_getCustomersParams = std::move(params);
     // Answers to the replaced query no longer belong on screen.
-    ++m_queryGeneration;
+    m_reading.supersede();
+    m_fetching.supersede();
     emit getCustomersParamsChanged();
 }
 
@@ -76,7 +78,6 @@ void CustomerStore::setCustomerActionType(std::optional<QString> actionType)
 QCoro::Task<void> CustomerStore::getCustomers(
     std::optional<qint64> page, std::optional<QString> search)
 {
-    QPointer self(this);
     if (search)
         m_getCustomersParams.search = *search;
     if (page)
@@ -84,42 +85,38 @@ QCoro::Task<void> CustomerStore::getCustomers(
 
     // Each load replaces the one before: a slower local read or server answer of an earlier
     // query (a search typed further, then cleared) must not land over this one.
-    const quint64 generation = ++m_queryGeneration;
+    m_fetching.supersede();
     GetCustomersParams localQuery = m_getCustomersParams;
-    CustomersResponse local = co_await m_useCases.getCustomersLocal.call(std::move(localQuery));
-    if (!self || generation != m_queryGeneration)
+    QCoro::Task<CustomersResponse> reading
+        = m_useCases.getCustomersLocal.call(std::move(localQuery));
+    QCoro::Task<ActionOutcome<CustomersResponse>> run
+        = m_reading.run(std::move(reading), [this](const CustomersResponse& local) {
+              if (pageOf(m_getCustomersParams) == 1)
+                  setCustomersResponse(local);
+          });
+    ActionOutcome<CustomersResponse> shown = co_await std::move(run);
+    shown.rethrowFailure();
+    if (!shown.ok())
         co_return;
-    if (pageOf(m_getCustomersParams) == 1)
-        setCustomersResponse(local);
 
     GetCustomersParams serverQuery = m_getCustomersParams;
-    QCoro::Task<CustomersResponse> work = fetchServerPage(std::move(serverQuery), std::move(local));
-    m_fetching.start(std::move(work), [this, generation](const CustomersResponse& answer) {
-        if (generation == m_queryGeneration)
-            placeServerPage(answer);
-    });
+    detach(fetchServerPage(std::move(serverQuery), std::move(*shown.value)));
 }
 
-QCoro::Task<CustomersResponse> CustomerStore::fetchServerPage(
+QCoro::Task<void> CustomerStore::fetchServerPage(
     GetCustomersParams params, CustomersResponse localPage)
 {
-    QPointer self(this);
-    const quint64 generation = m_queryGeneration;
-    std::exception_ptr failure;
-    try {
-        CustomersResponse answer = co_await m_useCases.getCustomers.call(std::move(params));
-        co_return answer;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CustomersResponse> work = m_useCases.getCustomers.call(std::move(params));
+    QCoro::Task<ActionOutcome<CustomersResponse>> run = m_fetching.run(
+        std::move(work), [this](const CustomersResponse& answer) { placeServerPage(answer); });
+    const ActionOutcome<CustomersResponse> outcome = co_await std::move(run);
     // Without a connection a later page adds the local rows of that page below those shown;
-    // page 1 keeps the local page already placed. The failure still reaches the error store.
-    if (self && generation == m_queryGeneration && ApiErrorUtil::isConnectionError(failure)
+    // page 1 keeps the local page already placed. The failure is in the error store.
+    if (outcome.status == ActionStatus::failed && ApiErrorUtil::isConnectionError(outcome.failure)
         && pageOf(m_getCustomersParams) > 1) {
         localPage.data = appended(m_customersResponse, localPage);
         setCustomersResponse(std::move(localPage));
     }
-    std::rethrow_exception(failure);
 }
 
 void CustomerStore::placeServerPage(CustomersResponse page)
@@ -131,11 +128,10 @@ void CustomerStore::placeServerPage(CustomersResponse page)
 
 QCoro::Task<void> CustomerStore::syncCustomers()
 {
-    QPointer self(this);
     QCoro::Task<CustomersResponse> work = m_useCases.sync.call();
     QCoro::Task<ActionOutcome<CustomersResponse>> run = m_syncing.run(std::move(work));
     ActionOutcome<CustomersResponse> outcome = co_await std::move(run);
-    if (!self || !outcome.ok())
+    if (!outcome.ok())
         co_return;
     detach(getCustomers(1));
 }

@@ -76,8 +76,9 @@ signals:
     void loadingChanged();
 
 private:
-    QCoro::Task<CustomersResponse> fetchServerPage(
-        GetCustomersParams params, CustomersResponse localPage);
+    // The back end's page for the query; on a later page without a connection, the local
+    // page's rows below those shown.
+    QCoro::Task<void> fetchServerPage(GetCustomersParams params, CustomersResponse localPage);
     void placeServerPage(CustomersResponse page);
     void reloadFirstPage();
     Customer target() const;
@@ -85,11 +86,12 @@ private:
     CustomerUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
     StoreAction m_fetching;
+    // The local page of a load; its failure reaches the caller only.
+    StoreAction m_reading;
     StoreAction m_syncing;
     StoreAction m_saving;
     std::optional<CustomersResponse> m_customersResponse;
     GetCustomersParams m_getCustomersParams;
     std::shared_ptr<Customer> m_customer;
     std::optional<QString> m_customerActionType;
-    quint64 m_queryGeneration = 0;
 };

@@ -67,7 +67,7 @@ CartLineDialog::CartLineDialog(const OrderItem& line, bool withPad, QWidget* par
 
     auto* remove = new QPushButton(translate("remove_from_cart"), content);
     remove->setObjectName(QStringLiteral("removeLine"));
-    remove->setIcon(AppIcons::icon(QStringLiteral("delete"), Qt::white));
+    AppIcons::setButtonIcon(remove, QStringLiteral("delete"));
     remove->setProperty("variant", QStringLiteral("red"));
     remove->setAutoDefault(false);
     column->addWidget(remove, 0, Qt::AlignHCenter);

@@ -38,7 +38,7 @@ QPushButton* cartButton(const char* name, const char* icon, const char* variant,
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(AppIcons::icon(QString::fromLatin1(icon), Qt::white));
+    AppIcons::setButtonIcon(button, QString::fromLatin1(icon));
     button->setIconSize({20, 20});
     button->setProperty("variant", QString::fromLatin1(variant));
     button->setMinimumHeight(44);

@@ -46,10 +46,10 @@ ReceiptDialog::ReceiptDialog(const StoreModel* store, const Order& order, const 
 
     cancelButton()->setText(translate("share"));
     cancelButton()->setObjectName(QStringLiteral("shareReceipt"));
-    cancelButton()->setIcon(AppIcons::icon(QStringLiteral("share"), Qt::white));
+    AppIcons::setButtonIcon(cancelButton(), QStringLiteral("share"));
     cancelButton()->setProperty("variant", QStringLiteral("success"));
     confirmButton()->setObjectName(QStringLiteral("printReceipt"));
-    confirmButton()->setIcon(AppIcons::icon(QStringLiteral("printer"), Qt::white));
+    AppIcons::setButtonIcon(confirmButton(), QStringLiteral("printer"));
     // Both buttons keep the dialog open; only the close button ends it.
     auto* buttons = confirmButton()->parentWidget();
     disconnect(buttons, nullptr, this, nullptr);

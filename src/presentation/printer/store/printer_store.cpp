@@ -1,7 +1,5 @@
 #include "presentation/printer/store/printer_store.h"
 
-#include <QPointer>
-
 #include "core/async/detach.h"
 #include "utils/api_error_util.h"
 
@@ -31,22 +29,26 @@ void PrinterStore::setPrinterActionType(std::optional<QString> actionType)
 
 QCoro::Task<void> PrinterStore::getPrinters()
 {
-    QPointer self(this);
-    PrinterList printers = co_await m_useCases.getPrinters.call();
-    if (!self)
-        co_return;
-    m_printers = std::move(printers);
-    emit printersChanged();
+    QCoro::Task<PrinterList> work = m_useCases.getPrinters.call();
+    QCoro::Task<ActionOutcome<PrinterList>> run
+        = m_loading.run(std::move(work), [this](const PrinterList& printers) {
+              m_printers = printers;
+              emit printersChanged();
+          });
+    const ActionOutcome<PrinterList> outcome = co_await std::move(run);
+    outcome.rethrowFailure();
 }
 
 QCoro::Task<void> PrinterStore::getPrintersFromApi()
 {
-    QPointer self(this);
-    PrinterList printers = co_await m_useCases.getPrintersFromApi.call();
-    if (!self)
-        co_return;
-    m_printersFromApi = std::move(printers);
-    emit printersFromApiChanged();
+    QCoro::Task<PrinterList> work = m_useCases.getPrintersFromApi.call();
+    QCoro::Task<ActionOutcome<PrinterList>> run
+        = m_loadingFromApi.run(std::move(work), [this](const PrinterList& printers) {
+              m_printersFromApi = printers;
+              emit printersFromApiChanged();
+          });
+    const ActionOutcome<PrinterList> outcome = co_await std::move(run);
+    outcome.rethrowFailure();
 }
 
 QCoro::Task<ActionOutcome<qint64>> PrinterStore::insert()

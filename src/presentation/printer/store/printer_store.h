@@ -69,6 +69,9 @@ private:
     PrinterUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
     StoreAction m_saving;
+    // The lists' failures reach their callers only.
+    StoreAction m_loading {nullptr};
+    StoreAction m_loadingFromApi {nullptr};
     std::optional<PrinterList> m_printers;
     std::optional<PrinterList> m_printersFromApi;
     std::shared_ptr<PrinterModel> m_printer;

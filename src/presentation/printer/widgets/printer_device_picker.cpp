@@ -106,7 +106,7 @@ PrinterDevicePicker::PrinterDevicePicker(QWidget* parent)
         m_ipField->lineEdit(), &QLineEdit::textEdited, this, &PrinterDevicePicker::setIpAddress);
     connect(m_portField->lineEdit(), &QLineEdit::textEdited, this, &PrinterDevicePicker::setPort);
     m_networkTest->setObjectName(QStringLiteral("networkTestButton"));
-    m_networkTest->setIcon(AppIcons::icon(QStringLiteral("printer"), Qt::white));
+    AppIcons::setButtonIcon(m_networkTest, QStringLiteral("printer"));
     connect(m_networkTest, &QPushButton::clicked, this, [this] {
         const QString typed = m_ipField->text();
         if (!typed.isEmpty())

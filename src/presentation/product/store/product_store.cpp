@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include <QDebug>
-#include <QPointer>
 #include <QUuid>
 
 #include "core/async/detach.h"
@@ -43,7 +42,8 @@ void appendRows(ProductsResponse& to, const std::optional<ProductsResponse>& sho
 ProductStore::ProductStore(
     ProductUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
     : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
-      m_fetching(m_errorStore.get(), StoreAction::Runs::newestWins), m_saving(m_errorStore.get())
+      m_fetching(m_errorStore.get(), StoreAction::Runs::newestWins), m_saving(m_errorStore.get()),
+      m_reading(nullptr, StoreAction::Runs::newestWins), m_finding(m_errorStore.get())
 {
     connect(&m_fetching, &StoreAction::loadingChanged, this, &ProductStore::loadingChanged);
     connect(&m_saving, &StoreAction::loadingChanged, this, &ProductStore::savingChanged);
@@ -84,13 +84,19 @@ QCoro::Task<void> ProductStore::getProducts(
         m_getProductsParams.search = search;
     if (page)
         m_getProductsParams.page = page;
-    QPointer self(this);
     GetProductsParams localQuery = m_getProductsParams;
-    ProductsResponse local = co_await m_useCases.getProductsLocal.call(std::move(localQuery));
-    if (!self)
+    QCoro::Task<ProductsResponse> reading = m_useCases.getProductsLocal.call(std::move(localQuery));
+    QCoro::Task<ActionOutcome<ProductsResponse>> run
+        = m_reading.run(std::move(reading), [this](const ProductsResponse& local) {
+              if (currentPage() == 1)
+                  setProductsResponse(local);
+          });
+    ActionOutcome<ProductsResponse> shown = co_await std::move(run);
+    shown.rethrowFailure();
+    // A newer load took over, or the store is gone.
+    if (!shown.ok())
         co_return;
-    if (currentPage() == 1)
-        setProductsResponse(local);
+    ProductsResponse local = std::move(*shown.value);
 
     GetProductsParams serverQuery = m_getProductsParams;
     QCoro::Task<ServerPage> work = fetchServerPage(std::move(serverQuery), std::move(local));
@@ -138,19 +144,21 @@ void ProductStore::applyServerPage(const ServerPage& page)
 
 QCoro::Task<Product> ProductStore::getProduct(std::optional<qint64> id)
 {
-    QPointer self(this);
-    try {
-        if (!id)
-            throw std::runtime_error("Product not found");
-        Product found = co_await m_useCases.findProductById.call(*id);
-        if (self)
-            setProduct(std::make_shared<Product>(found));
-        co_return found;
-    } catch (...) {
-        if (self)
-            m_errorStore->setErrorMessage(ApiErrorUtil::handleError(std::current_exception()));
-        throw;
-    }
+    QCoro::Task<Product> work = findById(m_useCases.findProductById, id);
+    QCoro::Task<ActionOutcome<Product>> run = m_finding.run(std::move(work),
+        [this](const Product& found) { setProduct(std::make_shared<Product>(found)); });
+    const ActionOutcome<Product> outcome = co_await std::move(run);
+    outcome.rethrowFailure();
+    Product found = outcome.value.value_or(Product {});
+    co_return found;
+}
+
+QCoro::Task<Product> ProductStore::findById(FindProductByIdUseCase& find, std::optional<qint64> id)
+{
+    if (!id)
+        throw std::runtime_error("Product not found");
+    Product found = co_await find.call(*id);
+    co_return found;
 }
 
 QCoro::Task<Product> ProductStore::findProductByBarcode(QString barcode)

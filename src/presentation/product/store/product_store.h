@@ -109,6 +109,8 @@ private:
         QString failure;
     };
     QCoro::Task<ServerPage> fetchServerPage(GetProductsParams params, ProductsResponse local);
+    // The product with the id; "Product not found" without one.
+    static QCoro::Task<Product> findById(FindProductByIdUseCase& find, std::optional<qint64> id);
     void applyServerPage(const ServerPage& page);
     qint64 currentPage() const { return m_getProductsParams.page.value_or(1); }
     Product target() const;
@@ -119,6 +121,9 @@ private:
     std::unique_ptr<ErrorStore> m_errorStore;
     StoreAction m_fetching;
     StoreAction m_saving;
+    // The local page of a load; its failure reaches the caller only.
+    StoreAction m_reading;
+    StoreAction m_finding;
     std::optional<ProductsResponse> m_productsResponse;
     GetProductsParams m_getProductsParams;
     std::shared_ptr<Product> m_product;

@@ -1,6 +1,5 @@
 #include "presentation/report/store/report_store.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include "core/async/detach.h"
@@ -177,7 +176,6 @@ template <class Response, class Params, class UseCase>
 QCoro::Task<void> ReportStore::loadStockPage(StoreAction& action, UseCase& useCase, Params& query,
     std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page)
 {
-    QPointer self(this);
     if (page)
         query.page = *page;
     Params sent = query;
@@ -188,7 +186,8 @@ QCoro::Task<void> ReportStore::loadStockPage(StoreAction& action, UseCase& useCa
               emit(this->*changed)();
           });
     ActionOutcome<Response> outcome = co_await std::move(run);
-    if (self && outcome.status == ActionStatus::failed)
+    // Failed, not superseded nor abandoned: the store is there and this was its newest load.
+    if (outcome.status == ActionStatus::failed)
         emit stockReportFailed(outcome.error);
 }
 

@@ -63,7 +63,6 @@ BarChartSample::BarChartSample(QWidget* parent)
     m_view->setChart(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QString());
     m_view->setBackgroundBrush(Qt::NoBrush);
     m_view->setMaximumSize(maxWidth, maxHeight);
     m_view->setMinimumHeight(maxHeight);
