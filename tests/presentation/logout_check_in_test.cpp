@@ -1,12 +1,12 @@
 #include "presentation/session_fixture.h"
 
-#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/first_screen.h"
+#include "core/widgets/record_list.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
@@ -67,8 +67,8 @@ protected:
 
     void chooseLogout()
     {
-        QToolButton* menu = find<QToolButton>("userMenuButton");
-        menu->menu()->actions().first()->trigger();
+        find<QToolButton>("userMenuButton");
+        find<QAction>("logout")->trigger();
     }
 
     PreferenceStore storedPreferences() const { return PreferenceStore(graph.preferencesFile()); }
@@ -82,7 +82,8 @@ TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
     chooseLogout();
     LogoutGuardDialog* dialog = guard();
     ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->logoutWithoutSyncButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("logout_without_sync")), Qt::LeftButton);
     ASSERT_TRUE(reaches(Routes::login));
 
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
@@ -112,7 +113,8 @@ TEST_F(CheckInTest, FailedSyncKeepsTheAccountAndTheRecords)
     chooseLogout();
     LogoutGuardDialog* dialog = guard();
     ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !bannerText().isEmpty(); }));
 
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
@@ -130,7 +132,7 @@ TEST_F(CheckInTest, ClosingTheGuardKeepsEverything)
     LogoutGuardDialog* dialog = guard();
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
-        dialog->findChild<QToolButton*>(QStringLiteral("logoutGuardClose")), Qt::LeftButton);
+        dialog->findChild<QToolButton*>(QStringLiteral("confirmClose")), Qt::LeftButton);
     const QPointer<LogoutGuardDialog> closing(dialog);
     ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
     test::processPending();
@@ -142,24 +144,26 @@ TEST_F(CheckInTest, ClosingTheGuardKeepsEverything)
 TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
 {
     signInWithStore();
-    auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
-    ASSERT_TRUE(checkIn);
+    ASSERT_TRUE(qobject_cast<UserCheckInScreen*>(screen()));
     EXPECT_TRUE(find<QWidget>("noRecordFound")->isVisible()) << "nothing is loaded on opening";
-    EXPECT_TRUE(checkIn->addButton()->isVisible()) << "the owner may add staff";
+    EXPECT_TRUE(find<QWidget>("addStaffButton")->isVisible()) << "the owner may add staff";
 
     click("refreshButton");
-    QListWidget* list = checkIn->staffList();
-    ASSERT_TRUE(test::waitUntil([&] { return list->count() == 2; }));
+    auto* list = find<RecordTableView>("staffList");
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }));
     const auto& staff = *locator.get<UserStore>().storeUsersResponse()->data;
     int clerkRow = 0;
     while (clerkRow < 2 && staff[static_cast<size_t>(clerkRow)]->id != clerkId)
         ++clerkRow;
     ASSERT_LT(clerkRow, 2);
-    QTest::mouseClick(
-        list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(clerkRow)).center());
-    ASSERT_TRUE(test::waitUntil([&] { return checkIn->checkInDialog(); }));
-
-    ConfirmDialog* dialog = checkIn->checkInDialog();
+    EXPECT_EQ(list->model()->index(clerkRow, 0).data(Qt::AccessibleTextRole).toString(),
+        QStringLiteral("Sokha Clerk (Sale)"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->visualRect(list->model()->index(clerkRow, 0)).center());
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("checkInDialog")));
+    }));
     QTest::keyClicks(
         dialog->findChild<TextFieldWidget*>(QStringLiteral("checkInPassword"))->lineEdit(),
         QStringLiteral("not-the-password"));
@@ -168,9 +172,17 @@ TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
 
+    // Cancel empties the password: the next dialog starts empty.
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen()->findChild<ConfirmDialog*>(); }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        list->visualRect(list->model()->index(clerkRow, 0)).center());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("checkInDialog")));
+    }));
     QLineEdit* password
         = dialog->findChild<TextFieldWidget*>(QStringLiteral("checkInPassword"))->lineEdit();
-    password->clear();
+    EXPECT_TRUE(password->text().isEmpty());
     QTest::keyClicks(password, clerkPassword);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(reaches(FirstScreens::home));
@@ -215,7 +227,8 @@ TEST_F(CheckInTest, SyncAndLogoutSendsEveryUnsentOrderOnceBeforeClearing)
     chooseLogout();
     LogoutGuardDialog* dialog = guard();
     ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
     ASSERT_TRUE(reaches(Routes::login));
 
     const auto posted = test::postedOrderUuids(backend);
@@ -266,7 +279,8 @@ TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)
     chooseLogout();
     LogoutGuardDialog* dialog = guard();
     ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
 
     ASSERT_TRUE(reaches(Routes::login));
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
@@ -317,7 +331,8 @@ TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
     auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
     ASSERT_TRUE(checkIn);
     click("refreshButton");
-    ASSERT_TRUE(test::waitUntil([&] { return checkIn->staffList()->count() == 2; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return find<RecordTableView>("staffList")->model()->rowCount() == 2; }));
 
     // Sign-out: the next account must not see this store's staff.
     auto& users = locator.get<UserStore>();
@@ -336,7 +351,8 @@ TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
     chooseLogout();
     LogoutGuardDialog* dialog = guard();
     ASSERT_TRUE(dialog);
-    QTest::mouseClick(dialog->syncAndLogoutButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
     EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused some of the records made on this "
                                            "terminal. They are kept here; sign out once they "
                                            "have been sent.")))

@@ -15,6 +15,7 @@
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/store/store/store_store.h"
+#include "support/store_rows.h"
 #include "support/stores.h"
 #include "utils/widgets/routes.h"
 
@@ -43,17 +44,8 @@ protected:
                 [&](const auto& s) { return s->id == store; });
         }));
         QSignalSpy restarted(restart, &RestartWidget::restarted);
-        const auto& stores = *locator.get<StoreStore>().storesResponse()->data;
-        QPushButton* enterButton = nullptr;
-        for (size_t row = 0; row < stores.size(); ++row) {
-            if (stores[row]->id != store)
-                continue;
-            auto* cell = screen()->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
-            enterButton
-                = cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
-        }
-        ASSERT_NE(enterButton, nullptr);
-        QTest::mouseClick(enterButton, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), store, "login"); }));
+        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
         ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
         ASSERT_TRUE(reaches(QStringLiteral("/home")));
     }

@@ -137,23 +137,14 @@ TEST(TextFieldWidgetTest, RefusesThe26thCharacterAndShowsValidatorErrors)
     EXPECT_TRUE(field.errorText().isEmpty());
 }
 
-TEST(ConfirmDialogTest, DefaultsToConfirmAndCallsTheChosenCallback)
+TEST(ConfirmDialogTest, DefaultsToConfirm)
 {
     QWidget parent;
-    int cancels = 0;
-    int confirms = 0;
-    ConfirmDialog* dialog = customConfirm(
-        new QLabel(QStringLiteral("Delete?")), &parent, [&] { ++cancels; }, [&] { ++confirms; });
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->titleText(), QStringLiteral("Confirm"));
-    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Confirm"));
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(confirms, 1);
-    EXPECT_EQ(cancels, 1);
-    // The callbacks decide about closing; the dialog stays until they do.
-    EXPECT_TRUE(dialog->isVisible());
-    dialog->close();
+    ConfirmDialog dialog(
+        new QLabel(QStringLiteral("Delete?")), std::nullopt, std::nullopt, &parent);
+    EXPECT_EQ(dialog.titleText(), QStringLiteral("Confirm"));
+    EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Confirm"));
+    EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
 }
 
 TEST(CustomButtonTest, IgnoresTapsWhileLoading)

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -106,16 +105,16 @@ bool signIn(QMainWindow& window, const test::DemoAccount& account, const QString
                 && response->data && !stores.loading();
         }))
         return false;
-    const auto& list = *stores.storesResponse()->data;
-    for (size_t row = 0; row < list.size(); ++row) {
-        if (list[row]->name != storeName)
+    auto* view = child<RecordTableView>(navigatorOf(window)->currentWidget(), "storeList");
+    auto* model = view ? dynamic_cast<RecordTableModel<StoreModel>*>(view->model()) : nullptr;
+    if (!model || !waitFor([&] { return model->rowCount() > 0; }))
+        return false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->recordAt(row)->name != storeName)
             continue;
-        auto* cell = navigatorOf(window)->currentWidget()->findChild<QWidget*>(
-            QStringLiteral("cell_%1_6").arg(row));
-        auto* enter = cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
-        if (!enter)
-            return false;
-        QTest::mouseClick(enter, Qt::LeftButton);
+        const QRect cell
+            = view->visualRect(model->index(row, model->columnOf(QStringLiteral("login"))));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         return waitFor([&] {
             Navigator* navigator = navigatorOf(window);
             return navigator && navigator->currentRoute() == QStringLiteral("/home");

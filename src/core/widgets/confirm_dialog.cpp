@@ -222,30 +222,3 @@ QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content, std::optional<QS
         dialog->deleteLater();
     co_return confirmed;
 }
-
-ConfirmDialog* customConfirm(QWidget* content, QWidget* parent, std::function<void()> onCancel,
-    std::function<void()> onConfirm, std::optional<QString> title,
-    std::optional<QString> confirmText)
-{
-    auto* dialog = new ConfirmDialog(content, std::move(title), std::move(confirmText), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The callbacks decide about closing: the buttons call them instead of closing.
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    QObject::disconnect(buttons, nullptr, dialog, nullptr);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [onConfirm] {
-        if (onConfirm)
-            onConfirm();
-    });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [onCancel] {
-        if (onCancel)
-            onCancel();
-    });
-    auto* close = dialog->findChild<QToolButton*>(QStringLiteral("confirmClose"));
-    QObject::disconnect(close, nullptr, dialog, nullptr);
-    QObject::connect(close, &QToolButton::clicked, dialog, [onCancel] {
-        if (onCancel)
-            onCancel();
-    });
-    dialog->open();
-    return dialog;
-}

@@ -72,10 +72,3 @@ private:
 // Asks and answers: true when confirmed. The dialog is gone when this ends.
 QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content,
     std::optional<QString> title = std::nullopt, std::optional<QString> confirmText = std::nullopt);
-
-// The earlier callback form, kept for the check-in screen until it awaits the dialog: opens
-// and returns at once; the callbacks do all the work, closing included; Escape closes without
-// calling either.
-ConfirmDialog* customConfirm(QWidget* content, QWidget* parent, std::function<void()> onCancel,
-    std::function<void()> onConfirm, std::optional<QString> title = std::nullopt,
-    std::optional<QString> confirmText = std::nullopt);

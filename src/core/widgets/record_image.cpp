@@ -41,43 +41,57 @@ RecordImage::RecordImage(const std::optional<QString>& imageUpload,
         m_image = placeholder();
 }
 
-RecordImage::~RecordImage()
-{
-    if (m_reply)
-        m_reply->abort();
-}
-
 void RecordImage::load(const QString& url)
 {
-    if (const QImage* cached = cache().object(url)) {
+    if (const std::optional<QImage> cached = webPictures::cached(url)) {
         m_image = *cached;
         return;
     }
-    // Only pictures on the web: an address from the back end must never make this program
-    // read a local file ("file:", "qrc:") or anything else its network stack would open.
+    m_state = State::Loading;
+    webPictures::load(url, this, [this](const QImage& image) {
+        m_state = image.isNull() ? State::Failed : State::Shown;
+        if (!image.isNull())
+            m_image = image;
+        update();
+    });
+}
+
+std::optional<QImage> webPictures::cached(const QString& url)
+{
+    if (const QImage* image = cache().object(url))
+        return *image;
+    return std::nullopt;
+}
+
+void webPictures::load(
+    const QString& url, QObject* context, std::function<void(const QImage&)> done)
+{
+    if (const std::optional<QImage> image = cached(url)) {
+        done(*image);
+        return;
+    }
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
     if (!address.isValid() || !web || address.host().isEmpty()
         || !locator.isRegistered<QNetworkAccessManager>()) {
-        m_state = State::Failed;
+        done(QImage());
         return;
     }
-    m_state = State::Loading;
-    m_reply = locator.get<QNetworkAccessManager>().get(QNetworkRequest(address));
-    connect(m_reply, &QNetworkReply::finished, this, [this, url, reply = m_reply.data()] {
+    QNetworkReply* reply = locator.get<QNetworkAccessManager>().get(QNetworkRequest(address));
+    // The download goes with its asker: one closed before the answer stops it, and is not
+    // called back.
+    QPointer<QObject> asker(context);
+    QObject::connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [url, reply, asker, done] {
         reply->deleteLater();
         QImage image;
         if (reply->error() == QNetworkReply::NoError)
             image.loadFromData(reply->readAll());
-        if (image.isNull()) {
-            m_state = State::Failed;
-        } else {
+        if (!image.isNull())
             cache().insert(url, new QImage(image));
-            m_image = image;
-            m_state = State::Shown;
-        }
-        update();
+        if (asker)
+            done(image);
     });
 }
 

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
-class QNetworkReply;
+// Pictures at the back end's addresses, loaded once per run and shared by every view. Only
+// http and https addresses load: an address from the back end never makes this program read a
+// local file or open anything else.
+namespace webPictures {
+// The picture when it has been loaded already.
+std::optional<QImage> cached(const QString& url);
+// Loads the picture and calls back with it, or with a null image when it cannot be had; no
+// call back once the context is gone. Answers at once for a cached picture.
+void load(const QString& url, QObject* context, std::function<void(const QImage&)> done);
+} // namespace webPictures
 
 // The picture of a record, clipped to corners rounded by a fifth of its width: the picture
 // this program wrote for upload when set, else the picture at the back end's address (loaded once
@@ -16,7 +27,6 @@ class RecordImage : public QWidget {
 public:
     RecordImage(const std::optional<QString>& imageUpload, const std::optional<QString>& imageUrl,
         QSize size, QWidget* parent = nullptr);
-    ~RecordImage() override;
 
     enum class State { Loading, Shown, Failed };
     State state() const { return m_state; }
@@ -29,5 +39,4 @@ private:
 
     QImage m_image;
     State m_state = State::Shown;
-    QPointer<QNetworkReply> m_reply;
 };

@@ -39,6 +39,8 @@ void RowActionDelegate::paint(
     initStyleOption(&plain, index);
     plain.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+    if (!isShownAt(index.row()))
+        return;
     const QIcon::Mode mode = isEnabledAt(index.row()) ? QIcon::Normal : QIcon::Disabled;
     m_icon.paint(painter, iconRect(option.rect), Qt::AlignCenter, mode);
 }
@@ -53,12 +55,17 @@ void RowActionDelegate::setEnabledWhen(std::function<bool(int row)> enabled)
     m_enabled = std::move(enabled);
 }
 
+void RowActionDelegate::setShownWhen(std::function<bool(int row)> shown)
+{
+    m_shown = std::move(shown);
+}
+
 bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && isEnabledAt(index.row())
+        if (mouse->button() == Qt::LeftButton && isShownAt(index.row()) && isEnabledAt(index.row())
             && iconRect(option.rect).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint())) {
             emit triggered(index.row());
             return true;
@@ -70,7 +77,7 @@ bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() == QEvent::ToolTip && !m_toolTip.isEmpty()) {
+    if (event->type() == QEvent::ToolTip && !m_toolTip.isEmpty() && isShownAt(index.row())) {
         QToolTip::showText(event->globalPos(), m_toolTip, view);
         return true;
     }
@@ -163,6 +170,26 @@ void RecordTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void RecordTableView::paintEvent(QPaintEvent* event)
+{
+    if (model() && model()->rowCount() > 0) {
+        QPainter painter(viewport());
+        const int first = std::max(0, rowAt(0));
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        for (int row = first; row <= last; ++row) {
+            const QVariant background = model()->index(row, 0).data(Qt::BackgroundRole);
+            if (!background.isValid())
+                continue;
+            painter.fillRect(
+                QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)),
+                background.value<QBrush>());
+        }
+    }
+    QTableView::paintEvent(event);
 }
 
 void RecordTableView::scrollContentsBy(int dx, int dy)

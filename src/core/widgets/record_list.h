@@ -191,6 +191,9 @@ public:
     // Rows where the action cannot run now: drawn disabled, their clicks ignored.
     void setEnabledWhen(std::function<bool(int row)> enabled);
     bool isEnabledAt(int row) const { return !m_enabled || m_enabled(row); }
+    // Rows that do not offer the action at all: nothing is drawn, clicks and tips ignored.
+    void setShownWhen(std::function<bool(int row)> shown);
+    bool isShownAt(int row) const { return !m_shown || m_shown(row); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
@@ -207,6 +210,7 @@ private:
     QIcon m_icon;
     QString m_toolTip;
     std::function<bool(int row)> m_enabled;
+    std::function<bool(int row)> m_shown;
 };
 
 // The one view of every list: rows selected whole, grey row lines only, the header hidden and
@@ -238,6 +242,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A row's BackgroundRole fills the whole row, action cells included: the style sheet's
+    // item rule would leave it out.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void checkEnd();

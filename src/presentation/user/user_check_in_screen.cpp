@@ -1,12 +1,15 @@
 #include "presentation/user/user_check_in_screen.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -23,56 +26,107 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
-#include "core/widgets/text_style.h"
 #include "presentation/order/store/order_store.h"
-#include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/check_in_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
+#include "utils/widgets/routes.h"
 
 namespace {
 
 const QString appName = QStringLiteral("Sarvelinto POS");
+constexpr int staffRowHeight = 60;
 
-QColor iconColor(const QWidget* widget)
+QString roleText(const User& user)
 {
-    return widget->palette().color(QPalette::WindowText);
-}
-
-// One staff member: the name with the role in blue, and the e-mail address and phone under it.
-QWidget* staffRow(const User& user)
-{
-    auto* row = new QWidget;
-    auto* name = new QLabel(user.name.value_or(QString()), row);
-    name->setTextFormat(Qt::PlainText);
-    setTextStyle(name, TextStyle::TitleMedium);
     const QString roleName
         = user.storeRole ? user.storeRole->displayName.value_or(QString()) : QString();
-    auto* role = new QLabel(
-        QStringLiteral(" (") + translateDisplayName(roleName) + QStringLiteral(")"), row);
-    role->setTextFormat(Qt::PlainText);
-    role->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::blue.name()));
-    auto* contact = new QLabel(user.getEmailPhone(), row);
-    contact->setTextFormat(Qt::PlainText);
-    setTextStyle(contact, TextStyle::BodyMedium);
-
-    auto* title = new QHBoxLayout;
-    title->setSpacing(0);
-    title->addWidget(name);
-    title->addWidget(role);
-    title->addStretch(1);
-    auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(2);
-    layout->addLayout(title);
-    layout->addWidget(contact);
-    return row;
+    return QStringLiteral(" (") + translateDisplayName(roleName) + QStringLiteral(")");
 }
+
+// One staff member on two lines: the name with the role in blue, and the e-mail address or
+// phone under it.
+class StaffRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
+
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const QString role = index.data(Qt::UserRole + 10).toString();
+        const QString contact = index.data(Qt::ToolTipRole).toString();
+        const QColor text = option.palette.color(QPalette::Text);
+        const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+        const QRect area = option.rect.adjusted(16, 8, -16, -8);
+        const int half = area.height() / 2;
+
+        painter->save();
+        QFont title = option.font;
+        title.setPixelSize(16);
+        title.setWeight(QFont::Medium);
+        painter->setFont(title);
+        const QFontMetrics titleMetrics(title);
+        const QRect top(area.left(), area.top(), area.width(), half);
+        const QString shownName
+            = titleMetrics.elidedText(name, Qt::ElideRight, area.width() * 2 / 3);
+        painter->setPen(text);
+        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter, shownName);
+        const int roleLeft = top.left() + titleMetrics.horizontalAdvance(shownName);
+        painter->setPen(dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0));
+        painter->drawText(QRect(roleLeft, top.top(), top.right() - roleLeft, top.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            titleMetrics.elidedText(role, Qt::ElideRight, top.right() - roleLeft));
+
+        QFont small = option.font;
+        small.setPixelSize(14);
+        painter->setFont(small);
+        painter->setPen(text);
+        painter->drawText(QRect(area.left(), area.top() + half, area.width(), half),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(small).elidedText(contact, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {240, staffRowHeight};
+    }
+};
+
+class StaffModel final : public RecordTableModel<User> {
+public:
+    explicit StaffModel(QObject* parent)
+        : RecordTableModel<User>(
+            {{QStringLiteral("staff"), [] { return translate("name"); },
+                [](const User& u) { return QVariant(u.name.value_or(QString())); }, true}},
+            parent)
+    { }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.isValid() && index.row() < rowCount() && recordAt(index.row())) {
+            const User& user = *recordAt(index.row());
+            if (role == Qt::UserRole + 10)
+                return roleText(user);
+            if (role == Qt::ToolTipRole)
+                return user.getEmailPhone();
+            if (role == Qt::AccessibleTextRole)
+                return user.name.value_or(QString()) + roleText(user);
+        }
+        return RecordTableModel<User>::data(index, role);
+    }
+};
 
 QToolButton* contactButton(
     const QString& icon, const QString& text, const QUrl& target, QWidget* parent)
@@ -83,7 +137,7 @@ QToolButton* contactButton(
     button->setIcon(AppIcons::icon(icon, AppColors::blue));
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(AppColors::blue.name()));
+    button->setProperty("variant", QStringLiteral("link"));
     QObject::connect(button, &QToolButton::clicked, button, [target] {
         // A system without a handler for the address simply does nothing.
         QDesktopServices::openUrl(target);
@@ -94,107 +148,68 @@ QToolButton* contactButton(
 } // namespace
 
 UserCheckInScreen::UserCheckInScreen(QWidget* parent)
-    : QWidget(parent), m_userStore(locator.get<UserStore>()),
+    : Screen(parent), m_userStore(locator.get<UserStore>()),
       m_storeStore(locator.get<StoreStore>()), m_orderStore(locator.get<OrderStore>()),
-      m_appBar(new AppBar(this)), m_refresh(new QToolButton(this)), m_menu(new QToolButton(this)),
-      m_list(new QListWidget), m_empty(new QLabel), m_welcomeText(nullptr),
-      m_add(new QToolButton(this))
+      m_refresh(new QToolButton(this)), m_model(new StaffModel(this)),
+      m_list(new RecordTableView(this)), m_empty(new QLabel(this)), m_welcomeText(nullptr)
 {
     setObjectName(QStringLiteral("userCheckInScreen"));
-    m_appBar->setBackVisible(false);
-
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setAutoRaise(true);
     // Uncoloured icons follow the palette, so a theme change repaints them in place.
     m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh")));
     m_refresh->setIconSize({24, 24});
-    connect(
-        m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
-    m_appBar->addAction(m_refresh);
-
-    m_menu->setObjectName(QStringLiteral("userMenuButton"));
-    m_menu->setAutoRaise(true);
-    m_menu->setIcon(AppIcons::icon(QStringLiteral("more_vert")));
-    m_menu->setIconSize({24, 24});
-    m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    m_menu->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_menu);
-    QAction* logoutAction = menu->addAction(AppIcons::icon(QStringLiteral("logout")), QString());
-    logoutAction->setObjectName(QStringLiteral("logoutAction"));
-    connect(logoutAction, &QAction::triggered, this,
-        [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });
-    m_menu->setMenu(menu);
-    m_appBar->addAction(m_menu);
+    appBar()->addAction(m_refresh);
+    m_menu = addMenuButton(QStringLiteral("userMenuButton"));
+    m_logout = m_menu->addAction(AppIcons::icon(QStringLiteral("logout")), QString());
+    m_logout->setObjectName(QStringLiteral("logout"));
 
     m_list->setObjectName(QStringLiteral("staffList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = m_list->row(item);
-        const auto& response = m_userStore.storeUsersResponse();
-        if (response && response->data && index >= 0
-            && index < static_cast<int>(response->data->size()))
-            openCheckInDialog(response->data->at(static_cast<size_t>(index)));
-    });
+    m_list->setModel(m_model);
+    m_list->setNarrow(true);
+    m_list->setItemDelegate(new StaffRowDelegate(m_list));
+    m_list->verticalHeader()->setDefaultSectionSize(staffRowHeight);
     m_empty->setObjectName(QStringLiteral("noRecordFound"));
     m_empty->setAlignment(Qt::AlignCenter);
 
-    m_listCard = new QFrame;
-    m_listCard->setProperty("card", true);
-    auto* listLayout = new QVBoxLayout(m_listCard);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto* listCard = new QFrame(this);
+    listCard->setProperty("card", true);
+    auto* listLayout = new QVBoxLayout(listCard);
+    listLayout->setContentsMargins(1, 1, 1, 1);
     listLayout->addWidget(m_list, 1);
     listLayout->addWidget(m_empty, 1);
 
     m_welcome = buildWelcomePanel();
-    auto* bodyWidget = new QWidget(this);
-    auto* body = new QHBoxLayout(bodyWidget);
-    body->setContentsMargins(8, 8, 8, 8);
-    body->addWidget(m_welcome, 2);
-    body->addWidget(m_listCard, 1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 8, 8, 8);
+    row->addWidget(m_welcome, 2);
+    row->addWidget(listCard, 1);
+    body()->addLayout(row, 1);
+    m_add = addFloatingButton(QStringLiteral("addStaffButton"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_appBar);
-    layout->addWidget(bodyWidget, 1);
-
-    m_add->setObjectName(QStringLiteral("addStaffButton"));
-    m_add->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white));
-    m_add->setIconSize(QSize(24, 24));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none;"
-                                        " border-radius: 28px; }")
-                             .arg(AppColors::blue.name()));
-    connect(m_add, &QToolButton::clicked, this, [this] {
-        auto user = std::make_shared<User>();
-        user->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_userStore.setUser(user);
-        if (Navigator* navigator = NavigationService::navigator())
-            navigator->push(QStringLiteral("/add_or_change_role"));
+    watchErrors(m_userStore.errorStore());
+    connect(
+        m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
+    connect(m_logout, &QAction::triggered, this,
+        [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });
+    connect(m_add, &QToolButton::clicked, this, &UserCheckInScreen::addStaff);
+    connect(m_list, &RecordTableView::rowActivated, this, [this](int row) {
+        if (row >= 0 && row < m_model->rowCount())
+            detach(askPassword(m_model->recordAt(row)));
     });
-
-    connect(&locator.get<LanguageStore>(), &LanguageStore::localeChanged, this,
-        &UserCheckInScreen::retranslate);
     connect(
         &m_userStore, &UserStore::storeUsersResponseChanged, this, &UserCheckInScreen::showStaff);
     connect(&m_userStore, &UserStore::isLoadingChanged, this, &UserCheckInScreen::showStaff);
-    connect(&m_storeStore, &StoreStore::currentStoreChanged, this,
-        &UserCheckInScreen::refreshAddButton);
-    connect(&m_userStore.errorStore(), &ErrorStore::errorMessageChanged, this,
-        [this](const QString& message) {
-            showErrorMessage(this, locator.get<AppSession>(), message);
-        });
-
-    retranslate();
+    connect(
+        &m_storeStore, &StoreStore::currentStoreChanged, this, &UserCheckInScreen::showAddButton);
     showStaff();
-    refreshAddButton();
-    updateLayout();
+    showAddButton();
+    retranslate();
 }
 
 QWidget* UserCheckInScreen::buildWelcomePanel()
 {
-    auto* panel = new QWidget;
+    auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("welcomePanel"));
     auto* column = new QWidget(panel);
     column->setMaximumWidth(500);
@@ -248,63 +263,56 @@ QWidget* UserCheckInScreen::buildWelcomePanel()
 
 void UserCheckInScreen::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    updateLayout();
-}
-
-void UserCheckInScreen::updateLayout()
-{
+    Screen::resizeEvent(event);
     m_welcome->setVisible(width() >= desktopWidth);
-    placeAddButton();
-}
-
-void UserCheckInScreen::placeAddButton()
-{
-    m_add->move(width() - m_add->width() - 16, height() - m_add->height() - 16);
-    m_add->raise();
 }
 
 void UserCheckInScreen::retranslate()
 {
-    m_appBar->setTitle(translate("check_in"));
+    appBar()->setTitle(translate("check_in"));
     m_refresh->setToolTip(translate("refresh"));
-    if (QMenu* menu = m_menu->menu())
-        menu->actions().first()->setText(translate("logout"));
+    m_logout->setText(translate("logout"));
+    m_add->setToolTip(translate("add"));
     m_empty->setText(translate("no_record_found"));
     m_welcomeText->setText(
         QStringLiteral("<p style='font-size: 22px;'>%1</p>")
             .arg(translate("check_in_msg", {{QStringLiteral("app_name"), appName}})));
-    showStaff();
+    // Role names are translated texts.
+    m_model->updateRecords(m_model->records());
 }
 
 void UserCheckInScreen::showStaff()
 {
-    m_list->clear();
     const auto& response = m_userStore.storeUsersResponse();
-    if (response && response->data) {
-        for (const auto& user : *response->data) {
-            auto* item = new QListWidgetItem(m_list);
-            QWidget* row = staffRow(user ? *user : User {});
-            item->setSizeHint(row->sizeHint());
-            m_list->setItemWidget(item, row);
-        }
-    }
-    const bool none = m_list->count() == 0;
+    std::vector<std::shared_ptr<User>> rows;
+    if (response && response->data)
+        rows.assign(response->data->begin(), response->data->end());
+    m_model->setRecords(std::move(rows));
+    const bool none = m_model->rowCount() == 0;
     m_list->setVisible(!none);
     m_empty->setVisible(none && !m_userStore.isLoading());
 }
 
-void UserCheckInScreen::refreshAddButton()
+void UserCheckInScreen::showAddButton()
 {
     const auto& store = m_storeStore.currentStore();
     m_add->setVisible(store && store->can(QStringLiteral("create_user")));
-    placeAddButton();
 }
 
-void UserCheckInScreen::openCheckInDialog(std::shared_ptr<User> user)
+void UserCheckInScreen::addStaff()
 {
-    if (!user || m_dialog)
-        return;
+    auto user = std::make_shared<User>();
+    user->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_userStore.setUser(std::move(user));
+    navigate(Routes::addOrChangeRole);
+}
+
+QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
+{
+    if (!user || m_busy)
+        co_return;
+    QPointer<UserCheckInScreen> self(this);
+    m_busy = true;
     auto* content = new QWidget;
     auto* label = new QLabel(
         translate("employee") + QStringLiteral(": ") + user->name.value_or(QString()), content);
@@ -312,7 +320,7 @@ void UserCheckInScreen::openCheckInDialog(std::shared_ptr<User> user)
     label->setTextFormat(Qt::PlainText);
     TextFieldWidget::Options options;
     options.label = translate("password");
-    options.icon = AppIcons::icon(QStringLiteral("lock"), iconColor(this));
+    options.icon = AppIcons::icon(QStringLiteral("lock"), palette().color(QPalette::WindowText));
     options.obscure = true;
     options.maxLength = 25;
     auto* password = new TextFieldWidget(options, content);
@@ -326,41 +334,40 @@ void UserCheckInScreen::openCheckInDialog(std::shared_ptr<User> user)
     layout->addWidget(password);
     content->setMinimumWidth(320);
 
-    QPointer<UserCheckInScreen> self(this);
-    m_dialog = customConfirm(
-        content, this,
-        [self] {
-            if (!self)
-                return;
-            self->m_password.clear();
-            if (self->m_dialog)
-                self->m_dialog->close();
-        },
-        [self, user] {
-            if (self && !self->m_busy)
-                detach(self->checkIn(user));
-        },
-        translate("check_in"), translate("confirm"));
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("check_in"), translate("confirm"), this);
+    dialog->setObjectName(QStringLiteral("checkInDialog"));
+    // The dialog stays open, with the typed password, until the member is checked in.
+    dialog->setConfirmHandler([self, user]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const bool done = co_await self->checkIn(user);
+        co_return done;
+    });
     password->lineEdit()->setFocus();
+    const bool checkedIn = co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    // Cancel, the close button and Escape all empty the password for the next dialog. After a
+    // check-in the screen stays busy until the restart replaces it.
+    m_password.clear();
+    if (!checkedIn)
+        m_busy = false;
 }
 
-QCoro::Task<void> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
+QCoro::Task<bool> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
 {
     QPointer<UserCheckInScreen> self(this);
-    m_busy = true;
     const CheckInFlow flow {m_userStore, m_storeStore};
     QString password = m_password;
     // A failed sign-in is in the user store's error state, shown by this screen.
     CheckInFlow::Tell tell
         = [self](const QString& text) { showErrorMessage(self, locator.get<AppSession>(), text); };
     const CheckInResult result = co_await flow.run(std::move(user), std::move(password), tell);
-    if (!self)
-        co_return;
-    if (result != CheckInResult::checkedIn) {
-        // The dialog stays open with the typed password; the person may try again.
-        m_busy = false;
-        co_return;
-    }
-    m_password.clear();
+    if (!self || result != CheckInResult::checkedIn)
+        co_return false;
     QTimer::singleShot(restartDelayMsecs, this, [this] { RestartWidget::restartApp(this); });
+    co_return true;
 }

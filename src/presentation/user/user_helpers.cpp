@@ -1,19 +1,12 @@
 #include "presentation/user/user_helpers.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
-
-#include "constants/app_colors.h"
 #include "core/di/service_locator.h"
 #include "core/session/app_session.h"
-#include "core/widgets/svg_icons.h"
-#include "core/widgets/text_style.h"
 #include "data/preferences/preference_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
@@ -27,36 +20,14 @@
 
 namespace {
 
-const QString syncAndLogoutAnswer = QStringLiteral("sync_and_logout");
-const QString logoutWithoutSyncAnswer = QStringLiteral("logout_without_sync");
-
-QPushButton* answerButton(const QString& key, const QColor& color, QWidget* parent)
-{
-    auto* button = new QPushButton(translate(key), parent);
-    button->setObjectName(key);
-    button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                         " border-radius: 4px; padding: 0px 16px; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(color.name(), color.lighter(110).name()));
-    return button;
-}
-
 QCoro::Task<std::optional<UnsentRecordsChoice>> askWhatToDo(QPointer<QWidget> context)
 {
     QPointer<LogoutGuardDialog> dialog
         = new LogoutGuardDialog(context ? context->window() : nullptr);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<QString> answer = dialog->answer();
-    dialog->deleteLater();
-    if (answer == syncAndLogoutAnswer)
-        co_return UnsentRecordsChoice::syncAndLogout;
-    if (answer == logoutWithoutSyncAnswer)
-        co_return UnsentRecordsChoice::logoutWithoutSync;
-    co_return std::nullopt;
+    const std::optional<UnsentRecordsChoice> choice = co_await dialog->choose();
+    if (dialog)
+        dialog->deleteLater();
+    co_return choice;
 }
 
 SignOutFlow signOutFlow(OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
@@ -74,23 +45,10 @@ void showLoginAlone()
 } // namespace
 
 LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
-    : QDialog(parent),
-      m_syncAndLogout(answerButton(syncAndLogoutAnswer, QColor(0x4C, 0xAF, 0x50), this)),
-      m_logoutWithoutSync(answerButton(logoutWithoutSyncAnswer, AppColors::blue, this))
+    : ConfirmDialog(new QLabel, translate("confirm"), translate("sync_and_logout"), parent)
 {
     setObjectName(QStringLiteral("logoutGuardDialog"));
-    setModal(true);
-
-    auto* title = new QLabel(translate("confirm"), this);
-    title->setObjectName(QStringLiteral("logoutGuardTitle"));
-    setTextStyle(title, TextStyle::TitleLarge);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("logoutGuardClose"));
-    close->setIcon(AppIcons::icon(QStringLiteral("close"), palette().color(QPalette::WindowText)));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-
-    auto* description = new QLabel(this);
+    auto* description = static_cast<QLabel*>(content());
     description->setObjectName(QStringLiteral("logoutGuardDescription"));
     description->setTextFormat(Qt::RichText);
     description->setWordWrap(true);
@@ -99,27 +57,32 @@ LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
         QStringLiteral("<p style='font-size: 16px;'>%1</p>").arg(translate("confirm_logout_desc")));
     description->setFixedSize(300, 200);
 
-    connect(
-        m_syncAndLogout, &QPushButton::clicked, this, [this] { answerWith(syncAndLogoutAnswer); });
-    connect(m_logoutWithoutSync, &QPushButton::clicked, this,
-        [this] { answerWith(logoutWithoutSyncAnswer); });
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(title, 1);
-    titleRow->addWidget(close, 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 20);
-    layout->setSpacing(10);
-    layout->addLayout(titleRow);
-    layout->addWidget(description);
-    layout->addWidget(m_syncAndLogout);
-    layout->addWidget(m_logoutWithoutSync);
+    // Pushing first is the default: it loses nothing. The two answers stand one above the
+    // other, as wide as the text.
+    confirmButton()->setObjectName(QStringLiteral("sync_and_logout"));
+    confirmButton()->setProperty("variant", QStringLiteral("success"));
+    cancelButton()->setObjectName(QStringLiteral("logout_without_sync"));
+    cancelButton()->setText(translate("logout_without_sync"));
+    cancelButton()->setProperty("variant", QStringLiteral("primary"));
+    if (auto* buttons = findChild<QDialogButtonBox*>())
+        buttons->setOrientation(Qt::Vertical);
+    setCancelHandler([this] {
+        m_withoutSync = true;
+        done(QDialog::Rejected);
+    });
 }
 
-void LogoutGuardDialog::answerWith(const QString& answer)
+QCoro::Task<std::optional<UnsentRecordsChoice>> LogoutGuardDialog::choose()
 {
-    m_answer = answer;
-    accept();
+    QPointer<LogoutGuardDialog> self(this);
+    const bool sync = co_await ask();
+    if (!self)
+        co_return std::nullopt;
+    if (sync)
+        co_return UnsentRecordsChoice::syncAndLogout;
+    if (m_withoutSync)
+        co_return UnsentRecordsChoice::logoutWithoutSync;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> handleLogout(

@@ -2,34 +2,27 @@
 
 #include <optional>
 
-#include <QDialog>
-#include <QString>
-
 #include <QCoro/QCoroTask>
+
+#include "core/widgets/confirm_dialog.h"
+#include "presentation/user/sign_out_flow.h"
 
 class OrderStore;
 class StoreStore;
 class UserStore;
-class QLabel;
-class QPushButton;
 
-// Asks what to do with records made offline before they are lost with the sign-out. Its answer
-// is "sync_and_logout", "logout_without_sync", or none when it was closed.
-class LogoutGuardDialog : public QDialog {
+// Asks what to do with records made offline before they are lost with the sign-out: push them
+// first ("sync_and_logout", Enter) or drop them ("logout_without_sync"); closing it answers
+// nothing.
+class LogoutGuardDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    explicit LogoutGuardDialog(QWidget* parent = nullptr);
+    explicit LogoutGuardDialog(QWidget* parent);
 
-    const std::optional<QString>& answer() const { return m_answer; }
-    QPushButton* syncAndLogoutButton() const { return m_syncAndLogout; }
-    QPushButton* logoutWithoutSyncButton() const { return m_logoutWithoutSync; }
+    QCoro::Task<std::optional<UnsentRecordsChoice>> choose();
 
 private:
-    void answerWith(const QString& answer);
-
-    std::optional<QString> m_answer;
-    QPushButton* m_syncAndLogout;
-    QPushButton* m_logoutWithoutSync;
+    bool m_withoutSync = false;
 };
 
 // Signs out, first offering to push the records made offline when there are any. A push that

@@ -9,6 +9,7 @@
 #include "presentation/home/home_screen.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
+#include "support/store_rows.h"
 #include "utils/widgets/routes.h"
 
 // A signed-in person working in the fake back end's store, on the home screen.
@@ -28,9 +29,8 @@ protected:
                 && !locator.get<StoreStore>().loading();
         }));
         QSignalSpy restarted(restart, &RestartWidget::restarted);
-        auto* login = screen()->findChild<QPushButton*>(QStringLiteral("loginButton"));
-        ASSERT_NE(login, nullptr);
-        QTest::mouseClick(login, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), storeId, "login"); }));
+        ASSERT_TRUE(test::clickStoreAction(screen(), storeId, "login"));
         ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
         ASSERT_TRUE(reaches(QStringLiteral("/home")));
     }

@@ -11,6 +11,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/customer/customer_fixture.h"
 #include "presentation/store/store_list_screen.h"
+#include "support/store_rows.h"
 #include "utils/local_pictures.h"
 
 // The owner of "Corner Mart" on the store list, a picture on disk to pick, and a second store
@@ -30,7 +31,10 @@ protected:
         ASSERT_NE(qobject_cast<HomeScreen*>(screen()), nullptr);
         click("switchStoreButton");
         ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] { return editButton(storeId) != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !locator.get<StoreStore>().loading()
+                && test::storeAction(screen(), storeId, "edit");
+        }));
     }
 
     void TearDown() override
@@ -40,25 +44,9 @@ protected:
         AdminSessionTest::TearDown();
     }
 
-    QWidget* editButton(qint64 id) const
-    {
-        const auto& stores = locator.get<StoreStore>().storesResponse();
-        if (!stores || !stores->data || locator.get<StoreStore>().loading())
-            return nullptr;
-        for (size_t row = 0; row < stores->data->size(); ++row) {
-            if ((*stores->data)[row]->id != id)
-                continue;
-            auto* cell = screen()->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
-            return cell ? cell->findChild<QWidget*>(QStringLiteral("editButton")) : nullptr;
-        }
-        return nullptr;
-    }
-
     void openEdit(qint64 id)
     {
-        QWidget* edit = editButton(id);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(test::clickStoreAction(screen(), id, "edit"));
         ASSERT_TRUE(reaches(Routes::storeCu));
     }
 

@@ -10,6 +10,7 @@
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/ingredient/store/ingredient_store.h"
+#include "support/store_rows.h"
 #include "support/stores.h"
 
 // The owner works in a restaurant whose ingredients live on the back end; a cook of the same
@@ -37,23 +38,9 @@ protected:
                 && !locator.get<StoreStore>().loading();
         }));
         QSignalSpy restarted(restart, &RestartWidget::restarted);
-        QPushButton* enter = loginButtonOf(restaurant);
-        ASSERT_NE(enter, nullptr);
-        QTest::mouseClick(enter, Qt::LeftButton);
+        ASSERT_TRUE(test::clickStoreAction(screen(), restaurant, "login"));
         ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
         ASSERT_TRUE(reaches(QStringLiteral("/home")));
-    }
-
-    QPushButton* loginButtonOf(qint64 id)
-    {
-        const auto& stores = *locator.get<StoreStore>().storesResponse()->data;
-        for (size_t row = 0; row < stores.size(); ++row) {
-            if (stores[row]->id != id)
-                continue;
-            auto* cell = screen()->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
-            return cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
-        }
-        return nullptr;
     }
 
     IngredientStore& store() const { return locator.get<IngredientStore>(); }

@@ -12,6 +12,7 @@
 #include "presentation/order/kitchen_display_screen.h"
 #include "presentation/order/store/kitchen_display_store.h"
 #include "presentation/store/store/store_store.h"
+#include "support/store_rows.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -64,30 +65,18 @@ protected:
         type("passwordField", ownerPassword);
         click("loginButton");
         ASSERT_TRUE(reaches(Routes::storeList));
-        QPushButton* choose = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] { return (choose = chooseButton(store)) != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !locator.get<StoreStore>().loading()
+                && test::storeAction(screen(), store, "login");
+        }));
         QSignalSpy restarted(restart, &RestartWidget::restarted);
-        QTest::mouseClick(choose, Qt::LeftButton);
+        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
         ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
         ASSERT_TRUE(reaches(QStringLiteral("/home")));
         QWidget* homeTile = find<QWidget>(tile);
         ASSERT_TRUE(homeTile && homeTile->isEnabled()) << tile;
         QTest::mouseClick(homeTile, Qt::LeftButton);
         ASSERT_TRUE(reaches(route));
-    }
-
-    QPushButton* chooseButton(qint64 store)
-    {
-        const auto& stores = locator.get<StoreStore>().storesResponse();
-        if (!stores || !stores->data || locator.get<StoreStore>().loading())
-            return nullptr;
-        for (size_t row = 0; row < stores->data->size(); ++row) {
-            if (stores->data->at(row)->id != store)
-                continue;
-            auto* cell = screen()->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
-            return cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
-        }
-        return nullptr;
     }
 
     KitchenDisplayStore& store() const { return locator.get<KitchenDisplayStore>(); }

@@ -20,6 +20,7 @@
 #include "presentation/order/order_payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
+#include "support/store_rows.h"
 #include "support/unsent_orders.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/routes.h"
@@ -74,17 +75,12 @@ protected:
         type("passwordField", asOwner ? ownerPassword : clerkPassword);
         click("loginButton");
         ASSERT_TRUE(reaches(Routes::storeList));
-        QPushButton* choose = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
-            const auto& stores = locator.get<StoreStore>().storesResponse();
-            if (!stores || !stores->data || locator.get<StoreStore>().loading())
-                return false;
-            auto* cell = screen()->findChild<QWidget*>(QStringLiteral("cell_0_6"));
-            choose = cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
-            return choose != nullptr;
+            return !locator.get<StoreStore>().loading()
+                && test::storeAction(screen(), storeId, "login");
         }));
         QSignalSpy restarted(restart, &RestartWidget::restarted);
-        QTest::mouseClick(choose, Qt::LeftButton);
+        ASSERT_TRUE(test::clickStoreAction(screen(), storeId, "login"));
         ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
         ASSERT_TRUE(reaches(QStringLiteral("/home")));
     }

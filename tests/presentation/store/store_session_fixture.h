@@ -2,6 +2,7 @@
 
 #include "presentation/session_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 
 #include "presentation/home/home_screen.h"
 #include "presentation/store/store_list_screen.h"
+#include "support/store_rows.h"
 #include "utils/widgets/notification_banner.h"
 #include "utils/widgets/routes.h"
 
@@ -43,7 +45,8 @@ protected:
         ASSERT_TRUE(reaches(Routes::storeList));
         ASSERT_TRUE(storesShown());
         QSignalSpy restarted(restart, &RestartWidget::restarted);
-        QTest::mouseClick(loginButtonOf(current<StoreListScreen>(), corner), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), corner, "login"); }));
+        ASSERT_TRUE(test::clickStoreAction(screen(), corner, "login"));
         ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
         ASSERT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
     }
@@ -70,19 +73,22 @@ protected:
         auto* list = current<StoreListScreen>();
         EXPECT_NE(list, nullptr);
         EXPECT_TRUE(storesShown());
+        EXPECT_TRUE(test::waitUntil([&] { return test::storeAction(list, corner, "login"); }));
         return list;
     }
 
-    QPushButton* loginButtonOf(StoreListScreen* list, qint64 id)
+    // The switch guard's button, once the guard is open.
+    QPushButton* guardButton(const char* name) const
     {
-        const auto& stores = *locator.get<StoreStore>().storesResponse()->data;
-        for (size_t row = 0; row < stores.size(); ++row) {
-            if (stores[row]->id != id)
-                continue;
-            auto* cell = list->findChild<QWidget*>(QStringLiteral("cell_%1_6").arg(row));
-            return cell ? cell->findChild<QPushButton*>(QStringLiteral("loginButton")) : nullptr;
-        }
-        return nullptr;
+        QPushButton* button = nullptr;
+        test::waitUntil([&] {
+            auto* guard = window->findChild<QDialog*>(QStringLiteral("storeSwitchGuard"));
+            button = guard && guard->isVisible()
+                ? guard->findChild<QPushButton*>(QString::fromLatin1(name))
+                : nullptr;
+            return button != nullptr;
+        });
+        return button;
     }
 
     qint64 currentStoreId() const

@@ -30,9 +30,7 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
 
-    QPushButton* login = loginButtonOf(list, riverside);
-    ASSERT_NE(login, nullptr);
-    QTest::mouseClick(login, Qt::LeftButton);
+    ASSERT_TRUE(test::clickStoreAction(list, riverside, "login"));
 
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     EXPECT_EQ(currentStoreId(), riverside);
@@ -70,7 +68,7 @@ TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
 
-    QTest::mouseClick(loginButtonOf(list, corner), Qt::LeftButton);
+    ASSERT_TRUE(test::clickStoreAction(list, corner, "login"));
 
     ASSERT_TRUE(
         test::waitUntil([&] { return restarted.count() == 1; }, std::chrono::milliseconds(300)));
@@ -94,13 +92,16 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
     ASSERT_NE(list, nullptr);
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
-    QTest::mouseClick(loginButtonOf(list, riverside), Qt::LeftButton);
+    ASSERT_TRUE(test::clickStoreAction(list, riverside, "login"));
 
-    ASSERT_TRUE(test::waitUntil([&] { return list->guardDialog() != nullptr; }));
-    QTest::mouseClick(list->guardDialog()->yesButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return !list->switching(); }))
-        << (list->guardDialog() != nullptr) << " " << backend.requests().size() << " "
-        << locator.get<StoreStore>().isSendingTempData();
+    QPushButton* yes = guardButton("guardYes");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !requestsTo("POST", "/api/products/send-temp").empty()
+            && !locator.get<StoreStore>().isSendingTempData();
+    }));
+    test::processPending();
 
     EXPECT_EQ(requestsTo("POST", "/api/products/send-temp").size(), 1u);
     EXPECT_EQ(currentStoreId(), corner);
@@ -120,9 +121,10 @@ TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)
     ASSERT_NE(list, nullptr);
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
-    QTest::mouseClick(loginButtonOf(list, riverside), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return list->guardDialog() != nullptr; }));
-    QTest::mouseClick(list->guardDialog()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::clickStoreAction(list, riverside, "login"));
+    QPushButton* yes = guardButton("guardYes");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
 
     const auto posted = test::postedOrderUuids(backend);

@@ -1,44 +1,82 @@
 #include "presentation/store/widgets/store_list_views.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/widgets/record_image.h"
-#include "core/widgets/svg_icons.h"
-#include "core/widgets/table_widget.h"
 #include "utils/app_localizations.h"
+#include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
 
+using Column = RecordTableModel<StoreModel>::Column;
+
 const QColor currentGreen {0x4C, 0xAF, 0x50, 0x66};
-const QColor actionGreen {0x43, 0xA0, 0x47};
-const QColor actionBlue {0x1E, 0x88, 0xE5};
-const QString updateStore = QStringLiteral("update_store");
 
 QVariant textOrNone(const std::optional<QString>& text)
 {
     return text && !text->isEmpty() ? QVariant(*text) : QVariant();
 }
 
-QPushButton* actionButton(const char* key, const char* icon, const QColor& color)
+// Scaled to cover the square, the middle kept, corners rounded by a fifth of the side.
+QPixmap rounded(const QImage& image, int side)
 {
-    auto* button
-        = new QPushButton(AppIcons::icon(QString::fromLatin1(icon), Qt::white), translate(key));
-    button->setObjectName(QString::fromLatin1(key) + QStringLiteral("Button"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
-                                         " border: none; border-radius: 4px; padding: 6px 12px; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(color.name(), color.darker(115).name()));
-    return button;
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area(0, 0, side, side);
+    QPainterPath clip;
+    clip.addRoundedRect(area, side / 5.0, side / 5.0);
+    painter.setClipPath(clip);
+    const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF(area.center().x() - scaled.width() / 2,
+                          area.center().y() - scaled.height() / 2, scaled.width(), scaled.height()),
+        image);
+    return pixmap;
+}
+
+std::vector<Column> columnsFor(StoreTableModel::Use use)
+{
+    const bool search = use == StoreTableModel::Use::search;
+    std::vector<Column> columns {
+        {QStringLiteral("image"), [] { return translate("image"); }, {}, true},
+        {QStringLiteral("store_name"), [] { return translate("store_name"); },
+            [](const StoreModel& s) { return textOrNone(s.name); }, false},
+        {QStringLiteral("your_role"), [] { return translate("your_role"); },
+            [](const StoreModel& s) { return QVariant(storeListText::role(s)); }, false},
+        {QStringLiteral("store_phone"), [] { return translate("store_phone"); },
+            [](const StoreModel& s) { return textOrNone(s.phone); }, false},
+        {QStringLiteral("store_address"), [] { return translate("store_address"); },
+            [](const StoreModel& s) { return textOrNone(s.address); }, false},
+        {QStringLiteral("store_type"), [] { return translate("store_type"); },
+            [](const StoreModel& s) { return QVariant(storeListText::storeType(s)); }, false},
+        // The narrow list's entry: the name (with the role in the list) over the phone.
+        {QStringLiteral("summary"), [] { return translate("store_name"); },
+            [search](const StoreModel& s) {
+                QString title = s.name.value_or(QString());
+                if (!search)
+                    title += QStringLiteral(" (") + storeListText::role(s) + QLatin1Char(')');
+                const QString phone = s.phone.value_or(QString());
+                return QVariant(phone.isEmpty() ? title : title + QLatin1Char('\n') + phone);
+            },
+            true, {}, false},
+    };
+    if (!search) {
+        columns.push_back({QStringLiteral("login"), [] { return translate("login"); }, {}, false});
+        columns.push_back({QStringLiteral("edit"), [] { return translate("edit"); }, {}, true});
+    }
+    return columns;
 }
 
 } // namespace
@@ -59,179 +97,90 @@ QString storeType(const StoreModel& store)
 
 } // namespace storeListText
 
-StoreTableView::StoreTableView(
-    const StoreList& stores, std::optional<qint64> currentId, QWidget* parent)
-    : QWidget(parent)
+StoreTableModel::StoreTableModel(Use use, QObject* parent)
+    : RecordTableModel<StoreModel>(columnsFor(use), parent)
+{ }
+
+void StoreTableModel::setCurrentId(std::optional<qint64> id)
 {
-    setObjectName(QStringLiteral("storeTable"));
-    std::vector<QVariantMap> rows;
-    for (const auto& store : stores) {
-        QVariantMap row;
-        // Inset like the text cells, so the picture keeps clear of the row lines.
-        auto* picture = new QWidget;
-        auto* pictureLayout = new QHBoxLayout(picture);
-        pictureLayout->setContentsMargins(5, 5, 5, 5);
-        pictureLayout->addWidget(new RecordImage(store->imageUpload, store->imageUrl, {50, 50}));
-        row.insert(QStringLiteral("image"), TableWidget::widgetValue(picture));
-        row.insert(QStringLiteral("store_name"), textOrNone(store->name));
-        row.insert(QStringLiteral("your_role"), storeListText::role(*store));
-        row.insert(QStringLiteral("store_phone"), textOrNone(store->phone));
-        row.insert(QStringLiteral("store_address"), textOrNone(store->address));
-        row.insert(QStringLiteral("store_type"), storeListText::storeType(*store));
-
-        auto* actions = new QWidget;
-        auto* actionsLayout = new QHBoxLayout(actions);
-        actionsLayout->setContentsMargins(5, 5, 5, 5);
-        auto* login = actionButton("login", "login", actionGreen);
-        connect(login, &QPushButton::clicked, this, [this, store] { emit switchRequested(store); });
-        actionsLayout->addWidget(login);
-        if (store->can(updateStore)) {
-            auto* edit = actionButton("edit", "edit", actionBlue);
-            connect(
-                edit, &QPushButton::clicked, this, [this, store] { emit editRequested(store); });
-            actionsLayout->addWidget(edit);
-        }
-        actionsLayout->addStretch();
-        row.insert(QStringLiteral("actions"), TableWidget::widgetValue(actions));
-        if (currentId && store->id == currentId)
-            row.insert(QStringLiteral("color"), currentGreen);
-        rows.push_back(row);
-    }
-
-    const auto header = [](const char* key) {
-        return TableWidget::Header {QString::fromLatin1(key), translate(key)};
-    };
-    auto* table = new TableWidget(
-        {{0, TableWidget::ColumnWidth::pixels(70)}, {1, TableWidget::ColumnWidth::pixels(200)},
-            {2, TableWidget::ColumnWidth::pixels(130)}, {3, TableWidget::ColumnWidth::pixels(150)},
-            {4, TableWidget::ColumnWidth::share(2)}, {5, TableWidget::ColumnWidth::share(1)},
-            {6, TableWidget::ColumnWidth::share(2)}},
-        {header("image"), header("store_name"), header("your_role"), header("store_phone"),
-            header("store_address"), header("store_type"), header("actions")},
-        rows, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table);
-    layout->addStretch();
-}
-
-StoreEntry::StoreEntry(const StoreModel& store, const QString& title, const QString& subtitle,
-    bool current, QWidget* parent)
-    : QWidget(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_StyledBackground);
-    setProperty("current", current);
-    if (current)
-        setStyleSheet(QStringLiteral("StoreEntry { background: %1; border-radius: 4px; }")
-                          .arg(currentGreen.name(QColor::HexArgb)));
-
-    auto* titleLabel = new QLabel(title);
-    titleLabel->setObjectName(QStringLiteral("entryTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    auto* subtitleLabel = new QLabel(subtitle);
-    subtitleLabel->setObjectName(QStringLiteral("entrySubtitle"));
-    subtitleLabel->setTextFormat(Qt::PlainText);
-    subtitleLabel->setEnabled(false);
-    subtitleLabel->setVisible(!subtitle.isEmpty());
-
-    auto* texts = new QVBoxLayout;
-    texts->setAlignment(Qt::AlignVCenter);
-    texts->setSpacing(2);
-    texts->addWidget(titleLabel);
-    texts->addWidget(subtitleLabel);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 8, 8, 8);
-    layout->setSpacing(16);
-    layout->addWidget(new RecordImage(store.imageUpload, store.imageUrl, {50, 50}));
-    layout->addLayout(texts, 1);
-}
-
-void StoreEntry::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void StoreEntry::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Space) {
-        emit clicked();
+    if (id == m_currentId)
         return;
-    }
-    QWidget::keyPressEvent(event);
+    m_currentId = id;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-StoreListView::StoreListView(
-    const StoreList& stores, std::optional<qint64> currentId, QWidget* parent)
-    : QScrollArea(parent), m_pullHint(new QLabel)
+QVariant StoreTableModel::data(const QModelIndex& index, int role) const
 {
-    setObjectName(QStringLiteral("storeList"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_pullHint->setObjectName(QStringLiteral("pullHint"));
-    m_pullHint->setAlignment(Qt::AlignCenter);
-    m_pullHint->setPixmap(AppIcons::pixmap(QStringLiteral("sync"), actionBlue, 24));
-    m_pullHint->hide();
-    layout->addWidget(m_pullHint);
-    for (const auto& store : stores) {
-        const QString title = store->name.value_or(QString()) + QStringLiteral(" (")
-            + storeListText::role(*store) + QStringLiteral(")");
-        auto* entry = new StoreEntry(*store, title, store->phone.value_or(QString()),
-            currentId && store->id == currentId, content);
-        entry->setObjectName(QStringLiteral("storeEntry_%1").arg(store->id.value_or(0)));
-        connect(entry, &StoreEntry::clicked, this, [this, store] { emit switchRequested(store); });
-        if (store->can(updateStore)) {
-            auto* edit = new QToolButton(entry);
-            edit->setObjectName(QStringLiteral("editButton"));
-            edit->setIcon(AppIcons::icon(QStringLiteral("edit")));
-            edit->setIconSize({22, 22});
-            edit->setAutoRaise(true);
-            edit->setToolTip(translate("edit"));
-            connect(
-                edit, &QToolButton::clicked, this, [this, store] { emit editRequested(store); });
-            entry->layout()->addWidget(edit);
-        }
-        layout->addWidget(entry);
-    }
-    layout->addStretch();
-    setWidget(content);
-    viewport()->installEventFilter(this);
-    content->installEventFilter(this);
+    if (!index.isValid() || index.row() >= rowCount() || !recordAt(index.row()))
+        return RecordTableModel<StoreModel>::data(index, role);
+    const StoreModel& store = *recordAt(index.row());
+    const QString key = headerData(index.column(), Qt::Horizontal, ColumnKeyRole).toString();
+    if (role == Qt::BackgroundRole && m_currentId && store.id == m_currentId)
+        return currentGreen;
+    if (role == Qt::DecorationRole && key == QLatin1String("image"))
+        return pictureOf(store);
+    if (role == Qt::AccessibleTextRole && key == QLatin1String("image"))
+        return store.name.value_or(QString());
+    return RecordTableModel<StoreModel>::data(index, role);
 }
 
-bool StoreListView::eventFilter(QObject* watched, QEvent* event)
+QPixmap StoreTableModel::pictureOf(const StoreModel& store) const
 {
-    // A drag that starts at the top of the list and goes down far enough asks for a reload.
+    static const QPixmap placeholder
+        = rounded(QImage(QStringLiteral(":/assets/images/image-holder.jpeg")), pictureSide);
+    // Only a picture this program wrote is read from disk.
+    if (const auto bytes = localPictures::readOwnPicture(store.imageUpload)) {
+        QImage own;
+        if (own.loadFromData(*bytes))
+            return rounded(own, pictureSide);
+    }
+    const QString url = store.imageUrl.value_or(QString());
+    if (url.isEmpty())
+        return placeholder;
+    if (const auto found = m_pictures.constFind(url); found != m_pictures.cend())
+        return *found;
+    if (const std::optional<QImage> cached = webPictures::cached(url)) {
+        m_pictures.insert(url, rounded(*cached, pictureSide));
+        return m_pictures.value(url);
+    }
+    if (!m_loading.contains(url)) {
+        m_loading.insert(url);
+        auto* self = const_cast<StoreTableModel*>(this);
+        webPictures::load(url, self, [self, url](const QImage& image) {
+            self->m_loading.remove(url);
+            // A picture that cannot be had keeps the placeholder.
+            self->m_pictures.insert(
+                url, image.isNull() ? placeholder : rounded(image, pictureSide));
+            const int column = self->columnOf(QStringLiteral("image"));
+            if (self->rowCount() > 0)
+                emit self->dataChanged(
+                    self->index(0, column), self->index(self->rowCount() - 1, column));
+        });
+    }
+    return placeholder;
+}
+
+PullToRefresh::PullToRefresh(QAbstractScrollArea* area) : QObject(area), m_area(area)
+{
+    area->viewport()->installEventFilter(this);
+}
+
+bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
+{
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (verticalScrollBar()->value() == verticalScrollBar()->minimum())
+        m_pressY.reset();
+        if (m_area->verticalScrollBar()->value() == m_area->verticalScrollBar()->minimum())
             m_pressY = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y();
-        break;
-    case QEvent::MouseMove:
-        if (m_pressY)
-            m_pullHint->setVisible(
-                static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y() - *m_pressY
-                >= pullDistance);
         break;
     case QEvent::MouseButtonRelease:
         if (m_pressY) {
-            const int pulled
+            const int distance
                 = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y() - *m_pressY;
             m_pressY.reset();
-            m_pullHint->hide();
-            if (pulled >= pullDistance) {
-                emit refreshRequested();
+            if (distance >= pullDistance) {
+                emit pulled();
                 return true;
             }
         }
@@ -239,5 +188,37 @@ bool StoreListView::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return QScrollArea::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
+}
+
+StoreSwitchGuardDialog::StoreSwitchGuardDialog(QWidget* parent)
+    : ConfirmDialog(new QLabel, translate("confirm"), translate("yes"), parent)
+{
+    setObjectName(QStringLiteral("storeSwitchGuard"));
+    setMinimumWidth(440);
+    auto* text = static_cast<QLabel*>(content());
+    text->setText(translate("You have unsync data, please sync all data before switch "
+                            "store.Make sure you connected to the internet."));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    confirmButton()->setObjectName(QStringLiteral("guardYes"));
+    cancelButton()->setObjectName(QStringLiteral("guardNo"));
+    cancelButton()->setText(translate("no"));
+    setCancelHandler([this] {
+        m_declined = true;
+        done(QDialog::Rejected);
+    });
+}
+
+QCoro::Task<std::optional<bool>> StoreSwitchGuardDialog::answer()
+{
+    QPointer<StoreSwitchGuardDialog> self(this);
+    const bool push = co_await ask();
+    if (!self)
+        co_return std::nullopt;
+    if (push)
+        co_return true;
+    if (m_declined)
+        co_return false;
+    co_return std::nullopt;
 }

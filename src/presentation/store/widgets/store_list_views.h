@@ -4,12 +4,16 @@
 #include <optional>
 #include <vector>
 
-#include <QScrollArea>
-#include <QWidget>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
 
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
 #include "domain/entities/store.h"
 
-class QLabel;
+class QAbstractScrollArea;
 
 using StoreList = std::vector<std::shared_ptr<StoreModel>>;
 
@@ -20,53 +24,61 @@ QString role(const StoreModel& store);
 QString storeType(const StoreModel& store);
 } // namespace storeListText
 
-// The stores as a table for wide windows; the current store's row is green. Each row switches
-// to its store, and offers the store form where the user may update the store.
-class StoreTableView : public QWidget {
-    Q_OBJECT
+// The stores as one model for the wide table (picture, name, role, phone, address, type and the
+// login and edit actions) and the narrow list (picture, "name (role)" over the phone, edit).
+// The current store's row is green. The search results use it too, their rows the name over
+// the phone.
+class StoreTableModel final : public RecordTableModel<StoreModel> {
 public:
-    StoreTableView(
-        const StoreList& stores, std::optional<qint64> currentId, QWidget* parent = nullptr);
+    static constexpr int pictureSide = 50;
 
-signals:
-    void switchRequested(std::shared_ptr<StoreModel> store);
-    void editRequested(std::shared_ptr<StoreModel> store);
+    enum class Use { list, search };
+    explicit StoreTableModel(Use use, QObject* parent = nullptr);
+
+    void setCurrentId(std::optional<qint64> id);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QPixmap pictureOf(const StoreModel& store) const;
+
+    std::optional<qint64> m_currentId;
+    // Pictures loaded from the back end, by address, and the addresses on their way.
+    mutable QHash<QString, QPixmap> m_pictures;
+    mutable QSet<QString> m_loading;
 };
 
-// The stores as a list for narrow windows: tapping an entry switches to its store, pulling
-// the list down past its top asks for a reload.
-class StoreListView : public QScrollArea {
+// Pulling a list down past its top by pullDistance asks for a reload; the release that ends
+// the pull does not count as a tap on a row.
+class PullToRefresh : public QObject {
     Q_OBJECT
 public:
     static constexpr int pullDistance = 80;
 
-    StoreListView(
-        const StoreList& stores, std::optional<qint64> currentId, QWidget* parent = nullptr);
+    explicit PullToRefresh(QAbstractScrollArea* area);
 
 signals:
-    void switchRequested(std::shared_ptr<StoreModel> store);
-    void editRequested(std::shared_ptr<StoreModel> store);
-    void refreshRequested();
+    void pulled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* m_pullHint;
+    QAbstractScrollArea* m_area;
     std::optional<int> m_pressY;
 };
 
-// One entry of a store list: picture, title and subtitle; the whole entry takes the tap.
-class StoreEntry : public QWidget {
+// Asked before a switch when records made on this terminal still wait for the back end:
+// "yes" (Enter) pushes them first, "no" drops them with the previous store's data, closing it
+// keeps everything as it is.
+class StoreSwitchGuardDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    StoreEntry(const StoreModel& store, const QString& title, const QString& subtitle, bool current,
-        QWidget* parent = nullptr);
+    explicit StoreSwitchGuardDialog(QWidget* parent);
 
-signals:
-    void clicked();
+    // True to push, false to drop, none when closed without an answer.
+    QCoro::Task<std::optional<bool>> answer();
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+private:
+    bool m_declined = false;
 };
