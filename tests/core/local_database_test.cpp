@@ -600,8 +600,8 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
                 ? std::vector<const char*> {"name", "description"}
                 : std::vector<const char*> {"name", "description", "email"};
             const QString wanted = ignoreCase ? needle.toLower() : needle;
-            const DbFilter search = DbFilter::containsText(
-                {{members.begin(), members.end()}, ignoreCase}, needle);
+            const DbFilter search
+                = DbFilter::containsText({{members.begin(), members.end()}, ignoreCase}, needle);
             const DbFilter::Predicate rule = [=](const Json& v) {
                 return searchText(v, members, ignoreCase).contains(wanted);
             };
@@ -686,8 +686,8 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
     std::vector<DbRecord> expected = db.find("items", {kept});
     std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
         for (const DbSortOrder& order : orders) {
-            const int c = compareDbValues(
-                dbMember(a.value, order.member), dbMember(b.value, order.member));
+            const int c
+                = compareDbValues(dbMember(a.value, order.member), dbMember(b.value, order.member));
             if (c != 0)
                 return order.ascending ? c < 0 : c > 0;
         }
@@ -711,8 +711,8 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
         EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
             keysOf(expected.begin() + first, expected.begin() + last))
             << "offset " << offset;
-        EXPECT_EQ(keysOf(found.begin(), found.end()),
-            keysOf(page.records.begin(), page.records.end()));
+        EXPECT_EQ(
+            keysOf(found.begin(), found.end()), keysOf(page.records.begin(), page.records.end()));
     }
 }
 

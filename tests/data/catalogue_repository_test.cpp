@@ -295,13 +295,13 @@ TEST_F(CatalogueRepositoryTest, ProductSearchIgnoresCaseAndCustomerSearchDoesNot
 // members; an edit is found at once by its new text and no longer by its old one.
 TEST_F(CatalogueRepositoryTest, LocalSearchesMatchTextsInAnyScriptAcrossMembers)
 {
-    Product tea = localProduct(QStringLiteral("p1"), QStringLiteral("Green Tea"),
-        QStringLiteral("hot drink"));
+    Product tea = localProduct(
+        QStringLiteral("p1"), QStringLiteral("Green Tea"), QStringLiteral("hot drink"));
     tea.barcode = QStringLiteral("885001");
     test::await(products->insert(tea));
-    test::await(products->insert(localProduct(QStringLiteral("p2"),
-        QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"),
-        QStringLiteral("\u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4"))));
+    test::await(products->insert(
+        localProduct(QStringLiteral("p2"), QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"),
+            QStringLiteral("\u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4"))));
     test::await(products->insert(localProduct(
         QStringLiteral("p3"), QStringLiteral("\u7EFF\u8336"), QStringLiteral("\u70ED\u996E"))));
     Customer dara = localCustomer(QStringLiteral("c1"), QStringLiteral("Sok Dara"));
@@ -327,8 +327,7 @@ TEST_F(CatalogueRepositoryTest, LocalSearchesMatchTextsInAnyScriptAcrossMembers)
         params.search = search;
         QStringList uuids;
         const auto page = test::await(customerRepository->getCustomersLocal(params));
-        for (const auto& customer :
-            page.data.value_or(std::vector<std::shared_ptr<Customer>> {}))
+        for (const auto& customer : page.data.value_or(std::vector<std::shared_ptr<Customer>> {}))
             uuids << customer->uuid.value_or(QString());
         return uuids.join(QLatin1Char(','));
     };
