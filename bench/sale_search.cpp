@@ -12,24 +12,9 @@
 #include <QCoro/QCoroTask>
 
 #include "core/async/detach.h"
-#include "core/http/api_client.h"
 #include "core/local_db/local_database_client.h"
-#include "data/local/category_data_source.h"
-#include "data/local/customer_data_source.h"
-#include "data/local/order_data_source.h"
-#include "data/local/product_data_source.h"
-#include "data/local/table_data_source.h"
-#include "data/network/api/category_api.h"
-#include "data/network/api/customer_api.h"
-#include "data/network/api/order_api.h"
-#include "data/network/api/product_api.h"
-#include "data/network/api/table_api.h"
-#include "data/repositories/category_repository_impl.h"
-#include "data/repositories/customer_repository_impl.h"
-#include "data/repositories/order_repository_impl.h"
-#include "data/repositories/product_repository_impl.h"
-#include "data/repositories/table_repository_impl.h"
 #include "fixtures.h"
+#include "order_store_graph.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/product_grid.h"
 
@@ -43,37 +28,7 @@ constexpr int productCount = 20000;
 class Till {
 public:
     Till()
-        : m_client(ApiClientConfig {QStringLiteral("http://127.0.0.1:9/api")}),
-          m_database(openDatabase(m_folder.path())), m_orderSource(*m_database),
-          m_productSource(*m_database), m_customerSource(*m_database),
-          m_categorySource(*m_database), m_tableSource(*m_database), m_orderApi(m_client),
-          m_productApi(m_client), m_customerApi(m_client), m_categoryApi(m_client),
-          m_tableApi(m_client), m_orders(m_orderSource, m_orderApi),
-          m_products(m_productSource, m_productApi), m_customers(m_customerSource, m_customerApi),
-          m_categories(m_categorySource, m_categoryApi), m_tables(m_tableSource, m_tableApi),
-          m_getOrders(m_orders), m_getProducts(m_products), m_getProductsLocal(m_products),
-          m_insertOrder(m_orders), m_deleteOrder(m_orders), m_getTempOrders(m_orders),
-          m_sendTempOrders(m_orders), m_getCustomers(m_customers), m_getCustomersLocal(m_customers),
-          m_getCategories(m_categories), m_getCategoriesLocal(m_categories), m_addPayment(m_orders),
-          m_getTablesLocal(m_tables), m_getTables(m_tables),
-          store(
-              OrderUseCases {
-                  .getOrders = m_getOrders,
-                  .getProducts = m_getProducts,
-                  .getProductsLocal = m_getProductsLocal,
-                  .insertOrder = m_insertOrder,
-                  .deleteOrder = m_deleteOrder,
-                  .getTempOrders = m_getTempOrders,
-                  .sendTempOrders = m_sendTempOrders,
-                  .getCustomers = m_getCustomers,
-                  .getCustomersLocal = m_getCustomersLocal,
-                  .getCategories = m_getCategories,
-                  .getCategoriesLocal = m_getCategoriesLocal,
-                  .addPayment = m_addPayment,
-                  .getTablesLocal = m_getTablesLocal,
-                  .getTables = m_getTables,
-              },
-              std::make_unique<ErrorStore>()),
+        : m_database(openDatabase(m_folder.path())), m_graph(*m_database), store(m_graph.store),
           grid(&model, false)
     {
         auto mart = std::make_shared<StoreModel>();
@@ -109,40 +64,11 @@ private:
     }
 
     QTemporaryDir m_folder;
-    ApiClient m_client;
     std::unique_ptr<LocalDatabaseClient> m_database;
-    OrderDataSource m_orderSource;
-    ProductDataSource m_productSource;
-    CustomerDataSource m_customerSource;
-    CategoryDataSource m_categorySource;
-    TableDataSource m_tableSource;
-    OrderApi m_orderApi;
-    ProductApi m_productApi;
-    CustomerApi m_customerApi;
-    CategoryApi m_categoryApi;
-    TableApi m_tableApi;
-    OrderRepositoryImpl m_orders;
-    ProductRepositoryImpl m_products;
-    CustomerRepositoryImpl m_customers;
-    CategoryRepositoryImpl m_categories;
-    TableRepositoryImpl m_tables;
-    GetOrdersUseCase m_getOrders;
-    GetProductsUseCase m_getProducts;
-    GetProductsLocalUseCase m_getProductsLocal;
-    InsertOrderUseCase m_insertOrder;
-    DeleteOrderUseCase m_deleteOrder;
-    GetTempOrdersUseCase m_getTempOrders;
-    SendTempOrdersUseCase m_sendTempOrders;
-    GetCustomersUseCase m_getCustomers;
-    GetCustomersLocalUseCase m_getCustomersLocal;
-    GetCategoriesUseCase m_getCategories;
-    GetCategoriesLocalUseCase m_getCategoriesLocal;
-    AddPaymentUseCase m_addPayment;
-    GetTablesLocalUseCase m_getTablesLocal;
-    GetTablesUseCase m_getTables;
+    bench::OrderStoreGraph m_graph;
 
 public:
-    OrderStore store;
+    OrderStore& store;
     ProductGridModel model;
     ProductGrid grid;
 };
