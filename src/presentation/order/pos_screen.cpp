@@ -47,6 +47,7 @@
 #include "presentation/order/widgets/table_person_dialog.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
+#include "presentation/product/unknown_code_prompt.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
@@ -467,33 +468,13 @@ QCoro::Task<void> PosScreen::handleScan(QString code)
 QCoro::Task<void> PosScreen::askToCreateProduct(QString barcode)
 {
     QPointer self(this);
-    auto* content = new QLabel(
-        translate("do_you_want_to_create_product", {{QStringLiteral("barcode"), barcode}}));
-    content->setObjectName(QStringLiteral("createProductQuestion"));
-    content->setTextFormat(Qt::PlainText);
-    content->setWordWrap(true);
-    QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, translate("product_not_found"), translate("yes"), this);
-    dialog->setObjectName(QStringLiteral("createProductDialog"));
-    dialog->cancelButton()->setText(translate("no"));
-    const bool yes = co_await dialog->ask();
-    if (dialog)
-        delete dialog.data();
-    if (!self || !yes)
+    QString asked = barcode;
+    const std::optional<std::shared_ptr<Product>> found
+        = co_await askToCreateProductFor(this, m_productStore, std::move(asked));
+    if (!self || !found)
         co_return;
-
-    std::shared_ptr<Product> product;
-    try {
-        QString lookedUp = barcode;
-        Product global = co_await m_productStore.getGlobalProductByBarcode(std::move(lookedUp));
-        product = std::make_shared<Product>(std::move(global));
-    } catch (...) {
-        product.reset();
-    }
-    if (!self)
-        co_return;
-    if (!product)
-        product = newProduct(barcode);
+    // The shared catalogue's product, otherwise a new product carrying only the code.
+    std::shared_ptr<Product> product = *found ? *found : newProduct(barcode);
     co_await createProduct(std::move(product));
 }
 

@@ -32,6 +32,7 @@
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
+#include "presentation/product/unknown_code_prompt.h"
 #include "presentation/stock/store/stock_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
@@ -636,33 +637,13 @@ void StockAdjustmentScreen::handleScan(const QString& code)
 QCoro::Task<void> StockAdjustmentScreen::askToCreateProduct(QString code)
 {
     QPointer self(this);
-    auto* content = new QLabel(
-        translate("do_you_want_to_create_product", {{QStringLiteral("barcode"), code}}));
-    content->setObjectName(QStringLiteral("createProductQuestion"));
-    content->setTextFormat(Qt::PlainText);
-    content->setWordWrap(true);
-    QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(content, translate("product_not_found"), translate("yes"), this);
-    dialog->setObjectName(QStringLiteral("createProductDialog"));
-    dialog->cancelButton()->setText(translate("no"));
-    const bool create = co_await dialog->ask();
-    if (dialog)
-        delete dialog.data();
-    if (!self || !create)
+    QString asked = code;
+    const std::optional<std::shared_ptr<Product>> found
+        = co_await askToCreateProductFor(this, m_products, std::move(asked));
+    if (!self || !found)
         co_return;
-    // The shared catalogue may know the code; otherwise a new product carries only the code.
-    std::shared_ptr<Product> product;
-    try {
-        QString lookedUp = code;
-        Product global = co_await m_products.getGlobalProductByBarcode(std::move(lookedUp));
-        product = std::make_shared<Product>(std::move(global));
-    } catch (...) {
-        product.reset();
-    }
-    if (!self)
-        co_return;
-    if (!product)
-        product = newProduct(code);
+    // The shared catalogue's product, otherwise a new product carrying only the code.
+    std::shared_ptr<Product> product = *found ? *found : newProduct(code);
     co_await createProduct(std::move(product));
 }
 

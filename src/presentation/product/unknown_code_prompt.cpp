@@ -1,0 +1,40 @@
+#include "presentation/product/unknown_code_prompt.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/widgets/confirm_dialog.h"
+#include "presentation/product/store/product_store.h"
+#include "utils/app_localizations.h"
+
+QCoro::Task<std::optional<std::shared_ptr<Product>>> askToCreateProductFor(
+    QWidget* parent, ProductStore& products, QString code)
+{
+    QPointer<QWidget> owner(parent);
+    auto* content = new QLabel(
+        translate("do_you_want_to_create_product", {{QStringLiteral("barcode"), code}}));
+    content->setObjectName(QStringLiteral("createProductQuestion"));
+    content->setTextFormat(Qt::PlainText);
+    content->setWordWrap(true);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("product_not_found"), translate("yes"), parent);
+    dialog->setObjectName(QStringLiteral("createProductDialog"));
+    dialog->cancelButton()->setText(translate("no"));
+    const bool yes = co_await dialog->ask();
+    if (dialog)
+        delete dialog.data();
+    if (!owner || !yes)
+        co_return std::nullopt;
+    std::shared_ptr<Product> product;
+    try {
+        QString lookedUp = code;
+        Product global = co_await products.getGlobalProductByBarcode(std::move(lookedUp));
+        product = std::make_shared<Product>(std::move(global));
+    } catch (...) {
+        product.reset();
+    }
+    if (!owner)
+        co_return std::nullopt;
+    co_return product;
+}
