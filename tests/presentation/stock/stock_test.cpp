@@ -394,6 +394,22 @@ protected:
         QTest::keyClicks(target, code);
         QTest::keyClick(target, Qt::Key_Return);
     }
+    // Scans a code no product has and says yes: the product form that opens, or null.
+    QWidget* createFromScan(const QString& code)
+    {
+        scan(code);
+        ConfirmDialog* ask = dialogNamed("createProductDialog");
+        if (!ask)
+            return nullptr;
+        QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+        QWidget* form = nullptr;
+        test::waitUntil([&] {
+            form = window->findChild<QWidget*>(QStringLiteral("productFormDialog"));
+            return form && form->isVisible();
+        });
+        return form && form->isVisible() ? form : nullptr;
+    }
+
     void openLine(int row)
     {
         auto* cart = find<RecordTableView>("stockCart");
@@ -511,15 +527,8 @@ TEST_F(StockAdjustmentTest, AnUnknownCodeOffersToCreateTheProductWhichLandsInThe
     EXPECT_TRUE(stock().items().empty());
 
     // Known to the shared catalogue: the form starts from its product.
-    scan(QStringLiteral("8850002"));
-    ask = dialogNamed("createProductDialog");
-    ASSERT_TRUE(ask);
-    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QWidget* form = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        form = window->findChild<QWidget*>(QStringLiteral("productFormDialog"));
-        return form && form->isVisible();
-    }));
+    QWidget* form = createFromScan(QStringLiteral("8850002"));
+    ASSERT_TRUE(form);
     auto field = [&](const char* name) {
         return form->findChild<TextFieldWidget*>(QString::fromLatin1(name));
     };
@@ -556,15 +565,8 @@ TEST_F(OfflineStockAdjustmentTest, AnUnknownCodeIsCreatedOnTheTerminalAndCounted
 {
     open(false);
     screen()->setFocus(); // not in the search field, which would take the keys
-    scan(QStringLiteral("8850999"));
-    ConfirmDialog* ask = dialogNamed("createProductDialog");
-    ASSERT_TRUE(ask);
-    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QWidget* form = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        form = window->findChild<QWidget*>(QStringLiteral("productFormDialog"));
-        return form && form->isVisible();
-    }));
+    QWidget* form = createFromScan(QStringLiteral("8850999"));
+    ASSERT_TRUE(form);
     auto field = [&](const char* name) {
         return form->findChild<TextFieldWidget*>(QString::fromLatin1(name))->lineEdit();
     };
