@@ -284,6 +284,10 @@ bool DbFilter::matches(const Json& value, const DbRow& at) const
 
 int compareDbValues(const Json* a, const Json* b)
 {
+    // Sort members are mostly texts: they skip the ranking of kinds.
+    if (a && b && a->is_string() && b->is_string())
+        return threeWay(
+            a->get_ref<const std::string&>().compare(b->get_ref<const std::string&>()), 0);
     const int rankA = kindRank(a);
     const int rankB = kindRank(b);
     if (rankA != rankB)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <thread>
 
 #include <simdjson.h>
@@ -647,13 +648,24 @@ std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& t
     return it == texts.end() ? nullptr : &it->second;
 }
 
-std::vector<qint64> unionOf(const std::vector<std::vector<qint64>>& lists)
+// The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
+// collection and the exact look-ups beside it hold a key or two.
+std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
 {
     std::vector<qint64> all;
-    for (const auto& list : lists)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (std::vector<qint64>& list : lists) {
+        if (list.empty())
+            continue;
+        if (all.empty()) {
+            all = std::move(list);
+            continue;
+        }
+        std::vector<qint64> merged;
+        merged.reserve(all.size() + list.size());
+        std::set_union(
+            all.begin(), all.end(), list.begin(), list.end(), std::back_inserter(merged));
+        all = std::move(merged);
+    }
     return all;
 }
 
@@ -710,7 +722,7 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
                 return std::nullopt;
             lists.push_back(std::move(*keys));
         }
-        return unionOf(lists);
+        return unionOf(std::move(lists));
     }
     case DbLookup::Kind::AllOf: {
         // Every part must hold: the shortest list of any part is enough.
