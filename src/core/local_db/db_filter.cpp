@@ -135,7 +135,10 @@ DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> 
 DbFilter DbFilter::ofMember(std::string member, std::function<bool(const Json* actual)> test,
     std::shared_ptr<const DbLookup> lookup)
 {
-    std::vector<std::string> members {member};
+    // A test whose own index narrows the records has little left to decide.
+    std::vector<std::string> members;
+    if (!lookup)
+        members.push_back(member);
     return DbFilter([member = KeptMember(std::move(member)), test = std::move(test)](
                         const Json& v, const DbRow& at) { return test(member.in(v, at)); },
         std::move(lookup), std::move(members));
@@ -201,10 +204,11 @@ DbFilter DbFilter::equals(std::string member, Json expected)
 
 DbFilter DbFilter::notEquals(std::string member, Json value)
 {
+    std::vector<std::string> members {member};
     const DbFilter equal = equals(std::move(member), std::move(value));
     return DbFilter(
         [test = equal.m_test](const Json& v, const DbRow& at) { return !(*test)(v, at); }, nullptr,
-        equal.members());
+        std::move(members));
 }
 
 DbFilter DbFilter::isNull(std::string member)

@@ -77,8 +77,9 @@ public:
     bool matches(const Json& value, const DbRow& at) const;
     // Null when no index can narrow the records the filter may hold for.
     const DbLookup* lookup() const { return m_lookup.get(); }
-    // The members that its tests of single members (equals, isNull...) read; a search index
-    // may keep copies of them.
+    // The members that its tests of single members (notEquals, notNull, equals a value other
+    // than text) read where no index narrows the records for them; a search index may keep
+    // copies of them.
     const std::vector<std::string>& members() const { return *m_members; }
 
 private:

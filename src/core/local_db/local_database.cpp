@@ -751,10 +751,10 @@ bool searchesText(const DbLookup& lookup)
 void LocalDatabase::keepForSearch(
     Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders)
 {
-    for (const std::string& member : filter.members())
-        collection.searchIndex.keepMember(member, collection.records);
+    std::vector<std::string> members = filter.members();
     for (const DbSortOrder& order : orders)
-        collection.searchIndex.keepMember(order.member, collection.records);
+        members.push_back(order.member);
+    collection.searchIndex.keepMembers(members, collection.records);
 }
 
 template <class Visit>

@@ -13,9 +13,8 @@ quint64 nextGeneration()
 
 // The copy of a member that the index keeps: scalars as they are, missing as null, and
 // arrays and objects (rare, and large) left to their record.
-Json keptCopyOf(const Json& value, const std::string& member)
+Json keptCopyOf(const Json* held)
 {
-    const Json* held = dbMember(value, member);
     if (!held)
         return Json();
     if (held->is_array() || held->is_object() || held->is_binary())
@@ -79,15 +78,24 @@ void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& recor
     m_generation = nextGeneration();
 }
 
-void DbSearchIndex::keepMember(const std::string& member, const Records& records)
+void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const Records& records)
 {
-    if (m_members.contains(member))
+    std::vector<std::pair<DbMemberLookup, std::vector<Json>*>> missing;
+    for (const std::string& member : members) {
+        if (m_members.contains(member))
+            continue;
+        keepRows(records);
+        std::vector<Json>& copies = m_members[member];
+        copies.reserve(m_values.size());
+        missing.emplace_back(DbMemberLookup(member), &copies);
+    }
+    if (missing.empty())
         return;
-    keepRows(records);
-    std::vector<Json>& copies = m_members[member];
-    copies.reserve(m_values.size());
-    for (const Json* value : m_values)
-        copies.push_back(keptCopyOf(*value, member));
+    // One pass over the records, each read once for all its members.
+    for (const Json* value : m_values) {
+        for (auto& [member, copies] : missing)
+            copies->push_back(keptCopyOf(member.in(*value)));
+    }
     m_generation = nextGeneration();
 }
 
@@ -147,14 +155,14 @@ void DbSearchIndex::update(qint64 key, const Json* value)
         for (auto& [fields, texts] : m_texts)
             texts[row] = fields.textOf(*value);
         for (auto& [member, copies] : m_members)
-            copies[row] = keptCopyOf(*value, member);
+            copies[row] = keptCopyOf(dbMember(*value, member));
     } else if (value) {
         insertAt(m_keys, row, key);
         insertAt(m_values, row, value);
         for (auto& [fields, texts] : m_texts)
             insertAt(texts, row, fields.textOf(*value));
         for (auto& [member, copies] : m_members)
-            insertAt(copies, row, keptCopyOf(*value, member));
+            insertAt(copies, row, keptCopyOf(dbMember(*value, member)));
     } else if (held) {
         eraseAt(m_keys, row);
         eraseAt(m_values, row);

@@ -37,10 +37,10 @@ public:
     // kept data under it.
     quint64 generation() const { return m_generation; }
 
-    // Keeps the texts of `fields`, or the copies of `member`, from now on, building them from
+    // Keeps the texts of `fields`, or the copies of `members`, from now on, building them from
     // `records` (the collection's records, which stay where they are) unless they are kept.
     void keepTexts(const DbSearchFields& fields, const Records& records);
-    void keepMember(const std::string& member, const Records& records);
+    void keepMembers(const std::vector<std::string>& members, const Records& records);
 
     // The keys, ascending, of the records whose text of `fields` contains `needle`; none when
     // those fields are not kept.
