@@ -43,6 +43,14 @@ protected:
         return *m_client;
     }
 
+    // Returns at once; the database is read on a thread of its own.
+    LocalDatabaseClient& openInBackground()
+    {
+        m_client.reset();
+        m_client = LocalDatabaseClient::openInBackground(m_dir.path());
+        return *m_client;
+    }
+
     void close() { m_client.reset(); }
 
     // The records of a collection as "key:value" texts, in key order.
@@ -225,32 +233,33 @@ TEST_F(LocalDatabaseTest, OpeningRepairsWhatAnInterruptedRunLeftBehind)
                   "\n",
             false},
     };
-    for (const OpenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        close();
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
-            QFile::remove(m_dir.filePath(name));
-        if (!c.file.isNull())
-            writeFile(path(), c.file);
-        if (!c.temp.isNull())
-            writeFile(tempPath(), c.temp);
+    for (const bool background : {false, true})
+        for (const OpenCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (background ? ", opened in the background" : ""));
+            close();
+            for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
+                QFile::remove(m_dir.filePath(name));
+            if (!c.file.isNull())
+                writeFile(path(), c.file);
+            if (!c.temp.isNull())
+                writeFile(tempPath(), c.temp);
 
-        open();
-        EXPECT_EQ(records("products"), c.expected);
-        EXPECT_EQ(fileBytes(), c.bytesAfter);
-        EXPECT_FALSE(QFile::exists(tempPath()));
-        EXPECT_EQ(damagedCopies().size(), c.keepsDamagedCopy ? 1 : 0);
-        if (c.keepsDamagedCopy) {
-            QFile copy(m_dir.filePath(damagedCopies().first()));
-            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-            EXPECT_EQ(copy.readAll(), c.file);
+            background ? openInBackground() : open();
+            EXPECT_EQ(records("products"), c.expected);
+            EXPECT_EQ(fileBytes(), c.bytesAfter);
+            EXPECT_FALSE(QFile::exists(tempPath()));
+            EXPECT_EQ(damagedCopies().size(), c.keepsDamagedCopy ? 1 : 0);
+            if (c.keepsDamagedCopy) {
+                QFile copy(m_dir.filePath(damagedCopies().first()));
+                ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+                EXPECT_EQ(copy.readAll(), c.file);
+            }
+            // The repaired file takes appends on lines of their own.
+            test::await(m_client->collection("products").add(Json {{"n", 9}}));
+            close();
+            open();
+            EXPECT_EQ(records("products").size(), c.expected.size() + 1);
         }
-        // The repaired file takes appends on lines of their own.
-        test::await(m_client->collection("products").add(Json {{"n", 9}}));
-        close();
-        open();
-        EXPECT_EQ(records("products").size(), c.expected.size() + 1);
-    }
 }
 
 TEST_F(LocalDatabaseTest, ACollectionWhoseKeysCannotGrowRefusesNewRecords)
@@ -391,6 +400,51 @@ TEST_F(LocalDatabaseTest, ASecondOpenOfTheSameFolderIsRefusedWhileTheFirstHoldsI
     }
     close();
     EXPECT_NO_THROW(open());
+}
+
+TEST_F(LocalDatabaseTest, CallsMadeWhileTheBackgroundOpeningRunsWaitForIt)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key)
+        file += R"({"key":)" + QByteArray::number(key) + R"(,"store":"orders","value":{"n":)"
+            + QByteArray::number(key) + "}}\n";
+    writeFile(path(), file);
+
+    // A write at once takes the key after the file's last one, and lands after its lines.
+    DbCollection orders = openInBackground().collection("orders");
+    EXPECT_EQ(test::await(orders.add(Json {{"n", 0}})), 3001);
+    EXPECT_EQ(m_client->database().lineCount(), 3002);
+    EXPECT_EQ(test::await(orders.count()), 3001);
+    test::await(m_client->opened());
+    close();
+    EXPECT_EQ(fileBytes(), file + R"({"key":3001,"store":"orders","value":{"n":0}})" + "\n");
+
+    // Closed before anything asked for it: the opening ends first and the lock goes with it.
+    openInBackground();
+    close();
+    EXPECT_EQ(test::await(open().collection("orders").count()), 3001);
+}
+
+TEST_F(LocalDatabaseTest, ABackgroundOpeningThatFailsFailsEveryCall)
+{
+    open();
+    test::await(m_client->collection("orders").add(Json {{"n", 1}}));
+    const QByteArray before = fileBytes();
+    auto second = LocalDatabaseClient::openInBackground(m_dir.path());
+    const auto expectLocked = [](auto call) {
+        try {
+            call();
+            ADD_FAILURE() << "expected the database to be locked";
+        } catch (const LocalDatabaseError& error) {
+            EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Locked);
+        }
+    };
+    expectLocked([&] { test::await(second->opened()); });
+    expectLocked([&] { test::await(second->collection("orders").add(Json {{"n", 2}})); });
+    expectLocked([&] { test::await(second->collection("orders").count()); });
+    second.reset();
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(test::await(m_client->collection("orders").count()), 1);
 }
 
 TEST_F(LocalDatabaseTest, AFileThatCannotBeReadGivesAClearError)

@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLockFile>
+#include <QPromise>
 
 #include "core/local_db/local_database_error.h"
 #include "platform/durable_file.h"
@@ -349,13 +350,48 @@ void requireObjectValue(const Json& value)
 LocalDatabase::LocalDatabase(QString folder) : m_folder(std::move(folder))
 { }
 
-LocalDatabase::~LocalDatabase() = default;
+LocalDatabase::~LocalDatabase()
+{
+    if (m_opening.joinable())
+        m_opening.join();
+}
 
 std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 {
     std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    QPromise<void> opened;
+    database->m_opened = opened.future();
+    opened.start();
     database->load();
+    opened.finish();
     return database;
+}
+
+std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& folder)
+{
+    std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    QPromise<void> opened;
+    database->m_opened = opened.future();
+    opened.start();
+    // Until the thread is joined nothing else touches the database: every call joins it first.
+    database->m_opening = std::thread([db = database.get(), opened = std::move(opened)]() mutable {
+        try {
+            db->load();
+        } catch (...) {
+            db->m_openFailure = std::current_exception();
+            opened.setException(db->m_openFailure);
+        }
+        opened.finish();
+    });
+    return database;
+}
+
+void LocalDatabase::waitUntilOpen() const
+{
+    if (m_opening.joinable())
+        m_opening.join();
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
 }
 
 QString LocalDatabase::filePath() const
@@ -365,10 +401,28 @@ QString LocalDatabase::filePath() const
 
 qint64 LocalDatabase::recordCount() const
 {
+    waitUntilOpen();
+    return heldRecordCount();
+}
+
+qint64 LocalDatabase::heldRecordCount() const
+{
     qint64 count = 0;
     for (const auto& entry : m_collections)
         count += qint64(entry.second.records.size() + entry.second.unread.size());
     return count;
+}
+
+qint64 LocalDatabase::lineCount() const
+{
+    waitUntilOpen();
+    return m_lineCount;
+}
+
+qint64 LocalDatabase::obsoleteCount() const
+{
+    waitUntilOpen();
+    return m_obsoleteCount;
 }
 
 void LocalDatabase::load()
@@ -564,7 +618,7 @@ void LocalDatabase::finishOpening()
     if (noMeta)
         keepDamagedCopy(QStringLiteral("does not start with a meta line; keeping the %1 records "
                                        "that can be read and dropping %2 unreadable lines")
-                            .arg(recordCount())
+                            .arg(heldRecordCount())
                             .arg(m_badLines));
     else if (m_badLines > 0 && !onlyTornTail)
         keepDamagedCopy(QStringLiteral("has %1 unreadable lines").arg(m_badLines));
@@ -590,6 +644,7 @@ bool LocalDatabase::needsCompaction() const
 
 const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
 {
+    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return nullptr;
@@ -599,6 +654,7 @@ const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_vie
 
 LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
 {
+    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         it = m_collections.emplace(std::string(name), Collection()).first;
@@ -761,6 +817,7 @@ template <class Visit>
 void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
     const std::vector<DbSortOrder>& orders) const
 {
+    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -859,6 +916,7 @@ std::vector<DbRecord> recordsOf(const std::vector<DbMatch>& slice)
 
 std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
 {
+    waitUntilOpen();
     // Unsorted, the first records in key order are the slice: the rest need no look.
     const bool sorted = !finder.sortOrders.empty();
     const qint64 enough = !sorted && finder.limit
@@ -871,6 +929,7 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
 
 DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
 {
+    waitUntilOpen();
     DbSlicer slicer(finder.sortOrders);
     collectMatches(name, finder, -1, slicer);
     DbPage page;
@@ -882,6 +941,7 @@ DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) co
 std::optional<DbRecord> LocalDatabase::findFirst(
     std::string_view name, const std::optional<DbFilter>& filter) const
 {
+    waitUntilOpen();
     std::optional<DbRecord> found;
     forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value, auto&&) {
         found = DbRecord {key, value};
@@ -892,6 +952,7 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 
 qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>& filter) const
 {
+    waitUntilOpen();
     if (!filter) {
         // Counting needs no record built.
         const auto it = m_collections.find(name);
@@ -909,6 +970,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
 
 qint64 LocalDatabase::add(std::string_view name, const Json& value)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     qint64 key = 1;
     if (const Collection* collection = collectionOrNull(name)) {
@@ -926,6 +988,7 @@ qint64 LocalDatabase::add(std::string_view name, const Json& value)
 
 qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     std::vector<Change> changes;
     forEachMatch(name, &filter, [&](qint64 key, const Json& stored, auto&&) {
@@ -942,6 +1005,7 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
 
 qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
+    waitUntilOpen();
     std::vector<Change> changes;
     forEachMatch(name, &filter, [&](qint64 key, const Json&, auto&&) {
         changes.push_back({std::string(name), key, std::nullopt});
@@ -954,6 +1018,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 
 qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& value)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     const Collection* collection = collectionOrNull(name);
     if (!collection)
@@ -972,6 +1037,7 @@ qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& v
 
 qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 {
+    waitUntilOpen();
     const Collection* collection = collectionOrNull(name);
     if (!collection || !collection->records.contains(key))
         return 0;
@@ -983,6 +1049,7 @@ qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 
 void LocalDatabase::drop(std::string_view name)
 {
+    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -1084,6 +1151,7 @@ void LocalDatabase::applyChange(Change& change)
 
 void LocalDatabase::syncWritesOf(std::string_view collection)
 {
+    // Opening never reads this set: no need to wait for it.
     m_syncedCollections.emplace(collection);
 }
 

@@ -16,7 +16,9 @@
 // opened. One process at a time owns the file, through a lock file beside it.
 //
 // All calls happen on one thread. Each write runs to its end before it returns, so writes are
-// applied and reach the file in the order in which they were started.
+// applied and reach the file in the order in which they were started. A database opened in the
+// background takes its lock and reads its file on a thread of its own; every call first waits
+// for that thread, so calls see the database exactly as if it had been opened at once.
 //
 // Memory: opening checks every line and keeps the file's text; a collection's records are built
 // from their lines when the collection is first used, so a start that needs only small
@@ -31,11 +33,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
 #include <QFile>
+#include <QFuture>
 #include <QString>
 
 #include "core/json/json.h"
@@ -64,7 +68,16 @@ public:
     // Opens the database file in `folder`, creating folder and file when missing, and reads it
     // into memory. Throws LocalDatabaseError when another process holds it or it cannot be read.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
+    // As open, but returns at once: taking the lock, any repair and the reading run on a thread
+    // of their own. Every call waits for it, and throws its LocalDatabaseError when it failed.
+    static std::unique_ptr<LocalDatabase> openInBackground(const QString& folder);
     ~LocalDatabase();
+
+    // Finished once the opening has ended; holds its LocalDatabaseError when it failed.
+    // Awaiting it does not block the thread.
+    QFuture<void> opening() const { return m_opened; }
+    // Blocks until the opening has ended; throws its LocalDatabaseError when it failed.
+    void waitUntilOpen() const;
 
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -73,8 +86,8 @@ public:
     // Records held, all collections together.
     qint64 recordCount() const;
     // Lines in the file, and how many of them later lines superseded.
-    qint64 lineCount() const { return m_lineCount; }
-    qint64 obsoleteCount() const { return m_obsoleteCount; }
+    qint64 lineCount() const;
+    qint64 obsoleteCount() const;
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
     std::vector<DbRecord> find(std::string_view collection, const DbFinder& finder) const;
@@ -128,11 +141,14 @@ private:
 
     explicit LocalDatabase(QString folder);
 
+    // Runs on the opening thread of a database opened in the background, so it and what it
+    // calls never wait for that thread.
     void load();
     void readLines(std::shared_ptr<const QByteArray> bytes);
     // A record line (with its text) or a deletion line (without) of the file being opened.
     void applyLine(const std::string& store, qint64 key, std::optional<std::string_view> text,
         const std::shared_ptr<const QByteArray>& bytes);
+    qint64 heldRecordCount() const;
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 
@@ -196,4 +212,10 @@ private:
     bool m_needsRewrite = false;
     // After a compaction failed: no new attempt before the file has this many lines.
     qint64 m_nextCompactionAt = 0;
+
+    // A database opened in the background: the thread that opens it, joined by the first call,
+    // and what made the opening fail.
+    QFuture<void> m_opened;
+    mutable std::thread m_opening;
+    std::exception_ptr m_openFailure;
 };
