@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <thread>
 
 #include <simdjson.h>
@@ -735,13 +736,24 @@ std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& t
     return it == texts.end() ? nullptr : &it->second;
 }
 
-std::vector<qint64> unionOf(const std::vector<std::vector<qint64>>& lists)
+// The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
+// collection and the exact look-ups beside it hold a key or two.
+std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
 {
     std::vector<qint64> all;
-    for (const auto& list : lists)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (std::vector<qint64>& list : lists) {
+        if (list.empty())
+            continue;
+        if (all.empty()) {
+            all = std::move(list);
+            continue;
+        }
+        std::vector<qint64> merged;
+        merged.reserve(all.size() + list.size());
+        std::set_union(
+            all.begin(), all.end(), list.begin(), list.end(), std::back_inserter(merged));
+        all = std::move(merged);
+    }
     return all;
 }
 
@@ -788,8 +800,8 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     case DbLookup::Kind::Absent:
         return indexOf(collection, lookup.member).absent;
     case DbLookup::Kind::Contains:
-        collection.searchTexts.keep(lookup.fields, collection.records);
-        return collection.searchTexts.keysContaining(lookup.fields, lookup.needle);
+        collection.searchIndex.keepTexts(lookup.fields, collection.records);
+        return collection.searchIndex.keysContaining(lookup.fields, lookup.needle);
     case DbLookup::Kind::AnyOf: {
         std::vector<std::vector<qint64>> lists;
         for (const DbLookup& part : lookup.parts) {
@@ -798,7 +810,7 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
                 return std::nullopt;
             lists.push_back(std::move(*keys));
         }
-        return unionOf(lists);
+        return unionOf(std::move(lists));
     }
     case DbLookup::Kind::AllOf: {
         // Every part must hold: the shortest list of any part is enough.
@@ -814,8 +826,28 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     return std::nullopt;
 }
 
+namespace {
+
+bool searchesText(const DbLookup& lookup)
+{
+    return lookup.kind == DbLookup::Kind::Contains
+        || std::any_of(lookup.parts.begin(), lookup.parts.end(), searchesText);
+}
+
+} // namespace
+
+void LocalDatabase::keepForSearch(
+    Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders)
+{
+    for (const std::string& member : filter.members())
+        collection.searchIndex.keepMember(member, collection.records);
+    for (const DbSortOrder& order : orders)
+        collection.searchIndex.keepMember(order.member, collection.records);
+}
+
 template <class Visit>
-void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const
+void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
+    const std::vector<DbSortOrder>& orders) const
 {
     waitUntilOpen();
     auto it = m_collections.find(name);
@@ -825,21 +857,49 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     readRecords(collection);
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
-    if (lookup)
+    if (lookup) {
         keys = candidates(collection, *lookup);
+        if (searchesText(*lookup))
+            keepForSearch(collection, *filter, orders);
+    }
+    const DbSearchIndex& index = collection.searchIndex;
+    if (index.hasRows()) {
+        // The index holds a row for every record: the records are reached through it, and only
+        // the tests that its copies cannot answer read them.
+        const auto test = [&](size_t row) {
+            const DbRow at {&index, row};
+            const Json& value = index.valueAt(row);
+            return (filter && !filter->matches(value, at)) || visit(index.keyAt(row), value, at);
+        };
+        if (!keys) {
+            for (size_t row = 0; row < index.rowCount(); ++row) {
+                if (!test(row))
+                    return;
+            }
+            return;
+        }
+        size_t next = 0;
+        for (const qint64 key : *keys) {
+            const std::optional<size_t> row = index.rowOf(key, next);
+            if (!row)
+                continue;
+            next = *row + 1;
+            if (!test(*row))
+                return;
+        }
+        return;
+    }
     if (!keys) {
         for (const auto& [key, value] : collection.records) {
-            if ((!filter || filter->matches(value, key, &collection.searchTexts))
-                && !visit(key, value))
+            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, value, DbRow {}))
                 return;
         }
         return;
     }
     for (const qint64 key : *keys) {
         const auto record = collection.records.find(key);
-        if (record != collection.records.end()
-            && filter->matches(record->second, key, &collection.searchTexts)
-            && !visit(key, record->second))
+        if (record != collection.records.end() && filter->matches(record->second, DbRow {})
+            && !visit(key, record->second, DbRow {}))
             return;
     }
 }
@@ -865,10 +925,12 @@ void LocalDatabase::collectMatches(
     if (enough == 0)
         return;
     forEachMatch(
-        name, finder.filter ? &*finder.filter : nullptr, [&](qint64 key, const Json& value) {
-            slicer.add(key, value);
+        name, finder.filter ? &*finder.filter : nullptr,
+        [&](qint64 key, const Json& value, const DbRow& at) {
+            slicer.add(key, value, at);
             return enough < 0 || slicer.size() < enough;
-        });
+        },
+        finder.sortOrders);
 }
 
 namespace {
@@ -913,7 +975,7 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 {
     waitUntilOpen();
     std::optional<DbRecord> found;
-    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value) {
+    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value, auto&&) {
         found = DbRecord {key, value};
         return false;
     });
@@ -931,7 +993,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
             : qint64(it->second.records.size() + it->second.unread.size());
     }
     qint64 matching = 0;
-    forEachMatch(name, &*filter, [&](qint64, const Json&) {
+    forEachMatch(name, &*filter, [&](qint64, const Json&, auto&&) {
         ++matching;
         return true;
     });
@@ -961,7 +1023,7 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
     waitUntilOpen();
     requireObjectValue(value);
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json& stored) {
+    forEachMatch(name, &filter, [&](qint64 key, const Json& stored, auto&&) {
         Json merged = stored;
         for (auto it = value.begin(); it != value.end(); ++it)
             merged[it.key()] = it.value();
@@ -977,7 +1039,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
     waitUntilOpen();
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json&) {
+    forEachMatch(name, &filter, [&](qint64 key, const Json&, auto&&) {
         changes.push_back({std::string(name), key, std::nullopt});
         return true;
     });
@@ -1098,17 +1160,21 @@ void LocalDatabase::applyChange(Change& change)
     collection.lastKey = std::max(collection.lastKey, change.key);
     const auto stored = collection.records.find(change.key);
     const bool held = stored != collection.records.end();
-    collection.searchTexts.update(change.key, change.value ? &*change.value : nullptr);
     if (held)
         removeFromIndexes(collection, change.key, stored->second);
     if (change.value) {
         addToIndexes(collection, change.key, *change.value);
-        if (held)
+        const Json* value = nullptr;
+        if (held) {
             stored->second = std::move(*change.value);
-        else
-            collection.records.emplace(change.key, std::move(*change.value));
+            value = &stored->second;
+        } else {
+            value = &collection.records.emplace(change.key, std::move(*change.value)).first->second;
+        }
+        collection.searchIndex.update(change.key, value);
     } else if (held) {
         collection.records.erase(stored);
+        collection.searchIndex.update(change.key, nullptr);
     }
     ++m_lineCount;
     if (held)

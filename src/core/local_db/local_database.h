@@ -24,8 +24,8 @@
 // collection's records are built from their lines, read again, when the collection is first
 // used, so a start that needs only small collections never builds the large ones. Look-ups by a
 // text member, or by its absence, use an index of that member, built on the first such look-up and
-// kept up to date by every write; text searches read search texts kept the same way
-// (search_index.h).
+// kept up to date by every write; text searches read search texts, and copies of the members
+// they test and sort by, kept the same way (search_index.h).
 
 #include <map>
 #include <memory>
@@ -134,7 +134,7 @@ private:
         std::map<qint64, LineSpan> unread;
         qint64 lastKey = 0;
         std::map<std::string, MemberIndex, std::less<>> indexes;
-        DbSearchTexts searchTexts;
+        DbSearchIndex searchIndex;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
     struct Change {
@@ -180,10 +180,16 @@ private:
     // index cannot narrow them.
     static std::optional<std::vector<qint64>> candidates(
         Collection& collection, const DbLookup& lookup);
-    // Calls `visit(key, value)` for the records that `filter` (none: every record) holds for,
-    // in ascending key order, while it returns true.
+    // Calls `visit(key, value, row)` for the records that `filter` (none: every record) holds
+    // for, in ascending key order, while it returns true. A text search keeps copies of the
+    // members its filter tests and `orders` sort by (search_index.h); `row` is where a record's
+    // copies are.
     template <class Visit>
-    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const;
+    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
+        const std::vector<DbSortOrder>& orders = {}) const;
+    // Keeps what a text search with `filter` and `orders` reads of every record.
+    static void keepForSearch(
+        Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders);
     // Gives `slicer` the records that `finder`'s filter selects, in ascending key order; once
     // `enough` are found the rest are not looked at (-1: all of them).
     void collectMatches(
