@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 #include <QDir>
@@ -400,6 +401,58 @@ TEST_F(LocalDatabaseTest, ASecondOpenOfTheSameFolderIsRefusedWhileTheFirstHoldsI
     }
     close();
     EXPECT_NO_THROW(open());
+}
+
+// The file is read, and collections are built from it, a few megabytes at a time: lines cross
+// the pieces' edges, one line is longer than a piece, and later lines of a collection supersede
+// lines far before them, between those of another collection.
+TEST_F(LocalDatabaseTest, ALargeFileReadsAsAWhole)
+{
+    QByteArray file = "{\"version\":1}\r\n";
+    std::map<qint64, std::string> products, customers;
+    const auto line = [&](const char* store, qint64 key, const Json* value) {
+        Json entry {{"key", key}, {"store", store}};
+        if (value)
+            entry["value"] = *value;
+        else
+            entry["deleted"] = true;
+        file += json::dump(entry) + "\r\n";
+        auto& records = std::string_view(store) == "products" ? products : customers;
+        if (value)
+            records[key] = std::to_string(key) + ":" + value->dump();
+        else
+            records.erase(key);
+    };
+    const std::string padding(1500, 'x');
+    for (qint64 key = 1; key <= 4000; ++key) {
+        const Json product {{"n", key}, {"p", key == 2000 ? std::string(5'000'000, 'y') : padding}};
+        const Json customer {{"c", key}};
+        line("products", key, &product);
+        line("customers", key, &customer);
+    }
+    for (qint64 key = 1; key <= 4000; key += 7) {
+        const Json product {{"n", -key}};
+        line("products", key, &product);
+        if (key % 11 == 0)
+            line("customers", key, nullptr);
+    }
+    writeFile(path(), file);
+    const auto valuesOf = [](const std::map<qint64, std::string>& records) {
+        std::vector<std::string> values;
+        for (const auto& [key, text] : records)
+            values.push_back(text);
+        return values;
+    };
+
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "opened in the background" : "opened at once");
+        background ? openInBackground() : open();
+        EXPECT_EQ(records("customers"), valuesOf(customers));
+        EXPECT_EQ(records("products"), valuesOf(products));
+        EXPECT_EQ(m_client->database().lineCount(), 1 + 8000 + 572 + 52);
+        close();
+        EXPECT_EQ(fileBytes(), file) << "nothing to repair";
+    }
 }
 
 TEST_F(LocalDatabaseTest, CallsMadeWhileTheBackgroundOpeningRunsWaitForIt)

@@ -23,6 +23,9 @@ namespace {
 
 // Compaction writes its temporary file in pieces of about this size.
 constexpr qsizetype compactionChunkSize = 5'000'000;
+// Opening reads the file, and building a collection reads its lines, in pieces of about this
+// size, so that only one piece of the file's text is in memory at a time.
+constexpr qint64 readPieceSize = 4'000'000;
 
 std::string toUtf8(const QString& text)
 {
@@ -465,37 +468,67 @@ void LocalDatabase::load()
         QFile::remove(tempPath);
     }
 
-    QFile file(path);
-    if (file.exists()) {
+    m_reader.setFileName(path);
+    if (m_reader.exists()) {
         // Files written before their permissions were tightened.
-        file.setPermissions(ownerOnly);
-        if (!file.open(QIODevice::ReadOnly))
+        m_reader.setPermissions(ownerOnly);
+        // Kept open while collections still have lines to build their records from.
+        if (!m_reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             fail(LocalDatabaseError::Kind::Unreadable,
                 QStringLiteral("Cannot open the local database %1: %2")
-                    .arg(path, file.errorString()));
-        // Kept while collections still have lines to build their records from.
-        auto bytes = std::make_shared<const QByteArray>(file.readAll());
-        if (file.error() != QFileDevice::NoError)
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot read the local database %1: %2")
-                    .arg(path, file.errorString()));
-        readLines(std::move(bytes));
+                    .arg(path, m_reader.errorString()));
+        readLines();
+        closeReaderWhenDone();
     }
     finishOpening();
 }
 
-void LocalDatabase::readLines(std::shared_ptr<const QByteArray> bytes)
+void LocalDatabase::readLines()
 {
-    const char* data = bytes->constData();
-    qsizetype size = bytes->size();
-    // An editor may have put a byte-order mark in front of the meta line.
-    if (std::string_view(data, size_t(size)).starts_with(byteOrderMark)) {
-        data += byteOrderMark.size();
-        size -= qsizetype(byteOrderMark.size());
-        m_hadByteOrderMark = true;
+    QByteArray piece;
+    qint64 pieceStart = 0; // where piece[0] lies in the file
+    for (;;) {
+        // The next bytes go behind what is left of the last piece: a line cut off by its end.
+        const qsizetype kept = piece.size();
+        piece.resize(kept + qsizetype(readPieceSize));
+        const qint64 got = m_reader.read(piece.data() + kept, readPieceSize);
+        if (got < 0)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(filePath(), m_reader.errorString()));
+        piece.resize(kept + qsizetype(got));
+        const bool atEnd = got == 0;
+        // An editor may have put a byte-order mark in front of the meta line.
+        if (pieceStart == 0) {
+            if (!atEnd && piece.size() < qsizetype(byteOrderMark.size()))
+                continue;
+            m_hadByteOrderMark = std::string_view(piece.constData(), size_t(piece.size()))
+                                     .starts_with(byteOrderMark);
+        }
+        const qsizetype from
+            = pieceStart == 0 && m_hadByteOrderMark ? qsizetype(byteOrderMark.size()) : 0;
+        // Whole lines only, up to the last line feed, until the end: a carriage return at the
+        // end of a piece may be the first half of a CR LF.
+        qsizetype end = piece.size();
+        if (!atEnd) {
+            const qsizetype lastFeed = piece.lastIndexOf('\n');
+            if (lastFeed < from)
+                continue; // no whole line yet: a longer piece
+            end = lastFeed + 1;
+        }
+        readLinesOf(piece.constData() + from, end - from, pieceStart + from);
+        if (atEnd) {
+            // Earlier pieces all ended with a line feed.
+            m_endsWithNewline = end == from || piece[end - 1] == '\n' || piece[end - 1] == '\r';
+            return;
+        }
+        piece.remove(0, end);
+        pieceStart += end;
     }
-    m_endsWithNewline = size == 0 || data[size - 1] == '\n' || data[size - 1] == '\r';
+}
 
+void LocalDatabase::readLinesOf(const char* data, qsizetype size, qint64 offset)
+{
     std::vector<ReadLine> lines = splitLines(data, size);
     inParallel(lines, classifyRange);
 
@@ -516,78 +549,77 @@ void LocalDatabase::readLines(std::shared_ptr<const QByteArray> bytes)
             m_tornLastLine = !line.terminated;
             break;
         case ReadLine::Kind::Record:
-            applyLine(line.store, line.key, line.text, bytes);
+            applyLine(line.store, line.key,
+                LineSpan {offset + qint64(line.text.data() - data), qint64(line.text.size())});
             break;
         case ReadLine::Kind::Deletion:
-            applyLine(line.store, line.key, std::nullopt, bytes);
+            applyLine(line.store, line.key, std::nullopt);
             break;
         }
     }
 }
 
-void LocalDatabase::applyLine(const std::string& store, qint64 key,
-    std::optional<std::string_view> text, const std::shared_ptr<const QByteArray>& bytes)
+void LocalDatabase::applyLine(const std::string& store, qint64 key, std::optional<LineSpan> line)
 {
     auto it = m_collections.find(store);
     if (it == m_collections.end())
         it = m_collections.emplace(store, Collection()).first;
     Collection& collection = it->second;
     collection.lastKey = std::max(collection.lastKey, key);
-    const bool held = text ? !collection.unread.insert_or_assign(key, *text).second
+    const bool held = line ? !collection.unread.insert_or_assign(key, *line).second
                            : collection.unread.erase(key) > 0;
-    if (text && !collection.text)
-        collection.text = bytes;
     if (held)
         ++m_obsoleteCount;
 }
 
 void LocalDatabase::readRecords(Collection& collection) const
 {
-    if (collection.unread.empty()) {
-        collection.text.reset();
+    if (collection.unread.empty())
         return;
-    }
-    std::vector<ReadLine> lines;
-    lines.reserve(collection.unread.size());
-    for (const auto& [key, text] : collection.unread)
-        lines.emplace_back().text = text;
-    inParallel(lines, parseRange);
-    auto key = collection.unread.begin();
-    for (ReadLine& line : lines) {
-        // The line read as a record line when the file was opened; its text has not changed.
-        if (line.kind == ReadLine::Kind::Record)
-            collection.records.insert_or_assign(key->first, std::move(line.value));
-        ++key;
+    // In file order, a piece of the file at a time.
+    std::vector<std::pair<LineSpan, qint64>> spans;
+    spans.reserve(collection.unread.size());
+    for (const auto& [key, line] : collection.unread)
+        spans.push_back({line, key});
+    std::sort(spans.begin(), spans.end(),
+        [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
+    QByteArray piece;
+    for (size_t first = 0; first < spans.size();) {
+        const qint64 start = spans[first].first.offset;
+        size_t last = first + 1;
+        while (last < spans.size()
+            && spans[last].first.offset + spans[last].first.size - start <= readPieceSize)
+            ++last;
+        const qint64 end = spans[last - 1].first.offset + spans[last - 1].first.size;
+        piece.resize(qsizetype(end - start));
+        if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(filePath(), m_reader.errorString()));
+        std::vector<ReadLine> lines(last - first);
+        for (size_t i = first; i < last; ++i)
+            lines[i - first].text = std::string_view(
+                piece.constData() + (spans[i].first.offset - start), size_t(spans[i].first.size));
+        inParallel(lines, parseRange);
+        for (size_t i = first; i < last; ++i) {
+            // The line read as a record line when the file was opened; the file has only grown
+            // since.
+            ReadLine& line = lines[i - first];
+            if (line.kind == ReadLine::Kind::Record)
+                collection.records.insert_or_assign(spans[i].second, std::move(line.value));
+        }
+        first = last;
     }
     collection.unread.clear();
-    collection.text.reset();
-    releaseReadText();
+    closeReaderWhenDone();
 }
 
-void LocalDatabase::releaseReadText() const
+void LocalDatabase::closeReaderWhenDone() const
 {
-    std::map<const QByteArray*, qint64> stillUsed;
-    for (const auto& [name, collection] : m_collections) {
-        for (const auto& [key, line] : collection.unread)
-            stillUsed[collection.text.get()] += qint64(line.size());
-    }
-    for (auto& [name, collection] : m_collections) {
-        if (!collection.text || stillUsed[collection.text.get()] * 4 >= collection.text->size())
-            continue;
-        qsizetype size = 0;
-        for (const auto& [key, line] : collection.unread)
-            size += qsizetype(line.size());
-        auto own = std::make_shared<QByteArray>();
-        own->reserve(size);
-        for (const auto& [key, line] : collection.unread)
-            own->append(line.data(), qsizetype(line.size()));
-        qsizetype at = 0;
-        for (auto& [key, line] : collection.unread) {
-            line = std::string_view(own->constData() + at, line.size());
-            at += qsizetype(line.size());
-        }
-        collection.text = std::move(own);
-    }
+    const bool done = std::all_of(m_collections.begin(), m_collections.end(),
+        [](const auto& entry) { return entry.second.unread.empty(); });
+    if (done)
+        m_reader.close();
 }
 
 void LocalDatabase::readAllRecords()

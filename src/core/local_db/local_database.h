@@ -20,12 +20,12 @@
 // background takes its lock and reads its file on a thread of its own; every call first waits
 // for that thread, so calls see the database exactly as if it had been opened at once.
 //
-// Memory: opening checks every line and keeps the file's text; a collection's records are built
-// from their lines when the collection is first used, so a start that needs only small
-// collections never builds the large ones. Look-ups by a text member, or by its absence, use an
-// index of that member, built on the first such look-up and kept up to date by every write; text
-// searches read search texts, and copies of the members they test and sort by, kept the same
-// way (search_index.h).
+// Memory: opening checks every line and keeps where each record line lies in the file; a
+// collection's records are built from their lines, read again, when the collection is first
+// used, so a start that needs only small collections never builds the large ones. Look-ups by a
+// text member, or by its absence, use an index of that member, built on the first such look-up and
+// kept up to date by every write; text searches read search texts, and copies of the members
+// they test and sort by, kept the same way (search_index.h).
 
 #include <map>
 #include <memory>
@@ -123,11 +123,15 @@ private:
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
     };
+    // Where a line lies in the file, without its line end.
+    struct LineSpan {
+        qint64 offset = 0;
+        qint64 size = 0;
+    };
     struct Collection {
         std::map<qint64, Json> records;
-        // Record lines read at open whose records are not built yet, pointing into `text`.
-        std::map<qint64, std::string_view> unread;
-        std::shared_ptr<const QByteArray> text;
+        // Record lines read at open whose records are not built yet.
+        std::map<qint64, LineSpan> unread;
         qint64 lastKey = 0;
         std::map<std::string, MemberIndex, std::less<>> indexes;
         DbSearchIndex searchIndex;
@@ -144,10 +148,12 @@ private:
     // Runs on the opening thread of a database opened in the background, so it and what it
     // calls never wait for that thread.
     void load();
-    void readLines(std::shared_ptr<const QByteArray> bytes);
-    // A record line (with its text) or a deletion line (without) of the file being opened.
-    void applyLine(const std::string& store, qint64 key, std::optional<std::string_view> text,
-        const std::shared_ptr<const QByteArray>& bytes);
+    // Reads the lines of the file being opened, a piece at a time.
+    void readLines();
+    // The whole lines in `data`, which lies at `offset` in the file.
+    void readLinesOf(const char* data, qsizetype size, qint64 offset);
+    // A record line (where it lies) or a deletion line (nothing) of the file being opened.
+    void applyLine(const std::string& store, qint64 key, std::optional<LineSpan> line);
     qint64 heldRecordCount() const;
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
@@ -164,9 +170,8 @@ private:
     // Builds the records of the lines not read yet.
     void readRecords(Collection& collection) const;
     void readAllRecords();
-    // Once most of the file's text belongs to collections already read, copies the lines of
-    // the others out of it, so that the text can go.
-    void releaseReadText() const;
+    // Once every collection is built, the file is no longer read.
+    void closeReaderWhenDone() const;
 
     static MemberIndex& indexOf(Collection& collection, std::string_view member);
     static void addToIndexes(Collection& collection, qint64 key, const Json& value);
@@ -195,6 +200,10 @@ private:
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    // The file as opened, from which collections not built yet read their lines; the file only
+    // grows while it is open (a compaction builds every collection first).
+    mutable QFile m_reader;
+    // Appends.
     QFile m_file;
     // Mutable: reads build a collection's records and indexes on first use.
     mutable std::map<std::string, Collection, std::less<>> m_collections;
