@@ -31,3 +31,14 @@ function(pos_glob_sources out)
     endforeach()
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# Compiles a target's files in batches of `batch` (POS_UNITY_BUILD): files of one target share
+# heavy headers (Qt, QCoro, the JSON value type), which a batch parses and instantiates once.
+# Helpers local to a file must therefore have names of their own within the target.
+function(pos_unity_build target batch)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${POS_UNITY_BUILD}
+                                               UNITY_BUILD_BATCH_SIZE ${batch})
+    # In a batch every file is an included file, so GCC would warn about each class that holds a
+    # type from a file's anonymous namespace; that is where such types belong.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
