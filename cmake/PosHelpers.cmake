@@ -22,16 +22,6 @@ elseif(POS_SANITIZE)
     target_link_options(pos_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Collects the sources of one layer: every .cpp and .h below the given folders.
-function(pos_glob_sources out)
-    set(files)
-    foreach(dir IN LISTS ARGN)
-        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-        list(APPEND files ${found})
-    endforeach()
-    set(${out} ${files} PARENT_SCOPE)
-endfunction()
-
 # Compiles a target's files in batches of `batch` (POS_UNITY_BUILD): files of one target share
 # heavy headers (Qt, QCoro, the JSON value type), which a batch parses and instantiates once.
 # Helpers local to a file must therefore have names of their own within the target.
