@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <httplib.h>
+
 #include "core/http/api_client.h"
 #include "core/http/event_bus.h"
 #include "data/network/interceptors/auth_interceptor.h"
@@ -265,6 +267,37 @@ TEST_F(ApiClientTest, MalformedJsonArrivesAsTextForTheReaderToRefuse)
     const ApiResponse response = test::await(client.get(client.url(QStringLiteral("/products"))));
     EXPECT_TRUE(response.body.is_string());
     EXPECT_EQ(response.bodyText(), QStringLiteral("{\"data\": ["));
+}
+
+// The back end compresses its JSON as web servers do: the client asks for brotli and reads the
+// page it carries.
+TEST_F(ApiClientTest, CompressedAnswersAreReadAsTheJsonTheyCarry)
+{
+    backend.setRequireAuth(false);
+    wiring.storeId = 3;
+    for (int i = 1; i <= 100; ++i)
+        backend.add(3, "customers", Json {{"name", "Customer " + std::to_string(i)}});
+    const ApiResponse response
+        = test::await(client.get(client.url(QStringLiteral("/customers?per_page=100"))));
+    EXPECT_NE(backend.lastRequest()->header("Accept-Encoding").value_or("").find("br"),
+        std::string::npos);
+    ASSERT_EQ(response.body["data"].size(), 100u);
+    EXPECT_EQ(response.body["data"][99]["name"], "Customer 100");
+
+    httplib::Client raw("127.0.0.1", backend.port());
+    raw.set_decompress(false);
+    const std::vector<std::pair<std::string, std::string>> cases
+        = {{"gzip, deflate, br", "br"}, {"gzip, deflate", "gzip"}, {"", ""}};
+    for (const auto& [accepted, encoding] : cases) {
+        const auto answer = raw.Get(
+            "/api/customers?per_page=100", {{"Accept-Encoding", accepted}, {"X-Store-ID", "3"}});
+        ASSERT_TRUE(answer) << accepted;
+        EXPECT_EQ(answer->get_header_value("Content-Encoding"), encoding) << accepted;
+        if (encoding.empty())
+            EXPECT_EQ(Json::parse(answer->body)["data"].size(), 100u);
+        else
+            EXPECT_LT(answer->body.size(), 2000u) << accepted;
+    }
 }
 
 TEST(ApiClientFailures, ClosedPortIsAConnectionError)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <thread>
 
 #include <simdjson.h>
@@ -13,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLockFile>
+#include <QPromise>
 
 #include "core/local_db/local_database_error.h"
 #include "platform/durable_file.h"
@@ -348,13 +350,48 @@ void requireObjectValue(const Json& value)
 LocalDatabase::LocalDatabase(QString folder) : m_folder(std::move(folder))
 { }
 
-LocalDatabase::~LocalDatabase() = default;
+LocalDatabase::~LocalDatabase()
+{
+    if (m_opening.joinable())
+        m_opening.join();
+}
 
 std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 {
     std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    QPromise<void> opened;
+    database->m_opened = opened.future();
+    opened.start();
     database->load();
+    opened.finish();
     return database;
+}
+
+std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& folder)
+{
+    std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    QPromise<void> opened;
+    database->m_opened = opened.future();
+    opened.start();
+    // Until the thread is joined nothing else touches the database: every call joins it first.
+    database->m_opening = std::thread([db = database.get(), opened = std::move(opened)]() mutable {
+        try {
+            db->load();
+        } catch (...) {
+            db->m_openFailure = std::current_exception();
+            opened.setException(db->m_openFailure);
+        }
+        opened.finish();
+    });
+    return database;
+}
+
+void LocalDatabase::waitUntilOpen() const
+{
+    if (m_opening.joinable())
+        m_opening.join();
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
 }
 
 QString LocalDatabase::filePath() const
@@ -364,10 +401,28 @@ QString LocalDatabase::filePath() const
 
 qint64 LocalDatabase::recordCount() const
 {
+    waitUntilOpen();
+    return heldRecordCount();
+}
+
+qint64 LocalDatabase::heldRecordCount() const
+{
     qint64 count = 0;
     for (const auto& entry : m_collections)
         count += qint64(entry.second.records.size() + entry.second.unread.size());
     return count;
+}
+
+qint64 LocalDatabase::lineCount() const
+{
+    waitUntilOpen();
+    return m_lineCount;
+}
+
+qint64 LocalDatabase::obsoleteCount() const
+{
+    waitUntilOpen();
+    return m_obsoleteCount;
 }
 
 void LocalDatabase::load()
@@ -563,7 +618,7 @@ void LocalDatabase::finishOpening()
     if (noMeta)
         keepDamagedCopy(QStringLiteral("does not start with a meta line; keeping the %1 records "
                                        "that can be read and dropping %2 unreadable lines")
-                            .arg(recordCount())
+                            .arg(heldRecordCount())
                             .arg(m_badLines));
     else if (m_badLines > 0 && !onlyTornTail)
         keepDamagedCopy(QStringLiteral("has %1 unreadable lines").arg(m_badLines));
@@ -589,6 +644,7 @@ bool LocalDatabase::needsCompaction() const
 
 const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
 {
+    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return nullptr;
@@ -598,6 +654,7 @@ const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_vie
 
 LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
 {
+    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         it = m_collections.emplace(std::string(name), Collection()).first;
@@ -647,13 +704,24 @@ std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& t
     return it == texts.end() ? nullptr : &it->second;
 }
 
-std::vector<qint64> unionOf(const std::vector<std::vector<qint64>>& lists)
+// The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
+// collection and the exact look-ups beside it hold a key or two.
+std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
 {
     std::vector<qint64> all;
-    for (const auto& list : lists)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (std::vector<qint64>& list : lists) {
+        if (list.empty())
+            continue;
+        if (all.empty()) {
+            all = std::move(list);
+            continue;
+        }
+        std::vector<qint64> merged;
+        merged.reserve(all.size() + list.size());
+        std::set_union(
+            all.begin(), all.end(), list.begin(), list.end(), std::back_inserter(merged));
+        all = std::move(merged);
+    }
     return all;
 }
 
@@ -700,8 +768,8 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     case DbLookup::Kind::Absent:
         return indexOf(collection, lookup.member).absent;
     case DbLookup::Kind::Contains:
-        collection.searchTexts.keep(lookup.fields, collection.records);
-        return collection.searchTexts.keysContaining(lookup.fields, lookup.needle);
+        collection.searchIndex.keepTexts(lookup.fields, collection.records);
+        return collection.searchIndex.keysContaining(lookup.fields, lookup.needle);
     case DbLookup::Kind::AnyOf: {
         std::vector<std::vector<qint64>> lists;
         for (const DbLookup& part : lookup.parts) {
@@ -710,7 +778,7 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
                 return std::nullopt;
             lists.push_back(std::move(*keys));
         }
-        return unionOf(lists);
+        return unionOf(std::move(lists));
     }
     case DbLookup::Kind::AllOf: {
         // Every part must hold: the shortest list of any part is enough.
@@ -726,9 +794,30 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     return std::nullopt;
 }
 
-template <class Visit>
-void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const
+namespace {
+
+bool searchesText(const DbLookup& lookup)
 {
+    return lookup.kind == DbLookup::Kind::Contains
+        || std::any_of(lookup.parts.begin(), lookup.parts.end(), searchesText);
+}
+
+} // namespace
+
+void LocalDatabase::keepForSearch(
+    Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders)
+{
+    for (const std::string& member : filter.members())
+        collection.searchIndex.keepMember(member, collection.records);
+    for (const DbSortOrder& order : orders)
+        collection.searchIndex.keepMember(order.member, collection.records);
+}
+
+template <class Visit>
+void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
+    const std::vector<DbSortOrder>& orders) const
+{
+    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -736,21 +825,49 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     readRecords(collection);
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
-    if (lookup)
+    if (lookup) {
         keys = candidates(collection, *lookup);
+        if (searchesText(*lookup))
+            keepForSearch(collection, *filter, orders);
+    }
+    const DbSearchIndex& index = collection.searchIndex;
+    if (index.hasRows()) {
+        // The index holds a row for every record: the records are reached through it, and only
+        // the tests that its copies cannot answer read them.
+        const auto test = [&](size_t row) {
+            const DbRow at {&index, row};
+            const Json& value = index.valueAt(row);
+            return (filter && !filter->matches(value, at)) || visit(index.keyAt(row), value, at);
+        };
+        if (!keys) {
+            for (size_t row = 0; row < index.rowCount(); ++row) {
+                if (!test(row))
+                    return;
+            }
+            return;
+        }
+        size_t next = 0;
+        for (const qint64 key : *keys) {
+            const std::optional<size_t> row = index.rowOf(key, next);
+            if (!row)
+                continue;
+            next = *row + 1;
+            if (!test(*row))
+                return;
+        }
+        return;
+    }
     if (!keys) {
         for (const auto& [key, value] : collection.records) {
-            if ((!filter || filter->matches(value, key, &collection.searchTexts))
-                && !visit(key, value))
+            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, value, DbRow {}))
                 return;
         }
         return;
     }
     for (const qint64 key : *keys) {
         const auto record = collection.records.find(key);
-        if (record != collection.records.end()
-            && filter->matches(record->second, key, &collection.searchTexts)
-            && !visit(key, record->second))
+        if (record != collection.records.end() && filter->matches(record->second, DbRow {})
+            && !visit(key, record->second, DbRow {}))
             return;
     }
 }
@@ -776,10 +893,12 @@ void LocalDatabase::collectMatches(
     if (enough == 0)
         return;
     forEachMatch(
-        name, finder.filter ? &*finder.filter : nullptr, [&](qint64 key, const Json& value) {
-            slicer.add(key, value);
+        name, finder.filter ? &*finder.filter : nullptr,
+        [&](qint64 key, const Json& value, const DbRow& at) {
+            slicer.add(key, value, at);
             return enough < 0 || slicer.size() < enough;
-        });
+        },
+        finder.sortOrders);
 }
 
 namespace {
@@ -797,6 +916,7 @@ std::vector<DbRecord> recordsOf(const std::vector<DbMatch>& slice)
 
 std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
 {
+    waitUntilOpen();
     // Unsorted, the first records in key order are the slice: the rest need no look.
     const bool sorted = !finder.sortOrders.empty();
     const qint64 enough = !sorted && finder.limit
@@ -809,6 +929,7 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
 
 DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
 {
+    waitUntilOpen();
     DbSlicer slicer(finder.sortOrders);
     collectMatches(name, finder, -1, slicer);
     DbPage page;
@@ -820,8 +941,9 @@ DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) co
 std::optional<DbRecord> LocalDatabase::findFirst(
     std::string_view name, const std::optional<DbFilter>& filter) const
 {
+    waitUntilOpen();
     std::optional<DbRecord> found;
-    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value) {
+    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value, auto&&) {
         found = DbRecord {key, value};
         return false;
     });
@@ -830,6 +952,7 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 
 qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>& filter) const
 {
+    waitUntilOpen();
     if (!filter) {
         // Counting needs no record built.
         const auto it = m_collections.find(name);
@@ -838,7 +961,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
             : qint64(it->second.records.size() + it->second.unread.size());
     }
     qint64 matching = 0;
-    forEachMatch(name, &*filter, [&](qint64, const Json&) {
+    forEachMatch(name, &*filter, [&](qint64, const Json&, auto&&) {
         ++matching;
         return true;
     });
@@ -847,6 +970,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
 
 qint64 LocalDatabase::add(std::string_view name, const Json& value)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     qint64 key = 1;
     if (const Collection* collection = collectionOrNull(name)) {
@@ -864,9 +988,10 @@ qint64 LocalDatabase::add(std::string_view name, const Json& value)
 
 qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json& stored) {
+    forEachMatch(name, &filter, [&](qint64 key, const Json& stored, auto&&) {
         Json merged = stored;
         for (auto it = value.begin(); it != value.end(); ++it)
             merged[it.key()] = it.value();
@@ -880,8 +1005,9 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
 
 qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
+    waitUntilOpen();
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json&) {
+    forEachMatch(name, &filter, [&](qint64 key, const Json&, auto&&) {
         changes.push_back({std::string(name), key, std::nullopt});
         return true;
     });
@@ -892,6 +1018,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 
 qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& value)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     const Collection* collection = collectionOrNull(name);
     if (!collection)
@@ -910,6 +1037,7 @@ qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& v
 
 qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 {
+    waitUntilOpen();
     const Collection* collection = collectionOrNull(name);
     if (!collection || !collection->records.contains(key))
         return 0;
@@ -921,6 +1049,7 @@ qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 
 void LocalDatabase::drop(std::string_view name)
 {
+    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -999,17 +1128,21 @@ void LocalDatabase::applyChange(Change& change)
     collection.lastKey = std::max(collection.lastKey, change.key);
     const auto stored = collection.records.find(change.key);
     const bool held = stored != collection.records.end();
-    collection.searchTexts.update(change.key, change.value ? &*change.value : nullptr);
     if (held)
         removeFromIndexes(collection, change.key, stored->second);
     if (change.value) {
         addToIndexes(collection, change.key, *change.value);
-        if (held)
+        const Json* value = nullptr;
+        if (held) {
             stored->second = std::move(*change.value);
-        else
-            collection.records.emplace(change.key, std::move(*change.value));
+            value = &stored->second;
+        } else {
+            value = &collection.records.emplace(change.key, std::move(*change.value)).first->second;
+        }
+        collection.searchIndex.update(change.key, value);
     } else if (held) {
         collection.records.erase(stored);
+        collection.searchIndex.update(change.key, nullptr);
     }
     ++m_lineCount;
     if (held)
@@ -1018,6 +1151,7 @@ void LocalDatabase::applyChange(Change& change)
 
 void LocalDatabase::syncWritesOf(std::string_view collection)
 {
+    // Opening never reads this set: no need to wait for it.
     m_syncedCollections.emplace(collection);
 }
 

@@ -16,13 +16,16 @@
 // opened. One process at a time owns the file, through a lock file beside it.
 //
 // All calls happen on one thread. Each write runs to its end before it returns, so writes are
-// applied and reach the file in the order in which they were started.
+// applied and reach the file in the order in which they were started. A database opened in the
+// background takes its lock and reads its file on a thread of its own; every call first waits
+// for that thread, so calls see the database exactly as if it had been opened at once.
 //
 // Memory: opening checks every line and keeps the file's text; a collection's records are built
 // from their lines when the collection is first used, so a start that needs only small
 // collections never builds the large ones. Look-ups by a text member, or by its absence, use an
 // index of that member, built on the first such look-up and kept up to date by every write; text
-// searches read search texts kept the same way (search_index.h).
+// searches read search texts, and copies of the members they test and sort by, kept the same
+// way (search_index.h).
 
 #include <map>
 #include <memory>
@@ -30,11 +33,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
 #include <QFile>
+#include <QFuture>
 #include <QString>
 
 #include "core/json/json.h"
@@ -63,7 +68,16 @@ public:
     // Opens the database file in `folder`, creating folder and file when missing, and reads it
     // into memory. Throws LocalDatabaseError when another process holds it or it cannot be read.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
+    // As open, but returns at once: taking the lock, any repair and the reading run on a thread
+    // of their own. Every call waits for it, and throws its LocalDatabaseError when it failed.
+    static std::unique_ptr<LocalDatabase> openInBackground(const QString& folder);
     ~LocalDatabase();
+
+    // Finished once the opening has ended; holds its LocalDatabaseError when it failed.
+    // Awaiting it does not block the thread.
+    QFuture<void> opening() const { return m_opened; }
+    // Blocks until the opening has ended; throws its LocalDatabaseError when it failed.
+    void waitUntilOpen() const;
 
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -72,8 +86,8 @@ public:
     // Records held, all collections together.
     qint64 recordCount() const;
     // Lines in the file, and how many of them later lines superseded.
-    qint64 lineCount() const { return m_lineCount; }
-    qint64 obsoleteCount() const { return m_obsoleteCount; }
+    qint64 lineCount() const;
+    qint64 obsoleteCount() const;
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
     std::vector<DbRecord> find(std::string_view collection, const DbFinder& finder) const;
@@ -116,7 +130,7 @@ private:
         std::shared_ptr<const QByteArray> text;
         qint64 lastKey = 0;
         std::map<std::string, MemberIndex, std::less<>> indexes;
-        DbSearchTexts searchTexts;
+        DbSearchIndex searchIndex;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
     struct Change {
@@ -127,11 +141,14 @@ private:
 
     explicit LocalDatabase(QString folder);
 
+    // Runs on the opening thread of a database opened in the background, so it and what it
+    // calls never wait for that thread.
     void load();
     void readLines(std::shared_ptr<const QByteArray> bytes);
     // A record line (with its text) or a deletion line (without) of the file being opened.
     void applyLine(const std::string& store, qint64 key, std::optional<std::string_view> text,
         const std::shared_ptr<const QByteArray>& bytes);
+    qint64 heldRecordCount() const;
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 
@@ -158,10 +175,16 @@ private:
     // index cannot narrow them.
     static std::optional<std::vector<qint64>> candidates(
         Collection& collection, const DbLookup& lookup);
-    // Calls `visit(key, value)` for the records that `filter` (none: every record) holds for,
-    // in ascending key order, while it returns true.
+    // Calls `visit(key, value, row)` for the records that `filter` (none: every record) holds
+    // for, in ascending key order, while it returns true. A text search keeps copies of the
+    // members its filter tests and `orders` sort by (search_index.h); `row` is where a record's
+    // copies are.
     template <class Visit>
-    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const;
+    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
+        const std::vector<DbSortOrder>& orders = {}) const;
+    // Keeps what a text search with `filter` and `orders` reads of every record.
+    static void keepForSearch(
+        Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders);
     // Gives `slicer` the records that `finder`'s filter selects, in ascending key order; once
     // `enough` are found the rest are not looked at (-1: all of them).
     void collectMatches(
@@ -189,4 +212,10 @@ private:
     bool m_needsRewrite = false;
     // After a compaction failed: no new attempt before the file has this many lines.
     qint64 m_nextCompactionAt = 0;
+
+    // A database opened in the background: the thread that opens it, joined by the first call,
+    // and what made the opening fail.
+    QFuture<void> m_opened;
+    mutable std::thread m_opening;
+    std::exception_ptr m_openFailure;
 };

@@ -27,16 +27,17 @@ bool success(const ApiResponse& response)
     return *value;
 }
 
-Json withServerCount(const ApiResponse& response)
+Json withServerCount(ApiResponse&& response)
 {
-    Json copy = object(response);
-    const Json* meta = json::member(copy, "meta");
+    Json body = std::move(response.body);
+    json::requireObject(body, "body");
+    const Json* meta = json::member(body, "meta");
     if (!meta)
         throw json::JsonReadError("meta", "object");
     json::requireObject(*meta, "meta");
     const Json* total = json::member(*meta, "total");
-    copy["server_count"] = total ? *total : Json();
-    return copy;
+    body["server_count"] = total ? *total : Json();
+    return body;
 }
 
 } // namespace apiAnswer

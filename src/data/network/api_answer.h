@@ -56,8 +56,9 @@ template <class R> std::vector<R> dataList(const ApiResponse& response)
     return json::readList<R>(object(response), "data").value_or(std::vector<R>());
 }
 
-// The body with "server_count" set from "meta"."total"; fails without "meta".
-Json withServerCount(const ApiResponse& response);
+// The body with "server_count" set from "meta"."total"; fails without "meta". Takes the
+// answer's body over instead of copying it: a page of a catalogue is large.
+Json withServerCount(ApiResponse&& response);
 
 } // namespace apiAnswer
 

@@ -7,9 +7,9 @@ namespace test {
 void customerRoutes(FakeBackend::Impl& impl)
 {
     route(impl, "GET", "/api/customers", [](Call& call) {
-        reply(call, paged(call, filtered(call.list("customers"), [&](const Json& c) {
-            return matchesSearch(c, call.query("search"));
-        })));
+        const std::vector<const Json*> customers = matching(call.list("customers"),
+            [&](const Json& c) { return matchesSearch(c, call.query("search")); });
+        reply(call, paged(call, qint64(customers.size()), [&](size_t i) { return *customers[i]; }));
     });
     route(impl, "POST", "/api/customers", [](Call& call) {
         reply(call, Json {{"data", accept(call, call.body, "customers")}});

@@ -26,19 +26,19 @@ void productRoutes(FakeBackend::Impl& impl)
         const auto type = call.queryInt("product_type");
         const auto status = call.queryInt("status");
         const bool low = call.query("low_quantity") == "true" || call.query("low_quantity") == "1";
-        std::vector<Json> products;
-        for (const Json& p : call.list("products")) {
-            if (!matchesSearch(p, call.query("search")))
-                continue;
-            if ((categoryId && integer(p, "category_id") != categoryId)
-                || (type && integer(p, "type") != type)
-                || (status && integer(p, "status") != status))
-                continue;
-            if (low && number(p, "quantity") > number(p, "notify_quantity"))
-                continue;
-            products.push_back(withCategory(call, p));
-        }
-        reply(call, paged(call, products));
+        const std::vector<const Json*> products
+            = matching(call.list("products"), [&](const Json& p) {
+                  if (!matchesSearch(p, call.query("search")))
+                      return false;
+                  if ((categoryId && integer(p, "category_id") != categoryId)
+                      || (type && integer(p, "type") != type)
+                      || (status && integer(p, "status") != status))
+                      return false;
+                  return !low || number(p, "quantity") <= number(p, "notify_quantity");
+              });
+        reply(call, paged(call, qint64(products.size()), [&](size_t i) {
+            return withCategory(call, *products[i]);
+        }));
     });
     route(impl, "GET", "/api/products/get-global-by-barcode", [](Call& call) {
         const std::string barcode = call.query("barcode");

@@ -136,17 +136,16 @@ bool removeFrom(std::vector<Json>& list, qint64 id)
 }
 
 // One page of items in the back end's envelope.
-Json paged(
-    Call& call, const std::vector<Json>& items, qint64 defaultPerPage, const char* perPageKey)
+Json paged(Call& call, qint64 total, const std::function<Json(size_t)>& item, qint64 defaultPerPage,
+    const char* perPageKey)
 {
     const qint64 perPage = std::max<qint64>(1, call.queryInt(perPageKey).value_or(defaultPerPage));
-    const qint64 total = qint64(items.size());
     const qint64 lastPage = std::max<qint64>(1, (total + perPage - 1) / perPage);
     const qint64 page = std::clamp<qint64>(call.queryInt("page").value_or(1), 1, lastPage + 1);
     Json data = Json::array();
     const qint64 from = (page - 1) * perPage;
     for (qint64 i = from; i < std::min(total, from + perPage); ++i)
-        data.push_back(items[size_t(i)]);
+        data.push_back(item(size_t(i)));
     const std::string path = call.baseUrl() + call.req.path;
     const auto pageUrl = [&](qint64 n) { return Json(path + "?page=" + std::to_string(n)); };
     Json links = {{"first", pageUrl(1)}, {"last", pageUrl(lastPage)},
@@ -158,11 +157,30 @@ Json paged(
     return Json {{"data", data}, {"links", links}, {"meta", meta}};
 }
 
+Json paged(
+    Call& call, const std::vector<Json>& items, qint64 defaultPerPage, const char* perPageKey)
+{
+    return paged(
+        call, qint64(items.size()), [&items](size_t i) { return items[i]; }, defaultPerPage,
+        perPageKey);
+}
+
 std::vector<Json> filtered(
     const std::vector<Json>& list, const std::function<bool(const Json&)>& keep)
 {
     std::vector<Json> out;
     std::copy_if(list.begin(), list.end(), std::back_inserter(out), keep);
+    return out;
+}
+
+std::vector<const Json*> matching(
+    const std::vector<Json>& list, const std::function<bool(const Json&)>& keep)
+{
+    std::vector<const Json*> out;
+    for (const Json& record : list) {
+        if (keep(record))
+            out.push_back(&record);
+    }
     return out;
 }
 

@@ -259,6 +259,8 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
         std::unique_lock lock(impl.state.mutex);
         answer(req, res, lock);
         waitAtGate(impl, lock, req);
+        lock.unlock();
+        compressJsonAnswer(req, res);
     };
     const std::string m = method;
     if (m == "GET")

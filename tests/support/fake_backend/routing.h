@@ -43,6 +43,9 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
     bool needsAuth = true);
 
 void reply(httplib::Response& res, int status, const Json& body);
+// Compresses a JSON answer for a client that accepts brotli, at a web server's on-the-fly level
+// (answer_encoding.cpp).
+void compressJsonAnswer(const httplib::Request& req, httplib::Response& res);
 void reply(Call& call, const Json& body, int status = 200);
 void fail(Call& call, int status, const std::string& message);
 
@@ -67,10 +70,16 @@ Json mergeInto(Json& stored, const Json& changes);
 bool removeFrom(std::vector<Json>& list, qint64 id);
 std::vector<Json> filtered(
     const std::vector<Json>& list, const std::function<bool(const Json&)>& keep);
+// The records `keep` accepts, not copied: a long list is paged without copying every record.
+std::vector<const Json*> matching(
+    const std::vector<Json>& list, const std::function<bool(const Json&)>& keep);
 
 // One page of items in the back end's envelope ("page" and `perPageKey` from the query).
 Json paged(Call& call, const std::vector<Json>& items, qint64 defaultPerPage = 20,
     const char* perPageKey = "per_page");
+// The same of `total` items, of which only the page's are made, by `item`.
+Json paged(Call& call, qint64 total, const std::function<Json(size_t)>& item,
+    qint64 defaultPerPage = 20, const char* perPageKey = "per_page");
 
 // The day ("yyyy-MM-dd") of a "yyyy-MM-dd HH:mm:ss" text or of a "dd/MM/yyyy" text.
 std::string dayOf(const std::string& dateTime);

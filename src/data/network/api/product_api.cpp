@@ -8,8 +8,9 @@ QCoro::Task<ProductsResponse> ProductApi::getProducts(GetProductsParams params)
 {
     const QString address = m_client.url(QStringLiteral("/products"));
     const auto query = params.toQuery();
-    const ApiResponse r = co_await m_client.get(address, query);
-    co_return ProductsResponse::fromJson(apiAnswer::withServerCount(r));
+    ApiResponse r = co_await m_client.get(address, query);
+    ProductsResponse page = ProductsResponse::fromJson(apiAnswer::withServerCount(std::move(r)));
+    co_return page;
 }
 
 QCoro::Task<Product> ProductApi::getProduct(qint64 id)
