@@ -13,6 +13,8 @@
 
 #include "core/async/detach.h"
 #include "core/local_db/local_database_client.h"
+#include "data/local/product_data_source.h"
+#include "data/repositories/local_search.h"
 #include "fixtures.h"
 #include "order_store_graph.h"
 #include "presentation/order/store/order_store.h"
@@ -114,6 +116,35 @@ void BM_SaleSearchNarrowing(benchmark::State& state)
     typeOneCharacter(state, QStringLiteral("product 1234"), QStringLiteral("product 12345"), 1);
 }
 BENCHMARK(BM_SaleSearchNarrowing)->Unit(benchmark::kMillisecond);
+
+// The first search after the program opened its database: the search's texts and the members
+// its filter and order read are kept from then on, so this one keystroke also builds them for
+// every product. The catalogue is read before (the screen's first load).
+void BM_SaleSearchFirstSearchAfterOpening(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    bench::writeDatabase(folder.path(), {.products = productCount});
+    GetProductsParams params;
+    params.search = QStringLiteral("p");
+    params.status = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto database = QCoro::waitFor(LocalDatabaseClient::provideDatabase(folder.path()));
+        ProductDataSource source(*database);
+        QCoro::waitFor(source.filterWithPaginate(local_search::productFilters({}), 1));
+        state.ResumeTiming();
+        const ProductsResponse page
+            = QCoro::waitFor(source.filterWithPaginate(local_search::productFilters(params), 1));
+        state.PauseTiming();
+        if (!page.data || page.data->size() != 50) {
+            state.SkipWithError("the search does not give a page");
+            break;
+        }
+        database.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaleSearchFirstSearchAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -22,12 +22,13 @@ elseif(POS_SANITIZE)
     target_link_options(pos_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Collects the sources of one layer: every .cpp and .h below the given folders.
-function(pos_glob_sources out)
-    set(files)
-    foreach(dir IN LISTS ARGN)
-        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-        list(APPEND files ${found})
-    endforeach()
-    set(${out} ${files} PARENT_SCOPE)
+# Compiles a target's files in batches of `batch` (POS_UNITY_BUILD): files of one target share
+# heavy headers (Qt, QCoro, the JSON value type), which a batch parses and instantiates once.
+# Helpers local to a file must therefore have names of their own within the target.
+function(pos_unity_build target batch)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${POS_UNITY_BUILD}
+                                               UNITY_BUILD_BATCH_SIZE ${batch})
+    # In a batch every file is an included file, so GCC would warn about each class that holds a
+    # type from a file's anonymous namespace; that is where such types belong.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

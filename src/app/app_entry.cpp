@@ -73,6 +73,21 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     // Before the screens, so that the requests of the first one already show it.
     installLoadingOverlay(*window);
     window->setCentralWidget(new RestartWidget([] { return new MyApp; }));
+
+    // The local database is locked and read while the first screen comes up (no first screen
+    // needs a record); one that another instance holds, or that cannot be read, still ends the
+    // start. Until then, a call that needs it waits for it.
+    try {
+        QCoro::Task<void> opened = locator.get<LocalDatabaseClient>().opened();
+        co_await std::move(opened);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !window)
+        co_return;
+    qCritical().noquote() << "start-up failed:" << exceptionText(failure);
+    delete window->takeCentralWidget();
+    showStartFailure(window, failure);
 }
 
 } // namespace

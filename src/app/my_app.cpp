@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/local_db/local_database_client.h"
 #include "core/session/app_session.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/language/choose_language_screen.h"
@@ -35,7 +37,7 @@ MyApp::MyApp(QWidget* parent)
     layout->addWidget(m_navigator);
     NavigationService::setNavigator(m_navigator);
 
-    detach(m_printerStore.getPrinters());
+    detach(loadPrinters());
     initPrinter();
     connect(&locator.get<Connectivity>(), &Connectivity::connectivityChanged, this,
         &MyApp::onConnectivityChanged);
@@ -55,6 +57,16 @@ MyApp::MyApp(QWidget* parent)
 }
 
 MyApp::~MyApp() = default;
+
+QCoro::Task<void> MyApp::loadPrinters()
+{
+    QPointer self(this);
+    QCoro::Task<void> opened = locator.get<LocalDatabaseClient>().opened();
+    co_await std::move(opened);
+    if (!self)
+        co_return;
+    co_await m_printerStore.getPrinters();
+}
 
 void MyApp::initPrinter()
 {

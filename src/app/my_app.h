@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include "platform/connectivity.h"
@@ -31,6 +32,9 @@ private:
     // Loads this terminal's printers again when a printer link changes, and chooses the first
     // screen again when a Bluetooth link comes up or goes away.
     void initPrinter();
+    // This terminal's printers, read once the local database is open, so that reading the
+    // database does not hold up the first screen.
+    QCoro::Task<void> loadPrinters();
     void applyTheme();
     void onConnectivityChanged(ConnectivityResult result);
     // Chooses the first screen again; the screens opened above it stay.

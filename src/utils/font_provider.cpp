@@ -40,7 +40,7 @@ const Style styles[] = {
     {"-Italic", QFont::Normal, QFont::StyleItalic},
 };
 
-bool installed(const QString& family)
+bool fontInstalled(const QString& family)
 {
     static const QStringList families = QFontDatabase::families();
     return families.contains(family, Qt::CaseInsensitive);
@@ -55,12 +55,12 @@ QStringList installedFamilies(const QString& name)
             continue;
         for (const char* candidate : mapping.candidates) {
             const QString family = QString::fromLatin1(candidate);
-            if (installed(family))
+            if (fontInstalled(family))
                 families << family;
         }
         return families;
     }
-    if (installed(name))
+    if (fontInstalled(name))
         families << name;
     return families;
 }
@@ -126,7 +126,7 @@ QStringList FontProvider::families(const QString& name)
     QStringList list {family(name)};
     for (const char* fallback : scriptFallbacks) {
         const QString family = QString::fromLatin1(fallback);
-        if (installed(family) && !list.contains(family, Qt::CaseInsensitive))
+        if (fontInstalled(family) && !list.contains(family, Qt::CaseInsensitive))
             list << family;
     }
     return list;
@@ -147,7 +147,7 @@ QFont FontProvider::font(const QString& name, int pixelSize, QFont::Weight weigh
         if (bold != candidates.end()) {
             QStringList preferred {*bold};
             const QString latin = FontProvider::family(QStringLiteral("Roboto"));
-            if (installed(latin) && hasBoldFace(latin))
+            if (fontInstalled(latin) && hasBoldFace(latin))
                 preferred << latin;
             for (const QString& family : preferred)
                 list.removeAll(family);

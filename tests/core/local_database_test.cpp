@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 #include <QDir>
@@ -40,6 +41,14 @@ protected:
     {
         m_client.reset();
         m_client = test::await(LocalDatabaseClient::provideDatabase(m_dir.path()));
+        return *m_client;
+    }
+
+    // Returns at once; the database is read on a thread of its own.
+    LocalDatabaseClient& openInBackground()
+    {
+        m_client.reset();
+        m_client = LocalDatabaseClient::openInBackground(m_dir.path());
         return *m_client;
     }
 
@@ -225,32 +234,33 @@ TEST_F(LocalDatabaseTest, OpeningRepairsWhatAnInterruptedRunLeftBehind)
                   "\n",
             false},
     };
-    for (const OpenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        close();
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
-            QFile::remove(m_dir.filePath(name));
-        if (!c.file.isNull())
-            writeFile(path(), c.file);
-        if (!c.temp.isNull())
-            writeFile(tempPath(), c.temp);
+    for (const bool background : {false, true})
+        for (const OpenCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (background ? ", opened in the background" : ""));
+            close();
+            for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
+                QFile::remove(m_dir.filePath(name));
+            if (!c.file.isNull())
+                writeFile(path(), c.file);
+            if (!c.temp.isNull())
+                writeFile(tempPath(), c.temp);
 
-        open();
-        EXPECT_EQ(records("products"), c.expected);
-        EXPECT_EQ(fileBytes(), c.bytesAfter);
-        EXPECT_FALSE(QFile::exists(tempPath()));
-        EXPECT_EQ(damagedCopies().size(), c.keepsDamagedCopy ? 1 : 0);
-        if (c.keepsDamagedCopy) {
-            QFile copy(m_dir.filePath(damagedCopies().first()));
-            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-            EXPECT_EQ(copy.readAll(), c.file);
+            background ? openInBackground() : open();
+            EXPECT_EQ(records("products"), c.expected);
+            EXPECT_EQ(fileBytes(), c.bytesAfter);
+            EXPECT_FALSE(QFile::exists(tempPath()));
+            EXPECT_EQ(damagedCopies().size(), c.keepsDamagedCopy ? 1 : 0);
+            if (c.keepsDamagedCopy) {
+                QFile copy(m_dir.filePath(damagedCopies().first()));
+                ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+                EXPECT_EQ(copy.readAll(), c.file);
+            }
+            // The repaired file takes appends on lines of their own.
+            test::await(m_client->collection("products").add(Json {{"n", 9}}));
+            close();
+            open();
+            EXPECT_EQ(records("products").size(), c.expected.size() + 1);
         }
-        // The repaired file takes appends on lines of their own.
-        test::await(m_client->collection("products").add(Json {{"n", 9}}));
-        close();
-        open();
-        EXPECT_EQ(records("products").size(), c.expected.size() + 1);
-    }
 }
 
 TEST_F(LocalDatabaseTest, ACollectionWhoseKeysCannotGrowRefusesNewRecords)
@@ -391,6 +401,103 @@ TEST_F(LocalDatabaseTest, ASecondOpenOfTheSameFolderIsRefusedWhileTheFirstHoldsI
     }
     close();
     EXPECT_NO_THROW(open());
+}
+
+// The file is read, and collections are built from it, a few megabytes at a time: lines cross
+// the pieces' edges, one line is longer than a piece, and later lines of a collection supersede
+// lines far before them, between those of another collection.
+TEST_F(LocalDatabaseTest, ALargeFileReadsAsAWhole)
+{
+    QByteArray file = "{\"version\":1}\r\n";
+    std::map<qint64, std::string> products, customers;
+    const auto line = [&](const char* store, qint64 key, const Json* value) {
+        Json entry {{"key", key}, {"store", store}};
+        if (value)
+            entry["value"] = *value;
+        else
+            entry["deleted"] = true;
+        file += json::dump(entry) + "\r\n";
+        auto& records = std::string_view(store) == "products" ? products : customers;
+        if (value)
+            records[key] = std::to_string(key) + ":" + value->dump();
+        else
+            records.erase(key);
+    };
+    const std::string padding(1500, 'x');
+    for (qint64 key = 1; key <= 4000; ++key) {
+        const Json product {{"n", key}, {"p", key == 2000 ? std::string(5'000'000, 'y') : padding}};
+        const Json customer {{"c", key}};
+        line("products", key, &product);
+        line("customers", key, &customer);
+    }
+    for (qint64 key = 1; key <= 4000; key += 7) {
+        const Json product {{"n", -key}};
+        line("products", key, &product);
+        if (key % 11 == 0)
+            line("customers", key, nullptr);
+    }
+    writeFile(path(), file);
+    const auto valuesOf = [](const std::map<qint64, std::string>& records) {
+        std::vector<std::string> values;
+        for (const auto& [key, text] : records)
+            values.push_back(text);
+        return values;
+    };
+
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "opened in the background" : "opened at once");
+        background ? openInBackground() : open();
+        EXPECT_EQ(records("customers"), valuesOf(customers));
+        EXPECT_EQ(records("products"), valuesOf(products));
+        EXPECT_EQ(m_client->database().lineCount(), 1 + 8000 + 572 + 52);
+        close();
+        EXPECT_EQ(fileBytes(), file) << "nothing to repair";
+    }
+}
+
+TEST_F(LocalDatabaseTest, CallsMadeWhileTheBackgroundOpeningRunsWaitForIt)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key)
+        file += R"({"key":)" + QByteArray::number(key) + R"(,"store":"orders","value":{"n":)"
+            + QByteArray::number(key) + "}}\n";
+    writeFile(path(), file);
+
+    // A write at once takes the key after the file's last one, and lands after its lines.
+    DbCollection orders = openInBackground().collection("orders");
+    EXPECT_EQ(test::await(orders.add(Json {{"n", 0}})), 3001);
+    EXPECT_EQ(m_client->database().lineCount(), 3002);
+    EXPECT_EQ(test::await(orders.count()), 3001);
+    test::await(m_client->opened());
+    close();
+    EXPECT_EQ(fileBytes(), file + R"({"key":3001,"store":"orders","value":{"n":0}})" + "\n");
+
+    // Closed before anything asked for it: the opening ends first and the lock goes with it.
+    openInBackground();
+    close();
+    EXPECT_EQ(test::await(open().collection("orders").count()), 3001);
+}
+
+TEST_F(LocalDatabaseTest, ABackgroundOpeningThatFailsFailsEveryCall)
+{
+    open();
+    test::await(m_client->collection("orders").add(Json {{"n", 1}}));
+    const QByteArray before = fileBytes();
+    auto second = LocalDatabaseClient::openInBackground(m_dir.path());
+    const auto expectLocked = [](auto call) {
+        try {
+            call();
+            ADD_FAILURE() << "expected the database to be locked";
+        } catch (const LocalDatabaseError& error) {
+            EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Locked);
+        }
+    };
+    expectLocked([&] { test::await(second->opened()); });
+    expectLocked([&] { test::await(second->collection("orders").add(Json {{"n", 2}})); });
+    expectLocked([&] { test::await(second->collection("orders").count()); });
+    second.reset();
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(test::await(m_client->collection("orders").count()), 1);
 }
 
 TEST_F(LocalDatabaseTest, AFileThatCannotBeReadGivesAClearError)
@@ -555,10 +662,13 @@ TEST_F(LocalDatabaseTest, DroppingACollectionNotReadSinceOpeningDeletesEveryReco
 }
 
 // Text searches read search texts that the collection keeps per record from the first search
-// on, through every write and reopening. Each search must answer as the plain rule does on
-// every record: the members joined by a blank (other types reading as empty), lowered when case
-// does not matter, holding the needle. Texts mix case, blanks, Khmer, Chinese and letters whose
-// lower case is longer than they are.
+// on, through every write and reopening, and copies of the members their filters test and their
+// pages sort by. Each search must answer as the plain rule does on every record: the members
+// joined by a blank (other types reading as empty), lowered when case does not matter, holding
+// the needle; the other tests and the sort read the records' own members. Texts mix case,
+// blanks, Khmer, Chinese and letters whose lower case is longer than they are; the tested and
+// sorted members are often missing, null, of other types than text, arrays, or equal to each
+// other, and updates change them.
 TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
 {
     std::mt19937 random(11);
@@ -566,6 +676,10 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
     const std::vector<Json> texts = {"Green Tea", "green tea", "TEA", "hot", "Iced Latte",
         "\u1780\u17B6\u17A0\u17D2\u179C\u17C1 \u1791\u17B9\u1780\u178A\u17C4\u17C7\u1782\u17C4",
         "\u7EFF\u8336", "\u70ED\u996E", "\u0130stanbul", "STRASSE \u00DF", "", 5, nullptr};
+    // Values of the members that filters test and pages sort by; few, so that many are equal.
+    const std::vector<Json> memberValues
+        = {nullptr, 1, 1.0, 2, -1, "1", "create", "delete", "2024-05-02 11:30:00",
+            "2024-05-01 10:00:00", true, false, 2.5, Json::array({1}), Json::object({{"a", 1}})};
     const auto someValue = [&] {
         Json value = Json::object();
         for (const char* member : {"name", "description", "email"}) {
@@ -574,8 +688,15 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
         }
         if (pick(2))
             value["uuid"] = pick(2) ? "a" : "b";
+        for (const char* member : {"status", "sync_type", "updated_at", "created_at"}) {
+            if (pick(3) > 0)
+                value[member] = memberValues[size_t(pick(int(memberValues.size())))];
+        }
         value["n"] = pick(1000);
         return value;
+    };
+    const auto member = [](const Json& v, const char* name) {
+        return v.contains(name) && !v[name].is_null() ? v[name] : Json();
     };
     // The rule as a reader of the record would apply it, with no index to help.
     const auto searchText = [](const Json& v, std::vector<const char*> members, bool lower) {
@@ -613,6 +734,55 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
                 }));
         }
     }
+    // Tests of single members beside a search, as the product list's filter has them.
+    const QString needle = QStringLiteral("e");
+    const DbFilter search = DbFilter::containsText({{"name", "description"}, true}, needle);
+    const DbFilter::Predicate rule = [=](const Json& v) {
+        return searchText(v, {"name", "description"}, true).contains(needle);
+    };
+    filters.emplace_back(DbFilter::allOf({DbFilter::notEquals("sync_type", "delete"),
+                             DbFilter::anyOf({search, DbFilter::equals("uuid", "b")}),
+                             DbFilter::equals("status", 1)}),
+        DbFilter::custom([=](const Json& v) {
+            return member(v, "sync_type") != "delete" && (rule(v) || member(v, "uuid") == "b")
+                && member(v, "status") == 1;
+        }));
+    for (const Json& value : {Json(nullptr), Json("1"), Json(true), Json(2.5), Json::array({1}),
+             Json::object({{"a", 1}})}) {
+        filters.emplace_back(DbFilter::allOf({search, DbFilter::equals("status", value)}),
+            DbFilter::custom(
+                [=](const Json& v) { return rule(v) && member(v, "status") == value; }));
+    }
+    filters.emplace_back(
+        DbFilter::allOf({search, DbFilter::isNull("sync_type"), DbFilter::notNull("updated_at")}),
+        DbFilter::custom([=](const Json& v) {
+            return rule(v) && member(v, "sync_type").is_null()
+                && !member(v, "updated_at").is_null();
+        }));
+    // The product list's page order, and one that starts with an ascending member.
+    const std::vector<std::vector<DbSortOrder>> sortings
+        = {{DbSortOrder::descending("sync_type"), DbSortOrder::descending("updated_at"),
+               DbSortOrder::descending("created_at")},
+            {{"status", true}, DbSortOrder::descending("updated_at")}};
+    // The keys of the matches of `scan` in the order of a stable sort by `orders` of their
+    // stored values.
+    const auto sortedKeys
+        = [](LocalDatabase& db, const DbFilter& scan, const std::vector<DbSortOrder>& orders) {
+              std::vector<DbRecord> all = db.find("items", {scan});
+              std::stable_sort(all.begin(), all.end(), [&](const DbRecord& a, const DbRecord& b) {
+                  for (const DbSortOrder& order : orders) {
+                      const int c = compareDbValues(
+                          dbMember(a.value, order.member), dbMember(b.value, order.member));
+                      if (c != 0)
+                          return order.ascending ? c < 0 : c > 0;
+                  }
+                  return false;
+              });
+              std::vector<qint64> keys;
+              for (const DbRecord& r : all)
+                  keys.push_back(r.key);
+              return keys;
+          };
 
     open();
     for (int step = 0; step < 300; ++step) {
@@ -656,6 +826,22 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
                 expected.push_back(r.key);
             ASSERT_EQ(found, expected) << "step " << step;
             ASSERT_EQ(m_client->database().count("items", indexedFilter), qint64(expected.size()));
+
+            const std::vector<DbSortOrder>& orders = sortings[size_t(pick(int(sortings.size())))];
+            const std::vector<qint64> sorted = sortedKeys(m_client->database(), scanFilter, orders);
+            const qint64 total = qint64(sorted.size());
+            const qint64 offset = pick(int(total) + 1);
+            const qint64 limit = 1 + pick(8);
+            const DbPage page = m_client->database().findPage(
+                "items", DbFinder(indexedFilter, orders, offset, limit));
+            std::vector<qint64> pageKeys;
+            for (const DbRecord& r : page.records)
+                pageKeys.push_back(r.key);
+            ASSERT_EQ(page.total, total) << "step " << step;
+            ASSERT_EQ(pageKeys,
+                std::vector<qint64>(
+                    sorted.begin() + offset, sorted.begin() + std::min(total, offset + limit)))
+                << "step " << step << " offset " << offset;
         }
     }
 }

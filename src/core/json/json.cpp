@@ -8,11 +8,17 @@
 
 #include <simdjson.h>
 
+// The one compiled copy of the JSON value type that json.h declares extern for every other file.
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+template class nlohmann::ordered_map<std::string, Json>;
+template class nlohmann::detail::iter_impl<const Json>;
+template class std::vector<Json>;
+
 namespace json {
 
 namespace {
 
-std::string describe(const Json& value)
+std::string typeOf(const Json& value)
 {
     switch (value.type()) {
     case Json::value_t::object:
@@ -195,7 +201,7 @@ std::optional<double> parseDecimal(std::string_view text)
 const Json* member(const Json& object, const char* key)
 {
     if (!object.is_object())
-        throw JsonReadError(key, "a record, got " + describe(object));
+        throw JsonReadError(key, "a record, got " + typeOf(object));
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;
@@ -205,13 +211,13 @@ const Json* member(const Json& object, const char* key)
 void requireObject(const Json& value, const char* key)
 {
     if (!value.is_object())
-        throw JsonReadError(key, "an object, got " + describe(value));
+        throw JsonReadError(key, "an object, got " + typeOf(value));
 }
 
 void requireArray(const Json& value, const char* key)
 {
     if (!value.is_array())
-        throw JsonReadError(key, "a list, got " + describe(value));
+        throw JsonReadError(key, "a list, got " + typeOf(value));
 }
 
 std::optional<qint64> readInt(const Json& object, const char* key)
@@ -223,7 +229,7 @@ std::optional<qint64> readInt(const Json& object, const char* key)
         return value->get<qint64>();
     if (value->is_number_unsigned() && value->get<quint64>() <= quint64(INT64_MAX))
         return qint64(value->get<quint64>());
-    throw JsonReadError(key, "an integer, got " + describe(*value));
+    throw JsonReadError(key, "an integer, got " + typeOf(*value));
 }
 
 std::optional<qint64> readIntText(const Json& object, const char* key)
@@ -269,7 +275,7 @@ std::optional<double> readReal(const Json& object, const char* key)
     if (!value)
         return std::nullopt;
     if (!value->is_number_float())
-        throw JsonReadError(key, "a real, got " + describe(*value));
+        throw JsonReadError(key, "a real, got " + typeOf(*value));
     return value->get<double>();
 }
 
@@ -279,7 +285,7 @@ std::optional<QString> readText(const Json& object, const char* key)
     if (!value)
         return std::nullopt;
     if (!value->is_string())
-        throw JsonReadError(key, "a text, got " + describe(*value));
+        throw JsonReadError(key, "a text, got " + typeOf(*value));
     return toQString(value->get_ref<const std::string&>());
 }
 
@@ -289,7 +295,7 @@ std::optional<bool> readBool(const Json& object, const char* key)
     if (!value)
         return std::nullopt;
     if (!value->is_boolean())
-        throw JsonReadError(key, "a boolean, got " + describe(*value));
+        throw JsonReadError(key, "a boolean, got " + typeOf(*value));
     return value->get<bool>();
 }
 

@@ -23,6 +23,15 @@
 
 using Json = nlohmann::ordered_json;
 
+// The value type, its object map, its array and its const iterator are compiled once, in
+// json.cpp; every other file links to that copy instead of generating its own, which leaves less
+// code to generate in each file that reads or writes records and smaller objects to link. (The
+// non-const iterator cannot be instantiated whole, so files still generate what they use of it.)
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template class nlohmann::ordered_map<std::string, Json>;
+extern template class nlohmann::detail::iter_impl<const Json>;
+extern template class std::vector<Json>;
+
 namespace json {
 
 // A record could not be read: a strict key held another JSON type.

@@ -74,17 +74,74 @@ std::shared_ptr<const DbLookup> memberLookup(
     return std::make_shared<const DbLookup>(std::move(lookup));
 }
 
+// What a filter keeps of where it found kept data last: filters are built once and tested
+// against many records of one index in a row.
+template <class Kept> struct KeptCache {
+    quint64 generation = 0;
+    const Kept* kept = nullptr;
+};
+
+// A member read from its kept copy where the record's index keeps one, else from the record.
+class KeptMember {
+public:
+    explicit KeptMember(std::string member) : m_lookup(std::move(member)) { }
+
+    const Json* in(const Json& value, const DbRow& at) const
+    {
+        if (at.index) {
+            if (m_cache.generation != at.index->generation())
+                m_cache = {at.index->generation(), at.index->member(m_lookup.member())};
+            if (m_cache.kept) {
+                const Json& kept = (*m_cache.kept)[at.row];
+                if (!kept.is_discarded())
+                    return kept.is_null() ? nullptr : &kept;
+            }
+        }
+        return m_lookup.in(value);
+    }
+
+private:
+    DbMemberLookup m_lookup;
+    mutable KeptCache<std::vector<Json>> m_cache;
+};
+
+std::vector<std::string> membersOf(const std::vector<DbFilter>& filters)
+{
+    std::vector<std::string> members;
+    for (const DbFilter& filter : filters) {
+        for (const std::string& member : filter.members()) {
+            if (std::find(members.begin(), members.end(), member) == members.end())
+                members.push_back(member);
+        }
+    }
+    return members;
+}
+
 } // namespace
 
-DbFilter::DbFilter(Test test, std::shared_ptr<const DbLookup> lookup)
-    : m_test(std::make_shared<const Test>(std::move(test))), m_lookup(std::move(lookup))
+DbFilter::DbFilter(
+    Test test, std::shared_ptr<const DbLookup> lookup, std::vector<std::string> members)
+    : m_test(std::make_shared<const Test>(std::move(test))), m_lookup(std::move(lookup)),
+      m_members(std::make_shared<const std::vector<std::string>>(std::move(members)))
 { }
 
 DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup)
 {
     return DbFilter(
-        [predicate = std::move(predicate)](const Json& v, const Context&) { return predicate(v); },
+        [predicate = std::move(predicate)](const Json& v, const DbRow&) { return predicate(v); },
         std::move(lookup));
+}
+
+DbFilter DbFilter::ofMember(std::string member, std::function<bool(const Json* actual)> test,
+    std::shared_ptr<const DbLookup> lookup)
+{
+    // A test whose own index narrows the records has little left to decide.
+    std::vector<std::string> members;
+    if (!lookup)
+        members.push_back(member);
+    return DbFilter([member = KeptMember(std::move(member)), test = std::move(test)](
+                        const Json& v, const DbRow& at) { return test(member.in(v, at)); },
+        std::move(lookup), std::move(members));
 }
 
 const Json* dbMember(const Json& value, const std::string& member)
@@ -135,10 +192,9 @@ DbFilter DbFilter::equals(std::string member, Json expected)
         lookup = memberLookup(DbLookup::Kind::Absent, member);
     else if (expected.is_string())
         lookup = memberLookup(DbLookup::Kind::Text, member, expected.get<std::string>());
-    return ofValue(
-        [member = DbMemberLookup(std::move(member)), expected = std::move(expected)](
-            const Json& v) {
-            const Json* actual = member.in(v);
+    return ofMember(
+        std::move(member),
+        [expected = std::move(expected)](const Json* actual) {
             if (expected.is_null())
                 return actual == nullptr;
             return actual && *actual == expected;
@@ -148,22 +204,23 @@ DbFilter DbFilter::equals(std::string member, Json expected)
 
 DbFilter DbFilter::notEquals(std::string member, Json value)
 {
+    std::vector<std::string> members {member};
     const DbFilter equal = equals(std::move(member), std::move(value));
-    return ofValue([equal](const Json& v) { return !equal.matches(v); });
+    return DbFilter(
+        [test = equal.m_test](const Json& v, const DbRow& at) { return !(*test)(v, at); }, nullptr,
+        std::move(members));
 }
 
 DbFilter DbFilter::isNull(std::string member)
 {
     auto lookup = memberLookup(DbLookup::Kind::Absent, member);
-    return ofValue(
-        [member = DbMemberLookup(std::move(member))](const Json& v) { return !member.in(v); },
-        std::move(lookup));
+    return ofMember(
+        std::move(member), [](const Json* actual) { return actual == nullptr; }, std::move(lookup));
 }
 
 DbFilter DbFilter::notNull(std::string member)
 {
-    return ofValue([member = DbMemberLookup(std::move(member))](
-                       const Json& v) { return member.in(v) != nullptr; });
+    return ofMember(std::move(member), [](const Json* actual) { return actual != nullptr; });
 }
 
 DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
@@ -174,11 +231,12 @@ DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
     contains.fields = std::move(fields);
     auto lookup = std::make_shared<const DbLookup>(std::move(contains));
     return DbFilter(
-        [lookup](const Json& v, const Context& context) {
-            const QString* kept
-                = context.texts ? context.texts->textOf(lookup->fields, context.key) : nullptr;
-            return kept ? kept->contains(lookup->needle)
-                        : lookup->fields.textOf(v).contains(lookup->needle);
+        [lookup, cache = std::make_shared<KeptCache<std::vector<QString>>>()](
+            const Json& v, const DbRow& at) {
+            if (at.index && cache->generation != at.index->generation())
+                *cache = {at.index->generation(), at.index->texts(lookup->fields)};
+            return at.index && cache->kept ? (*cache->kept)[at.row].contains(lookup->needle)
+                                           : lookup->fields.textOf(v).contains(lookup->needle);
         },
         lookup);
 }
@@ -197,37 +255,43 @@ DbFilter DbFilter::custom(Predicate predicate)
 DbFilter DbFilter::allOf(std::vector<DbFilter> filters)
 {
     auto lookup = combinedLookup(DbLookup::Kind::AllOf, filters);
+    auto members = membersOf(filters);
     return DbFilter(
-        [filters = std::move(filters)](const Json& v, const Context& context) {
+        [filters = std::move(filters)](const Json& v, const DbRow& at) {
             return std::all_of(filters.begin(), filters.end(),
-                [&](const DbFilter& f) { return (*f.m_test)(v, context); });
+                [&](const DbFilter& f) { return (*f.m_test)(v, at); });
         },
-        std::move(lookup));
+        std::move(lookup), std::move(members));
 }
 
 DbFilter DbFilter::anyOf(std::vector<DbFilter> filters)
 {
     auto lookup = combinedLookup(DbLookup::Kind::AnyOf, filters);
+    auto members = membersOf(filters);
     return DbFilter(
-        [filters = std::move(filters)](const Json& v, const Context& context) {
+        [filters = std::move(filters)](const Json& v, const DbRow& at) {
             return std::any_of(filters.begin(), filters.end(),
-                [&](const DbFilter& f) { return (*f.m_test)(v, context); });
+                [&](const DbFilter& f) { return (*f.m_test)(v, at); });
         },
-        std::move(lookup));
+        std::move(lookup), std::move(members));
 }
 
 bool DbFilter::matches(const Json& value) const
 {
-    return (*m_test)(value, Context {});
+    return (*m_test)(value, DbRow {});
 }
 
-bool DbFilter::matches(const Json& value, qint64 key, const DbSearchTexts* texts) const
+bool DbFilter::matches(const Json& value, const DbRow& at) const
 {
-    return (*m_test)(value, Context {key, texts});
+    return (*m_test)(value, at);
 }
 
 int compareDbValues(const Json* a, const Json* b)
 {
+    // Sort members are mostly texts: they skip the ranking of kinds.
+    if (a && b && a->is_string() && b->is_string())
+        return threeWay(
+            a->get_ref<const std::string&>().compare(b->get_ref<const std::string&>()), 0);
     const int rankA = kindRank(a);
     const int rankB = kindRank(b);
     if (rankA != rankB)
@@ -265,13 +329,28 @@ DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders) : m_orders(orders)
 {
     for (const DbSortOrder& order : orders)
         m_members.emplace_back(order.member);
+    m_kept.resize(m_members.size(), nullptr);
 }
 
-void DbSlicer::add(qint64 key, const Json& value)
+void DbSlicer::add(qint64 key, const Json& value, const DbRow& at)
 {
+    if (at.index != m_index) {
+        m_index = at.index;
+        m_kept.clear();
+        for (const DbMemberLookup& member : m_members)
+            m_kept.push_back(m_index ? m_index->member(member.member()) : nullptr);
+    }
     m_matches.emplace_back(key, &value);
-    for (const DbMemberLookup& member : m_members)
-        m_values.push_back(member.in(value));
+    for (size_t o = 0; o < m_members.size(); ++o) {
+        if (m_kept[o]) {
+            const Json& kept = (*m_kept[o])[at.row];
+            if (!kept.is_discarded()) {
+                m_values.push_back(kept.is_null() ? nullptr : &kept);
+                continue;
+            }
+        }
+        m_values.push_back(m_members[o].in(value));
+    }
 }
 
 std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)

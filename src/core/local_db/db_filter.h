@@ -13,7 +13,14 @@
 
 #include "core/json/json.h"
 
-class DbSearchTexts;
+class DbSearchIndex;
+
+// Where the record under test has its kept copies (search_index.h): its row of its collection's
+// search index, or no index at all.
+struct DbRow {
+    const DbSearchIndex* index = nullptr;
+    size_t row = 0;
+};
 
 // The text a search reads of a record: the named members joined by single blanks, where a
 // missing member, or one that is not text, reads as empty text; lowered when the search ignores
@@ -65,24 +72,27 @@ public:
     static DbFilter anyOf(std::vector<DbFilter> filters);
 
     bool matches(const Json& value) const;
-    // The same verdict for the record stored under `key`, reading the search texts that its
-    // collection keeps (`texts`) instead of building them from the value.
-    bool matches(const Json& value, qint64 key, const DbSearchTexts* texts) const;
+    // The same verdict for a record of a collection, reading what its search index keeps of
+    // the record (at its row) instead of the value wherever it can.
+    bool matches(const Json& value, const DbRow& at) const;
     // Null when no index can narrow the records the filter may hold for.
     const DbLookup* lookup() const { return m_lookup.get(); }
+    // The members that its tests of single members (notEquals, notNull, equals a value other
+    // than text) read where no index narrows the records for them; a search index may keep
+    // copies of them.
+    const std::vector<std::string>& members() const { return *m_members; }
 
 private:
-    // The record under test: its key and its collection's kept search texts, when known.
-    struct Context {
-        qint64 key = 0;
-        const DbSearchTexts* texts = nullptr;
-    };
-    using Test = std::function<bool(const Json& value, const Context& context)>;
+    using Test = std::function<bool(const Json& value, const DbRow& at)>;
 
-    explicit DbFilter(Test test, std::shared_ptr<const DbLookup> lookup = nullptr);
+    explicit DbFilter(Test test, std::shared_ptr<const DbLookup> lookup = nullptr,
+        std::vector<std::string> members = {});
     static DbFilter ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup = nullptr);
+    static DbFilter ofMember(std::string member, std::function<bool(const Json* actual)> test,
+        std::shared_ptr<const DbLookup> lookup = nullptr);
     std::shared_ptr<const Test> m_test;
     std::shared_ptr<const DbLookup> m_lookup;
+    std::shared_ptr<const std::vector<std::string>> m_members;
 };
 
 // One sort key; several are applied one after the other as tie-breakers.
@@ -110,6 +120,7 @@ class DbMemberLookup {
 public:
     explicit DbMemberLookup(std::string member) : m_member(std::move(member)) { }
 
+    const std::string& member() const { return m_member; }
     const Json* in(const Json& value) const;
 
 private:
@@ -129,13 +140,17 @@ class DbSlicer {
 public:
     explicit DbSlicer(const std::vector<DbSortOrder>& orders);
 
-    void add(qint64 key, const Json& value);
+    // A match; its sort values come from the kept copies at its row where the index keeps them.
+    void add(qint64 key, const Json& value, const DbRow& at = {});
     qint64 size() const { return qint64(m_matches.size()); }
     std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
 
 private:
     const std::vector<DbSortOrder>& m_orders;
     std::vector<DbMemberLookup> m_members;
+    // The kept copies of each sort member in the index of the matches (null: not kept).
+    const DbSearchIndex* m_index = nullptr;
+    std::vector<const std::vector<Json>*> m_kept;
     std::vector<DbMatch> m_matches;
     // The sort values of each match, one row of m_orders.size() after another.
     std::vector<const Json*> m_values;

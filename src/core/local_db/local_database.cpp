@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <thread>
 
 #include <simdjson.h>
@@ -13,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLockFile>
+#include <QPromise>
 
 #include "core/local_db/local_database_error.h"
 #include "platform/durable_file.h"
@@ -21,6 +23,9 @@ namespace {
 
 // Compaction writes its temporary file in pieces of about this size.
 constexpr qsizetype compactionChunkSize = 5'000'000;
+// Opening reads the file, and building a collection reads its lines, in pieces of about this
+// size, so that only one piece of the file's text is in memory at a time.
+constexpr qint64 readPieceSize = 4'000'000;
 
 std::string toUtf8(const QString& text)
 {
@@ -343,13 +348,48 @@ void requireObjectValue(const Json& value)
 LocalDatabase::LocalDatabase(QString folder) : m_folder(std::move(folder))
 { }
 
-LocalDatabase::~LocalDatabase() = default;
+LocalDatabase::~LocalDatabase()
+{
+    if (m_opening.joinable())
+        m_opening.join();
+}
 
 std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 {
     std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    QPromise<void> opened;
+    database->m_opened = opened.future();
+    opened.start();
     database->load();
+    opened.finish();
     return database;
+}
+
+std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& folder)
+{
+    std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
+    QPromise<void> opened;
+    database->m_opened = opened.future();
+    opened.start();
+    // Until the thread is joined nothing else touches the database: every call joins it first.
+    database->m_opening = std::thread([db = database.get(), opened = std::move(opened)]() mutable {
+        try {
+            db->load();
+        } catch (...) {
+            db->m_openFailure = std::current_exception();
+            opened.setException(db->m_openFailure);
+        }
+        opened.finish();
+    });
+    return database;
+}
+
+void LocalDatabase::waitUntilOpen() const
+{
+    if (m_opening.joinable())
+        m_opening.join();
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
 }
 
 QString LocalDatabase::filePath() const
@@ -359,10 +399,28 @@ QString LocalDatabase::filePath() const
 
 qint64 LocalDatabase::recordCount() const
 {
+    waitUntilOpen();
+    return heldRecordCount();
+}
+
+qint64 LocalDatabase::heldRecordCount() const
+{
     qint64 count = 0;
     for (const auto& entry : m_collections)
         count += qint64(entry.second.records.size() + entry.second.unread.size());
     return count;
+}
+
+qint64 LocalDatabase::lineCount() const
+{
+    waitUntilOpen();
+    return m_lineCount;
+}
+
+qint64 LocalDatabase::obsoleteCount() const
+{
+    waitUntilOpen();
+    return m_obsoleteCount;
 }
 
 void LocalDatabase::load()
@@ -405,37 +463,67 @@ void LocalDatabase::load()
         QFile::remove(tempPath);
     }
 
-    QFile file(path);
-    if (file.exists()) {
+    m_reader.setFileName(path);
+    if (m_reader.exists()) {
         // Files written before their permissions were tightened.
-        file.setPermissions(ownerOnly);
-        if (!file.open(QIODevice::ReadOnly))
+        m_reader.setPermissions(ownerOnly);
+        // Kept open while collections still have lines to build their records from.
+        if (!m_reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             fail(LocalDatabaseError::Kind::Unreadable,
                 QStringLiteral("Cannot open the local database %1: %2")
-                    .arg(path, file.errorString()));
-        // Kept while collections still have lines to build their records from.
-        auto bytes = std::make_shared<const QByteArray>(file.readAll());
-        if (file.error() != QFileDevice::NoError)
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot read the local database %1: %2")
-                    .arg(path, file.errorString()));
-        readLines(std::move(bytes));
+                    .arg(path, m_reader.errorString()));
+        readLines();
+        closeReaderWhenDone();
     }
     finishOpening();
 }
 
-void LocalDatabase::readLines(std::shared_ptr<const QByteArray> bytes)
+void LocalDatabase::readLines()
 {
-    const char* data = bytes->constData();
-    qsizetype size = bytes->size();
-    // An editor may have put a byte-order mark in front of the meta line.
-    if (std::string_view(data, size_t(size)).starts_with(byteOrderMark)) {
-        data += byteOrderMark.size();
-        size -= qsizetype(byteOrderMark.size());
-        m_hadByteOrderMark = true;
+    QByteArray piece;
+    qint64 pieceStart = 0; // where piece[0] lies in the file
+    for (;;) {
+        // The next bytes go behind what is left of the last piece: a line cut off by its end.
+        const qsizetype kept = piece.size();
+        piece.resize(kept + qsizetype(readPieceSize));
+        const qint64 got = m_reader.read(piece.data() + kept, readPieceSize);
+        if (got < 0)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(filePath(), m_reader.errorString()));
+        piece.resize(kept + qsizetype(got));
+        const bool atEnd = got == 0;
+        // An editor may have put a byte-order mark in front of the meta line.
+        if (pieceStart == 0) {
+            if (!atEnd && piece.size() < qsizetype(byteOrderMark.size()))
+                continue;
+            m_hadByteOrderMark = std::string_view(piece.constData(), size_t(piece.size()))
+                                     .starts_with(byteOrderMark);
+        }
+        const qsizetype from
+            = pieceStart == 0 && m_hadByteOrderMark ? qsizetype(byteOrderMark.size()) : 0;
+        // Whole lines only, up to the last line feed, until the end: a carriage return at the
+        // end of a piece may be the first half of a CR LF.
+        qsizetype end = piece.size();
+        if (!atEnd) {
+            const qsizetype lastFeed = piece.lastIndexOf('\n');
+            if (lastFeed < from)
+                continue; // no whole line yet: a longer piece
+            end = lastFeed + 1;
+        }
+        readLinesOf(piece.constData() + from, end - from, pieceStart + from);
+        if (atEnd) {
+            // Earlier pieces all ended with a line feed.
+            m_endsWithNewline = end == from || piece[end - 1] == '\n' || piece[end - 1] == '\r';
+            return;
+        }
+        piece.remove(0, end);
+        pieceStart += end;
     }
-    m_endsWithNewline = size == 0 || data[size - 1] == '\n' || data[size - 1] == '\r';
+}
 
+void LocalDatabase::readLinesOf(const char* data, qsizetype size, qint64 offset)
+{
     std::vector<ReadLine> lines = splitLines(data, size);
     inParallel(lines, classifyRange);
 
@@ -456,78 +544,77 @@ void LocalDatabase::readLines(std::shared_ptr<const QByteArray> bytes)
             m_tornLastLine = !line.terminated;
             break;
         case ReadLine::Kind::Record:
-            applyLine(line.store, line.key, line.text, bytes);
+            applyLine(line.store, line.key,
+                LineSpan {offset + qint64(line.text.data() - data), qint64(line.text.size())});
             break;
         case ReadLine::Kind::Deletion:
-            applyLine(line.store, line.key, std::nullopt, bytes);
+            applyLine(line.store, line.key, std::nullopt);
             break;
         }
     }
 }
 
-void LocalDatabase::applyLine(const std::string& store, qint64 key,
-    std::optional<std::string_view> text, const std::shared_ptr<const QByteArray>& bytes)
+void LocalDatabase::applyLine(const std::string& store, qint64 key, std::optional<LineSpan> line)
 {
     auto it = m_collections.find(store);
     if (it == m_collections.end())
         it = m_collections.emplace(store, Collection()).first;
     Collection& collection = it->second;
     collection.lastKey = std::max(collection.lastKey, key);
-    const bool held = text ? !collection.unread.insert_or_assign(key, *text).second
+    const bool held = line ? !collection.unread.insert_or_assign(key, *line).second
                            : collection.unread.erase(key) > 0;
-    if (text && !collection.text)
-        collection.text = bytes;
     if (held)
         ++m_obsoleteCount;
 }
 
 void LocalDatabase::readRecords(Collection& collection) const
 {
-    if (collection.unread.empty()) {
-        collection.text.reset();
+    if (collection.unread.empty())
         return;
-    }
-    std::vector<ReadLine> lines;
-    lines.reserve(collection.unread.size());
-    for (const auto& [key, text] : collection.unread)
-        lines.emplace_back().text = text;
-    inParallel(lines, parseRange);
-    auto key = collection.unread.begin();
-    for (ReadLine& line : lines) {
-        // The line read as a record line when the file was opened; its text has not changed.
-        if (line.kind == ReadLine::Kind::Record)
-            collection.records.insert_or_assign(key->first, std::move(line.value));
-        ++key;
+    // In file order, a piece of the file at a time.
+    std::vector<std::pair<LineSpan, qint64>> spans;
+    spans.reserve(collection.unread.size());
+    for (const auto& [key, line] : collection.unread)
+        spans.push_back({line, key});
+    std::sort(spans.begin(), spans.end(),
+        [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
+    QByteArray piece;
+    for (size_t first = 0; first < spans.size();) {
+        const qint64 start = spans[first].first.offset;
+        size_t last = first + 1;
+        while (last < spans.size()
+            && spans[last].first.offset + spans[last].first.size - start <= readPieceSize)
+            ++last;
+        const qint64 end = spans[last - 1].first.offset + spans[last - 1].first.size;
+        piece.resize(qsizetype(end - start));
+        if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(filePath(), m_reader.errorString()));
+        std::vector<ReadLine> lines(last - first);
+        for (size_t i = first; i < last; ++i)
+            lines[i - first].text = std::string_view(
+                piece.constData() + (spans[i].first.offset - start), size_t(spans[i].first.size));
+        inParallel(lines, parseRange);
+        for (size_t i = first; i < last; ++i) {
+            // The line read as a record line when the file was opened; the file has only grown
+            // since.
+            ReadLine& line = lines[i - first];
+            if (line.kind == ReadLine::Kind::Record)
+                collection.records.insert_or_assign(spans[i].second, std::move(line.value));
+        }
+        first = last;
     }
     collection.unread.clear();
-    collection.text.reset();
-    releaseReadText();
+    closeReaderWhenDone();
 }
 
-void LocalDatabase::releaseReadText() const
+void LocalDatabase::closeReaderWhenDone() const
 {
-    std::map<const QByteArray*, qint64> stillUsed;
-    for (const auto& [name, collection] : m_collections) {
-        for (const auto& [key, line] : collection.unread)
-            stillUsed[collection.text.get()] += qint64(line.size());
-    }
-    for (auto& [name, collection] : m_collections) {
-        if (!collection.text || stillUsed[collection.text.get()] * 4 >= collection.text->size())
-            continue;
-        qsizetype size = 0;
-        for (const auto& [key, line] : collection.unread)
-            size += qsizetype(line.size());
-        auto own = std::make_shared<QByteArray>();
-        own->reserve(size);
-        for (const auto& [key, line] : collection.unread)
-            own->append(line.data(), qsizetype(line.size()));
-        qsizetype at = 0;
-        for (auto& [key, line] : collection.unread) {
-            line = std::string_view(own->constData() + at, line.size());
-            at += qsizetype(line.size());
-        }
-        collection.text = std::move(own);
-    }
+    const bool done = std::all_of(m_collections.begin(), m_collections.end(),
+        [](const auto& entry) { return entry.second.unread.empty(); });
+    if (done)
+        m_reader.close();
 }
 
 void LocalDatabase::readAllRecords()
@@ -558,7 +645,7 @@ void LocalDatabase::finishOpening()
     if (noMeta)
         keepDamagedCopy(QStringLiteral("does not start with a meta line; keeping the %1 records "
                                        "that can be read and dropping %2 unreadable lines")
-                            .arg(recordCount())
+                            .arg(heldRecordCount())
                             .arg(m_badLines));
     else if (m_badLines > 0 && !onlyTornTail)
         keepDamagedCopy(QStringLiteral("has %1 unreadable lines").arg(m_badLines));
@@ -584,6 +671,7 @@ bool LocalDatabase::needsCompaction() const
 
 const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
 {
+    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return nullptr;
@@ -593,6 +681,7 @@ const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_vie
 
 LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
 {
+    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         it = m_collections.emplace(std::string(name), Collection()).first;
@@ -642,13 +731,24 @@ std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& t
     return it == texts.end() ? nullptr : &it->second;
 }
 
-std::vector<qint64> unionOf(const std::vector<std::vector<qint64>>& lists)
+// The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
+// collection and the exact look-ups beside it hold a key or two.
+std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
 {
     std::vector<qint64> all;
-    for (const auto& list : lists)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (std::vector<qint64>& list : lists) {
+        if (list.empty())
+            continue;
+        if (all.empty()) {
+            all = std::move(list);
+            continue;
+        }
+        std::vector<qint64> merged;
+        merged.reserve(all.size() + list.size());
+        std::set_union(
+            all.begin(), all.end(), list.begin(), list.end(), std::back_inserter(merged));
+        all = std::move(merged);
+    }
     return all;
 }
 
@@ -695,8 +795,8 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     case DbLookup::Kind::Absent:
         return indexOf(collection, lookup.member).absent;
     case DbLookup::Kind::Contains:
-        collection.searchTexts.keep(lookup.fields, collection.records);
-        return collection.searchTexts.keysContaining(lookup.fields, lookup.needle);
+        collection.searchIndex.keepTexts(lookup.fields, collection.records);
+        return collection.searchIndex.keysContaining(lookup.fields, lookup.needle);
     case DbLookup::Kind::AnyOf: {
         std::vector<std::vector<qint64>> lists;
         for (const DbLookup& part : lookup.parts) {
@@ -705,7 +805,7 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
                 return std::nullopt;
             lists.push_back(std::move(*keys));
         }
-        return unionOf(lists);
+        return unionOf(std::move(lists));
     }
     case DbLookup::Kind::AllOf: {
         // Every part must hold: the shortest list of any part is enough.
@@ -721,9 +821,30 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
     return std::nullopt;
 }
 
-template <class Visit>
-void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const
+namespace {
+
+bool searchesText(const DbLookup& lookup)
 {
+    return lookup.kind == DbLookup::Kind::Contains
+        || std::any_of(lookup.parts.begin(), lookup.parts.end(), searchesText);
+}
+
+} // namespace
+
+void LocalDatabase::keepForSearch(
+    Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders)
+{
+    std::vector<std::string> members = filter.members();
+    for (const DbSortOrder& order : orders)
+        members.push_back(order.member);
+    collection.searchIndex.keepMembers(members, collection.records);
+}
+
+template <class Visit>
+void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
+    const std::vector<DbSortOrder>& orders) const
+{
+    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -731,21 +852,49 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     readRecords(collection);
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
-    if (lookup)
+    if (lookup) {
         keys = candidates(collection, *lookup);
+        if (searchesText(*lookup))
+            keepForSearch(collection, *filter, orders);
+    }
+    const DbSearchIndex& index = collection.searchIndex;
+    if (index.hasRows()) {
+        // The index holds a row for every record: the records are reached through it, and only
+        // the tests that its copies cannot answer read them.
+        const auto test = [&](size_t row) {
+            const DbRow at {&index, row};
+            const Json& value = index.valueAt(row);
+            return (filter && !filter->matches(value, at)) || visit(index.keyAt(row), value, at);
+        };
+        if (!keys) {
+            for (size_t row = 0; row < index.rowCount(); ++row) {
+                if (!test(row))
+                    return;
+            }
+            return;
+        }
+        size_t next = 0;
+        for (const qint64 key : *keys) {
+            const std::optional<size_t> row = index.rowOf(key, next);
+            if (!row)
+                continue;
+            next = *row + 1;
+            if (!test(*row))
+                return;
+        }
+        return;
+    }
     if (!keys) {
         for (const auto& [key, value] : collection.records) {
-            if ((!filter || filter->matches(value, key, &collection.searchTexts))
-                && !visit(key, value))
+            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, value, DbRow {}))
                 return;
         }
         return;
     }
     for (const qint64 key : *keys) {
         const auto record = collection.records.find(key);
-        if (record != collection.records.end()
-            && filter->matches(record->second, key, &collection.searchTexts)
-            && !visit(key, record->second))
+        if (record != collection.records.end() && filter->matches(record->second, DbRow {})
+            && !visit(key, record->second, DbRow {}))
             return;
     }
 }
@@ -784,10 +933,12 @@ void LocalDatabase::collectMatches(
     if (enough == 0)
         return;
     forEachMatch(
-        name, finder.filter ? &*finder.filter : nullptr, [&](qint64 key, const Json& value) {
-            slicer.add(key, value);
+        name, finder.filter ? &*finder.filter : nullptr,
+        [&](qint64 key, const Json& value, const DbRow& at) {
+            slicer.add(key, value, at);
             return enough < 0 || slicer.size() < enough;
-        });
+        },
+        finder.sortOrders);
 }
 
 namespace {
@@ -805,6 +956,7 @@ std::vector<DbRecord> recordsOf(const std::vector<DbMatch>& slice)
 
 std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
 {
+    waitUntilOpen();
     // Unsorted, the first records in key order are the slice: the rest need no look.
     const bool sorted = !finder.sortOrders.empty();
     const qint64 enough = !sorted && finder.limit
@@ -817,6 +969,7 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
 
 DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
 {
+    waitUntilOpen();
     DbSlicer slicer(finder.sortOrders);
     collectMatches(name, finder, -1, slicer);
     DbPage page;
@@ -828,8 +981,9 @@ DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) co
 std::optional<DbRecord> LocalDatabase::findFirst(
     std::string_view name, const std::optional<DbFilter>& filter) const
 {
+    waitUntilOpen();
     std::optional<DbRecord> found;
-    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value) {
+    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value, auto&&) {
         found = DbRecord {key, value};
         return false;
     });
@@ -838,6 +992,7 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 
 qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>& filter) const
 {
+    waitUntilOpen();
     if (!filter) {
         // Counting needs no record built.
         const auto it = m_collections.find(name);
@@ -846,7 +1001,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
             : qint64(it->second.records.size() + it->second.unread.size());
     }
     qint64 matching = 0;
-    forEachMatch(name, &*filter, [&](qint64, const Json&) {
+    forEachMatch(name, &*filter, [&](qint64, const Json&, auto&&) {
         ++matching;
         return true;
     });
@@ -866,6 +1021,7 @@ qint64 LocalDatabase::nextKeys(std::string_view name, qint64 count) const
 
 qint64 LocalDatabase::add(std::string_view name, const Json& value)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     const qint64 key = nextKeys(name, 1);
     std::vector<Change> changes;
@@ -890,9 +1046,10 @@ qint64 LocalDatabase::addAll(std::string_view name, std::vector<Json> values)
 
 qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json& stored) {
+    forEachMatch(name, &filter, [&](qint64 key, const Json& stored, auto&&) {
         Json merged = stored;
         for (auto it = value.begin(); it != value.end(); ++it)
             merged[it.key()] = it.value();
@@ -906,8 +1063,9 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
 
 qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
+    waitUntilOpen();
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json&) {
+    forEachMatch(name, &filter, [&](qint64 key, const Json&, auto&&) {
         changes.push_back({std::string(name), key, std::nullopt});
         return true;
     });
@@ -918,6 +1076,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 
 qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& value)
 {
+    waitUntilOpen();
     requireObjectValue(value);
     const Collection* collection = collectionOrNull(name);
     if (!collection)
@@ -936,6 +1095,7 @@ qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& v
 
 qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 {
+    waitUntilOpen();
     const Collection* collection = collectionOrNull(name);
     if (!collection || !collection->records.contains(key))
         return 0;
@@ -947,6 +1107,7 @@ qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
 
 void LocalDatabase::drop(std::string_view name)
 {
+    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -1025,17 +1186,21 @@ void LocalDatabase::applyChange(Change& change)
     collection.lastKey = std::max(collection.lastKey, change.key);
     const auto stored = collection.records.find(change.key);
     const bool held = stored != collection.records.end();
-    collection.searchTexts.update(change.key, change.value ? &*change.value : nullptr);
     if (held)
         removeFromIndexes(collection, change.key, stored->second);
     if (change.value) {
         addToIndexes(collection, change.key, *change.value);
-        if (held)
+        const Json* value = nullptr;
+        if (held) {
             stored->second = std::move(*change.value);
-        else
-            collection.records.emplace(change.key, std::move(*change.value));
+            value = &stored->second;
+        } else {
+            value = &collection.records.emplace(change.key, std::move(*change.value)).first->second;
+        }
+        collection.searchIndex.update(change.key, value);
     } else if (held) {
         collection.records.erase(stored);
+        collection.searchIndex.update(change.key, nullptr);
     }
     ++m_lineCount;
     if (held)
@@ -1044,6 +1209,7 @@ void LocalDatabase::applyChange(Change& change)
 
 void LocalDatabase::syncWritesOf(std::string_view collection)
 {
+    // Opening never reads this set: no need to wait for it.
     m_syncedCollections.emplace(collection);
 }
 

@@ -16,13 +16,16 @@
 // opened. One process at a time owns the file, through a lock file beside it.
 //
 // All calls happen on one thread. Each write runs to its end before it returns, so writes are
-// applied and reach the file in the order in which they were started.
+// applied and reach the file in the order in which they were started. A database opened in the
+// background takes its lock and reads its file on a thread of its own; every call first waits
+// for that thread, so calls see the database exactly as if it had been opened at once.
 //
-// Memory: opening checks every line and keeps the file's text; a collection's records are built
-// from their lines when the collection is first used, so a start that needs only small
-// collections never builds the large ones. Look-ups by a text member, or by its absence, use an
-// index of that member, built on the first such look-up and kept up to date by every write; text
-// searches read search texts kept the same way (search_index.h).
+// Memory: opening checks every line and keeps where each record line lies in the file; a
+// collection's records are built from their lines, read again, when the collection is first
+// used, so a start that needs only small collections never builds the large ones. Look-ups by a
+// text member, or by its absence, use an index of that member, built on the first such look-up and
+// kept up to date by every write; text searches read search texts, and copies of the members
+// they test and sort by, kept the same way (search_index.h).
 
 #include <map>
 #include <memory>
@@ -30,11 +33,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
 #include <QFile>
+#include <QFuture>
 #include <QString>
 
 #include "core/json/json.h"
@@ -63,7 +68,16 @@ public:
     // Opens the database file in `folder`, creating folder and file when missing, and reads it
     // into memory. Throws LocalDatabaseError when another process holds it or it cannot be read.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
+    // As open, but returns at once: taking the lock, any repair and the reading run on a thread
+    // of their own. Every call waits for it, and throws its LocalDatabaseError when it failed.
+    static std::unique_ptr<LocalDatabase> openInBackground(const QString& folder);
     ~LocalDatabase();
+
+    // Finished once the opening has ended; holds its LocalDatabaseError when it failed.
+    // Awaiting it does not block the thread.
+    QFuture<void> opening() const { return m_opened; }
+    // Blocks until the opening has ended; throws its LocalDatabaseError when it failed.
+    void waitUntilOpen() const;
 
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -72,8 +86,8 @@ public:
     // Records held, all collections together.
     qint64 recordCount() const;
     // Lines in the file, and how many of them later lines superseded.
-    qint64 lineCount() const { return m_lineCount; }
-    qint64 obsoleteCount() const { return m_obsoleteCount; }
+    qint64 lineCount() const;
+    qint64 obsoleteCount() const;
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
     std::vector<DbRecord> find(std::string_view collection, const DbFinder& finder) const;
@@ -112,14 +126,18 @@ private:
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
     };
+    // Where a line lies in the file, without its line end.
+    struct LineSpan {
+        qint64 offset = 0;
+        qint64 size = 0;
+    };
     struct Collection {
         std::map<qint64, Json> records;
-        // Record lines read at open whose records are not built yet, pointing into `text`.
-        std::map<qint64, std::string_view> unread;
-        std::shared_ptr<const QByteArray> text;
+        // Record lines read at open whose records are not built yet.
+        std::map<qint64, LineSpan> unread;
         qint64 lastKey = 0;
         std::map<std::string, MemberIndex, std::less<>> indexes;
-        DbSearchTexts searchTexts;
+        DbSearchIndex searchIndex;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
     struct Change {
@@ -130,11 +148,16 @@ private:
 
     explicit LocalDatabase(QString folder);
 
+    // Runs on the opening thread of a database opened in the background, so it and what it
+    // calls never wait for that thread.
     void load();
-    void readLines(std::shared_ptr<const QByteArray> bytes);
-    // A record line (with its text) or a deletion line (without) of the file being opened.
-    void applyLine(const std::string& store, qint64 key, std::optional<std::string_view> text,
-        const std::shared_ptr<const QByteArray>& bytes);
+    // Reads the lines of the file being opened, a piece at a time.
+    void readLines();
+    // The whole lines in `data`, which lies at `offset` in the file.
+    void readLinesOf(const char* data, qsizetype size, qint64 offset);
+    // A record line (where it lies) or a deletion line (nothing) of the file being opened.
+    void applyLine(const std::string& store, qint64 key, std::optional<LineSpan> line);
+    qint64 heldRecordCount() const;
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 
@@ -152,9 +175,8 @@ private:
     // Builds the records of the lines not read yet.
     void readRecords(Collection& collection) const;
     void readAllRecords();
-    // Once most of the file's text belongs to collections already read, copies the lines of
-    // the others out of it, so that the text can go.
-    void releaseReadText() const;
+    // Once every collection is built, the file is no longer read.
+    void closeReaderWhenDone() const;
 
     static MemberIndex& indexOf(Collection& collection, std::string_view member);
     static void addToIndexes(Collection& collection, qint64 key, const Json& value);
@@ -163,10 +185,16 @@ private:
     // index cannot narrow them.
     static std::optional<std::vector<qint64>> candidates(
         Collection& collection, const DbLookup& lookup);
-    // Calls `visit(key, value)` for the records that `filter` (none: every record) holds for,
-    // in ascending key order, while it returns true.
+    // Calls `visit(key, value, row)` for the records that `filter` (none: every record) holds
+    // for, in ascending key order, while it returns true. A text search keeps copies of the
+    // members its filter tests and `orders` sort by (search_index.h); `row` is where a record's
+    // copies are.
     template <class Visit>
-    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit) const;
+    void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
+        const std::vector<DbSortOrder>& orders = {}) const;
+    // Keeps what a text search with `filter` and `orders` reads of every record.
+    static void keepForSearch(
+        Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders);
     // Gives `slicer` the records that `finder`'s filter selects, in ascending key order; once
     // `enough` are found the rest are not looked at (-1: all of them).
     void collectMatches(
@@ -179,6 +207,10 @@ private:
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    // The file as opened, from which collections not built yet read their lines; the file only
+    // grows while it is open (a compaction builds every collection first).
+    mutable QFile m_reader;
+    // Appends.
     QFile m_file;
     // The lines of the transaction being written; kept to spare an allocation per write.
     std::string m_lines;
@@ -198,4 +230,10 @@ private:
     bool m_needsRewrite = false;
     // After a compaction failed: no new attempt before the file has this many lines.
     qint64 m_nextCompactionAt = 0;
+
+    // A database opened in the background: the thread that opens it, joined by the first call,
+    // and what made the opening fail.
+    QFuture<void> m_opened;
+    mutable std::thread m_opening;
+    std::exception_ptr m_openFailure;
 };

@@ -1,5 +1,6 @@
 #include "core/local_db/local_database_client.h"
 
+#include <QCoro/QCoroFuture>
 #include <QStandardPaths>
 
 LocalDatabaseClient::LocalDatabaseClient(std::unique_ptr<LocalDatabase> database)
@@ -15,4 +16,16 @@ QCoro::Task<std::unique_ptr<LocalDatabaseClient>> LocalDatabaseClient::provideDa
 QString LocalDatabaseClient::defaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+std::unique_ptr<LocalDatabaseClient> LocalDatabaseClient::openInBackground(const QString& folder)
+{
+    return std::make_unique<LocalDatabaseClient>(LocalDatabase::openInBackground(folder));
+}
+
+QCoro::Task<void> LocalDatabaseClient::opened()
+{
+    // Only the future is used once resumed: the client may be gone by then.
+    QFuture<void> opening = m_database->opening();
+    co_await qCoro(opening).waitForFinished();
 }

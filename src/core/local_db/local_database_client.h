@@ -18,6 +18,12 @@ public:
     // Opens the database file in `folder` (created when missing) and reads it into memory.
     // Fails with LocalDatabaseError when another instance holds it or it cannot be read.
     static QCoro::Task<std::unique_ptr<LocalDatabaseClient>> provideDatabase(QString folder);
+    // As provideDatabase, but the file is locked and read on a thread of its own while the
+    // program starts; the first call that needs it waits for it. See opened().
+    static std::unique_ptr<LocalDatabaseClient> openInBackground(const QString& folder);
+    // Completes once the database is open, without blocking; throws LocalDatabaseError when
+    // another instance holds it or it cannot be read.
+    QCoro::Task<void> opened();
     // Where the file lives: the user's documents folder.
     static QString defaultFolder();
 

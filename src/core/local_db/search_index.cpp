@@ -1,64 +1,174 @@
 #include "core/local_db/search_index.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
-template <class Entries> auto entryAt(Entries& entries, qint64 key)
+quint64 nextGeneration()
 {
-    return std::lower_bound(entries.begin(), entries.end(), key,
-        [](const auto& entry, qint64 wanted) { return entry.key < wanted; });
+    static std::atomic<quint64> last {0};
+    return ++last;
+}
+
+// The copy of a member that the index keeps: scalars as they are, missing as null, and
+// arrays and objects (rare, and large) left to their record.
+Json keptCopyOf(const Json* held)
+{
+    if (!held)
+        return Json();
+    if (held->is_array() || held->is_object() || held->is_binary())
+        return Json(Json::value_t::discarded);
+    return *held;
+}
+
+template <class Column> void insertAt(Column& column, size_t row, typename Column::value_type item)
+{
+    column.insert(column.begin() + qsizetype(row), std::move(item));
+}
+
+template <class Column> void eraseAt(Column& column, size_t row)
+{
+    column.erase(column.begin() + qsizetype(row));
 }
 
 } // namespace
 
-std::optional<std::vector<qint64>> DbSearchTexts::keysContaining(
+DbSearchIndex::DbSearchIndex() : m_generation(nextGeneration())
+{ }
+
+DbSearchIndex::DbSearchIndex(const DbSearchIndex&) : DbSearchIndex()
+{ }
+
+DbSearchIndex& DbSearchIndex::operator=(const DbSearchIndex& other)
+{
+    if (this == &other)
+        return *this;
+    m_generation = nextGeneration();
+    m_kept = false;
+    m_keys.clear();
+    m_values.clear();
+    m_texts.clear();
+    m_members.clear();
+    return *this;
+}
+
+void DbSearchIndex::keepRows(const Records& records)
+{
+    if (m_kept)
+        return;
+    m_kept = true;
+    m_keys.reserve(records.size());
+    m_values.reserve(records.size());
+    for (const auto& [key, value] : records) {
+        m_keys.push_back(key);
+        m_values.push_back(&value);
+    }
+}
+
+void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& records)
+{
+    if (m_texts.contains(fields))
+        return;
+    keepRows(records);
+    std::vector<QString>& texts = m_texts[fields];
+    texts.reserve(m_values.size());
+    for (const Json* value : m_values)
+        texts.push_back(fields.textOf(*value));
+    m_generation = nextGeneration();
+}
+
+void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const Records& records)
+{
+    std::vector<std::pair<DbMemberLookup, std::vector<Json>*>> missing;
+    for (const std::string& member : members) {
+        if (m_members.contains(member))
+            continue;
+        keepRows(records);
+        std::vector<Json>& copies = m_members[member];
+        copies.reserve(m_values.size());
+        missing.emplace_back(DbMemberLookup(member), &copies);
+    }
+    if (missing.empty())
+        return;
+    // One pass over the records, each read once for all its members.
+    for (const Json* value : m_values) {
+        for (auto& [member, copies] : missing)
+            copies->push_back(keptCopyOf(member.in(*value)));
+    }
+    m_generation = nextGeneration();
+}
+
+std::optional<std::vector<qint64>> DbSearchIndex::keysContaining(
     const DbSearchFields& fields, const QString& needle) const
 {
-    const auto it = m_texts.find(fields);
-    if (it == m_texts.end())
+    const std::vector<QString>* kept = texts(fields);
+    if (!kept)
         return std::nullopt;
     std::vector<qint64> keys;
-    for (const Entry& entry : it->second.entries) {
-        if (entry.text.contains(needle))
-            keys.push_back(entry.key);
+    for (size_t row = 0; row < kept->size(); ++row) {
+        if ((*kept)[row].contains(needle))
+            keys.push_back(m_keys[row]);
     }
     return keys;
 }
 
-const QString* DbSearchTexts::textOf(const DbSearchFields& fields, qint64 key) const
+std::optional<size_t> DbSearchIndex::rowOf(qint64 key, size_t from) const
 {
-    const auto it = m_texts.find(fields);
-    if (it == m_texts.end())
-        return nullptr;
-    const Texts& texts = it->second;
-    const std::vector<Entry>& entries = texts.entries;
-    size_t at = texts.hint;
-    if (at >= entries.size() || entries[at].key != key) {
-        if (at + 1 < entries.size() && entries[at + 1].key == key)
-            ++at;
-        else
-            at = size_t(entryAt(entries, key) - entries.begin());
+    // Mostly the next row, or one a few rows on.
+    size_t row = std::min(from, m_keys.size());
+    for (const size_t near = std::min(row + 4, m_keys.size()); row < near; ++row) {
+        if (m_keys[row] >= key)
+            break;
     }
-    if (at >= entries.size() || entries[at].key != key)
-        return nullptr;
-    texts.hint = at;
-    return &entries[at].text;
+    if (row < m_keys.size() && m_keys[row] < key)
+        row = size_t(
+            std::lower_bound(m_keys.begin() + qsizetype(row), m_keys.end(), key) - m_keys.begin());
+    if (row >= m_keys.size() || m_keys[row] != key)
+        return std::nullopt;
+    return row;
 }
 
-void DbSearchTexts::update(qint64 key, const Json* value)
+const std::vector<QString>* DbSearchIndex::texts(const DbSearchFields& fields) const
 {
-    for (auto& [fields, texts] : m_texts) {
-        std::vector<Entry>& entries = texts.entries;
-        // New records come with the largest key so far.
-        const auto at
-            = !entries.empty() && entries.back().key < key ? entries.end() : entryAt(entries, key);
-        const bool held = at != entries.end() && at->key == key;
-        if (value && held)
-            at->text = fields.textOf(*value);
-        else if (value)
-            entries.insert(at, {key, fields.textOf(*value)});
-        else if (held)
-            entries.erase(at);
+    const auto it = m_texts.find(fields);
+    return it == m_texts.end() ? nullptr : &it->second;
+}
+
+const std::vector<Json>* DbSearchIndex::member(std::string_view member) const
+{
+    const auto it = m_members.find(member);
+    return it == m_members.end() ? nullptr : &it->second;
+}
+
+void DbSearchIndex::update(qint64 key, const Json* value)
+{
+    if (!m_kept)
+        return;
+    // New records come with the largest key so far.
+    const size_t row = !m_keys.empty() && m_keys.back() < key
+        ? m_keys.size()
+        : size_t(std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin());
+    const bool held = row < m_keys.size() && m_keys[row] == key;
+    if (value && held) {
+        m_values[row] = value;
+        for (auto& [fields, texts] : m_texts)
+            texts[row] = fields.textOf(*value);
+        for (auto& [member, copies] : m_members)
+            copies[row] = keptCopyOf(dbMember(*value, member));
+    } else if (value) {
+        insertAt(m_keys, row, key);
+        insertAt(m_values, row, value);
+        for (auto& [fields, texts] : m_texts)
+            insertAt(texts, row, fields.textOf(*value));
+        for (auto& [member, copies] : m_members)
+            insertAt(copies, row, keptCopyOf(dbMember(*value, member)));
+    } else if (held) {
+        eraseAt(m_keys, row);
+        eraseAt(m_values, row);
+        for (auto& [fields, texts] : m_texts)
+            eraseAt(texts, row);
+        for (auto& [member, copies] : m_members)
+            eraseAt(copies, row);
     }
 }

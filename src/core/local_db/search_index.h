@@ -1,56 +1,79 @@
 #pragma once
 
-// The texts that text searches read (DbFilter::containsText), kept for each record of a
-// collection: the members of a search joined and, where case does not matter, lowered once
-// when the record is written, rather than for every record on every keystroke. A set of search
-// fields is kept from the first search over it on, and every write after that keeps it in step.
+// What text searches read instead of the records themselves, kept for each record of a
+// collection:
+// - search texts (DbFilter::containsText): the members of a search joined and, where case does
+//   not matter, lowered once when the record is written, rather than for every record on every
+//   keystroke;
+// - copies of the members that the other tests of a search's filter and its sort orders read
+//   (a status, a "sync_type", an "updated_at"), side by side in one array per member, so that
+//   deciding and ordering every match of a short needle reads none of their records.
+// The index holds one row per record, in ascending key order, with a pointer to the record's
+// value; each set of search fields and each member is kept from the first search that needs it
+// on, and every write after that keeps it in step.
 
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
 
 #include "core/local_db/db_filter.h"
 
-class DbSearchTexts {
+class DbSearchIndex {
 public:
-    // Keeps the texts of `fields` from now on, building them from `records` (pairs of key and
-    // value in ascending key order) unless they are kept already.
-    template <class Records> void keep(const DbSearchFields& fields, const Records& records);
+    using Records = std::map<qint64, Json>;
+
+    DbSearchIndex();
+    // Copies and moves start empty, to be built again on first use: the rows point at the
+    // values of the records they were built from.
+    DbSearchIndex(const DbSearchIndex&);
+    DbSearchIndex& operator=(const DbSearchIndex&);
+
+    // Identifies what the index keeps: it changes whenever a set of fields or a member starts
+    // being kept, and no other index ever had it. Filters remember where they found their
+    // kept data under it.
+    quint64 generation() const { return m_generation; }
+
+    // Keeps the texts of `fields`, or the copies of `members`, from now on, building them from
+    // `records` (the collection's records, which stay where they are) unless they are kept.
+    void keepTexts(const DbSearchFields& fields, const Records& records);
+    void keepMembers(const std::vector<std::string>& members, const Records& records);
 
     // The keys, ascending, of the records whose text of `fields` contains `needle`; none when
     // those fields are not kept.
     std::optional<std::vector<qint64>> keysContaining(
         const DbSearchFields& fields, const QString& needle) const;
-    // The kept text of `fields` of the record under `key`; null when not kept.
-    const QString* textOf(const DbSearchFields& fields, qint64 key) const;
 
-    // The record under `key` was stored with `value`, or deleted (null).
+    // Rows, once anything is kept: one per record of the collection, ascending keys.
+    bool hasRows() const { return m_kept; }
+    size_t rowCount() const { return m_keys.size(); }
+    qint64 keyAt(size_t row) const { return m_keys[row]; }
+    const Json& valueAt(size_t row) const { return *m_values[row]; }
+    // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
+    // when no record has that key.
+    std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
+
+    // The kept texts of `fields`, one per row; null when not kept.
+    const std::vector<QString>* texts(const DbSearchFields& fields) const;
+    // The kept copies of `member`, one per row; null when not kept. A copy is null where the
+    // member is missing or null; an array or an object is not copied and reads as discarded:
+    // its record holds it.
+    const std::vector<Json>* member(std::string_view member) const;
+
+    // The record under `key` was stored (`value`: where the collection holds it now) or deleted
+    // (null).
     void update(qint64 key, const Json* value);
 
 private:
-    struct Entry {
-        qint64 key = 0;
-        QString text;
-    };
-    struct Texts {
-        std::vector<Entry> entries; // ascending keys
-        // Where the last look-up by key ended: filters visit records in ascending key order,
-        // so the next key is usually the next entry.
-        mutable size_t hint = 0;
-    };
+    void keepRows(const Records& records);
 
-    std::map<DbSearchFields, Texts> m_texts;
+    quint64 m_generation;
+    bool m_kept = false;
+    std::vector<qint64> m_keys;
+    std::vector<const Json*> m_values;
+    std::map<DbSearchFields, std::vector<QString>> m_texts;
+    std::map<std::string, std::vector<Json>, std::less<>> m_members;
 };
-
-template <class Records>
-void DbSearchTexts::keep(const DbSearchFields& fields, const Records& records)
-{
-    if (m_texts.contains(fields))
-        return;
-    Texts& texts = m_texts[fields];
-    texts.entries.reserve(records.size());
-    for (const auto& [key, value] : records)
-        texts.entries.push_back({key, fields.textOf(value)});
-}

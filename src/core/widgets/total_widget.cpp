@@ -10,7 +10,7 @@ QWidget* asWidget(const QVariant& value)
     return qobject_cast<QWidget*>(value.value<QObject*>());
 }
 
-QLabel* plainLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
+QLabel* alignedLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -32,10 +32,10 @@ TotalWidget::TotalWidget(const std::vector<Entry>& entries, QWidget* parent) : Q
     for (const Entry& entry : entries) {
         QWidget* key = asWidget(entry.key);
         if (!key)
-            key = plainLabel(entry.key.toString() + QStringLiteral(": "), Qt::AlignRight, this);
+            key = alignedLabel(entry.key.toString() + QStringLiteral(": "), Qt::AlignRight, this);
         QWidget* value = asWidget(entry.value);
         if (!value)
-            value = plainLabel(entry.value.toString(), Qt::AlignLeft, this);
+            value = alignedLabel(entry.value.toString(), Qt::AlignLeft, this);
         key->setObjectName(QStringLiteral("totalKey_%1").arg(row));
         value->setObjectName(QStringLiteral("totalValue_%1").arg(row));
         grid->addWidget(key, row, 0);

@@ -50,8 +50,9 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
 
     const QString databaseFolder
         = options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder());
-    auto database = co_await LocalDatabaseClient::provideDatabase(databaseFolder);
-    locator.registerSingleton(std::move(database));
+    // Read while the first screen comes up; the start still fails when it cannot be opened
+    // (startApplication waits for it after the first screen is in place).
+    locator.registerSingleton(LocalDatabaseClient::openInBackground(databaseFolder));
     auto& client = locator.get<LocalDatabaseClient>();
     locator.registerSingleton(std::make_unique<StoreDataSource>(client));
     locator.registerSingleton(std::make_unique<UserDataSource>(client));

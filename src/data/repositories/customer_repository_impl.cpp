@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr qint64 syncPageSize = 100;
+constexpr qint64 customerSyncPageSize = 100;
 
 } // namespace
 
@@ -70,6 +70,6 @@ QCoro::Task<CustomersResponse> CustomerRepositoryImpl::fetchSyncPage(qint64 page
 {
     GetCustomersParams params;
     params.page = page;
-    params.perPage = syncPageSize;
+    params.perPage = customerSyncPageSize;
     co_return co_await m_api.getCustomers(std::move(params));
 }

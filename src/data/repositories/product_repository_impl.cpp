@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr qint64 syncPageSize = 100;
+constexpr qint64 productSyncPageSize = 100;
 
 } // namespace
 
@@ -104,6 +104,6 @@ QCoro::Task<ProductsResponse> ProductRepositoryImpl::fetchSyncPage(qint64 page)
 {
     GetProductsParams params;
     params.page = page;
-    params.perPage = syncPageSize;
+    params.perPage = productSyncPageSize;
     co_return co_await m_api.getProducts(std::move(params));
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int formWidth = 500;
+constexpr int categoryFormWidth = 500;
 
 // A back-end printer as the choice shows it: its name, else its device name.
 QString printerName(const PrinterModel& printer)
@@ -48,7 +48,7 @@ CategoryCUScreen::CategoryCUScreen(QWidget* parent)
     m_displaysOnPos->setChecked(true);
     m_writes.disableWhileBusy(m_save);
 
-    QVBoxLayout* column = FormParts::scrollingColumn(body(), formWidth);
+    QVBoxLayout* column = FormParts::scrollingColumn(body(), categoryFormWidth);
     column->addWidget(m_name);
     column->addWidget(m_description);
     column->addWidget(m_printerLabel);

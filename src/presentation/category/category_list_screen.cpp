@@ -18,7 +18,7 @@
 
 namespace {
 
-using Column = RecordTableModel<Category>::Column;
+using CategoryColumn = RecordTableModel<Category>::Column;
 
 QVariant orDash(const std::optional<QString>& text)
 {
@@ -35,9 +35,9 @@ QString printerText(const Category& category)
         + printer.address.value_or(QString()) + u')';
 }
 
-std::vector<Column> columns(bool restaurant)
+std::vector<CategoryColumn> categoryColumns(bool restaurant)
 {
-    std::vector<Column> shown {
+    std::vector<CategoryColumn> shown {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
         {QStringLiteral("name"), [] { return translate("category_name"); },
             [](const Category& c) { return QVariant(c.name.value_or(QString())); }, true},
@@ -79,7 +79,7 @@ CategoryListScreen::CategoryListScreen(QWidget* parent)
       m_storeStore(locator.get<StoreStore>()),
       m_sync(ListParts::appBarButton("syncCategories", "sync", this)),
       m_refresh(ListParts::appBarButton("refreshCategories", "refresh", this)),
-      m_model(new RecordTableModel<Category>(columns(m_storeStore.isRestaurant()), this)),
+      m_model(new RecordTableModel<Category>(categoryColumns(m_storeStore.isRestaurant()), this)),
       m_list(new RecordTableView(this)), m_edit(nullptr), m_body(new RecordListBody(m_list, this))
 {
     setObjectName(QStringLiteral("categoryListScreen"));

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int formWidth = 500;
+constexpr int currencyFormWidth = 500;
 
 std::optional<double> readRate(const QString& text)
 {
@@ -135,7 +135,7 @@ CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setTextFormat(Qt::PlainText);
 
-    QVBoxLayout* column = FormParts::scrollingColumn(body(), formWidth);
+    QVBoxLayout* column = FormParts::scrollingColumn(body(), currencyFormWidth);
     column->addWidget(m_name);
     column->addWidget(m_code);
     column->addWidget(m_symbol);

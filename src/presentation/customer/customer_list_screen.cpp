@@ -27,7 +27,7 @@
 
 namespace {
 
-using Column = RecordTableModel<Customer>::Column;
+using CustomerColumn = RecordTableModel<Customer>::Column;
 
 QVariant text(const std::optional<QString>& value)
 {
@@ -39,7 +39,7 @@ QString emailAndPhone(const Customer& c)
     return c.email.value_or(QString()) + QStringLiteral(", ") + c.phone.value_or(QString());
 }
 
-std::vector<Column> columns()
+std::vector<CustomerColumn> customerColumns()
 {
     return {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
@@ -84,7 +84,7 @@ QPixmap avatarOf(const Customer& customer)
 } // namespace
 
 CustomerTableModel::CustomerTableModel(QObject* parent)
-    : RecordTableModel<Customer>(columns(), parent)
+    : RecordTableModel<Customer>(customerColumns(), parent)
 { }
 
 void CustomerTableModel::setMarkUnsynced(bool mark)

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int formWidth = 500;
+constexpr int ingredientFormWidth = 500;
 
 TextFieldWidget* numberField(const char* name, const char* icon, QWidget* parent)
 {
@@ -87,7 +87,7 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     layout->addWidget(m_delete, 0, Qt::AlignLeft);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(new ContentWrapper(form, formWidth, true));
+    scroll->setWidget(new ContentWrapper(form, ingredientFormWidth, true));
     body()->addWidget(scroll);
 
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });

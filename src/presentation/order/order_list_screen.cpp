@@ -30,7 +30,7 @@
 
 namespace {
 
-using Column = RecordTableModel<Order>::Column;
+using OrderColumn = RecordTableModel<Order>::Column;
 
 const QColor unsentTint(0xFF, 0xCD, 0xD2);
 const QColor paidBlue(0x1E, 0x88, 0xE5);
@@ -46,7 +46,7 @@ bool isUnsent(const Order& order)
     return !order.id || order.hasUnsyncPayments();
 }
 
-std::vector<Column> columns()
+std::vector<OrderColumn> orderColumns()
 {
     const auto title = [](const char* key) { return [key] { return translate(key); }; };
     return {
@@ -83,7 +83,7 @@ std::vector<Column> columns()
 
 } // namespace
 
-OrderTableModel::OrderTableModel(QObject* parent) : RecordTableModel<Order>(columns(), parent)
+OrderTableModel::OrderTableModel(QObject* parent) : RecordTableModel<Order>(orderColumns(), parent)
 { }
 
 void OrderTableModel::setNarrow(bool narrow)

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int formWidth = 560;
+constexpr int printerFormWidth = 560;
 
 const PrinterModel::PaperSize paperSizes[] = {
     PrinterModel::PaperSize::Mm80,
@@ -83,7 +83,7 @@ PrinterCUScreen::PrinterCUScreen(QWidget* parent)
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(new ContentWrapper(form, formWidth, true));
+    scroll->setWidget(new ContentWrapper(form, printerFormWidth, true));
     body()->addWidget(scroll);
 
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });

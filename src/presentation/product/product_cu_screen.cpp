@@ -47,8 +47,8 @@
 
 namespace {
 
-constexpr int formWidth = 500;
-constexpr int pictureSide = 150;
+constexpr int productFormWidth = 500;
+constexpr int productFormPictureSide = 150;
 
 ProductCUScreen::ImageSource& imageSource()
 {
@@ -130,7 +130,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     auto* page = new QWidget(scroll);
     auto* outer = new QHBoxLayout(page);
     auto* columnWidget = new QWidget(page);
-    columnWidget->setMaximumWidth(formWidth);
+    columnWidget->setMaximumWidth(productFormWidth);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 10, 0, 20);
     outer->addStretch();
@@ -220,12 +220,12 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     layout->addWidget(m_typeRow);
 
     m_pictureFrame = new QWidget(productCard);
-    m_pictureFrame->setFixedSize(pictureSide, pictureSide);
+    m_pictureFrame->setFixedSize(productFormPictureSide, productFormPictureSide);
     auto* pictureLayout = new QVBoxLayout(m_pictureFrame);
     pictureLayout->setContentsMargins(0, 0, 0, 0);
     m_picture = new QLabel(m_pictureFrame);
     m_picture->setObjectName(QStringLiteral("productPicture"));
-    m_picture->setFixedSize(pictureSide, pictureSide);
+    m_picture->setFixedSize(productFormPictureSide, productFormPictureSide);
     m_picture->setAlignment(Qt::AlignCenter);
     pictureLayout->addWidget(m_picture);
     layout->addWidget(m_pictureFrame, 0, Qt::AlignHCenter);
@@ -518,12 +518,12 @@ void ProductCUScreen::showPicture()
         // No new picture: the product's own, or the placeholder every record shows.
         const auto& product = m_productStore.product();
         m_productImage = new RecordImage(std::nullopt, product ? product->imageUrl : std::nullopt,
-            QSize(pictureSide, pictureSide), m_pictureFrame);
+            QSize(productFormPictureSide, productFormPictureSide), m_pictureFrame);
         m_pictureFrame->layout()->addWidget(m_productImage);
         m_picture->hide();
     } else {
-        m_picture->setPixmap(picture.scaled(
-            pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        m_picture->setPixmap(picture.scaled(productFormPictureSide, productFormPictureSide,
+            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         m_picture->show();
     }
     m_deleteImage->setVisible(m_pickedImage.has_value());

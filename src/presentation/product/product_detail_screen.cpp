@@ -45,7 +45,7 @@
 namespace {
 
 constexpr int contentWidth = 640;
-constexpr int pictureSide = 200;
+constexpr int productDetailPictureSide = 200;
 constexpr int previewFontSize = 16;
 
 // A recipe quantity as a plain decimal with at least one decimal digit: 1 reads "1.0".
@@ -131,7 +131,7 @@ QString amount(std::optional<double> value, const Currency* currency)
     return helpers::getAmountWithCurrency(value.value_or(0.0), currency);
 }
 
-QString orDash(const std::optional<QString>& text)
+QString productDetailOrDash(const std::optional<QString>& text)
 {
     return text && !text->isEmpty() ? *text : QStringLiteral("-");
 }
@@ -258,7 +258,7 @@ void ProductDetailScreen::buildContent(const Product& product)
     const bool readyToSell = product.type != 2;
     const Currency* currency = m_stores.primaryCurrency().get();
     layout->addWidget(new RecordImage(product.imageUpload, product.imageUrl,
-                          QSize(pictureSide, pictureSide), column),
+                          QSize(productDetailPictureSide, productDetailPictureSide), column),
         0, Qt::AlignHCenter);
 
     FieldRows rows(column);
@@ -266,11 +266,11 @@ void ProductDetailScreen::buildContent(const Product& product)
         product.name.value_or(QString()));
     if (readyToSell)
         rows.add(QStringLiteral("product_barcode"), translate("product_barcode"),
-            orDash(product.barcode));
+            productDetailOrDash(product.barcode));
     rows.add(QStringLiteral("category"), translate("category"),
-        orDash(product.category ? product.category->name : std::nullopt));
+        productDetailOrDash(product.category ? product.category->name : std::nullopt));
     rows.add(QStringLiteral("product_description"), translate("product_description"),
-        orDash(product.description));
+        productDetailOrDash(product.description));
     rows.add(QStringLiteral("price"), translate("price"), product.getFormatedPrice(currency));
     if (readyToSell) {
         rows.add(QStringLiteral("cost"), translate("cost"), amount(product.cost, currency));
@@ -279,7 +279,7 @@ void ProductDetailScreen::buildContent(const Product& product)
         rows.add(QStringLiteral("notify_quantity"), translate("notify_quantity"),
             helpers::formatNumber(product.notifyQuantity.value_or(0.0)));
         rows.add(QStringLiteral("extract_from"), translate("extract_from"),
-            orDash(product.extractFrom ? product.extractFrom->name : std::nullopt));
+            productDetailOrDash(product.extractFrom ? product.extractFrom->name : std::nullopt));
         rows.add(QStringLiteral("items_per_box"), translate("items_per_box"),
             product.itemsPerBox ? helpers::formatNumber(*product.itemsPerBox)
                                 : QStringLiteral("-"));

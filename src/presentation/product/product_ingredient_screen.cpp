@@ -35,8 +35,8 @@ namespace {
 
 using Lines = std::vector<std::shared_ptr<ProductIngredient>>;
 
-constexpr int formWidth = 500;
-constexpr int pictureSide = 150;
+constexpr int recipeFormWidth = 500;
+constexpr int recipePictureSide = 150;
 
 QString idText(std::optional<qint64> id)
 {
@@ -44,7 +44,7 @@ QString idText(std::optional<qint64> id)
 }
 
 // The shortest decimal text that reads back as the same double; a whole number keeps ".0".
-QString plainDouble(std::optional<double> value)
+QString recipePlainDouble(std::optional<double> value)
 {
     if (!value)
         return {};
@@ -74,7 +74,7 @@ QString lineName(const ProductIngredient& line)
     return line.ingredient ? line.ingredient->name.value_or(QString()) : QString();
 }
 
-QFrame* card(const QString& name, QWidget* parent)
+QFrame* recipeCard(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setProperty("card", true);
@@ -138,7 +138,8 @@ void ProductIngredientScreen::setFormData(const Product& product)
     QHash<QString, QString> quantities;
     const Lines lines = productLines(product);
     for (const auto& line : lines)
-        quantities.insert(productKey(product, line->ingredientId), plainDouble(line->quantity));
+        quantities.insert(
+            productKey(product, line->ingredientId), recipePlainDouble(line->quantity));
     for (const auto& variant :
         product.variants.value_or(std::vector<std::shared_ptr<Variant>> {})) {
         if (!variant)
@@ -147,11 +148,11 @@ void ProductIngredientScreen::setFormData(const Product& product)
         // back end gives them, hold its own quantity of their ingredient.
         for (const auto& line : lines)
             quantities.insert(
-                variantKey(*variant, line->ingredientId), plainDouble(line->quantity));
+                variantKey(*variant, line->ingredientId), recipePlainDouble(line->quantity));
         for (const auto& own : variant->productIngredients.value_or(Lines {}))
             if (own)
                 quantities.insert(
-                    variantKey(*variant, own->ingredientId), plainDouble(own->quantity));
+                    variantKey(*variant, own->ingredientId), recipePlainDouble(own->quantity));
     }
     m_quantities = std::move(quantities);
     showProduct();
@@ -207,7 +208,7 @@ void ProductIngredientScreen::showProduct()
     page->setObjectName(QStringLiteral("recipeContent"));
     auto* outer = new QHBoxLayout(page);
     auto* columnWidget = new QWidget(page);
-    columnWidget->setMaximumWidth(formWidth);
+    columnWidget->setMaximumWidth(recipeFormWidth);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 10, 0, 20);
     outer->addStretch();
@@ -215,13 +216,13 @@ void ProductIngredientScreen::showProduct()
     outer->addStretch();
 
     const std::shared_ptr<Product>& product = m_store.product();
-    QFrame* productCard = card(QStringLiteral("recipeProductCard"), columnWidget);
+    QFrame* productCard = recipeCard(QStringLiteral("recipeProductCard"), columnWidget);
     auto* productLayout = new QVBoxLayout(productCard);
     productLayout->setContentsMargins(16, 16, 16, 16);
     column->addWidget(productCard);
     if (product) {
         productLayout->addWidget(new RecordImage(product->imageUpload, product->imageUrl,
-                                     QSize(pictureSide, pictureSide), productCard),
+                                     QSize(recipePictureSide, recipePictureSide), productCard),
             0, Qt::AlignHCenter);
         auto* name = new QLabel(product->name.value_or(QString()), productCard);
         name->setTextFormat(Qt::PlainText);
@@ -266,7 +267,8 @@ void ProductIngredientScreen::showProduct()
     for (const auto& variant : variants) {
         if (!variant)
             continue;
-        QFrame* variantCard = card(QStringLiteral("recipeVariant_%1").arg(index++), columnWidget);
+        QFrame* variantCard
+            = recipeCard(QStringLiteral("recipeVariant_%1").arg(index++), columnWidget);
         auto* layout = new QVBoxLayout(variantCard);
         layout->setContentsMargins(16, 12, 16, 12);
         auto* name = new QLabel(variant->name.value_or(QString()), variantCard);

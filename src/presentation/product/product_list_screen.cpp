@@ -33,16 +33,16 @@
 
 namespace {
 
-using Column = RecordTableModel<Product>::Column;
+using ProductColumn = RecordTableModel<Product>::Column;
 
-constexpr int pictureSide = 50;
+constexpr int productListPictureSide = 50;
 
 QVariant textOrDash(const std::optional<QString>& value)
 {
     return value && !value->isEmpty() ? *value : QStringLiteral("-");
 }
 
-std::vector<Column> columns(StoreStore& stores)
+std::vector<ProductColumn> productColumns(StoreStore& stores)
 {
     return {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
@@ -75,14 +75,14 @@ QPixmap pictureOf(const Product& product)
 {
     static const QPixmap placeholder
         = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
-              .scaled(pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding,
-                  Qt::SmoothTransformation);
+              .scaled(productListPictureSide, productListPictureSide,
+                  Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     // Only a picture this program wrote is read from disk.
     if (const auto bytes = localPictures::readOwnPicture(product.imageUpload)) {
         QPixmap own;
         if (own.loadFromData(*bytes))
-            return own.scaled(
-                pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            return own.scaled(productListPictureSide, productListPictureSide,
+                Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     }
     return placeholder;
 }
@@ -105,7 +105,7 @@ QToolButton* appBarButton(const char* name, const char* icon, QWidget* parent)
 } // namespace
 
 ProductTableModel::ProductTableModel(StoreStore& stores, QObject* parent)
-    : RecordTableModel<Product>(columns(stores), parent)
+    : RecordTableModel<Product>(productColumns(stores), parent)
 { }
 
 void ProductTableModel::setNarrow(bool narrow)
@@ -180,8 +180,8 @@ ProductListScreen::ProductListScreen(QWidget* parent)
 
     m_view->setObjectName(QStringLiteral("productTable"));
     m_view->setModel(m_model);
-    m_view->setIconSize(QSize(pictureSide, pictureSide));
-    m_view->verticalHeader()->setDefaultSectionSize(pictureSide + 14);
+    m_view->setIconSize(QSize(productListPictureSide, productListPictureSide));
+    m_view->verticalHeader()->setDefaultSectionSize(productListPictureSide + 14);
     m_detail = m_view->addRowAction(QStringLiteral("detail"),
         AppIcons::icon(QStringLiteral("visibility"), QColor(0x21, 0x96, 0xF3)), QString());
     m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);

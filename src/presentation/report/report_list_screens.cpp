@@ -13,7 +13,7 @@
 namespace {
 
 template <class Response>
-std::vector<std::shared_ptr<typename Response::Element>> rowsOf(
+std::vector<std::shared_ptr<typename Response::Element>> reportListRowsOf(
     const std::optional<Response>& response)
 {
     if (response && response->data)
@@ -26,7 +26,7 @@ template <class Response> bool nextPage(const std::optional<Response>& response)
     return response && response->links && response->links->next;
 }
 
-template <class Response> qint64 pageOf(const std::optional<Response>& response)
+template <class Response> qint64 reportListPageOf(const std::optional<Response>& response)
 {
     return response && response->meta ? response->meta->currentPage.value_or(0) : 0;
 }
@@ -107,12 +107,12 @@ ReportByCustomersScreen::~ReportByCustomersScreen()
 
 void ReportByCustomersScreen::showRows()
 {
-    placeRows(m_rows, rowsOf(m_reports.reportByCustomersResponse()));
+    placeRows(m_rows, reportListRowsOf(m_reports.reportByCustomersResponse()));
 }
 
 int ReportByCustomersScreen::heldRows() const
 {
-    return static_cast<int>(rowsOf(m_reports.reportByCustomersResponse()).size());
+    return static_cast<int>(reportListRowsOf(m_reports.reportByCustomersResponse()).size());
 }
 
 bool ReportByCustomersScreen::hasNextPage() const
@@ -122,7 +122,7 @@ bool ReportByCustomersScreen::hasNextPage() const
 
 qint64 ReportByCustomersScreen::currentPage() const
 {
-    return pageOf(m_reports.reportByCustomersResponse());
+    return reportListPageOf(m_reports.reportByCustomersResponse());
 }
 
 void ReportByCustomersScreen::load(std::optional<qint64> page)
@@ -192,12 +192,12 @@ ReportByCustomersUnpaidScreen::~ReportByCustomersUnpaidScreen()
 
 void ReportByCustomersUnpaidScreen::showRows()
 {
-    placeRows(m_rows, rowsOf(m_reports.reportByCustomersUnpaidResponse()));
+    placeRows(m_rows, reportListRowsOf(m_reports.reportByCustomersUnpaidResponse()));
 }
 
 int ReportByCustomersUnpaidScreen::heldRows() const
 {
-    return static_cast<int>(rowsOf(m_reports.reportByCustomersUnpaidResponse()).size());
+    return static_cast<int>(reportListRowsOf(m_reports.reportByCustomersUnpaidResponse()).size());
 }
 
 bool ReportByCustomersUnpaidScreen::hasNextPage() const
@@ -207,7 +207,7 @@ bool ReportByCustomersUnpaidScreen::hasNextPage() const
 
 qint64 ReportByCustomersUnpaidScreen::currentPage() const
 {
-    return pageOf(m_reports.reportByCustomersUnpaidResponse());
+    return reportListPageOf(m_reports.reportByCustomersUnpaidResponse());
 }
 
 void ReportByCustomersUnpaidScreen::load(std::optional<qint64> page)
@@ -271,12 +271,12 @@ ReportByDatesScreen::~ReportByDatesScreen()
 
 void ReportByDatesScreen::showRows()
 {
-    placeRows(m_rows, rowsOf(m_reports.reportByDatesResponse()));
+    placeRows(m_rows, reportListRowsOf(m_reports.reportByDatesResponse()));
 }
 
 int ReportByDatesScreen::heldRows() const
 {
-    return static_cast<int>(rowsOf(m_reports.reportByDatesResponse()).size());
+    return static_cast<int>(reportListRowsOf(m_reports.reportByDatesResponse()).size());
 }
 
 bool ReportByDatesScreen::hasNextPage() const
@@ -286,7 +286,7 @@ bool ReportByDatesScreen::hasNextPage() const
 
 qint64 ReportByDatesScreen::currentPage() const
 {
-    return pageOf(m_reports.reportByDatesResponse());
+    return reportListPageOf(m_reports.reportByDatesResponse());
 }
 
 void ReportByDatesScreen::load(std::optional<qint64> page)
@@ -349,12 +349,12 @@ ReportByUsersScreen::~ReportByUsersScreen()
 
 void ReportByUsersScreen::showRows()
 {
-    placeRows(m_rows, rowsOf(m_reports.reportByUsersResponse()));
+    placeRows(m_rows, reportListRowsOf(m_reports.reportByUsersResponse()));
 }
 
 int ReportByUsersScreen::heldRows() const
 {
-    return static_cast<int>(rowsOf(m_reports.reportByUsersResponse()).size());
+    return static_cast<int>(reportListRowsOf(m_reports.reportByUsersResponse()).size());
 }
 
 void ReportByUsersScreen::load(std::optional<qint64> page)
@@ -495,8 +495,8 @@ ReportStockScreen::~ReportStockScreen()
 
 std::vector<std::shared_ptr<ReportStock>> ReportStockScreen::lines() const
 {
-    return m_ingredients ? rowsOf(m_reports.reportStockIngredientsResponse())
-                         : rowsOf(m_reports.reportStockProductsResponse());
+    return m_ingredients ? reportListRowsOf(m_reports.reportStockIngredientsResponse())
+                         : reportListRowsOf(m_reports.reportStockProductsResponse());
 }
 
 void ReportStockScreen::showRows()

@@ -30,7 +30,7 @@
 namespace {
 
 template <class Row>
-std::vector<std::shared_ptr<Row>> rowsOf(
+std::vector<std::shared_ptr<Row>> saleRowsOf(
     const std::optional<std::vector<std::shared_ptr<Row>>>& list)
 {
     return list ? *list : std::vector<std::shared_ptr<Row>> {};
@@ -239,16 +239,16 @@ void ReportSaleScreen::showReport()
 {
     const auto& response = m_reports.reportSaleResponse();
     m_chart->setRows(
-        response ? rowsOf(response->dates) : std::vector<std::shared_ptr<ReportByDate>> {},
+        response ? saleRowsOf(response->dates) : std::vector<std::shared_ptr<ReportByDate>> {},
         m_stores.primaryCurrency());
     m_userRows->setRecords(
-        response ? rowsOf(response->users) : decltype(rowsOf(response->users)) {});
+        response ? saleRowsOf(response->users) : decltype(saleRowsOf(response->users)) {});
     m_customerRows->setRecords(
-        response ? rowsOf(response->customers) : decltype(rowsOf(response->customers)) {});
-    m_paymentRows->setRecords(response ? rowsOf(response->paymentMethods)
-                                       : decltype(rowsOf(response->paymentMethods)) {});
+        response ? saleRowsOf(response->customers) : decltype(saleRowsOf(response->customers)) {});
+    m_paymentRows->setRecords(response ? saleRowsOf(response->paymentMethods)
+                                       : decltype(saleRowsOf(response->paymentMethods)) {});
     m_productRows->setRecords(
-        response ? rowsOf(response->products) : decltype(rowsOf(response->products)) {});
+        response ? saleRowsOf(response->products) : decltype(saleRowsOf(response->products)) {});
     for (RecordTableView* list : m_lists)
         fitHeight(list);
     m_profitValue->setText(helpers::getAmountWithCurrency(

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int descriptionLimit = 1000;
 
-TextFieldWidget* field(const char* name, int maxLength, bool readOnly = false)
+TextFieldWidget* settingField(const char* name, int maxLength, bool readOnly = false)
 {
     TextFieldWidget::Options options;
     options.maxLength = maxLength;
@@ -58,7 +58,7 @@ QComboBox* choice(const char* name)
     return box;
 }
 
-QLabel* cardTitle()
+QLabel* settingCardTitle()
 {
     auto* label = new QLabel;
     setTextStyle(label, TextStyle::TitleMedium);
@@ -68,7 +68,7 @@ QLabel* cardTitle()
     return label;
 }
 
-QVBoxLayout* card(QVBoxLayout* column, const char* name, QLabel* title)
+QVBoxLayout* settingCard(QVBoxLayout* column, const char* name, QLabel* title)
 {
     auto* frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(name));
@@ -81,7 +81,7 @@ QVBoxLayout* card(QVBoxLayout* column, const char* name, QLabel* title)
     return layout;
 }
 
-std::optional<QString> idText(const std::shared_ptr<Currency>& currency)
+std::optional<QString> settingIdText(const std::shared_ptr<Currency>& currency)
 {
     if (!currency || !currency->id)
         return std::nullopt;
@@ -117,16 +117,17 @@ QTime startTime(const QString& text)
 SettingScreen::SettingScreen(QWidget* parent)
     : Screen(parent), m_currencies(locator.get<CurrencyStore>()),
       m_stores(locator.get<StoreStore>()), m_save(FormParts::saveButton(this)),
-      m_generalTitle(cardTitle()), m_taxTitle(cardTitle()), m_bankTitle(cardTitle()),
-      m_primary(choice("primaryCurrency")), m_secondary(choice("secondaryCurrency")),
-      m_primaryLabel(new QLabel), m_secondaryLabel(new QLabel),
-      m_reportAt(field("dailyReportField", 25, true)), m_clearTime(new QToolButton),
-      m_autoPrint(new QCheckBox), m_showPrintOption(new QCheckBox), m_taxTypeLabel(new QLabel),
-      m_taxType(choice("taxType")), m_taxName(field("taxNameField", 20)),
-      m_taxRate(field("taxRateField", 25)), m_taxDescriptionLabel(new QLabel),
-      m_taxDescription(new QPlainTextEdit), m_bankName(field("bankNameField", 50)),
-      m_bankAccountName(field("bankAccountNameField", 50)),
-      m_bankAccountNumber(field("bankAccountNumberField", 25))
+      m_generalTitle(settingCardTitle()), m_taxTitle(settingCardTitle()),
+      m_bankTitle(settingCardTitle()), m_primary(choice("primaryCurrency")),
+      m_secondary(choice("secondaryCurrency")), m_primaryLabel(new QLabel),
+      m_secondaryLabel(new QLabel), m_reportAt(settingField("dailyReportField", 25, true)),
+      m_clearTime(new QToolButton), m_autoPrint(new QCheckBox), m_showPrintOption(new QCheckBox),
+      m_taxTypeLabel(new QLabel), m_taxType(choice("taxType")),
+      m_taxName(settingField("taxNameField", 20)), m_taxRate(settingField("taxRateField", 25)),
+      m_taxDescriptionLabel(new QLabel), m_taxDescription(new QPlainTextEdit),
+      m_bankName(settingField("bankNameField", 50)),
+      m_bankAccountName(settingField("bankAccountNameField", 50)),
+      m_bankAccountNumber(settingField("bankAccountNumberField", 25))
 {
     showBackButton();
     appBar()->addAction(m_save);
@@ -150,7 +151,7 @@ SettingScreen::SettingScreen(QWidget* parent)
         m_taxType->addItem(QString(), type);
 
     QVBoxLayout* column = FormParts::scrollingColumn(body(), 760);
-    QVBoxLayout* general = card(column, "generalCard", m_generalTitle);
+    QVBoxLayout* general = settingCard(column, "generalCard", m_generalTitle);
     general->addWidget(m_primaryLabel);
     general->addWidget(m_primary);
     general->addWidget(m_secondaryLabel);
@@ -161,14 +162,14 @@ SettingScreen::SettingScreen(QWidget* parent)
     general->addLayout(timeRow);
     general->addWidget(m_autoPrint);
     general->addWidget(m_showPrintOption);
-    QVBoxLayout* tax = card(column, "taxCard", m_taxTitle);
+    QVBoxLayout* tax = settingCard(column, "taxCard", m_taxTitle);
     tax->addWidget(m_taxTypeLabel);
     tax->addWidget(m_taxType);
     tax->addWidget(m_taxName);
     tax->addWidget(m_taxRate);
     tax->addWidget(m_taxDescriptionLabel);
     tax->addWidget(m_taxDescription);
-    QVBoxLayout* bank = card(column, "bankCard", m_bankTitle);
+    QVBoxLayout* bank = settingCard(column, "bankCard", m_bankTitle);
     bank->addWidget(m_bankName);
     bank->addWidget(m_bankAccountName);
     bank->addWidget(m_bankAccountNumber);
@@ -205,8 +206,8 @@ SettingScreen::SettingScreen(QWidget* parent)
 
 void SettingScreen::fill()
 {
-    m_primaryChoice = idText(m_stores.primaryCurrency());
-    m_secondaryChoice = idText(m_stores.secondaryCurrency());
+    m_primaryChoice = settingIdText(m_stores.primaryCurrency());
+    m_secondaryChoice = settingIdText(m_stores.secondaryCurrency());
     const auto& store = m_stores.currentStore();
     StoreModel empty;
     const StoreModel& s = store ? *store : empty;

@@ -46,7 +46,7 @@
 
 namespace {
 
-using Column = RecordTableModel<Stock>::Column;
+using AdjustmentColumn = RecordTableModel<Stock>::Column;
 
 QString nameOfLine(const Stock& line)
 {
@@ -67,13 +67,13 @@ QPushButton* button(const char* name, const char* variant, QWidget* parent)
     return b;
 }
 
-void numbersOnly(QLineEdit* edit)
+void adjustmentNumbersOnly(QLineEdit* edit)
 {
     edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
 }
 
-std::optional<double> decimal(const QString& text)
+std::optional<double> adjustmentDecimal(const QString& text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -457,7 +457,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     auto* quantity = new TextFieldWidget(content);
     quantity->setObjectName(QStringLiteral("lineQuantity"));
     quantity->setLabel(translate("quantity"));
-    numbersOnly(quantity->lineEdit());
+    adjustmentNumbersOnly(quantity->lineEdit());
     // Without grouping, so that confirming unchanged keeps the number.
     quantity->setText(helpers::formatNumberWithoutComma(line->quantity));
     auto* plus = button("quantityPlus", "text", content);
@@ -467,7 +467,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     quantityRow->addWidget(plus, 0, Qt::AlignBottom);
     layout->addLayout(quantityRow);
     const auto step = [quantity, minus](double by) {
-        const double now = decimal(quantity->text()).value_or(1.0) + by;
+        const double now = adjustmentDecimal(quantity->text()).value_or(1.0) + by;
         quantity->setText(helpers::formatNumberWithoutComma(std::max(now, 1.0)));
         minus->setEnabled(std::max(now, 1.0) > 1.0);
     };
@@ -477,7 +477,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     auto* cost = new TextFieldWidget(content);
     cost->setObjectName(QStringLiteral("lineCost"));
     cost->setLabel(translate("cost"));
-    numbersOnly(cost->lineEdit());
+    adjustmentNumbersOnly(cost->lineEdit());
     cost->setText(helpers::formatNumberWithoutComma(line->cost));
     layout->addWidget(cost);
     auto* operation = new QComboBox(content);
@@ -510,9 +510,9 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     const bool confirmed = co_await dialog->ask();
     if (confirmed) {
         const QString noteText = note->text();
-        m_store.changeQty(*line, decimal(cost->text().remove(u',')),
+        m_store.changeQty(*line, adjustmentDecimal(cost->text().remove(u',')),
             noteText.isEmpty() ? std::nullopt : std::optional(noteText),
-            operation->currentData().toString(), decimal(quantity->text()).value_or(1.0));
+            operation->currentData().toString(), adjustmentDecimal(quantity->text()).value_or(1.0));
     }
     if (dialog)
         dialog->deleteLater();

@@ -28,19 +28,19 @@
 
 namespace {
 
-using Column = RecordTableModel<Stock>::Column;
+using StockColumn = RecordTableModel<Stock>::Column;
 
 template <class Record> QString nameOf(const std::shared_ptr<Record>& record)
 {
     return record ? record->name.value_or(QString()) : QString();
 }
 
-QString orDash(const QString& text)
+QString stockListOrDash(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-QString labelled(const char* key, const QString& value)
+QString stockListLabelled(const char* key, const QString& value)
 {
     return translate(QString::fromLatin1(key)) + QStringLiteral(": ") + value;
 }
@@ -57,7 +57,7 @@ QString itemLines(const Stock& s)
     return item + u'\n' + translate(QStringLiteral("operation_") + s.operation.value_or(QString()));
 }
 
-std::vector<Column> columns(StoreStore& stores)
+std::vector<StockColumn> stockColumns(StoreStore& stores)
 {
     const auto amount = [&stores](std::optional<double> value) {
         return QVariant(helpers::getAmountWithCurrency(value, stores.primaryCurrency().get()));
@@ -74,7 +74,7 @@ std::vector<Column> columns(StoreStore& stores)
             [](const Stock& s) {
                 if (!nameOf(s.ingredient).isEmpty())
                     return QVariant(translate("ingredient"));
-                return QVariant(orDash(nameOf(s.variant)));
+                return QVariant(stockListOrDash(nameOf(s.variant)));
             },
             false},
         {QStringLiteral("operation"), [] { return translate("operation"); },
@@ -90,29 +90,32 @@ std::vector<Column> columns(StoreStore& stores)
         {QStringLiteral("total_cost"), [] { return translate("total_cost"); },
             [amount](const Stock& s) { return amount(s.totalCost); }, false},
         {QStringLiteral("note"), [] { return translate("note"); },
-            [](const Stock& s) { return QVariant(orDash(s.note.value_or(QString()))); }, false},
+            [](const Stock& s) { return QVariant(stockListOrDash(s.note.value_or(QString()))); },
+            false},
         {QStringLiteral("by"), [] { return translate("operator"); },
             [](const Stock& s) { return QVariant(nameOf(s.user)); }, false},
         {QStringLiteral("supplier_name"), [] { return translate("supplier_name"); },
-            [](const Stock& s) { return QVariant(orDash(nameOf(s.supplier))); }, false},
+            [](const Stock& s) { return QVariant(stockListOrDash(nameOf(s.supplier))); }, false},
         {QStringLiteral("created_at"), [] { return translate("date"); },
             [](const Stock& s) { return QVariant(s.formattedCreatedAt()); }, false},
         // The narrow list: each entry in labelled cells of two lines, since it has no header.
         {QStringLiteral("item"), [] { return translate("product_name"); },
             [](const Stock& s) { return QVariant(itemLines(s)); }, true, {}, false},
         {QStringLiteral("stock_in"), [] { return translate("stock_in"); },
-            [](const Stock& s) { return QVariant(labelled("stock_in", s.formatedQuantity())); },
+            [](const Stock& s) {
+                return QVariant(stockListLabelled("stock_in", s.formatedQuantity()));
+            },
             true, {}, false},
         {QStringLiteral("costs"), [] { return translate("cost"); },
             [amount](const Stock& s) {
-                return QVariant(labelled("cost", amount(s.cost).toString()) + u'\n'
-                    + labelled("total_cost", amount(s.totalCost).toString()));
+                return QVariant(stockListLabelled("cost", amount(s.cost).toString()) + u'\n'
+                    + stockListLabelled("total_cost", amount(s.totalCost).toString()));
             },
             true, {}, false},
         {QStringLiteral("by_when"), [] { return translate("operator"); },
             [](const Stock& s) {
-                return QVariant(labelled("operator", nameOf(s.user)) + u'\n'
-                    + labelled("date", s.formattedCreatedAt()));
+                return QVariant(stockListLabelled("operator", nameOf(s.user)) + u'\n'
+                    + stockListLabelled("date", s.formattedCreatedAt()));
             },
             true, {}, false},
         {QStringLiteral("narrow_note"), [] { return translate("note"); },
@@ -120,7 +123,7 @@ std::vector<Column> columns(StoreStore& stores)
     };
 }
 
-QPushButton* textButton(const char* name, QWidget* parent)
+QPushButton* stockListTextButton(const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -132,7 +135,7 @@ QPushButton* textButton(const char* name, QWidget* parent)
 } // namespace
 
 StockTableModel::StockTableModel(StoreStore& stores, QObject* parent)
-    : RecordTableModel<Stock>(columns(stores), parent)
+    : RecordTableModel<Stock>(stockColumns(stores), parent)
 { }
 
 QVariant StockTableModel::data(const QModelIndex& index, int role) const
@@ -161,8 +164,8 @@ StockListScreen::StockListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<StockStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new StockTableModel(m_stores, this)), m_view(new RecordTableView(this)),
       m_body(new PagedListBody(m_view, "success", this)),
-      m_adjustIngredient(textButton("adjustIngredient", this)),
-      m_adjustProduct(textButton("adjustProduct", this)), m_search(new QToolButton(this))
+      m_adjustIngredient(stockListTextButton("adjustIngredient", this)),
+      m_adjustProduct(stockListTextButton("adjustProduct", this)), m_search(new QToolButton(this))
 {
     setObjectName(QStringLiteral("stockListScreen"));
     showBackButton();

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int cardWidth = 500;
-constexpr int pictureSide = 150;
+constexpr int storeFormCardWidth = 500;
+constexpr int storeFormPictureSide = 150;
 
 TextFieldWidget* makeField(const char* name, const char* icon, int maxLength, QWidget* parent)
 {
@@ -39,7 +39,8 @@ TextFieldWidget* makeField(const char* name, const char* icon, int maxLength, QW
     return field;
 }
 
-QPushButton* makeButton(const char* name, const char* icon, const char* variant, QWidget* parent)
+QPushButton* storeFormMakeButton(
+    const char* name, const char* icon, const char* variant, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -69,7 +70,7 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     m_save = FormParts::saveButton(this);
     appBar()->addAction(m_save);
 
-    auto* card = new CenteredCard(cardWidth, this);
+    auto* card = new CenteredCard(storeFormCardWidth, this);
     QWidget* inside = card->card();
     QVBoxLayout* column = card->column();
     column->setSpacing(12);
@@ -103,16 +104,16 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     auto* pictureRow = new QHBoxLayout;
     pictureRow->setSpacing(16);
     m_pictureHolder = new QWidget(inside);
-    m_pictureHolder->setFixedSize(pictureSide, pictureSide);
+    m_pictureHolder->setFixedSize(storeFormPictureSide, storeFormPictureSide);
     m_pictureLayout = new QVBoxLayout(m_pictureHolder);
     m_pictureLayout->setContentsMargins(0, 0, 0, 0);
     pictureRow->addWidget(m_pictureHolder, 0, Qt::AlignTop);
     auto* pictureButtons = new QVBoxLayout;
     pictureButtons->setSpacing(8);
-    m_pickImage = makeButton("pickImageButton", "photo", "accent", inside);
-    m_takePhoto = makeButton("takePhotoButton", "camera", "accent", inside);
+    m_pickImage = storeFormMakeButton("pickImageButton", "photo", "accent", inside);
+    m_takePhoto = storeFormMakeButton("takePhotoButton", "camera", "accent", inside);
     m_takePhoto->setVisible(m_picker.supportsCamera());
-    m_deleteImage = makeButton("deleteImageButton", "delete", "red", inside);
+    m_deleteImage = storeFormMakeButton("deleteImageButton", "delete", "red", inside);
     pictureButtons->addWidget(m_pickImage);
     pictureButtons->addWidget(m_takePhoto);
     pictureButtons->addWidget(m_deleteImage);
@@ -122,7 +123,7 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     column->addLayout(pictureRow);
     column->addSpacing(32);
 
-    m_delete = makeButton("deleteStoreButton", "delete", "red", inside);
+    m_delete = storeFormMakeButton("deleteStoreButton", "delete", "red", inside);
     column->addWidget(m_delete);
     column->addStretch(1);
     body()->addWidget(card, 1);
@@ -196,7 +197,8 @@ void StoreCUScreen::showPicture()
     const std::optional<QString> upload
         = m_pickedFile ? m_pickedFile : (store ? store->imageUpload : std::nullopt);
     const std::optional<QString> url = m_pickedFile || !store ? std::nullopt : store->imageUrl;
-    auto* picture = new RecordImage(upload, url, QSize(pictureSide, pictureSide), m_pictureHolder);
+    auto* picture = new RecordImage(
+        upload, url, QSize(storeFormPictureSide, storeFormPictureSide), m_pictureHolder);
     picture->setObjectName(QStringLiteral("storePicture"));
     m_pictureLayout->addWidget(picture);
 }

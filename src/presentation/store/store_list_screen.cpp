@@ -36,7 +36,7 @@ namespace {
 
 const QString updateStore = QStringLiteral("update_store");
 
-QToolButton* barButton(const char* name, const char* icon, QWidget* parent)
+QToolButton* storeListBarButton(const char* name, const char* icon, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -57,8 +57,9 @@ bool mayEdit(const std::shared_ptr<StoreModel>& store)
 StoreListScreen::StoreListScreen(QWidget* parent)
     : Screen(parent), m_storeStore(locator.get<StoreStore>()),
       m_userStore(locator.get<UserStore>()), m_orderStore(locator.get<OrderStore>()),
-      m_categoryStore(locator.get<CategoryStore>()), m_sync(barButton("syncButton", "sync", this)),
-      m_search(barButton("searchButton", "search", this)),
+      m_categoryStore(locator.get<CategoryStore>()),
+      m_sync(storeListBarButton("syncButton", "sync", this)),
+      m_search(storeListBarButton("searchButton", "search", this)),
       m_model(new StoreTableModel(StoreTableModel::Use::list, this)),
       m_list(new RecordTableView(this)), m_empty(new QLabel(this)),
       m_pages(new QStackedWidget(this))

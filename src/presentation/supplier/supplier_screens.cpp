@@ -26,19 +26,19 @@
 
 namespace {
 
-using Column = RecordTableModel<Supplier>::Column;
+using SupplierColumn = RecordTableModel<Supplier>::Column;
 
-QVariant text(const std::optional<QString>& value)
+QVariant supplierText(const std::optional<QString>& value)
 {
     return value.value_or(QString());
 }
 
-std::vector<Column> columns()
+std::vector<SupplierColumn> supplierColumns()
 {
     return {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
         {QStringLiteral("name"), [] { return translate("supplier_name"); },
-            [](const Supplier& s) { return text(s.name); }, true},
+            [](const Supplier& s) { return supplierText(s.name); }, true},
         {QStringLiteral("contact"), [] { return QString(); },
             [](const Supplier& s) {
                 return QVariant(s.email.value_or(QString()) + QStringLiteral(", ")
@@ -46,11 +46,11 @@ std::vector<Column> columns()
             },
             true, {}, false},
         {QStringLiteral("email"), [] { return translate("email"); },
-            [](const Supplier& s) { return text(s.email); }, false},
+            [](const Supplier& s) { return supplierText(s.email); }, false},
         {QStringLiteral("phone"), [] { return translate("phone"); },
-            [](const Supplier& s) { return text(s.phone); }, false},
+            [](const Supplier& s) { return supplierText(s.phone); }, false},
         {QStringLiteral("address"), [] { return translate("address"); },
-            [](const Supplier& s) { return text(s.address); }, false},
+            [](const Supplier& s) { return supplierText(s.address); }, false},
         {QStringLiteral("created_at"), [] { return translate("date"); },
             [](const Supplier& s) { return QVariant(helpers::getFormattedDateTime(s.createdAt)); },
             false},
@@ -61,7 +61,9 @@ std::vector<Column> columns()
 // Running numbers in the first column.
 class SupplierTableModel : public RecordTableModel<Supplier> {
 public:
-    explicit SupplierTableModel(QObject* parent) : RecordTableModel<Supplier>(columns(), parent) { }
+    explicit SupplierTableModel(QObject* parent)
+        : RecordTableModel<Supplier>(supplierColumns(), parent)
+    { }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (index.isValid() && index.column() == 0 && index.row() < rowCount()) {

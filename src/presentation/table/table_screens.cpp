@@ -22,9 +22,9 @@
 
 namespace {
 
-using Column = RecordTableModel<TableModel>::Column;
+using TableColumn = RecordTableModel<TableModel>::Column;
 
-constexpr int formWidth = 500;
+constexpr int tableFormWidth = 500;
 
 QVariant statusIcon(const TableModel& table)
 {
@@ -37,7 +37,7 @@ QString count(const std::optional<qint64>& number)
     return number ? QString::number(*number) : QString();
 }
 
-std::vector<Column> columns()
+std::vector<TableColumn> tableColumns()
 {
     return {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
@@ -68,8 +68,8 @@ TableListScreen::TableListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<TableStore>()), m_storeStore(locator.get<StoreStore>()),
       m_sync(ListParts::appBarButton("syncTables", "sync", this)),
       m_refresh(ListParts::appBarButton("refreshTables", "refresh", this)),
-      m_model(new RecordTableModel<TableModel>(columns(), this)), m_list(new RecordTableView(this)),
-      m_edit(nullptr), m_body(new RecordListBody(m_list, this))
+      m_model(new RecordTableModel<TableModel>(tableColumns(), this)),
+      m_list(new RecordTableView(this)), m_edit(nullptr), m_body(new RecordListBody(m_list, this))
 {
     setObjectName(QStringLiteral("tableListScreen"));
     showBackButton();
@@ -169,7 +169,7 @@ TableCUScreen::TableCUScreen(QWidget* parent)
     m_active->setObjectName(QStringLiteral("activeBox"));
     m_active->setChecked(true);
 
-    QVBoxLayout* column = FormParts::scrollingColumn(body(), formWidth);
+    QVBoxLayout* column = FormParts::scrollingColumn(body(), tableFormWidth);
     column->addWidget(m_name);
     column->addWidget(m_personCount);
     column->addWidget(m_note);

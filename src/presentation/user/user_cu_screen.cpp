@@ -17,7 +17,7 @@
 
 namespace {
 
-TextFieldWidget* field(const char* name, const char* icon, bool obscure = false)
+TextFieldWidget* userFormField(const char* name, const char* icon, bool obscure = false)
 {
     TextFieldWidget::Options options;
     if (icon)
@@ -33,8 +33,9 @@ TextFieldWidget* field(const char* name, const char* icon, bool obscure = false)
 
 UserCUScreen::UserCUScreen(QWidget* parent)
     : Screen(parent), m_users(locator.get<UserStore>()), m_save(FormParts::saveButton(this)),
-      m_name(field("nameField", "person")), m_email(field("emailField", "email")),
-      m_password(field("passwordField", "lock", true)), m_phone(field("phoneField", "phone"))
+      m_name(userFormField("nameField", "person")), m_email(userFormField("emailField", "email")),
+      m_password(userFormField("passwordField", "lock", true)),
+      m_phone(userFormField("phoneField", "phone"))
 {
     setObjectName(QStringLiteral("userCUScreen"));
     showBackButton();

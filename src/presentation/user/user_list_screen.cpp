@@ -21,9 +21,9 @@
 
 namespace {
 
-using Column = RecordTableModel<User>::Column;
+using UserColumn = RecordTableModel<User>::Column;
 
-QString roleText(const User& user)
+QString userListRoleText(const User& user)
 {
     const auto& role = user.storeRole;
     return translateDisplayName(role ? role->displayName : std::nullopt);
@@ -40,7 +40,7 @@ public:
                     [](const User& u) { return QVariant(u.name.value_or(QString())); }, true,
                     [](const User&) { return QVariant(AppIcons::icon(QStringLiteral("person"))); }},
                 {QStringLiteral("role"), [] { return translate("role"); },
-                    [](const User& u) { return QVariant(roleText(u)); }, true},
+                    [](const User& u) { return QVariant(userListRoleText(u)); }, true},
                 {QStringLiteral("contact"), [] { return translate("email_or_phone"); },
                     [](const User& u) { return QVariant(u.getEmailPhone()); }, true},
             },

@@ -157,7 +157,7 @@ QColor noteColor()
     return QColor(0x45, 0x5A, 0x64); // dark blue-grey
 }
 
-QString textOf(const std::optional<QString>& text)
+QString invoiceTextOf(const std::optional<QString>& text)
 {
     return text.value_or(QString());
 }
@@ -415,7 +415,7 @@ private:
             ? *m_store->name
             : QStringLiteral("-");
         add(Text(name, m_fonts.regular(24), width, Qt::AlignHCenter));
-        const QString address = m_store ? textOf(m_store->address) : QString();
+        const QString address = m_store ? invoiceTextOf(m_store->address) : QString();
         if (!address.isEmpty())
             add(Text(address, m_fonts.regular(12), width, Qt::AlignHCenter));
 
@@ -435,9 +435,9 @@ private:
         y += 10;
         if (m_order.customer) {
             add(Text(translate("bill_to") + u':', m_fonts.bold(18), width));
-            add(Text(textOf(m_order.customer->name), base, width));
-            add(Text(textOf(m_order.customer->phone), base, width));
-            add(Text(textOf(m_order.customer->address), base, width));
+            add(Text(invoiceTextOf(m_order.customer->name), base, width));
+            add(Text(invoiceTextOf(m_order.customer->phone), base, width));
+            add(Text(invoiceTextOf(m_order.customer->address), base, width));
             y += 10;
         }
         labelled(translate("date") + u':', orderDate());
@@ -464,9 +464,9 @@ private:
         const Text pageText(
             translate("page") + u' ' + QString::number(page) + u'/' + QString::number(count),
             m_fonts.regular(12), contentWidth(), Qt::AlignRight);
-        const QString number = textOf(m_order.orderNumber);
+        const QString number = invoiceTextOf(m_order.orderNumber);
         const bool bars = !number.isEmpty() && barcodes::fitsCode128(number);
-        const QString qrText = number.isEmpty() ? textOf(m_order.uuid) : number;
+        const QString qrText = number.isEmpty() ? invoiceTextOf(m_order.uuid) : number;
         const QSizeF codeSize = bars ? QSizeF(100, 20) : QSizeF(50, 50);
         const double height = std::max(codeSize.height(), pageText.height());
         const double left = this->left();
@@ -557,9 +557,9 @@ private:
         case 0:
             return QString::number(row + 1);
         case 1:
-            return item->product ? textOf(item->product->barcode) : QString();
+            return item->product ? invoiceTextOf(item->product->barcode) : QString();
         case 2: {
-            QString text = textOf(item->name);
+            QString text = invoiceTextOf(item->name);
             if (item->note && !item->note->isEmpty())
                 text += QStringLiteral(" - ") + *item->note;
             return text;
@@ -659,7 +659,8 @@ private:
             row(label + u':', m_order.getDisplayDiscount(m_currency), small);
         }
         if (m_order.taxAmount.value_or(0.0) > 0)
-            row(textOf(m_order.taxName) + u':', m_order.getFormatedTaxAmount(m_currency), small);
+            row(invoiceTextOf(m_order.taxName) + u':', m_order.getFormatedTaxAmount(m_currency),
+                small);
         if (totalDiffers)
             lines->push_back({Text(), Text(), true});
         row(translate("total") + u':', m_order.getFormatedTotal(m_currency), m_fonts.bold(16));
@@ -720,9 +721,9 @@ private:
             leftHeight = y;
         } else {
             QStringList lines {translate("payment_info") + QStringLiteral(": ")};
-            lines << (m_store ? textOf(m_store->bankName) : QString())
-                  << (m_store ? textOf(m_store->bankAccountName) : QString())
-                  << (m_store ? textOf(m_store->bankAccountNumber) : QString());
+            lines << (m_store ? invoiceTextOf(m_store->bankName) : QString())
+                  << (m_store ? invoiceTextOf(m_store->bankAccountName) : QString())
+                  << (m_store ? invoiceTextOf(m_store->bankAccountNumber) : QString());
             for (const QString& line : lines) {
                 Text text(line, small, half, Qt::AlignHCenter);
                 texts->emplace_back(text, QPointF(0, leftHeight));

@@ -57,7 +57,7 @@ int languageIndex(const QString& code)
     return 0;
 }
 
-QToolButton* actionButton(const char* name, const char* icon, QWidget* parent)
+QToolButton* viewerActionButton(const char* name, const char* icon, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -86,9 +86,9 @@ PdfViewer::PdfViewer(Build build, QString fileName, QWidget* parent)
       m_format(PdfPageFormat::letter()), m_langChooser(new QComboBox(this)),
       m_stack(new QStackedWidget(this)), m_busy(new BusyIndicator(this)),
       m_view(new QPdfView(this)), m_error(new QLabel(this)),
-      m_print(actionButton("pdfPrint", "printer", this)),
-      m_share(actionButton("pdfShare", "share", this)), m_formatChooser(new QComboBox(this)),
-      m_landscape(new QCheckBox(this)), m_save(actionButton("pdfSave", "save", this)),
+      m_print(viewerActionButton("pdfPrint", "printer", this)),
+      m_share(viewerActionButton("pdfShare", "share", this)), m_formatChooser(new QComboBox(this)),
+      m_landscape(new QCheckBox(this)), m_save(viewerActionButton("pdfSave", "save", this)),
       m_document(new QPdfDocument(this)), m_buffer(new QBuffer(this))
 {
     setObjectName(QStringLiteral("pdfViewer"));

@@ -43,7 +43,7 @@ std::string earlierToday(int n)
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-double number(const Json& record, const char* key)
+double numberOrZero(const Json& record, const char* key)
 {
     return record.contains(key) && record[key].is_number() ? record[key].get<double>() : 0.0;
 }
@@ -68,7 +68,7 @@ void seedSalesHistory(
     const std::vector<Json> customers = backend.records(storeId, "customers");
     const Json methods = Json::array(
         {Json(), Json {{"id", 1}, {"title", "ABA Bank"}}, Json {{"id", 2}, {"title", "Card"}}});
-    int number = firstNumber;
+    int numberOrZero = firstNumber;
     for (int day = days; day >= 0; --day) {
         const int orders = 3 + dice.roll(6);
         for (int n = 0; n < orders; ++n) {
@@ -93,7 +93,7 @@ void seedSalesHistory(
             const Json& user
                 = staff[static_cast<size_t>(dice.roll(static_cast<int>(staff.size())))];
             char orderNumber[16];
-            std::snprintf(orderNumber, sizeof(orderNumber), "%06d", ++number);
+            std::snprintf(orderNumber, sizeof(orderNumber), "%06d", ++numberOrZero);
             Json order {{"order_number", orderNumber}, {"status", "A"},
                 {"created_at",
                     day > 0 ? moment(day, 8 + dice.roll(12), dice.roll(60)) : earlierToday(n)},
@@ -142,7 +142,7 @@ void seedStockHistory(FakeBackend& backend, qint64 storeId, bool ingredients, in
                 = (ingredients ? ingredientOperations : productOperations)[dice.roll(6)];
             const bool adds = std::string(operation) == "add";
             const double quantity = adds ? 12 + dice.roll(36) : 1 + dice.roll(6);
-            const double cost = number(item, "cost");
+            const double cost = numberOrZero(item, "cost");
             Json movement {{"operation", operation}, {"quantity", quantity}, {"cost", cost},
                 {"total_cost", quantity * cost}, {"created_at", moment(day, 9 + dice.roll(9), 0)},
                 {"note", nullptr}};

@@ -53,7 +53,7 @@ const OrderItemList& noItems()
     return empty;
 }
 
-QString lineKey(const Product& product, const std::shared_ptr<Variant>& variant,
+QString orderLineKey(const Product& product, const std::shared_ptr<Variant>& variant,
     const std::optional<QString>& note)
 {
     OrderItem probe;
@@ -240,7 +240,7 @@ void OrderStore::addToCart(const std::shared_ptr<Product>& product,
         order.items.emplace();
     OrderItemList& lines = *order.items;
 
-    const QString key = lineKey(*product, variant, note);
+    const QString key = orderLineKey(*product, variant, note);
     bool matched = false;
     for (const auto& line : lines) {
         if (line && line->checkKey() == key) {

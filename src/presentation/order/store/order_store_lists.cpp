@@ -15,7 +15,7 @@ void fillRows(OrdersResponse& response, OrderList rows)
     response.calculateTotal();
 }
 
-OrderList rowsOf(const std::optional<OrdersResponse>& response)
+OrderList orderListRowsOf(const std::optional<OrdersResponse>& response)
 {
     return response && response->data ? *response->data : OrderList {};
 }
@@ -33,7 +33,7 @@ OrdersResponse unsentOnly(OrderList temp)
 
 bool OrderStore::isPendingOrder(const Order& order) const
 {
-    const OrderList rows = rowsOf(m_ordersResponse);
+    const OrderList rows = orderListRowsOf(m_ordersResponse);
     return std::any_of(rows.begin(), rows.end(),
         [&](const std::shared_ptr<Order>& row) { return row && row->id == order.id; });
 }
@@ -49,7 +49,7 @@ void OrderStore::applyPayment(
     }
     // The row itself changes, so the order detail that holds it shows the payment too. An
     // order only this terminal has (no id) is found by its uuid.
-    for (const auto& row : rowsOf(m_ordersResponse)) {
+    for (const auto& row : orderListRowsOf(m_ordersResponse)) {
         const bool same = row
             && ((row->id && row->id == stored->orderId)
                 || (!row->id && orderUuid && row->uuid == orderUuid));
@@ -185,8 +185,8 @@ QCoro::Task<void> OrderStore::getOrders(qint64 page, QString status)
 
     const auto show = [this, &temp](OrdersResponse& answer) {
         const bool firstPage = (answer.meta && answer.meta->currentPage == 1) || !m_ordersResponse;
-        OrderList rows = firstPage ? std::move(temp) : rowsOf(m_ordersResponse);
-        for (const auto& row : rowsOf(answer))
+        OrderList rows = firstPage ? std::move(temp) : orderListRowsOf(m_ordersResponse);
+        for (const auto& row : orderListRowsOf(answer))
             rows.push_back(row);
         fillRows(answer, std::move(rows));
         setOrdersResponse(std::move(answer));
@@ -229,7 +229,7 @@ QCoro::Task<void> OrderStore::getSavedOrders()
     OrderList temp = std::move(*unsent.value);
 
     const auto show = [this, &temp](OrdersResponse& answer) {
-        for (const auto& row : rowsOf(answer))
+        for (const auto& row : orderListRowsOf(answer))
             temp.push_back(row);
         fillRows(answer, std::move(temp));
         setSavedOrdersResponse(std::move(answer));

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int padSize = 200;
 
-std::optional<double> numberIn(const QString& text)
+std::optional<double> lineNumberIn(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -94,7 +94,7 @@ CartLineDialog::CartLineDialog(const OrderItem& line, bool withPad, QWidget* par
 
 double CartLineDialog::quantityOf(const QString& text)
 {
-    return numberIn(text).value_or(1.0);
+    return lineNumberIn(text).value_or(1.0);
 }
 
 double CartLineDialog::quantity() const
@@ -109,7 +109,7 @@ QString CartLineDialog::note() const
 
 void CartLineDialog::step(int by)
 {
-    const double value = numberIn(m_quantity->text()).value_or(0.0);
+    const double value = lineNumberIn(m_quantity->text()).value_or(0.0);
     if (by < 0 && value <= 1)
         return;
     m_quantity->setText(helpers::formatNumberWithoutComma(value + by));

@@ -38,7 +38,7 @@ QCoro::Task<void> awaitAndReport(QCoro::Task<ActionOutcome<Order>> update)
         co_await redirectIfUnauthenticated(locator.get<AppSession>(), outcome.error);
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+QLabel* cardLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -109,7 +109,7 @@ void OrderCard::addHeader(QVBoxLayout* frame)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(2);
 
-    QLabel* titleLabel = plainLabel(title(), header);
+    QLabel* titleLabel = cardLabel(title(), header);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     titleLabel->setProperty("cardTitle", true);
     layout->addWidget(titleLabel);
@@ -118,7 +118,7 @@ void OrderCard::addHeader(QVBoxLayout* frame)
     if (age.isEmpty())
         age = m_order->createdAt.value_or(QString());
     const QString waiter = m_order->user ? m_order->user->name.value_or(QString()) : QString();
-    QLabel* subtitle = plainLabel(age + QStringLiteral(", ") + waiter, header);
+    QLabel* subtitle = cardLabel(age + QStringLiteral(", ") + waiter, header);
     subtitle->setObjectName(QStringLiteral("cardSubtitle"));
     layout->addWidget(subtitle);
     frame->addWidget(header);
@@ -148,11 +148,11 @@ void OrderCard::addLineRow(QVBoxLayout* body, const std::shared_ptr<OrderItem>& 
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    QLabel* name = plainLabel(line->name.value_or(QString()), row);
+    QLabel* name = cardLabel(line->name.value_or(QString()), row);
     name->setObjectName(QStringLiteral("lineName"));
     name->setWordWrap(true);
     text->addWidget(name);
-    QLabel* badge = plainLabel(
+    QLabel* badge = cardLabel(
         helpers::formatNumber(done) + QStringLiteral(" / ") + helpers::formatNumber(total), row);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setProperty("badge", done == total ? QStringLiteral("done") : QStringLiteral("open"));
@@ -172,7 +172,7 @@ void OrderCard::addLineRow(QVBoxLayout* body, const std::shared_ptr<OrderItem>& 
     QToolButton* minus = roundButton("remove", QStringLiteral("minusButton"), row);
     connect(
         minus, &QToolButton::clicked, row, [change, at = current.value_or(0)] { change(at - 1); });
-    QLabel* count = plainLabel(helpers::formatNumber(current), row);
+    QLabel* count = cardLabel(helpers::formatNumber(current), row);
     count->setObjectName(QStringLiteral("countLabel"));
     count->setMinimumWidth(28);
     count->setAlignment(Qt::AlignCenter);

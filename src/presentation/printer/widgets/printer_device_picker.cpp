@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int rowHeight = 48;
+constexpr int deviceRowHeight = 48;
 const QColor checkGreen {0x4C, 0xAF, 0x50};
 
 QString typeName(PrinterModel::Type type)
@@ -311,7 +311,7 @@ void PrinterDevicePicker::showDevices()
     const int rows = m_model->rowCount();
     m_list->setVisible(!network && rows > 0);
     m_empty->setVisible(!network && rows == 0);
-    m_list->setFixedHeight(rows * rowHeight + 2);
+    m_list->setFixedHeight(rows * deviceRowHeight + 2);
     m_list->viewport()->update();
 }
 

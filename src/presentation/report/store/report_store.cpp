@@ -9,7 +9,7 @@ namespace {
 
 // The rows held followed by the rows of the new page.
 template <class Response>
-std::vector<std::shared_ptr<typename Response::Element>> appended(
+std::vector<std::shared_ptr<typename Response::Element>> reportStoreAppended(
     const std::optional<Response>& held, const Response& page)
 {
     std::vector<std::shared_ptr<typename Response::Element>> rows;
@@ -27,11 +27,11 @@ void place(std::optional<Response>& held, const Params& query, const Response& a
 {
     Response placed = answer;
     if (query.page.value_or(1) > 1)
-        placed.data = appended(held, answer);
+        placed.data = reportStoreAppended(held, answer);
     held = std::move(placed);
 }
 
-template <class Response> QString describe(const std::optional<Response>& response)
+template <class Response> QString reportStoreDescribe(const std::optional<Response>& response)
 {
     if (!response)
         return QStringLiteral("null");
@@ -244,27 +244,29 @@ QString ReportStore::toString() const
     lines << QStringLiteral("getReportStockProductsFuture: %1").arg(future(m_stockProducts));
     lines << QStringLiteral("getReportStockIngredientsFuture: %1").arg(future(m_stockIngredients));
     lines << QStringLiteral("reportByCustomersResponse: %1")
-                 .arg(describe(m_reportByCustomersResponse));
+                 .arg(reportStoreDescribe(m_reportByCustomersResponse));
     lines << QStringLiteral("getReportByCustomersParams: %1")
                  .arg(describeQuery(m_getReportByCustomersParams));
     lines << QStringLiteral("reportByCustomersUnpaidResponse: %1")
-                 .arg(describe(m_reportByCustomersUnpaidResponse));
+                 .arg(reportStoreDescribe(m_reportByCustomersUnpaidResponse));
     lines << QStringLiteral("getReportByCustomersUnpaidParams: %1")
                  .arg(describeQuery(m_getReportByCustomersUnpaidParams));
-    lines << QStringLiteral("reportByUsersResponse: %1").arg(describe(m_reportByUsersResponse));
+    lines << QStringLiteral("reportByUsersResponse: %1")
+                 .arg(reportStoreDescribe(m_reportByUsersResponse));
     lines << QStringLiteral("getReportByUsersParams: %1")
                  .arg(describeQuery(m_getReportByUsersParams));
-    lines << QStringLiteral("reportByDatesResponse: %1").arg(describe(m_reportByDatesResponse));
+    lines << QStringLiteral("reportByDatesResponse: %1")
+                 .arg(reportStoreDescribe(m_reportByDatesResponse));
     lines << QStringLiteral("getReportByDatesParams: %1")
                  .arg(describeQuery(m_getReportByDatesParams));
     lines << QStringLiteral("getReportStockProductsParams: %1")
                  .arg(describeQuery(m_getReportStockProductsParams));
     lines << QStringLiteral("reportStockProductsResponse: %1")
-                 .arg(describe(m_reportStockProductsResponse));
+                 .arg(reportStoreDescribe(m_reportStockProductsResponse));
     lines << QStringLiteral("getReportStockIngredientsParams: %1")
                  .arg(describeQuery(m_getReportStockIngredientsParams));
     lines << QStringLiteral("reportStockIngredientsResponse: %1")
-                 .arg(describe(m_reportStockIngredientsResponse));
+                 .arg(reportStoreDescribe(m_reportStockIngredientsResponse));
     lines << QStringLiteral("reportSaleResponse: %1")
                  .arg(m_reportSaleResponse ? QStringLiteral("set") : QStringLiteral("null"));
     lines << QStringLiteral("loading: %1")

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int padding = 10;
 constexpr int lineGap = 4;
-constexpr int pictureSide = 50;
+constexpr int reportRowPictureSide = 50;
 
 QFont titleFont(const QFont& base)
 {
@@ -23,11 +23,11 @@ QFont titleFont(const QFont& base)
     return font;
 }
 
-const QPixmap& placeholder()
+const QPixmap& reportRowPlaceholder()
 {
     static const QPixmap picture
         = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
-              .scaled(pictureSide, pictureSide, Qt::KeepAspectRatioByExpanding,
+              .scaled(reportRowPictureSide, reportRowPictureSide, Qt::KeepAspectRatioByExpanding,
                   Qt::SmoothTransformation);
     return picture;
 }
@@ -77,8 +77,8 @@ void ReportRowDelegate::paint(
     painter->save();
     QRect area = option.rect.adjusted(padding, padding, -padding, -padding);
     if (row.picture) {
-        const QRect picture(area.left(), area.top(), pictureSide, pictureSide);
-        painter->drawPixmap(picture, placeholder());
+        const QRect picture(area.left(), area.top(), reportRowPictureSide, reportRowPictureSide);
+        painter->drawPixmap(picture, reportRowPlaceholder());
         area.setLeft(picture.right() + 1 + padding);
     }
     const QFont bold = titleFont(option.font);
@@ -122,7 +122,7 @@ QSize ReportRowDelegate::sizeHint(
     int height
         = titleMetrics.height() + static_cast<int>(row.lines.size()) * (metrics.height() + lineGap);
     if (row.picture)
-        height = std::max(height, pictureSide);
+        height = std::max(height, reportRowPictureSide);
     return {200, height + 2 * padding};
 }
 

@@ -37,12 +37,12 @@ QCoro::Task<SendTempResult> pushTempData(StoreUseCases useCases)
     }
 }
 
-template <class T> QString describe(const T& value)
+template <class T> QString storeStoreDescribe(const T& value)
 {
     return value ? QString::fromStdString(value->toJson().dump()) : QStringLiteral("null");
 }
 
-QString describe(bool value)
+QString storeStoreDescribe(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -237,14 +237,14 @@ QCoro::Task<bool> StoreStore::hasUnsyncData()
 QString StoreStore::toString() const
 {
     const QStringList lines {
-        QStringLiteral("storesResponse: ") + describe(m_storesResponse),
-        QStringLiteral("storeRolesResponse: ") + describe(m_storeRolesResponse),
-        QStringLiteral("store: ") + describe(m_store),
-        QStringLiteral("currentStore: ") + describe(m_currentStore),
-        QStringLiteral("primaryCurrency: ") + describe(m_primaryCurrency),
-        QStringLiteral("secondaryCurrency: ") + describe(m_secondaryCurrency),
-        QStringLiteral("loading: ") + describe(loading()),
-        QStringLiteral("loadingRoles: ") + describe(loadingRoles()),
+        QStringLiteral("storesResponse: ") + storeStoreDescribe(m_storesResponse),
+        QStringLiteral("storeRolesResponse: ") + storeStoreDescribe(m_storeRolesResponse),
+        QStringLiteral("store: ") + storeStoreDescribe(m_store),
+        QStringLiteral("currentStore: ") + storeStoreDescribe(m_currentStore),
+        QStringLiteral("primaryCurrency: ") + storeStoreDescribe(m_primaryCurrency),
+        QStringLiteral("secondaryCurrency: ") + storeStoreDescribe(m_secondaryCurrency),
+        QStringLiteral("loading: ") + storeStoreDescribe(loading()),
+        QStringLiteral("loadingRoles: ") + storeStoreDescribe(loadingRoles()),
     };
     return lines.join(u'\n');
 }

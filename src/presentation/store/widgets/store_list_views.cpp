@@ -17,7 +17,7 @@
 
 namespace {
 
-using Column = RecordTableModel<StoreModel>::Column;
+using StoreColumn = RecordTableModel<StoreModel>::Column;
 
 const QColor currentGreen {0x4C, 0xAF, 0x50, 0x66};
 
@@ -46,10 +46,10 @@ QPixmap rounded(const QImage& image, int side)
     return pixmap;
 }
 
-std::vector<Column> columnsFor(StoreTableModel::Use use)
+std::vector<StoreColumn> columnsFor(StoreTableModel::Use use)
 {
     const bool search = use == StoreTableModel::Use::search;
-    std::vector<Column> columns {
+    std::vector<StoreColumn> columns {
         {QStringLiteral("image"), [] { return translate("image"); }, {}, true},
         {QStringLiteral("store_name"), [] { return translate("store_name"); },
             [](const StoreModel& s) { return textOrNone(s.name); }, false},

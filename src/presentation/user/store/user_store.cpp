@@ -58,7 +58,7 @@ ActionOutcome<bool> signInOutcome(const ActionOutcome<std::shared_ptr<User>>& ou
 }
 
 // Diagnostics never show a password.
-QString describe(const std::shared_ptr<User>& user)
+QString userStoreDescribe(const std::shared_ptr<User>& user)
 {
     if (!user)
         return QStringLiteral("null");
@@ -67,12 +67,12 @@ QString describe(const std::shared_ptr<User>& user)
     return QString::fromStdString(j.dump());
 }
 
-template <class T> QString describe(const std::optional<T>& value)
+template <class T> QString userStoreDescribe(const std::optional<T>& value)
 {
     return value ? QString::fromStdString(value->toJson().dump()) : QStringLiteral("null");
 }
 
-QString describe(bool value)
+QString userStoreDescribe(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -289,20 +289,20 @@ QString UserStore::toString() const
 {
     QStringList usersText;
     for (const auto& user : m_filteredUsers)
-        usersText << describe(user);
+        usersText << userStoreDescribe(user);
     const QStringList lines {
-        QStringLiteral("fetchingStaff: ") + describe(m_fetchingStaff.loading()),
-        QStringLiteral("usersResponse: ") + describe(m_usersResponse),
-        QStringLiteral("storeUsersResponse: ") + describe(m_storeUsersResponse),
+        QStringLiteral("fetchingStaff: ") + userStoreDescribe(m_fetchingStaff.loading()),
+        QStringLiteral("usersResponse: ") + userStoreDescribe(m_usersResponse),
+        QStringLiteral("storeUsersResponse: ") + userStoreDescribe(m_storeUsersResponse),
         QStringLiteral("filteredUsers: [") + usersText.join(QStringLiteral(", ")) + u']',
-        QStringLiteral("authUser: ") + describe(m_authUser),
-        QStringLiteral("user: ") + describe(m_user),
+        QStringLiteral("authUser: ") + userStoreDescribe(m_authUser),
+        QStringLiteral("user: ") + userStoreDescribe(m_user),
         QStringLiteral("role: ")
             + (m_role ? QString::fromStdString(m_role->toJson().dump()) : QStringLiteral("null")),
-        QStringLiteral("hasConnection: ") + describe(m_hasConnection),
-        QStringLiteral("signingIn: ") + describe(signingIn()),
-        QStringLiteral("registering: ") + describe(registering()),
-        QStringLiteral("isLoading: ") + describe(isLoading()),
+        QStringLiteral("hasConnection: ") + userStoreDescribe(m_hasConnection),
+        QStringLiteral("signingIn: ") + userStoreDescribe(signingIn()),
+        QStringLiteral("registering: ") + userStoreDescribe(registering()),
+        QStringLiteral("isLoading: ") + userStoreDescribe(isLoading()),
     };
     return lines.join(u'\n');
 }
