@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = ApiResponse::decodeBody(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
             QByteArrayLiteral("application/json; charset=utf-8"));
     attempt([&] { apiAnswer::success(response); });
-    attempt([&] { apiAnswer::withServerCount(response); });
+    attempt([&] { apiAnswer::withServerCount(ApiResponse(response)); });
     (void)response.bodyText();
     readAs<User, UsersResponse, LoginResponse, RegisterResponse, StoreModel, StoresResponse,
         StoreRolesResponse, Product, ProductsResponse, SendTempProductsResponse, Customer,

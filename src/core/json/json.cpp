@@ -118,6 +118,13 @@ QByteArray dump(const Json& value)
         value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
 }
 
+void dumpTo(std::string& out, const Json& value)
+{
+    using namespace nlohmann::detail;
+    serializer<Json> writer(output_adapter<char>(out), ' ', error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+}
+
 std::string textForm(const Json& value)
 {
     if (value.is_string())

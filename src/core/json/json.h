@@ -56,6 +56,8 @@ Json parse(const QByteArray& text);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);
+// The same text, appended to `out`: no text of its own to copy.
+void dumpTo(std::string& out, const Json& value);
 
 // The value's text form used by the lenient readers: integers as digits, reals in the shortest
 // form that reads back with at least one fraction digit ("5.0"), texts as themselves, booleans

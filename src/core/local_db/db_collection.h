@@ -19,6 +19,8 @@ public:
     const std::string& name() const { return m_name; }
 
     QCoro::Task<qint64> add(Json value);
+    // Adds every value in one transaction (all or none); gives the first key.
+    QCoro::Task<qint64> addAll(std::vector<Json> values);
     QCoro::Task<qint64> update(Json value, DbFilter filter);
     QCoro::Task<qint64> remove(DbFilter filter);
     // The one record stored under `key`; 0 when there is none.

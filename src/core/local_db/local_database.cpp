@@ -336,11 +336,6 @@ void inParallel(std::vector<ReadLine>& lines, void (*work)(ReadLine*, ReadLine*)
     }
 }
 
-QByteArray encodeValue(const Json& value)
-{
-    return needsWrapping(value) ? json::dump(wrapped(value)) : json::dump(value);
-}
-
 void requireObjectValue(const Json& value)
 {
     if (!value.is_object())
@@ -909,14 +904,27 @@ QByteArray LocalDatabase::metaLine()
     return QByteArrayLiteral("{\"version\":1,\"svl_db\":1}\n");
 }
 
-QByteArray LocalDatabase::lineOf(const std::string& collection, qint64 key, const Json* value)
+void LocalDatabase::appendLine(
+    std::string& out, const std::string& collection, qint64 key, const Json* value)
 {
-    const QByteArray store
-        = collection.empty() ? QByteArray() : ",\"store\":" + json::dump(Json(collection));
-    if (!value)
-        return "{\"key\":" + QByteArray::number(key) + ",\"deleted\":true" + store + "}\n";
-    return "{\"key\":" + QByteArray::number(key) + store + ",\"value\":" + encodeValue(*value)
-        + "}\n";
+    out += "{\"key\":";
+    out += std::to_string(key);
+    const auto appendStore = [&] {
+        if (collection.empty())
+            return;
+        out += ",\"store\":";
+        json::dumpTo(out, Json(collection));
+    };
+    if (!value) {
+        out += ",\"deleted\":true";
+        appendStore();
+        out += "}\n";
+        return;
+    }
+    appendStore();
+    out += ",\"value\":";
+    json::dumpTo(out, needsWrapping(*value) ? wrapped(*value) : *value);
+    out += "}\n";
 }
 
 void LocalDatabase::collectMatches(
@@ -1000,22 +1008,40 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
     return matching;
 }
 
+qint64 LocalDatabase::nextKeys(std::string_view name, qint64 count) const
+{
+    const Collection* collection = collectionOrNull(name);
+    const qint64 last = collection ? collection->lastKey : 0;
+    if (last > largestKey - count)
+        fail(LocalDatabaseError::Kind::Unwritable,
+            QStringLiteral("The collection %1 of the local database %2 has no new key left")
+                .arg(QString::fromUtf8(name.data(), qsizetype(name.size())), filePath()));
+    return last + 1;
+}
+
 qint64 LocalDatabase::add(std::string_view name, const Json& value)
 {
     waitUntilOpen();
     requireObjectValue(value);
-    qint64 key = 1;
-    if (const Collection* collection = collectionOrNull(name)) {
-        if (collection->lastKey >= largestKey)
-            fail(LocalDatabaseError::Kind::Unwritable,
-                QStringLiteral("The collection %1 of the local database %2 has no new key left")
-                    .arg(QString::fromUtf8(name.data(), qsizetype(name.size())), filePath()));
-        key = collection->lastKey + 1;
-    }
+    const qint64 key = nextKeys(name, 1);
     std::vector<Change> changes;
     changes.push_back({std::string(name), key, value});
     commit(std::move(changes));
     return key;
+}
+
+qint64 LocalDatabase::addAll(std::string_view name, std::vector<Json> values)
+{
+    for (const Json& value : values)
+        requireObjectValue(value);
+    const qint64 first = nextKeys(name, qint64(values.size()));
+    std::vector<Change> changes;
+    changes.reserve(values.size());
+    qint64 key = first;
+    for (Json& value : values)
+        changes.push_back({std::string(name), key++, std::move(value)});
+    commit(std::move(changes));
+    return first;
 }
 
 qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)
@@ -1103,14 +1129,14 @@ void LocalDatabase::commit(std::vector<Change> changes)
         return;
     // Encoding first: a value that cannot be written fails the transaction before anything
     // is stored.
-    QByteArray text;
+    m_lines.clear();
     for (const Change& change : changes)
-        text += lineOf(change.collection, change.key, change.value ? &*change.value : nullptr);
+        appendLine(m_lines, change.collection, change.key, change.value ? &*change.value : nullptr);
 
     const bool syncToDisk = std::any_of(changes.begin(), changes.end(),
         [&](const Change& change) { return m_syncedCollections.contains(change.collection); });
     if (!m_needsRewrite) {
-        appendToFile(text, syncToDisk);
+        appendToFile(m_lines, syncToDisk);
         for (Change& change : changes)
             applyChange(change);
         compactWhenNeeded();
@@ -1187,7 +1213,7 @@ void LocalDatabase::syncWritesOf(std::string_view collection)
     m_syncedCollections.emplace(collection);
 }
 
-void LocalDatabase::appendToFile(const QByteArray& text, bool syncToDisk)
+void LocalDatabase::appendToFile(std::string_view text, bool syncToDisk)
 {
     if (!m_file.isOpen()) {
         m_file.setFileName(filePath());
@@ -1199,7 +1225,7 @@ void LocalDatabase::appendToFile(const QByteArray& text, bool syncToDisk)
     }
     const qint64 sizeBefore = m_file.size();
     errno = 0;
-    if (m_file.write(text) == text.size() && m_file.flush()) {
+    if (m_file.write(text.data(), qint64(text.size())) == qint64(text.size()) && m_file.flush()) {
         if (!syncToDisk || syncOpenFileToDisk(m_file.handle()))
             return;
     }
@@ -1246,18 +1272,19 @@ void LocalDatabase::compact()
         failWith(out.errorString());
     restrictToOwner(out);
 
-    QByteArray chunk = metaLine();
+    std::string chunk = metaLine().toStdString();
+    chunk.reserve(size_t(compactionChunkSize) + 100'000);
     qint64 lines = 1;
     const auto writeChunk = [&] {
-        if (out.write(chunk) != chunk.size())
+        if (out.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size()))
             failWith(out.errorString());
         chunk.clear();
     };
     for (const auto& [name, collection] : m_collections) {
         for (const auto& [key, value] : collection.records) {
-            chunk += lineOf(name, key, &value);
+            appendLine(chunk, name, key, &value);
             ++lines;
-            if (chunk.size() > compactionChunkSize)
+            if (qsizetype(chunk.size()) > compactionChunkSize)
                 writeChunk();
         }
     }

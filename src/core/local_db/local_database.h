@@ -101,6 +101,9 @@ public:
     // LocalDatabaseError and leaves the records in memory as they were.
     // Stores `value` (a JSON object) under a new key and returns the key.
     qint64 add(std::string_view collection, const Json& value);
+    // Stores each of `values` under a new key, in their order, in one transaction: all of them
+    // or, when the write fails, none. Returns the first key; the others follow it.
+    qint64 addAll(std::string_view collection, std::vector<Json> values);
     // Merges the members of `value` into every matching record; returns how many matched.
     qint64 update(std::string_view collection, const Json& value, const DbFilter& filter);
     // Deletes every matching record; returns how many.
@@ -160,11 +163,13 @@ private:
 
     void commit(std::vector<Change> changes);
     void applyChange(Change& change);
-    void appendToFile(const QByteArray& text, bool syncToDisk);
+    void appendToFile(std::string_view text, bool syncToDisk);
     void compactWhenNeeded();
     void compact();
     bool needsCompaction() const;
 
+    // The first of `count` new keys of the collection; fails when no such keys are left.
+    qint64 nextKeys(std::string_view name, qint64 count) const;
     const Collection* collectionOrNull(std::string_view name) const;
     Collection& collectionFor(std::string_view name);
     // Builds the records of the lines not read yet.
@@ -195,7 +200,9 @@ private:
     void collectMatches(
         std::string_view name, const DbFinder& finder, qint64 enough, DbSlicer& slicer) const;
 
-    static QByteArray lineOf(const std::string& collection, qint64 key, const Json* value);
+    // Appends the line of a record (with its value) or of a deletion (without) to `out`.
+    static void appendLine(
+        std::string& out, const std::string& collection, qint64 key, const Json* value);
     static QByteArray metaLine();
 
     QString m_folder;
@@ -205,6 +212,8 @@ private:
     mutable QFile m_reader;
     // Appends.
     QFile m_file;
+    // The lines of the transaction being written; kept to spare an allocation per write.
+    std::string m_lines;
     // Mutable: reads build a collection's records and indexes on first use.
     mutable std::map<std::string, Collection, std::less<>> m_collections;
     std::set<std::string, std::less<>> m_syncedCollections;

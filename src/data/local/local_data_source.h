@@ -44,6 +44,15 @@ template <class Record> class RecordDataSource : public LocalDataSource {
 public:
     // Adds the record as a new one, without looking for an existing copy; gives its key.
     QCoro::Task<qint64> insert(const Record& record) { return m_collection.add(record.toJson()); }
+    // Adds every record as a new one in one write, all or none.
+    QCoro::Task<qint64> insertAll(const std::vector<std::shared_ptr<Record>>& records)
+    {
+        std::vector<Json> values;
+        values.reserve(records.size());
+        for (const auto& record : records)
+            values.push_back(record->toJson());
+        return m_collection.addAll(std::move(values));
+    }
     // Merges the record into its matches; gives how many.
     QCoro::Task<qint64> update(const Record& record)
     {

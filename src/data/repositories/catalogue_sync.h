@@ -86,23 +86,29 @@ public:
                 break;
             Response answer = co_await fetchPage(page);
             // Dropped only once the first page is here: a failed request keeps the old copy.
-            // Every write is awaited: the first that fails (a full disk) ends the download
-            // with one error that says how much was kept.
             std::exception_ptr failure;
             try {
                 if (page == 1)
                     co_await m_dataSource.deleteAll();
-                if (answer.data) {
-                    for (const auto& record : *answer.data) {
-                        co_await m_dataSource.insert(*record);
-                        ++stored;
-                    }
-                }
             } catch (const LocalDatabaseError&) {
                 failure = std::current_exception();
             }
             if (failure)
                 downloadFailed(failure, stored);
+            if (answer.data) {
+                // A page is stored in one write. When that fails (a full disk), its records
+                // are stored one by one for as long as they fit, and the first that does not
+                // ends the download with one error that says how much was kept.
+                bool pageStored = false;
+                try {
+                    co_await m_dataSource.insertAll(*answer.data);
+                    pageStored = true;
+                } catch (const LocalDatabaseError&) { }
+                if (pageStored)
+                    stored += qint64(answer.data->size());
+                else
+                    co_await insertOneByOne(*answer.data, stored);
+            }
             const qint64 current = answer.meta ? answer.meta->currentPage.value_or(0) : 0;
             const qint64 last = answer.meta ? answer.meta->lastPage.value_or(0) : 0;
             if (!first)
@@ -197,6 +203,23 @@ private:
                 "Only " + std::to_string(stored)
                     + " downloaded records could be stored on this terminal: " + error.what());
         }
+    }
+
+    // Stores the records one write each, counting them in `stored`, up to the first write that
+    // fails, which ends the download.
+    QCoro::Task<void> insertOneByOne(const RecordList& records, qint64& stored)
+    {
+        std::exception_ptr failure;
+        try {
+            for (const auto& record : records) {
+                co_await m_dataSource.insert(*record);
+                ++stored;
+            }
+        } catch (const LocalDatabaseError&) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            downloadFailed(failure, stored);
     }
 
     // An accepted record replaces its local copy, or removes it when the back end deleted it.

@@ -77,31 +77,57 @@ bool holdsSecret(const Json& value)
     return false;
 }
 
-// As cut(QString::fromStdString(body)), without turning a large body into a QString first: a
-// page of a catalogue download is hundreds of kilobytes, and only its start is logged.
-QString cutUtf8(const std::string& body)
-{
-    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-    if (qsizetype(body.size()) <= limit)
-        return cut(QString::fromStdString(body));
-    // In UTF-16, every character but those beyond the basic plane takes one unit. Valid UTF-8
-    // only: anything else goes the long way, where Qt decides how it reads.
-    if (!QByteArrayView(body.data(), qsizetype(body.size())).isValidUtf8())
-        return cut(QString::fromStdString(body));
-    qsizetype units = 0;
-    size_t prefixEnd = body.size();
-    for (size_t at = 0; at < body.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(body[at]);
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        if (units >= limit && prefixEnd == body.size())
-            prefixEnd = at;
-        units += byte >= 0xF0 ? 2 : 1;
+// Receives the pretty-printed text of an answer and keeps as much of it as cut() shows: a page
+// of a catalogue download prints to hundreds of kilobytes, of which only the start is logged,
+// so the rest is only counted (in UTF-16 units, as QString counts: every character but those
+// beyond the basic plane takes one). The serializer writes valid UTF-8 only.
+class CutPrettyText final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    void write_character(char c) override { take(&c, 1); }
+    void write_characters(const char* s, std::size_t length) override { take(s, length); }
+
+    QString text() const
+    {
+        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+        const QString start = QString::fromUtf8(m_kept.data(), qsizetype(m_kept.size()));
+        if (m_units <= limit)
+            return start;
+        return start.left(limit)
+            + QStringLiteral("\n... (%1 more characters)").arg(m_units - limit);
     }
-    if (units <= limit)
-        return QString::fromStdString(body);
-    const QString prefix = QString::fromUtf8(body.data(), qsizetype(prefixEnd));
-    return prefix.left(limit) + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
+
+private:
+    void take(const char* s, std::size_t length)
+    {
+        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+        for (std::size_t at = 0; at < length; ++at) {
+            const auto byte = static_cast<unsigned char>(s[at]);
+            if ((byte & 0xC0) == 0x80) {
+                if (m_keeping)
+                    m_kept.push_back(s[at]);
+                continue;
+            }
+            // The character that starts at the limit is the first one left out.
+            if (m_units >= limit)
+                m_keeping = false;
+            if (m_keeping)
+                m_kept.push_back(s[at]);
+            m_units += byte >= 0xF0 ? 2 : 1;
+        }
+    }
+
+    std::string m_kept;
+    qsizetype m_units = 0;
+    bool m_keeping = true;
+};
+
+// The map's JSON text with two-space indentation, cut as cut() would cut it.
+QString prettyAndCut(const Json& map)
+{
+    auto out = std::make_shared<CutPrettyText>();
+    nlohmann::detail::serializer<Json> writer(out, ' ');
+    writer.dump(map, true, false, 2);
+    return out->text();
 }
 
 } // namespace
@@ -134,7 +160,7 @@ void LoggingInterceptor::printPayload(const Json& map) const
 {
     m_print(QStringLiteral("<-- Response payload"));
     // Masking copies the whole answer; most answers hold no secret to mask.
-    const QString pretty = cutUtf8(holdsSecret(map) ? maskSecrets(map).dump(2) : map.dump(2));
+    const QString pretty = prettyAndCut(holdsSecret(map) ? maskSecrets(map) : map);
     for (const QString& line : pretty.split(u'\n'))
         m_print(line);
 }
