@@ -304,7 +304,10 @@ TEST_F(CheckoutTest, SavingAsksForATitleThenReloadsResetsAndSaysSo)
     EXPECT_TRUE(ask->isVisible());
     QTest::keyClicks(child<TextFieldWidget>(ask, "saveTitle")->lineEdit(), QStringLiteral("Dara"));
     const size_t savedLoads = requestsTo("GET", "/api/orders").size();
-    // Twice at once: the sale goes once.
+    // Twice at once: the sale goes once. The back end answers slowly, so the second click
+    // lands while the first save still runs, however fast the machine.
+    backend.setFailure(
+        {test::Failure::Kind::Delay, {}, std::chrono::milliseconds(300), "/orders", 1});
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<ConfirmDialog*>(); }));
     click(pos.get(), "saveOrder");

@@ -7,7 +7,7 @@ namespace {
 
 // The texts a person reads after a failure or beside a role, with the Khmer table installed:
 // what this terminal makes is translated, a back end's own wording is shown as it came.
-TEST(AppLocalizations, FailureTextsAndRoleNamesReadInTheInterfaceLanguage)
+TEST(UserTexts, FailureTextsAndRoleNamesReadInTheInterfaceLanguage)
 {
     const auto khmer = AppLocalizations::loadCustomLocale(QStringLiteral("km"));
     AppLocalizations::install(
