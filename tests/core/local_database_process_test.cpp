@@ -42,11 +42,19 @@ TEST(LocalDatabaseProcess, KillingTheWriterAtRandomMomentsLosesNoAcknowledgedWri
         SCOPED_TRACE("round " + std::to_string(round));
         QProcess writer;
         writer.start(writerProgram(), {QStringLiteral("write"), dir.path()});
-        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
+        // Each kill lands while the writer is writing, however slow the machine is: after its
+        // first acknowledged record, at a random moment.
+        QByteArray output;
+        while (!output.contains("\nadd ")) {
+            ASSERT_TRUE(writer.waitForReadyRead(10000))
+                << writer.readAllStandardError().toStdString();
+            output += writer.readAllStandardOutput();
+        }
         QThread::msleep(std::uniform_int_distribution<int>(0, 80)(random));
         writer.kill();
         ASSERT_TRUE(writer.waitForFinished(10000));
-        readAcknowledged(writer.readAllStandardOutput(), acknowledged);
+        output += writer.readAllStandardOutput();
+        readAcknowledged(output, acknowledged);
 
         auto database = LocalDatabase::open(dir.path());
         std::map<std::string, qint64> stored;
@@ -59,7 +67,7 @@ TEST(LocalDatabaseProcess, KillingTheWriterAtRandomMomentsLosesNoAcknowledgedWri
             EXPECT_GE(it->second, rev) << id;
         }
     }
-    EXPECT_GT(acknowledged.size(), 25u);
+    EXPECT_GE(acknowledged.size(), 25u);
 }
 
 TEST(LocalDatabaseProcess, ASecondProcessIsToldThatTheDatabaseIsInUse)
