@@ -384,6 +384,8 @@ std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& fo
     return database;
 }
 
+// Each public call that reads or writes the database waits here first; the private helpers do
+// not, as the opening thread runs some of them itself.
 void LocalDatabase::waitUntilOpen() const
 {
     if (m_opening.joinable())
@@ -671,7 +673,6 @@ bool LocalDatabase::needsCompaction() const
 
 const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
 {
-    waitUntilOpen();
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return nullptr;
@@ -681,7 +682,6 @@ const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_vie
 
 LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
 {
-    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         it = m_collections.emplace(std::string(name), Collection()).first;
@@ -844,7 +844,6 @@ template <class Visit>
 void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
     const std::vector<DbSortOrder>& orders) const
 {
-    waitUntilOpen();
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
@@ -1032,6 +1031,7 @@ qint64 LocalDatabase::add(std::string_view name, const Json& value)
 
 qint64 LocalDatabase::addAll(std::string_view name, std::vector<Json> values)
 {
+    waitUntilOpen();
     for (const Json& value : values)
         requireObjectValue(value);
     const qint64 first = nextKeys(name, qint64(values.size()));
