@@ -9,7 +9,7 @@
 //   (a status, a "sync_type", an "updated_at"), side by side in one array per member, so that
 //   deciding and ordering every match of a short needle reads none of their records.
 // The index holds one row per record, in ascending key order, with a pointer to the record's
-// value; each set of search fields and each member is kept from the first search that needs it
+// text; each set of search fields and each member is kept from the first search that needs it
 // on, and every write after that keeps it in step.
 
 #include <map>
@@ -24,7 +24,8 @@
 
 class DbSearchIndex {
 public:
-    using Records = std::map<qint64, Json>;
+    // The records of a collection: the text of each value, by key.
+    using Records = std::map<qint64, std::string>;
 
     DbSearchIndex();
     // Copies and moves start empty, to be built again on first use: the rows point at the
@@ -51,7 +52,7 @@ public:
     bool hasRows() const { return m_kept; }
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
-    const Json& valueAt(size_t row) const { return *m_values[row]; }
+    const std::string& textAt(size_t row) const { return *m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
@@ -63,9 +64,9 @@ public:
     // its record holds it.
     const std::vector<Json>* member(std::string_view member) const;
 
-    // The record under `key` was stored (`value`: where the collection holds it now) or deleted
-    // (null).
-    void update(qint64 key, const Json* value);
+    // The record under `key` was stored (`text`: where the collection holds its text now, and
+    // `value` what it holds) or deleted (both null).
+    void update(qint64 key, const std::string* text, const Json* value);
 
 private:
     void keepRows(const Records& records);
@@ -73,7 +74,7 @@ private:
     quint64 m_generation;
     bool m_kept = false;
     std::vector<qint64> m_keys;
-    std::vector<const Json*> m_values;
-    std::map<DbSearchFields, std::vector<QString>> m_texts;
+    std::vector<const std::string*> m_texts;
+    std::map<DbSearchFields, std::vector<QString>> m_searchTexts;
     std::map<std::string, std::vector<Json>, std::less<>> m_members;
 };
