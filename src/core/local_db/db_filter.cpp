@@ -365,6 +365,26 @@ DbFilter DbFilter::notEquals(std::string member, Json value)
         nullptr, std::move(members));
 }
 
+DbFilter DbFilter::anyElementEquals(std::string member, std::string element, std::string text)
+{
+    DbLookup lookup;
+    lookup.kind = DbLookup::Kind::Text;
+    lookup.member = member;
+    lookup.element = element;
+    lookup.text = text;
+    return ofMember(
+        std::move(member),
+        [element = std::move(element), text = std::move(text)](const Json* actual) {
+            if (!actual || !actual->is_array())
+                return false;
+            return std::any_of(actual->begin(), actual->end(), [&](const Json& item) {
+                const Json* held = item.is_object() ? dbMember(item, element) : nullptr;
+                return held && held->is_string() && held->get_ref<const std::string&>() == text;
+            });
+        },
+        std::make_shared<const DbLookup>(std::move(lookup)));
+}
+
 DbFilter DbFilter::isNull(std::string member)
 {
     auto lookup = memberLookup(DbLookup::Kind::Absent, member);

@@ -72,13 +72,15 @@ struct DbSearchFields {
 };
 
 // What an index of member values can tell about a filter: the records it may hold for are those
-// whose member is the given text, or is missing or null, or whose search text holds the needle,
-// or a union (any of) or one part (all of) of such sets. The filter itself still decides for
-// each of those records.
+// whose member is the given text (or, with an element member, whose member is an array with an
+// object whose element member is that text), or is missing or null, or whose search text holds
+// the needle, or a union (any of) or one part (all of) of such sets. The filter itself still
+// decides for each of those records.
 struct DbLookup {
     enum class Kind { Text, Absent, Contains, AnyOf, AllOf };
     Kind kind = Kind::Text;
     std::string member;
+    std::string element;
     std::string text;
     std::vector<DbLookup> parts;
     // Contains: the fields searched, and the needle as the search texts hold it (lowered when
@@ -97,6 +99,8 @@ public:
     // equal the value (numbers by value, so 5 equals 5.0; texts exactly).
     static DbFilter equals(std::string member, Json value);
     static DbFilter notEquals(std::string member, Json value);
+    // Holds when the member is an array holding an object whose member `element` is `text`.
+    static DbFilter anyElementEquals(std::string member, std::string element, std::string text);
     static DbFilter isNull(std::string member);
     static DbFilter notNull(std::string member);
     // Holds when the search text of `fields` contains `needle` (lowered too when the fields

@@ -283,39 +283,16 @@ void buildRange(ReadLine* first, ReadLine* last)
 }
 
 // Lines are independent, so many of them are worked on by a few threads, each on its own
-// range; the threads end before this returns. Building records is the slow part of reading a
-// large collection (about a hundred allocations per order).
+// range. Building records is the slow part of reading a large collection.
 void inParallel(std::vector<ReadLine>& lines, void (*work)(ReadLine*, ReadLine*))
 {
-    constexpr size_t linesPerThread = 2000;
-    const size_t threads
-        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-            std::max<size_t>(lines.size() / linesPerThread, 1));
-    if (threads == 1) {
-        work(lines.data(), lines.data() + lines.size());
-        return;
-    }
-    std::vector<std::exception_ptr> errors(threads);
-    {
-        std::vector<std::jthread> workers;
-        const size_t share = (lines.size() + threads - 1) / threads;
-        for (size_t t = 0; t < threads; ++t) {
-            ReadLine* first = lines.data() + std::min(lines.size(), t * share);
-            ReadLine* last = lines.data() + std::min(lines.size(), (t + 1) * share);
-            workers.emplace_back([first, last, work, error = &errors[t]] {
-                try {
-                    work(first, last);
-                } catch (...) {
-                    *error = std::current_exception(); // out of memory
-                }
-            });
-        }
-    }
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
+    dbInParallel(lines.size(),
+        [&](size_t first, size_t last) { work(lines.data() + first, lines.data() + last); });
 }
+
+} // namespace
+
+namespace {
 
 void requireObjectValue(const Json& value)
 {
@@ -695,21 +672,29 @@ size_t textHash(std::string_view text)
     return std::hash<std::string_view>()(text);
 }
 
-// The list of `index` that holds the record's member value; none for values that are neither
-// text nor missing or null.
-std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& texts,
-    std::vector<qint64>& absent, const DbValue& value, const std::string& member, bool create)
+// Where an index files a record: under the hash of each text it holds (none for values that
+// are neither text nor missing or null), or as absent. A plain index reads the member; an index
+// of elements reads `element` of each object in the array that the member holds.
+void filingsOf(const DbValue& value, const std::string& member, const std::string& element,
+    std::vector<size_t>& hashes, bool& absent)
 {
+    hashes.clear();
+    absent = false;
     const Json* held = value.member(member);
-    if (!held)
-        return &absent;
-    if (!held->is_string())
-        return nullptr;
-    const size_t hash = textHash(held->get_ref<const std::string&>());
-    if (create)
-        return &texts[hash];
-    const auto it = texts.find(hash);
-    return it == texts.end() ? nullptr : &it->second;
+    if (element.empty()) {
+        if (!held)
+            absent = true;
+        else if (held->is_string())
+            hashes.push_back(textHash(held->get_ref<const std::string&>()));
+        return;
+    }
+    if (!held || !held->is_array())
+        return;
+    for (const Json& item : *held) {
+        const Json* text = item.is_object() ? dbMember(item, element) : nullptr;
+        if (text && text->is_string())
+            hashes.push_back(textHash(text->get_ref<const std::string&>()));
+    }
 }
 
 // The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
@@ -735,32 +720,65 @@ std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
 
 } // namespace
 
-LocalDatabase::MemberIndex& LocalDatabase::indexOf(Collection& collection, std::string_view member)
+LocalDatabase::MemberIndex& LocalDatabase::indexOf(
+    Collection& collection, const std::string& member, const std::string& element)
 {
-    if (auto it = collection.indexes.find(member); it != collection.indexes.end())
+    const IndexPath path {member, element};
+    if (auto it = collection.indexes.find(path); it != collection.indexes.end())
         return it->second;
-    MemberIndex& index = collection.indexes[std::string(member)];
-    const std::string name(member);
-    for (const auto& [key, text] : collection.records) {
-        if (auto* keys = bucketOf(index.texts, index.absent, DbValue(text), name, true))
-            keys->push_back(key); // ascending: records come in key order
+    MemberIndex& index = collection.indexes[path];
+    // Reading the records is the slow part: a few threads read them, each into its own rows.
+    std::vector<std::pair<qint64, const std::string*>> records;
+    records.reserve(collection.records.size());
+    for (const auto& [key, text] : collection.records)
+        records.emplace_back(key, &text);
+    std::vector<std::vector<size_t>> hashes(records.size());
+    std::vector<char> absent(records.size(), 0);
+    dbInParallel(records.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            bool missing = false;
+            filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
+            absent[i] = missing;
+        }
+    });
+    for (size_t i = 0; i < records.size(); ++i) {
+        const qint64 key = records[i].first; // ascending: records come in key order
+        if (absent[i])
+            index.absent.push_back(key);
+        for (const size_t hash : hashes[i]) {
+            std::vector<qint64>& keys = index.texts[hash];
+            if (keys.empty() || keys.back() != key)
+                keys.push_back(key);
+        }
     }
     return index;
 }
 
 void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbValue& value)
 {
-    for (auto& [member, index] : collection.indexes) {
-        if (auto* keys = bucketOf(index.texts, index.absent, value, member, true))
-            insertSorted(*keys, key);
+    std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        filingsOf(value, path.first, path.second, hashes, absent);
+        if (absent)
+            insertSorted(index.absent, key);
+        for (const size_t hash : hashes)
+            insertSorted(index.texts[hash], key);
     }
 }
 
 void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const DbValue& value)
 {
-    for (auto& [member, index] : collection.indexes) {
-        if (auto* keys = bucketOf(index.texts, index.absent, value, member, false))
-            eraseSorted(*keys, key);
+    std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        filingsOf(value, path.first, path.second, hashes, absent);
+        if (absent)
+            eraseSorted(index.absent, key);
+        for (const size_t hash : hashes) {
+            if (const auto it = index.texts.find(hash); it != index.texts.end())
+                eraseSorted(it->second, key);
+        }
     }
 }
 
@@ -769,12 +787,12 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
 {
     switch (lookup.kind) {
     case DbLookup::Kind::Text: {
-        const MemberIndex& index = indexOf(collection, lookup.member);
+        const MemberIndex& index = indexOf(collection, lookup.member, lookup.element);
         const auto it = index.texts.find(textHash(lookup.text));
         return it == index.texts.end() ? std::vector<qint64>() : it->second;
     }
     case DbLookup::Kind::Absent:
-        return indexOf(collection, lookup.member).absent;
+        return indexOf(collection, lookup.member, lookup.element).absent;
     case DbLookup::Kind::Contains:
         collection.searchIndex.keepTexts(lookup.fields, collection.records);
         return collection.searchIndex.keysContaining(lookup.fields, lookup.needle);

@@ -124,7 +124,8 @@ public:
 
 private:
     // The keys of the records whose member holds each text (by the text's hash; the filter
-    // decides for each), and of those where it is missing or null; each list ascending.
+    // decides for each), and of those where it is missing or null; each list ascending. An
+    // index of elements files a record under the text of each element's member instead.
     struct MemberIndex {
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
@@ -134,6 +135,8 @@ private:
         qint64 offset = 0;
         qint64 size = 0;
     };
+    // What an index reads: a member, and for an index of elements the member of each element.
+    using IndexPath = std::pair<std::string, std::string>;
     struct Collection {
         // Each record as the compact JSON text of its value, the same text that its line in the
         // file holds (wrapped values stay wrapped): a fraction of the memory of the built value.
@@ -142,7 +145,7 @@ private:
         // Record lines read at open whose records are not built yet.
         std::map<qint64, LineSpan> unread;
         qint64 lastKey = 0;
-        std::map<std::string, MemberIndex, std::less<>> indexes;
+        std::map<IndexPath, MemberIndex> indexes;
         DbSearchIndex searchIndex;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
@@ -186,7 +189,8 @@ private:
     // Once every collection is built, the file is no longer read.
     void closeReaderWhenDone() const;
 
-    static MemberIndex& indexOf(Collection& collection, std::string_view member);
+    static MemberIndex& indexOf(
+        Collection& collection, const std::string& member, const std::string& element);
     static void addToIndexes(Collection& collection, qint64 key, const DbValue& value);
     static void removeFromIndexes(Collection& collection, qint64 key, const DbValue& value);
     // The keys, ascending, of the only records that `lookup` may hold for; none when the

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <thread>
 
 namespace {
 
@@ -22,40 +20,6 @@ Json keptCopyOf(const Json* held)
     if (held->is_array() || held->is_object() || held->is_binary())
         return Json(Json::value_t::discarded);
     return *held;
-}
-
-// Calls `work(first, last)` on ranges of [0, size) on a few threads when there are many rows;
-// the threads end before this returns.
-template <class Work> void inParallel(size_t size, Work work)
-{
-    constexpr size_t rowsPerThread = 2000;
-    const size_t threads
-        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-            std::max<size_t>(size / rowsPerThread, 1));
-    if (threads == 1) {
-        work(size_t(0), size);
-        return;
-    }
-    std::vector<std::exception_ptr> errors(threads);
-    {
-        std::vector<std::jthread> workers;
-        const size_t share = (size + threads - 1) / threads;
-        for (size_t t = 0; t < threads; ++t) {
-            const size_t first = std::min(size, t * share);
-            const size_t last = std::min(size, (t + 1) * share);
-            workers.emplace_back([&, first, last, error = &errors[t]] {
-                try {
-                    work(first, last);
-                } catch (...) {
-                    *error = std::current_exception();
-                }
-            });
-        }
-    }
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
 }
 
 template <class Column> void insertAt(Column& column, size_t row, typename Column::value_type item)
@@ -109,7 +73,7 @@ void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& recor
     keepRows(records);
     std::vector<QString>& texts = m_searchTexts[fields];
     texts.resize(m_texts.size());
-    inParallel(m_texts.size(), [&](size_t first, size_t last) {
+    dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
         for (size_t row = first; row < last; ++row)
             texts[row] = fields.textOf(DbValue(*m_texts[row]));
     });
@@ -130,7 +94,7 @@ void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const R
     if (missing.empty())
         return;
     // One pass over the records, each read once for all its members.
-    inParallel(m_texts.size(), [&](size_t first, size_t last) {
+    dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
         for (size_t row = first; row < last; ++row) {
             const DbValue value(*m_texts[row]);
             for (auto& [member, copies] : missing)

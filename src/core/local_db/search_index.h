@@ -12,15 +12,52 @@
 // text; each set of search fields and each member is kept from the first search that needs it
 // on, and every write after that keeps it in step.
 
+#include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <QString>
 
 #include "core/local_db/db_filter.h"
+
+// Calls `work(first, last)` on ranges that cover [0, size), on a few threads when there is
+// enough to share; they end before this returns, and the first failure is rethrown.
+template <class Work> void dbInParallel(size_t size, Work work)
+{
+    constexpr size_t rowsPerThread = 2000;
+    const size_t threads
+        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
+            std::max<size_t>(size / rowsPerThread, 1));
+    if (threads == 1) {
+        work(size_t(0), size);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(threads);
+    {
+        std::vector<std::jthread> workers;
+        const size_t share = (size + threads - 1) / threads;
+        for (size_t t = 0; t < threads; ++t) {
+            const size_t first = std::min(size, t * share);
+            const size_t last = std::min(size, (t + 1) * share);
+            workers.emplace_back([&work, first, last, error = &errors[t]] {
+                try {
+                    work(first, last);
+                } catch (...) {
+                    *error = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
 
 class DbSearchIndex {
 public:
