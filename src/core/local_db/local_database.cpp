@@ -120,8 +120,17 @@ Json wrapped(const Json& value)
 // written.
 std::string encodedValue(const Json& value)
 {
-    std::string text;
-    json::dumpTo(text, needsWrapping(value) ? wrapped(value) : value);
+    // Written into a buffer that keeps its room, then copied to a text of its own size: a text
+    // grown as it is written holds up to twice the room it needs, for as long as it is kept.
+    thread_local std::string buffer;
+    buffer.clear();
+    if (needsWrapping(value))
+        json::dumpTo(buffer, wrapped(value));
+    else
+        json::dumpTo(buffer, value); // no copy of the value, as a conditional expression makes
+    std::string text(buffer);
+    if (buffer.capacity() > (size_t(1) << 20))
+        buffer = std::string(); // the room of a rare large value is not kept
     return text;
 }
 
