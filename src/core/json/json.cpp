@@ -1,9 +1,11 @@
 #include "core/json/json.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <simdjson.h>
@@ -112,14 +114,154 @@ Json parse(const QByteArray& text)
     return parse(std::string_view(text.constData(), size_t(text.size())));
 }
 
+namespace {
+
+// Compact JSON text exactly as nlohmann's serializer writes it (texts unescaped beyond what JSON
+// needs, reals in their shortest form), written straight into `out`: the local database writes
+// every record it stores through here. A text that is not valid UTF-8, or a binary value, is
+// left to the serializer, which replaces what it cannot write; `writeCompact` then answers false
+// having written nothing that counts.
+class CompactWriter {
+public:
+    explicit CompactWriter(std::string& out) : m_out(out) { }
+
+    bool write(const Json& value)
+    {
+        switch (value.type()) {
+        case Json::value_t::object: {
+            const auto& members = value.get_ref<const Json::object_t&>();
+            m_out += '{';
+            bool first = true;
+            for (const auto& [key, member] : members) {
+                if (!first)
+                    m_out += ',';
+                first = false;
+                if (!writeText(key))
+                    return false;
+                m_out += ':';
+                if (!write(member))
+                    return false;
+            }
+            m_out += '}';
+            return true;
+        }
+        case Json::value_t::array: {
+            m_out += '[';
+            bool first = true;
+            for (const Json& item : value.get_ref<const Json::array_t&>()) {
+                if (!first)
+                    m_out += ',';
+                first = false;
+                if (!write(item))
+                    return false;
+            }
+            m_out += ']';
+            return true;
+        }
+        case Json::value_t::string:
+            return writeText(value.get_ref<const std::string&>());
+        case Json::value_t::boolean:
+            m_out += value.get<bool>() ? "true" : "false";
+            return true;
+        case Json::value_t::number_integer:
+            writeNumber(value.get<std::int64_t>());
+            return true;
+        case Json::value_t::number_unsigned:
+            writeNumber(value.get<std::uint64_t>());
+            return true;
+        case Json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) {
+                m_out += "null";
+                return true;
+            }
+            std::array<char, 64> text {};
+            const char* end
+                = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number);
+            m_out.append(text.data(), size_t(end - text.data()));
+            return true;
+        }
+        case Json::value_t::null:
+            m_out += "null";
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    template <class Number> void writeNumber(Number number)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_out.append(digits, size_t(end - digits));
+    }
+
+    bool writeText(const std::string& text)
+    {
+        if (!simdjson::validate_utf8(text.data(), text.size()))
+            return false;
+        m_out += '"';
+        const char* run = text.data();
+        const char* const end = run + text.size();
+        for (const char* at = run; at != end; ++at) {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (byte >= 0x20 && byte != '"' && byte != '\\')
+                continue;
+            m_out.append(run, size_t(at - run));
+            run = at + 1;
+            switch (byte) {
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+                m_out.append(escaped, sizeof escaped);
+            }
+            }
+        }
+        m_out.append(run, size_t(end - run));
+        m_out += '"';
+        return true;
+    }
+
+    std::string& m_out;
+};
+
+} // namespace
+
 QByteArray dump(const Json& value)
 {
-    return QByteArray::fromStdString(
-        value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+    std::string text;
+    dumpTo(text, value);
+    return QByteArray::fromStdString(text);
 }
 
 void dumpTo(std::string& out, const Json& value)
 {
+    const size_t start = out.size();
+    if (CompactWriter(out).write(value))
+        return;
+    out.resize(start);
     using namespace nlohmann::detail;
     serializer<Json> writer(output_adapter<char>(out), ' ', error_handler_t::replace);
     writer.dump(value, false, false, 0);
