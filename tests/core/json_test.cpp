@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -160,6 +161,66 @@ TEST(JsonText, WrittenAsTheSerializerWritesIt)
         std::string appended = "prefix";
         json::dumpTo(appended, value);
         EXPECT_EQ(appended, "prefix" + expected);
+    }
+}
+
+// The lenient readers skip writing the text form for common kinds; for every kind they must
+// answer as reading the text form would.
+TEST(JsonReaders, LenientReadersAnswerAsTheTextFormWould)
+{
+    const std::vector<Json> values = {
+        Json(0),
+        Json(-7),
+        Json(INT64_MIN),
+        Json(INT64_MAX),
+        Json(std::uint64_t(INT64_MAX)),
+        Json(std::uint64_t(INT64_MAX) + 1),
+        Json(UINT64_MAX),
+        Json(9007199254740993LL),
+        Json(0.0),
+        Json(-0.0),
+        Json(5.0),
+        Json(2.5),
+        Json(0.1),
+        Json(-123456.789),
+        Json(1e300),
+        Json(1e21),
+        Json(4.9e-324),
+        Json(2.2250738585072014e-308),
+        Json(std::numeric_limits<double>::infinity()),
+        Json(std::numeric_limits<double>::quiet_NaN()),
+        Json(true),
+        Json(false),
+        Json("12"),
+        Json("+12"),
+        Json("-0"),
+        Json("12.50"),
+        Json(" 12"),
+        Json("1e3"),
+        Json("true"),
+        Json("false"),
+        Json("inf"),
+        Json(""),
+        Json::object(),
+        Json::array({1}),
+    };
+    for (const Json& value : values) {
+        SCOPED_TRACE(value.dump());
+        const Json object = {{"k", value}};
+        const std::string text = json::textForm(value);
+        EXPECT_EQ(json::readIntText(object, "k"), json::parseWholeNumber(text));
+        EXPECT_EQ(json::readIntText(object, "k", 9), json::parseWholeNumber(text));
+        const std::optional<double> decimal = json::parseDecimal(text);
+        const std::optional<double> read = json::readNumber(object, "k");
+        ASSERT_EQ(read.has_value(), decimal.has_value());
+        if (decimal) {
+            EXPECT_EQ(*read, *decimal);
+            EXPECT_EQ(std::signbit(*read), std::signbit(*decimal));
+        }
+        const std::optional<bool> flag = text == "true" ? std::optional<bool>(true)
+            : text == "false"                           ? std::optional<bool>(false)
+                                                        : std::nullopt;
+        EXPECT_EQ(json::readBoolText(object, "k"), flag);
     }
 }
 

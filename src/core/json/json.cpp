@@ -94,6 +94,54 @@ simdjson::dom::parser& sharedParser()
     return parser;
 }
 
+// The lenient readers answer from the value's text form; for the kinds a back end sends most
+// (whole numbers, normal reals, texts) these give the same answer without writing that text:
+// a real's text is its shortest form that reads back to the same value, an integer's the
+// digits that read back to it.
+std::optional<qint64> wholeNumberOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(INT64_MAX))
+            return std::nullopt;
+        return qint64(number);
+    }
+    case Json::value_t::number_float:
+    case Json::value_t::boolean:
+        // "5.0", "1e+300", "null" (not finite), "true": never a whole number.
+        return std::nullopt;
+    case Json::value_t::string:
+        return parseWholeNumber(value.get_ref<const std::string&>());
+    default:
+        return parseWholeNumber(textForm(value));
+    }
+}
+
+std::optional<double> decimalOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return double(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return double(value.get<std::uint64_t>());
+    case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (number == 0.0 || std::isnormal(number))
+            return number;
+        return parseDecimal(textForm(value));
+    }
+    case Json::value_t::boolean:
+        return std::nullopt;
+    case Json::value_t::string:
+        return parseDecimal(value.get_ref<const std::string&>());
+    default:
+        return parseDecimal(textForm(value));
+    }
+}
+
 } // namespace
 
 JsonReadError::JsonReadError(const std::string& key, const std::string& expected)
@@ -199,15 +247,16 @@ private:
 
     bool writeText(const std::string& text)
     {
-        if (!simdjson::validate_utf8(text.data(), text.size()))
-            return false;
         m_out += '"';
         const char* run = text.data();
         const char* const end = run + text.size();
+        bool ascii = true;
         for (const char* at = run; at != end; ++at) {
             const auto byte = static_cast<unsigned char>(*at);
-            if (byte >= 0x20 && byte != '"' && byte != '\\')
+            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+                ascii = ascii && byte < 0x80;
                 continue;
+            }
             m_out.append(run, size_t(at - run));
             run = at + 1;
             switch (byte) {
@@ -241,7 +290,7 @@ private:
         }
         m_out.append(run, size_t(end - run));
         m_out += '"';
-        return true;
+        return ascii || simdjson::validate_utf8(text.data(), text.size());
     }
 
     std::string& m_out;
@@ -379,7 +428,7 @@ std::optional<qint64> readIntText(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    return parseWholeNumber(textForm(*value));
+    return wholeNumberOf(*value);
 }
 
 std::optional<qint64> readIntText(const Json& object, const char* key, qint64 missingValue)
@@ -387,7 +436,7 @@ std::optional<qint64> readIntText(const Json& object, const char* key, qint64 mi
     const Json* value = member(object, key);
     if (!value)
         return missingValue;
-    return parseWholeNumber(textForm(*value));
+    return wholeNumberOf(*value);
 }
 
 std::optional<double> readNumber(const Json& object, const char* key)
@@ -395,7 +444,7 @@ std::optional<double> readNumber(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    return parseDecimal(textForm(*value));
+    return decimalOf(*value);
 }
 
 std::optional<double> readNumber(const Json& object, const char* key, double missingValue)
@@ -403,7 +452,7 @@ std::optional<double> readNumber(const Json& object, const char* key, double mis
     const Json* value = member(object, key);
     if (!value)
         return missingValue;
-    return parseDecimal(textForm(*value));
+    return decimalOf(*value);
 }
 
 double readNumberOr(const Json& object, const char* key, double fallback)
@@ -446,7 +495,11 @@ std::optional<bool> readBoolText(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    const std::string text = textForm(*value);
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (!value->is_string())
+        return std::nullopt; // no other kind's text form is "true" or "false"
+    const std::string& text = value->get_ref<const std::string&>();
     if (text == "true")
         return true;
     if (text == "false")
@@ -466,6 +519,13 @@ QString readTextForm(const Json& object, const char* key)
 {
     const Json* value = member(object, key);
     return toQString(value ? textForm(*value) : std::string("null"));
+}
+
+Json objectWithRoom(size_t members)
+{
+    Json object(Json::value_t::object);
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
 }
 
 Json write(const std::optional<qint64>& value)
