@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -288,6 +289,34 @@ void BM_UpdateByUuid(benchmark::State& state)
     }
 }
 
+// The first page of a listing of 20,000 products without a search: every product's member is
+// tested and its name sorted by, as the sale screen's grid asks before anything is typed.
+void BM_ProductListFirstPage(benchmark::State& state)
+{
+    QTemporaryDir copy;
+    bench::writeDatabase(copy.path(), {20000, 0, 0});
+    auto database = LocalDatabase::open(copy.path());
+    const DbFinder finder(DbFilter::notEquals("sync_type", "delete"), {{"name", true}}, 0, 50);
+    database->count("products", DbFilter::notNull("uuid")); // builds the collection
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database->findPage("products", finder));
+}
+
+// The orders not sent yet, or with a payment not sent yet, among 5,000, newest first: asked when
+// a store opens and by the order lists.
+void BM_UnsentOrders(benchmark::State& state)
+{
+    QTemporaryDir copy;
+    bench::writeDatabase(copy.path(), {0, 0, 5000});
+    auto database = LocalDatabase::open(copy.path());
+    const DbFinder finder(
+        DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::anyElementIsNull("payments", "id")}),
+        {DbSortOrder::descending("created_at")}, 0, 50);
+    database->count("orders", DbFilter::notNull("uuid")); // builds the collection
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database->find("orders", finder));
+}
+
 // Saving one sale: appending its line and, with `synced` (argument 1), waiting for the disk
 // as the orders collection does, so a power cut cannot undo a sale reported saved. The
 // difference between the two runs is the price of that guarantee per sale.
@@ -321,6 +350,8 @@ BENCHMARK(BM_OpenShop)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductListFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnsentOrders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateByUuid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv)

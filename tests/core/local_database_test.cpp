@@ -1010,9 +1010,9 @@ TEST_F(LocalDatabaseTest, RecordsReadFromTheFileAreKeptAsTheirValuesWouldBeWritt
               "\n");
 }
 
-// Look-ups of a text in the members of a list's elements (a product's variants' barcodes) go
-// through an index of their own, kept up to date by every write; they must answer as a scan
-// does, whatever shape the list and its elements have.
+// Look-ups of a text, or of its absence, in the members of a list's elements (a product's
+// variants' barcodes, an order's payments' ids) go through an index of their own, kept up to date
+// by every write; they must answer as a scan does, whatever shape the list and its elements have.
 TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
 {
     std::mt19937 random(11);
@@ -1053,6 +1053,16 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
             return false;
         });
     };
+    // An element without a code.
+    const DbFilter scanForNone = DbFilter::custom([](const Json& v) {
+        if (!v.contains("variants") || !v["variants"].is_array())
+            return false;
+        for (const Json& item : v["variants"]) {
+            if (item.is_object() && (!item.contains("barcode") || item["barcode"].is_null()))
+                return true;
+        }
+        return false;
+    });
     const auto keys = [&](const DbFilter& filter) {
         std::vector<qint64> out;
         for (const DbRecord& r : m_client->database().find("items", {filter}))
@@ -1094,6 +1104,8 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
                 keys(DbFilter::anyElementEquals("variants", "barcode", each)), keys(scanFor(each)))
                 << "step " << step << " code " << each;
         }
+        ASSERT_EQ(keys(DbFilter::anyElementIsNull("variants", "barcode")), keys(scanForNone))
+            << "step " << step;
     }
 }
 

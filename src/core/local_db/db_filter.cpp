@@ -282,9 +282,10 @@ DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> 
 DbFilter DbFilter::ofMember(std::string member, std::function<bool(const Json* actual)> test,
     std::shared_ptr<const DbLookup> lookup)
 {
-    // A test whose own index narrows the records has little left to decide.
+    // A test whose own index narrows the records has little left to decide, unless it tests a
+    // member's absence: many records may lack it (all the orders not sent yet).
     std::vector<std::string> members;
-    if (!lookup)
+    if (!lookup || (lookup->kind == DbLookup::Kind::Absent && lookup->element.empty()))
         members.push_back(member);
     return DbFilter([member = KeptMember(std::move(member)), test = std::move(test)](
                         const DbValue& v, const DbRow& at) { return test(member.in(v, at)); },
@@ -381,6 +382,23 @@ DbFilter DbFilter::anyElementEquals(std::string member, std::string element, std
                 const Json* held = item.is_object() ? dbMember(item, element) : nullptr;
                 return held && held->is_string() && held->get_ref<const std::string&>() == text;
             });
+        },
+        std::make_shared<const DbLookup>(std::move(lookup)));
+}
+
+DbFilter DbFilter::anyElementIsNull(std::string member, std::string element)
+{
+    DbLookup lookup;
+    lookup.kind = DbLookup::Kind::Absent;
+    lookup.member = member;
+    lookup.element = element;
+    return ofMember(
+        std::move(member),
+        [element = std::move(element)](const Json* actual) {
+            if (!actual || !actual->is_array())
+                return false;
+            return std::any_of(actual->begin(), actual->end(),
+                [&](const Json& item) { return item.is_object() && !dbMember(item, element); });
         },
         std::make_shared<const DbLookup>(std::move(lookup)));
 }

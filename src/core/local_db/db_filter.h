@@ -72,8 +72,8 @@ struct DbSearchFields {
 };
 
 // What an index of member values can tell about a filter: the records it may hold for are those
-// whose member is the given text (or, with an element member, whose member is an array with an
-// object whose element member is that text), or is missing or null, or whose search text holds
+// whose member is the given text, or is missing or null (with an element member: whose member is
+// an array with an object whose element member is that), or whose search text holds
 // the needle, or a union (any of) or one part (all of) of such sets. The filter itself still
 // decides for each of those records.
 struct DbLookup {
@@ -99,8 +99,10 @@ public:
     // equal the value (numbers by value, so 5 equals 5.0; texts exactly).
     static DbFilter equals(std::string member, Json value);
     static DbFilter notEquals(std::string member, Json value);
-    // Holds when the member is an array holding an object whose member `element` is `text`.
+    // Hold when the member is an array holding an object whose member `element` is `text`, or
+    // whose member `element` is missing or null.
     static DbFilter anyElementEquals(std::string member, std::string element, std::string text);
+    static DbFilter anyElementIsNull(std::string member, std::string element);
     static DbFilter isNull(std::string member);
     static DbFilter notNull(std::string member);
     // Holds when the search text of `fields` contains `needle` (lowered too when the fields
@@ -120,8 +122,8 @@ public:
     // Null when no index can narrow the records the filter may hold for.
     const DbLookup* lookup() const { return m_lookup.get(); }
     // The members that its tests of single members (notEquals, notNull, equals a value other
-    // than text) read where no index narrows the records for them; a search index may keep
-    // copies of them.
+    // than text, tests of absence) read where no index narrows the records much for them; a
+    // search index may keep copies of them.
     const std::vector<std::string>& members() const { return *m_members; }
 
 private:

@@ -673,7 +673,7 @@ size_t textHash(std::string_view text)
 }
 
 // Where an index files a record: under the hash of each text it holds (none for values that
-// are neither text nor missing or null), or as absent. A plain index reads the member; an index
+// are neither text nor missing or null), and as absent. A plain index reads the member; an index
 // of elements reads `element` of each object in the array that the member holds.
 void filingsOf(const DbValue& value, const std::string& member, const std::string& element,
     std::vector<size_t>& hashes, bool& absent)
@@ -691,8 +691,12 @@ void filingsOf(const DbValue& value, const std::string& member, const std::strin
     if (!held || !held->is_array())
         return;
     for (const Json& item : *held) {
-        const Json* text = item.is_object() ? dbMember(item, element) : nullptr;
-        if (text && text->is_string())
+        if (!item.is_object())
+            continue;
+        const Json* text = dbMember(item, element);
+        if (!text)
+            absent = true;
+        else if (text->is_string())
             hashes.push_back(textHash(text->get_ref<const std::string&>()));
     }
 }
@@ -831,9 +835,11 @@ bool searchesText(const DbLookup& lookup)
 } // namespace
 
 void LocalDatabase::keepForSearch(
-    Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders)
+    Collection& collection, const DbFilter* filter, const std::vector<DbSortOrder>& orders)
 {
-    std::vector<std::string> members = filter.members();
+    std::vector<std::string> members;
+    if (filter)
+        members = filter->members();
     for (const DbSortOrder& order : orders)
         members.push_back(order.member);
     collection.searchIndex.keepMembers(members, collection.records);
@@ -850,11 +856,14 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     readRecords(collection);
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
-    if (lookup) {
+    if (lookup)
         keys = candidates(collection, *lookup);
-        if (searchesText(*lookup))
-            keepForSearch(collection, *filter, orders);
-    }
+    // Scans of many records read the members they test and sort by from kept copies rather than
+    // from each record's text.
+    constexpr size_t fewRecords = 256;
+    const bool readsMembers = (filter && !filter->members().empty()) || !orders.empty();
+    if ((lookup && searchesText(*lookup)) || (readsMembers && (!keys || keys->size() > fewRecords)))
+        keepForSearch(collection, filter, orders);
     const DbSearchIndex& index = collection.searchIndex;
     if (index.hasRows()) {
         // The index holds a row for every record: the records are reached through it, and only

@@ -25,10 +25,11 @@
 // used, so a start that needs only small collections never builds the large ones. A built record
 // is held as the compact JSON text of its value, as its line holds it, not as a tree of values:
 // reads build the values they return, tests of single members read those from the text, and a
-// compaction writes the texts as they are. Look-ups by a
-// text member, or by its absence, use an index of that member, built on the first such look-up and
-// kept up to date by every write; text searches read search texts, and copies of the members
-// they test and sort by, kept the same way (search_index.h).
+// compaction writes the texts as they are. Look-ups by a text member, or by its absence, or by a
+// text in the members of a list's elements, use an index of it, built on the first such look-up
+// and kept up to date by every write; text searches read search texts, and text searches and
+// scans of many records read copies of the members they test and sort by, kept the same way
+// (search_index.h).
 
 #include <map>
 #include <memory>
@@ -205,9 +206,10 @@ private:
     template <class Visit>
     void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
         const std::vector<DbSortOrder>& orders = {}) const;
-    // Keeps what a text search with `filter` and `orders` reads of every record.
+    // Keeps what a text search, or a scan of many records, with `filter` (if any) and `orders`
+    // reads of every record.
     static void keepForSearch(
-        Collection& collection, const DbFilter& filter, const std::vector<DbSortOrder>& orders);
+        Collection& collection, const DbFilter* filter, const std::vector<DbSortOrder>& orders);
     // Gives `slicer` the records that `finder`'s filter selects, in ascending key order; once
     // `enough` are found the rest are not looked at (-1: all of them).
     void collectMatches(

@@ -1,13 +1,14 @@
 #pragma once
 
-// What text searches read instead of the records themselves, kept for each record of a
-// collection:
+// What text searches, and scans of many records, read instead of the records themselves (each
+// held as the text of its value), kept for each record of a collection:
 // - search texts (DbFilter::containsText): the members of a search joined and, where case does
 //   not matter, lowered once when the record is written, rather than for every record on every
 //   keystroke;
-// - copies of the members that the other tests of a search's filter and its sort orders read
-//   (a status, a "sync_type", an "updated_at"), side by side in one array per member, so that
-//   deciding and ordering every match of a short needle reads none of their records.
+// - copies of the members that the other tests of a search's or a scan's filter and its sort
+//   orders read (a status, a "sync_type", an "updated_at"), side by side in one array per
+//   member, so that deciding and ordering every match of a short needle reads none of their
+//   records.
 // The index holds one row per record, in ascending key order, with a pointer to the record's
 // text; each set of search fields and each member is kept from the first search that needs it
 // on, and every write after that keeps it in step.

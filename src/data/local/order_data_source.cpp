@@ -2,24 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Some payment has no server id yet. A "payments" that is no list fails the test.
-bool hasUnsentPayment(const Json& value)
-{
-    const auto payments = value.find("payments");
-    if (payments == value.end() || !payments->is_array())
-        return false;
-    return std::any_of(payments->begin(), payments->end(), [](const Json& payment) {
-        if (!payment.is_object())
-            return false;
-        const auto id = payment.find("id");
-        return id == payment.end() || id->is_null();
-    });
-}
-
-} // namespace
-
 QCoro::Task<std::shared_ptr<Order>> OrderDataSource::getByUUID(QString uuid)
 {
     const DbFilter byUuid = DbFilter::equals("uuid", json::toStd(uuid));
@@ -53,7 +35,8 @@ QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getTempOrdersF
     std::vector<DbFilter> filters)
 {
     filters.insert(filters.begin(),
-        DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::custom(hasUnsentPayment)}));
+        // Not sent, or some payment has no server id yet; both are indexed.
+        DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::anyElementIsNull("payments", "id")}));
     return getAllSortedByFilter(std::move(filters));
 }
 
