@@ -224,6 +224,17 @@ TEST(JsonReaders, LenientReadersAnswerAsTheTextFormWould)
     }
 }
 
+TEST(JsonParse, DroppedMembersAreLeftOutAtAnyDepth)
+{
+    constexpr std::string_view dropped[] = {"image_upload", "avatar_upload"};
+    const Json read = json::parseWithout(
+        R"({"a":1,"image_upload":"x","list":[{"avatar_upload":"y","b":2},[{"image_upload":3}]],)"
+        R"("image_upload":"again","n":{"m":{"avatar_upload":null,"c":"image_upload"}}})",
+        dropped);
+    EXPECT_EQ(read.dump(), R"({"a":1,"list":[{"b":2},[{}]],"n":{"m":{"c":"image_upload"}}})");
+    EXPECT_THROW(json::parseWithout("{", dropped), json::JsonParseError);
+}
+
 TEST(JsonParse, MalformedTextGivesAClearError)
 {
     for (const char* text : {"", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\xff\xfe"}) {

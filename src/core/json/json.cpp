@@ -41,7 +41,8 @@ std::string typeOf(const Json& value)
     }
 }
 
-Json build(simdjson::dom::element element)
+// `dropped`: member names left out at any depth.
+Json build(simdjson::dom::element element, std::span<const std::string_view> dropped)
 {
     using Type = simdjson::dom::element_type;
     switch (element.type()) {
@@ -53,12 +54,14 @@ Json build(simdjson::dom::element element)
         auto& members = object.get_ref<Json::object_t&>();
         members.reserve(source.size());
         for (auto field : source) {
+            if (std::find(dropped.begin(), dropped.end(), field.key) != dropped.end())
+                continue;
             const auto same = [&](const auto& member) { return member.first == field.key; };
             const auto it = std::find_if(members.begin(), members.end(), same);
             if (it == members.end())
-                members.emplace_back(std::string(field.key), build(field.value));
+                members.emplace_back(std::string(field.key), build(field.value, dropped));
             else
-                it->second = build(field.value); // a repeated name: the last one wins
+                it->second = build(field.value, dropped); // a repeated name: the last one wins
         }
         return object;
     }
@@ -68,7 +71,7 @@ Json build(simdjson::dom::element element)
         auto& items = array.get_ref<Json::array_t&>();
         items.reserve(source.size());
         for (auto item : source)
-            items.push_back(build(item));
+            items.push_back(build(item, dropped));
         return array;
     }
     case Type::INT64:
@@ -150,11 +153,16 @@ JsonReadError::JsonReadError(const std::string& key, const std::string& expected
 
 Json parse(std::string_view text)
 {
+    return parseWithout(text, {});
+}
+
+Json parseWithout(std::string_view text, std::span<const std::string_view> dropped)
+{
     simdjson::dom::element root;
     auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
     if (error)
         throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
-    return build(root);
+    return build(root, dropped);
 }
 
 Json parse(const QByteArray& text)

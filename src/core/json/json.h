@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
 // Parses JSON text (simdjson underneath, built into ordered_json). Throws JsonParseError.
 Json parse(std::string_view text);
 Json parse(const QByteArray& text);
+// As parse, leaving out every member with one of the `dropped` names, at any depth.
+Json parseWithout(std::string_view text, std::span<const std::string_view> dropped);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);
