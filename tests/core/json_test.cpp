@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -161,6 +162,15 @@ TEST(JsonText, WrittenAsTheSerializerWritesIt)
         std::string appended = "prefix";
         json::dumpTo(appended, value);
         EXPECT_EQ(appended, "prefix" + expected);
+
+        const std::string pretty
+            = value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+        EXPECT_EQ(json::dumpStart(value, 2, pretty.size()), pretty);
+        for (const size_t bytes : {size_t(0), size_t(5), pretty.size() / 2}) {
+            const std::string start = json::dumpStart(value, 2, bytes);
+            EXPECT_GE(start.size(), std::min(bytes, pretty.size()));
+            EXPECT_EQ(start, pretty.substr(0, start.size())) << "a start of the whole text";
+        }
     }
 }
 

@@ -62,6 +62,10 @@ QByteArray dump(const Json& value);
 // The same text, appended to `out`: no text of its own to copy.
 void dumpTo(std::string& out, const Json& value);
 
+// The start of the value's JSON text with `indent` spaces of indentation, as dump(indent)
+// writes it: a part at least `bytes` long, or the whole text when it is shorter.
+std::string dumpStart(const Json& value, int indent, size_t bytes);
+
 // The value's text form used by the lenient readers: integers as digits, reals in the shortest
 // form that reads back with at least one fraction digit ("5.0"), texts as themselves, booleans
 // as "true"/"false" and null as "null".

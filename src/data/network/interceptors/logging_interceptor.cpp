@@ -65,51 +65,6 @@ QString cut(const QString& body)
               .arg(body.size() - LoggingInterceptor::maxLoggedBodyChars);
 }
 
-// Receives the pretty-printed text of an answer and keeps as much of it as cut() shows: a page
-// of a catalogue download prints to hundreds of kilobytes, of which only the start is logged.
-// Lengths are in UTF-16 units, as QString counts: every character but those beyond the basic
-// plane takes one. The serializer writes valid UTF-8 only. Once a character starts past the
-// limit the text is known to be cut, and writing stops (by throwing `Enough` out of the
-// serializer); the length of the whole text comes from prettyUnits, which does not write it.
-class CutPrettyText final : public nlohmann::detail::output_adapter_protocol<char> {
-public:
-    struct Enough { };
-
-    void write_character(char c) override { take(&c, 1); }
-    void write_characters(const char* s, std::size_t length) override { take(s, length); }
-
-    // The start of the text; with `total` units in all, cut as cut() would cut it.
-    QString text(qsizetype total) const
-    {
-        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-        const QString start = QString::fromUtf8(m_kept.data(), qsizetype(m_kept.size()));
-        if (total <= limit)
-            return start;
-        return start.left(limit) + QStringLiteral("\n... (%1 more characters)").arg(total - limit);
-    }
-
-private:
-    void take(const char* s, std::size_t length)
-    {
-        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-        for (std::size_t at = 0; at < length; ++at) {
-            const auto byte = static_cast<unsigned char>(s[at]);
-            if ((byte & 0xC0) == 0x80) {
-                m_kept.push_back(s[at]);
-                continue;
-            }
-            // The character that starts at the limit is the first one left out.
-            if (m_units >= limit)
-                throw Enough {};
-            m_kept.push_back(s[at]);
-            m_units += byte >= 0xF0 ? 2 : 1;
-        }
-    }
-
-    std::string m_kept;
-    qsizetype m_units = 0;
-};
-
 // UTF-16 units that each byte of a text adds as the serializer writes it between its quotes:
 // the two-character escapes, control characters as "\u00XX", UTF-8 continuation bytes
 // nothing, a four-byte sequence's first byte two (a surrogate pair), every other byte one.
@@ -200,15 +155,28 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
 }
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it.
-// `units` is the length of the whole text.
+// The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
+// length of the whole text in UTF-16 units, as QString counts (every character but those beyond
+// the basic plane takes one). A page of a catalogue download prints to hundreds of kilobytes,
+// of which only the start is written: at most three bytes of UTF-8 make one unit.
 QString prettyAndCut(const Json& map, qsizetype units)
 {
-    auto out = std::make_shared<CutPrettyText>();
-    nlohmann::detail::serializer<Json> writer(out, ' ');
-    try {
-        writer.dump(map, true, false, 2);
-    } catch (const CutPrettyText::Enough&) { }
-    return out->text(units);
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    const std::string start = json::dumpStart(map, 2, size_t(3 * limit + 4));
+    if (units <= limit)
+        return QString::fromStdString(start);
+    // Up to the character that starts at the limit, which is the first one left out.
+    size_t kept = 0;
+    for (qsizetype counted = 0; kept < start.size(); ++kept) {
+        const auto byte = static_cast<unsigned char>(start[kept]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (counted >= limit)
+            break;
+        counted += byte >= 0xF0 ? 2 : 1;
+    }
+    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit)
+        + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
 } // namespace
