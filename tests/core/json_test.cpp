@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -161,6 +162,15 @@ TEST(JsonText, WrittenAsTheSerializerWritesIt)
         std::string appended = "prefix";
         json::dumpTo(appended, value);
         EXPECT_EQ(appended, "prefix" + expected);
+
+        const std::string pretty
+            = value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+        EXPECT_EQ(json::dumpStart(value, 2, pretty.size()), pretty);
+        for (const size_t bytes : {size_t(0), size_t(5), pretty.size() / 2}) {
+            const std::string start = json::dumpStart(value, 2, bytes);
+            EXPECT_GE(start.size(), std::min(bytes, pretty.size()));
+            EXPECT_EQ(start, pretty.substr(0, start.size())) << "a start of the whole text";
+        }
     }
 }
 
@@ -222,6 +232,17 @@ TEST(JsonReaders, LenientReadersAnswerAsTheTextFormWould)
                                                         : std::nullopt;
         EXPECT_EQ(json::readBoolText(object, "k"), flag);
     }
+}
+
+TEST(JsonParse, DroppedMembersAreLeftOutAtAnyDepth)
+{
+    constexpr std::string_view dropped[] = {"image_upload", "avatar_upload"};
+    const Json read = json::parseWithout(
+        R"({"a":1,"image_upload":"x","list":[{"avatar_upload":"y","b":2},[{"image_upload":3}]],)"
+        R"("image_upload":"again","n":{"m":{"avatar_upload":null,"c":"image_upload"}}})",
+        dropped);
+    EXPECT_EQ(read.dump(), R"({"a":1,"list":[{"b":2},[{}]],"n":{"m":{"c":"image_upload"}}})");
+    EXPECT_THROW(json::parseWithout("{", dropped), json::JsonParseError);
 }
 
 TEST(JsonParse, MalformedTextGivesAClearError)

@@ -41,7 +41,8 @@ std::string typeOf(const Json& value)
     }
 }
 
-Json build(simdjson::dom::element element)
+// `dropped`: member names left out at any depth.
+Json build(simdjson::dom::element element, std::span<const std::string_view> dropped)
 {
     using Type = simdjson::dom::element_type;
     switch (element.type()) {
@@ -53,12 +54,14 @@ Json build(simdjson::dom::element element)
         auto& members = object.get_ref<Json::object_t&>();
         members.reserve(source.size());
         for (auto field : source) {
+            if (std::find(dropped.begin(), dropped.end(), field.key) != dropped.end())
+                continue;
             const auto same = [&](const auto& member) { return member.first == field.key; };
             const auto it = std::find_if(members.begin(), members.end(), same);
             if (it == members.end())
-                members.emplace_back(std::string(field.key), build(field.value));
+                members.emplace_back(std::string(field.key), build(field.value, dropped));
             else
-                it->second = build(field.value); // a repeated name: the last one wins
+                it->second = build(field.value, dropped); // a repeated name: the last one wins
         }
         return object;
     }
@@ -68,7 +71,7 @@ Json build(simdjson::dom::element element)
         auto& items = array.get_ref<Json::array_t&>();
         items.reserve(source.size());
         for (auto item : source)
-            items.push_back(build(item));
+            items.push_back(build(item, dropped));
         return array;
     }
     case Type::INT64:
@@ -150,11 +153,16 @@ JsonReadError::JsonReadError(const std::string& key, const std::string& expected
 
 Json parse(std::string_view text)
 {
+    return parseWithout(text, {});
+}
+
+Json parseWithout(std::string_view text, std::span<const std::string_view> dropped)
+{
     simdjson::dom::element root;
     auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
     if (error)
         throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
-    return build(root);
+    return build(root, dropped);
 }
 
 Json parse(const QByteArray& text)
@@ -164,45 +172,66 @@ Json parse(const QByteArray& text)
 
 namespace {
 
-// Compact JSON text exactly as nlohmann's serializer writes it (texts unescaped beyond what JSON
-// needs, reals in their shortest form), written straight into `out`: the local database writes
-// every record it stores through here. A text that is not valid UTF-8, or a binary value, is
-// left to the serializer, which replaces what it cannot write; `writeCompact` then answers false
-// having written nothing that counts.
-class CompactWriter {
+// JSON text exactly as nlohmann's serializer writes it (texts unescaped beyond what JSON
+// needs, reals in their shortest form), compact or indented, written straight into `out`: the
+// local database writes every record it stores through here. A text that is not valid UTF-8,
+// or a binary value, is left to the serializer, which replaces what it cannot write; write()
+// then answers false. Once `out` is longer than `enough`, writing stops where it is.
+class TextWriter {
 public:
-    explicit CompactWriter(std::string& out) : m_out(out) { }
+    explicit TextWriter(std::string& out, size_t indentStep = 0, size_t enough = std::string::npos)
+        : m_out(out), m_step(indentStep), m_enough(enough)
+    { }
 
-    bool write(const Json& value)
+    bool write(const Json& value, size_t indent = 0)
     {
+        if (m_out.size() > m_enough)
+            return true;
         switch (value.type()) {
         case Json::value_t::object: {
             const auto& members = value.get_ref<const Json::object_t&>();
+            if (members.empty()) {
+                m_out += "{}";
+                return true;
+            }
             m_out += '{';
+            const size_t inner = indent + m_step;
             bool first = true;
             for (const auto& [key, member] : members) {
-                if (!first)
-                    m_out += ',';
+                m_out += first ? "" : ",";
                 first = false;
+                newLine(inner);
                 if (!writeText(key))
                     return false;
-                m_out += ':';
-                if (!write(member))
+                m_out += m_step ? ": " : ":";
+                if (!write(member, inner))
                     return false;
+                if (m_out.size() > m_enough)
+                    return true;
             }
+            newLine(indent);
             m_out += '}';
             return true;
         }
         case Json::value_t::array: {
-            m_out += '[';
-            bool first = true;
-            for (const Json& item : value.get_ref<const Json::array_t&>()) {
-                if (!first)
-                    m_out += ',';
-                first = false;
-                if (!write(item))
-                    return false;
+            const auto& items = value.get_ref<const Json::array_t&>();
+            if (items.empty()) {
+                m_out += "[]";
+                return true;
             }
+            m_out += '[';
+            const size_t inner = indent + m_step;
+            bool first = true;
+            for (const Json& item : items) {
+                m_out += first ? "" : ",";
+                first = false;
+                newLine(inner);
+                if (!write(item, inner))
+                    return false;
+                if (m_out.size() > m_enough)
+                    return true;
+            }
+            newLine(indent);
             m_out += ']';
             return true;
         }
@@ -238,6 +267,14 @@ public:
     }
 
 private:
+    void newLine(size_t indent)
+    {
+        if (m_step == 0)
+            return;
+        m_out += '\n';
+        m_out.append(indent, ' ');
+    }
+
     template <class Number> void writeNumber(Number number)
     {
         char digits[24];
@@ -294,6 +331,8 @@ private:
     }
 
     std::string& m_out;
+    size_t m_step;
+    size_t m_enough;
 };
 
 } // namespace
@@ -308,12 +347,20 @@ QByteArray dump(const Json& value)
 void dumpTo(std::string& out, const Json& value)
 {
     const size_t start = out.size();
-    if (CompactWriter(out).write(value))
+    if (TextWriter(out).write(value))
         return;
     out.resize(start);
     using namespace nlohmann::detail;
     serializer<Json> writer(output_adapter<char>(out), ' ', error_handler_t::replace);
     writer.dump(value, false, false, 0);
+}
+
+std::string dumpStart(const Json& value, int indent, size_t bytes)
+{
+    std::string text;
+    if (TextWriter(text, size_t(indent), bytes).write(value))
+        return text;
+    return value.dump(indent, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
 std::string textForm(const Json& value)

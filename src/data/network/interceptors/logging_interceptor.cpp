@@ -65,95 +65,36 @@ QString cut(const QString& body)
               .arg(body.size() - LoggingInterceptor::maxLoggedBodyChars);
 }
 
-// Whether masking would change anything: a secret member that holds a value, at any depth.
-bool holdsSecret(const Json& value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if ((isSecretMember(it.key()) && !it.value().is_null()) || holdsSecret(it.value()))
-                return true;
-        }
-        return false;
+// UTF-16 units that each byte of a text adds as the serializer writes it between its quotes:
+// the two-character escapes, control characters as "\u00XX", UTF-8 continuation bytes
+// nothing, a four-byte sequence's first byte two (a surrogate pair), every other byte one.
+constexpr std::array<unsigned char, 256> escapedUnitsOfByte = [] {
+    std::array<unsigned char, 256> units {};
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte < 0x20)
+            units[byte] = 6;
+        else if (byte < 0x80 || (byte >= 0xC0 && byte < 0xF0))
+            units[byte] = 1;
+        else if (byte >= 0xF0)
+            units[byte] = 2;
     }
-    if (value.is_array())
-        return std::any_of(value.begin(), value.end(), holdsSecret);
-    return false;
-}
+    for (const int escaped : {'"', '\\', '\b', '\t', '\n', '\f', '\r'})
+        units[escaped] = 2;
+    return units;
+}();
 
-// Receives the pretty-printed text of an answer and keeps as much of it as cut() shows: a page
-// of a catalogue download prints to hundreds of kilobytes, of which only the start is logged.
-// Lengths are in UTF-16 units, as QString counts: every character but those beyond the basic
-// plane takes one. The serializer writes valid UTF-8 only. Once a character starts past the
-// limit the text is known to be cut, and writing stops (by throwing `Enough` out of the
-// serializer); the length of the rest is then counted by prettyUnits without writing it.
-class CutPrettyText final : public nlohmann::detail::output_adapter_protocol<char> {
-public:
-    struct Enough { };
-
-    void write_character(char c) override { take(&c, 1); }
-    void write_characters(const char* s, std::size_t length) override { take(s, length); }
-
-    bool stopped() const { return m_stopped; }
-    qsizetype units() const { return m_units; }
-
-    // The start of the text; with `total` units in all, cut as cut() would cut it.
-    QString text(qsizetype total) const
-    {
-        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-        const QString start = QString::fromUtf8(m_kept.data(), qsizetype(m_kept.size()));
-        if (total <= limit)
-            return start;
-        return start.left(limit) + QStringLiteral("\n... (%1 more characters)").arg(total - limit);
-    }
-
-private:
-    void take(const char* s, std::size_t length)
-    {
-        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-        for (std::size_t at = 0; at < length; ++at) {
-            const auto byte = static_cast<unsigned char>(s[at]);
-            if ((byte & 0xC0) == 0x80) {
-                m_kept.push_back(s[at]);
-                continue;
-            }
-            // The character that starts at the limit is the first one left out.
-            if (m_units >= limit) {
-                m_stopped = true;
-                throw Enough {};
-            }
-            m_kept.push_back(s[at]);
-            m_units += byte >= 0xF0 ? 2 : 1;
-        }
-    }
-
-    std::string m_kept;
-    qsizetype m_units = 0;
-    bool m_stopped = false;
-};
-
-// UTF-16 units of a text as the serializer writes it between its quotes: the two-character
-// escapes, control characters as "\u00XX", everything else as it is.
-qsizetype escapedUnits(const std::string& text)
+qsizetype escapedUnits(std::string_view text)
 {
     qsizetype units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            if ((byte & 0xC0) != 0x80)
-                units += byte >= 0xF0 ? 2 : 1;
-        } else if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\t' || byte == '\n'
-            || byte == '\f' || byte == '\r') {
-            units += 2;
-        } else {
-            units += byte < 0x20 ? 6 : 1;
-        }
-    }
+    for (const char c : text)
+        units += escapedUnitsOfByte[static_cast<unsigned char>(c)];
     return units;
 }
 
-// UTF-16 units of value's JSON text with two-space indentation, starting at `indent`: the
-// length of what dump(2) writes, without writing it.
-qsizetype prettyUnits(const Json& value, qsizetype indent)
+// UTF-16 units of value's JSON text with two-space indentation, starting at `indent`, with
+// every secret member masked: the length of what dump(2) writes of the masked value, without
+// writing it. `secret` tells whether there was anything to mask.
+qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
 {
     switch (value.type()) {
     case Json::value_t::object: {
@@ -161,10 +102,18 @@ qsizetype prettyUnits(const Json& value, qsizetype indent)
         if (members.empty())
             return 2;
         const qsizetype inner = indent + 2;
+        static const qsizetype maskUnits = 2 + escapedUnits(LoggingInterceptor::mask);
         // "{\n", the members with ",\n" between them, "\n", the indent and "}".
         qsizetype units = 2 + 2 * qsizetype(members.size() - 1) + 1 + indent + 1;
-        for (const auto& [key, member] : members)
-            units += inner + 2 + escapedUnits(key) + 2 + prettyUnits(member, inner);
+        for (const auto& [key, member] : members) {
+            units += inner + 2 + escapedUnits(key) + 2;
+            if (!member.is_null() && isSecretMember(key)) {
+                secret = true;
+                units += maskUnits;
+            } else {
+                units += prettyUnits(member, inner, secret);
+            }
+        }
         return units;
     }
     case Json::value_t::array: {
@@ -174,7 +123,7 @@ qsizetype prettyUnits(const Json& value, qsizetype indent)
         const qsizetype inner = indent + 2;
         qsizetype units = 2 + 2 * qsizetype(items.size() - 1) + 1 + indent + 1;
         for (const Json& item : items)
-            units += inner + prettyUnits(item, inner);
+            units += inner + prettyUnits(item, inner, secret);
         return units;
     }
     case Json::value_t::string:
@@ -206,14 +155,28 @@ qsizetype prettyUnits(const Json& value, qsizetype indent)
 }
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it.
-QString prettyAndCut(const Json& map)
+// The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
+// length of the whole text in UTF-16 units, as QString counts (every character but those beyond
+// the basic plane takes one). A page of a catalogue download prints to hundreds of kilobytes,
+// of which only the start is written: at most three bytes of UTF-8 make one unit.
+QString prettyAndCut(const Json& map, qsizetype units)
 {
-    auto out = std::make_shared<CutPrettyText>();
-    nlohmann::detail::serializer<Json> writer(out, ' ');
-    try {
-        writer.dump(map, true, false, 2);
-    } catch (const CutPrettyText::Enough&) { }
-    return out->text(out->stopped() ? prettyUnits(map, 0) : out->units());
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    const std::string start = json::dumpStart(map, 2, size_t(3 * limit + 4));
+    if (units <= limit)
+        return QString::fromStdString(start);
+    // Up to the character that starts at the limit, which is the first one left out.
+    size_t kept = 0;
+    for (qsizetype counted = 0; kept < start.size(); ++kept) {
+        const auto byte = static_cast<unsigned char>(start[kept]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (counted >= limit)
+            break;
+        counted += byte >= 0xF0 ? 2 : 1;
+    }
+    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit)
+        + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
 } // namespace
@@ -259,13 +222,15 @@ void LoggingInterceptor::printPayload(QStringList& lines, const Json& map)
 {
     lines << QStringLiteral("<-- Response payload");
     // Masking copies the whole answer; most answers hold no secret to mask.
+    bool secret = false;
+    const qsizetype units = prettyUnits(map, 0, secret);
     Json masked;
     const Json* shown = &map;
-    if (holdsSecret(map)) {
+    if (secret) {
         masked = maskSecrets(map);
         shown = &masked;
     }
-    lines << prettyAndCut(*shown).split(u'\n');
+    lines << prettyAndCut(*shown, units).split(u'\n');
 }
 
 void LoggingInterceptor::printText(QStringList& lines, const QString& body)
