@@ -49,9 +49,14 @@ protected:
             return false;
         m_done = true;
         qApp->removeEventFilter(this);
+        // Two turns of the event loop: the first ends the paint pass, the second lets what was
+        // queued for its end (the window's flush, anything else waiting on the first paint)
+        // run before this work.
         QTimer::singleShot(0, this, [this] {
-            m_work();
-            deleteLater();
+            QTimer::singleShot(0, this, [this] {
+                m_work();
+                deleteLater();
+            });
         });
         return false;
     }
