@@ -902,4 +902,199 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
     }
 }
 
+// Records are held as the text of their values. A record reads the same, and member tests
+// select it the same, whether it was written in this run, read from the file, or copied by a
+// compaction; the compacted file holds the lines the writes wrote.
+TEST_F(LocalDatabaseTest, RecordsReadTheSameWrittenReadBackOrCompacted)
+{
+    const std::vector<Json> values = {
+        object(R"({"s":"a \"q\" \\ \n\t \u0001 é 中文 ខ្មែរ","n":5})"),
+        object(R"({"n":5.0,"f":-0.0,"e":1e300,"tiny":5e-324})"),
+        Json {{"big", std::numeric_limits<quint64>::max()},
+            {"low", std::numeric_limits<qint64>::min()}},
+        object(R"({"when":{"@Timestamp":"x"},"list":[{"@b":1},[{"@c":[]}]],"n":"5"})"),
+        object(R"({"@only":1})"),
+        object(R"({"@":{"a":1},"n":null,"v":[{"barcode":"9"}]})"),
+    };
+    // Each filter with the positions of the values it selects.
+    const std::vector<std::pair<DbFilter, std::vector<qint64>>> filters = {
+        {DbFilter::equals("s", "a \"q\" \\ \n\t \x01 é 中文 ខ្មែរ"), {1}},
+        {DbFilter::equals("n", 5), {1, 2}},
+        {DbFilter::equals("n", "5"), {4}},
+        {DbFilter::isNull("n"), {3, 5, 6}},
+        {DbFilter::notEquals("n", 5.0), {3, 4, 5, 6}},
+        {DbFilter::equals("big", std::numeric_limits<quint64>::max()), {3}},
+        {DbFilter::equals("low", std::numeric_limits<qint64>::min()), {3}},
+        {DbFilter::equals("when", object(R"({"@Timestamp":"x"})")), {4}},
+        {DbFilter::equals("@only", 1), {5}},
+        {DbFilter::equals("@", object(R"({"a":1})")), {6}},
+        {DbFilter::anyElementEquals("v", "barcode", "9"), {6}},
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < values.size(); ++i)
+        expected.push_back(std::to_string(i + 1) + ":" + values[i].dump());
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(records("items"), expected);
+        for (size_t f = 0; f < filters.size(); ++f) {
+            std::vector<qint64> keys;
+            for (const DbRecord& r : m_client->database().find("items", {filters[f].first}))
+                keys.push_back(r.key);
+            EXPECT_EQ(keys, filters[f].second) << "filter " << f;
+        }
+    };
+
+    LocalDatabase& db = open().database();
+    for (const Json& value : values)
+        db.add("items", value);
+    const QByteArray written = fileBytes();
+    check("written");
+    close();
+    open();
+    check("read back");
+
+    // Superseded lines force a compaction, which copies every record's text into the new file.
+    for (int n = 0; n < 8; ++n)
+        m_client->database().add("scratch", Json {{"n", n}});
+    m_client->database().drop("scratch");
+    EXPECT_EQ(m_client->database().obsoleteCount(), 0);
+    EXPECT_EQ(fileBytes(), written);
+    check("compacted");
+    close();
+    open();
+    check("compacted and read back");
+}
+
+// A line in the file may space its value out or write its numbers and texts in other forms; the
+// record is kept, and written by a compaction, as a write of its value would write it.
+TEST_F(LocalDatabaseTest, RecordsReadFromTheFileAreKeptAsTheirValuesWouldBeWritten)
+{
+    writeFile(path(),
+        metaLine
+            + R"({ "key" : 1 , "store" : "p" , "value" : { "a" : 1.50 , "b" : "\u00e9" , "c" : 2E1 } })"
+              "\n"
+              R"({"key":1,"deleted":true,"store":"p"})"
+              "\n"
+              R"({"key":2,"store":"p","value":{"x":{"@":{"@y":1}},"z":{"@":{"a":1}},"k":1,"k":2}})"
+              "\n");
+    LocalDatabase& db = open().database();
+    EXPECT_EQ(db.updateKey("p", 2, Json {{"n", 1}}), 1);
+    // Enough superseded lines for a compaction.
+    for (int n = 0; n < 6; ++n)
+        db.add("scratch", Json {{"n", n}});
+    db.drop("scratch");
+    EXPECT_EQ(fileBytes(),
+        metaLine
+            + R"({"key":2,"store":"p","value":{"x":{"@":{"@y":1}},"z":{"a":1},"k":2,"n":1}})"
+              "\n");
+    EXPECT_EQ(
+        records("p"), std::vector<std::string> {R"(2:{"x":{"@y":1},"z":{"a":1},"k":2,"n":1})"});
+
+    close();
+    writeFile(path(),
+        metaLine
+            + R"({ "key" : 1 , "store" : "p" , "value" : { "a" : 1.50 , "b" : "\u00e9" , "c" : 2E1 } })"
+              "\n"
+              R"({"key":2,"store":"p","value":{"a":1}})"
+              "\n"
+              R"({"key":2,"deleted":true,"store":"p"})"
+              "\n");
+    LocalDatabase& again = open().database();
+    EXPECT_EQ(again.count("p", DbFilter::equals("a", 1.5)), 1);
+    for (int n = 0; n < 6; ++n)
+        again.add("scratch", Json {{"n", n}});
+    again.drop("scratch");
+    EXPECT_EQ(fileBytes(),
+        metaLine
+            + R"({"key":1,"store":"p","value":{"a":1.5,"b":"é","c":20.0}})"
+              "\n");
+}
+
+// Look-ups of a text in the members of a list's elements (a product's variants' barcodes) go
+// through an index of their own, kept up to date by every write; they must answer as a scan
+// does, whatever shape the list and its elements have.
+TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::vector<Json> codes = {"1", "2", "3", 3, nullptr};
+    const auto someValue = [&] {
+        Json value = Json::object();
+        switch (pick(4)) {
+        case 0:
+            break; // no list
+        case 1:
+            value["variants"] = pick(2) ? Json("1") : Json::object({{"barcode", "1"}});
+            break;
+        default: {
+            Json list = Json::array();
+            for (int n = pick(4); n > 0; --n) {
+                if (pick(5) == 0)
+                    list.push_back(codes[size_t(pick(int(codes.size())))]);
+                else if (pick(4) == 0)
+                    list.push_back(Json::object());
+                else
+                    list.push_back(Json {{"barcode", codes[size_t(pick(int(codes.size())))]}});
+            }
+            value["variants"] = list;
+        }
+        }
+        value["n"] = pick(100);
+        return value;
+    };
+    const auto scanFor = [](std::string code) {
+        return DbFilter::custom([code](const Json& v) {
+            if (!v.contains("variants") || !v["variants"].is_array())
+                return false;
+            for (const Json& item : v["variants"]) {
+                if (item.is_object() && item.contains("barcode") && item["barcode"] == code)
+                    return true;
+            }
+            return false;
+        });
+    };
+    const auto keys = [&](const DbFilter& filter) {
+        std::vector<qint64> out;
+        for (const DbRecord& r : m_client->database().find("items", {filter}))
+            out.push_back(r.key);
+        return out;
+    };
+
+    open();
+    for (int step = 0; step < 300; ++step) {
+        LocalDatabase& db = m_client->database();
+        const std::string code = std::to_string(pick(3) + 1);
+        const DbFilter indexed = DbFilter::anyElementEquals("variants", "barcode", code);
+        switch (pick(7)) {
+        case 0:
+        case 1:
+            db.add("items", someValue());
+            break;
+        case 2:
+            ASSERT_EQ(db.update("items", someValue(), indexed), db.count("items", scanFor(code)));
+            break;
+        case 3:
+            db.updateKey("items", pick(30) + 1, someValue());
+            break;
+        case 4:
+            db.remove("items", indexed);
+            break;
+        case 5:
+            if (pick(10) == 0)
+                db.drop("items");
+            else if (pick(3) == 0)
+                open();
+            break;
+        default:
+            db.removeKey("items", pick(30) + 1);
+            break;
+        }
+        for (const char* each : {"1", "2", "3"}) {
+            ASSERT_EQ(
+                keys(DbFilter::anyElementEquals("variants", "barcode", each)), keys(scanFor(each)))
+                << "step " << step << " code " << each;
+        }
+    }
+}
+
 } // namespace

@@ -164,6 +164,11 @@ std::optional<std::vector<std::shared_ptr<R>>> readSharedListIfArray(
     return readSharedList<R>(object, key);
 }
 
+// An empty object with room for `members` members. An object that outgrows its room copies
+// every member it holds (their names are const, so they cannot be moved), so records with many
+// members make their room up front.
+Json objectWithRoom(size_t members);
+
 // Writers: absent scalars become null; numbers stay reals ("5.0"), integers stay integers.
 Json write(const std::optional<qint64>& value);
 Json write(const std::optional<double>& value);

@@ -1,10 +1,92 @@
 #include "core/local_db/db_filter.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <simdjson.h>
 
 #include "core/local_db/search_index.h"
 
 namespace {
+
+// The value of a parsed element, as json::parse builds it.
+Json build(simdjson::dom::element element)
+{
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::OBJECT: {
+        const simdjson::dom::object source(element);
+        Json object(Json::value_t::object);
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(source.size());
+        for (auto field : source) {
+            const auto same = [&](const auto& member) { return member.first == field.key; };
+            const auto it = std::find_if(members.begin(), members.end(), same);
+            if (it == members.end())
+                members.emplace_back(std::string(field.key), build(field.value));
+            else
+                it->second = build(field.value); // a repeated name: the last one wins
+        }
+        return object;
+    }
+    case Type::ARRAY: {
+        const simdjson::dom::array source(element);
+        Json array(Json::value_t::array);
+        auto& items = array.get_ref<Json::array_t&>();
+        items.reserve(source.size());
+        for (auto item : source)
+            items.push_back(build(item));
+        return array;
+    }
+    case Type::INT64:
+        return Json(int64_t(element));
+    case Type::UINT64:
+        return Json(uint64_t(element));
+    case Type::DOUBLE:
+        return Json(double(element));
+    case Type::STRING:
+        return Json(std::string(std::string_view(element)));
+    case Type::BOOL:
+        return Json(bool(element));
+    case Type::NULL_VALUE:
+        break;
+    }
+    return Json();
+}
+
+// One parser per thread for reading members out of record texts, and the number of its latest
+// parse: a DbValue whose number it still is may read that parse's document again.
+struct TextParser {
+    simdjson::dom::parser parser;
+    simdjson::dom::object root;
+    quint64 parses = 0;
+};
+
+TextParser& textParser()
+{
+    thread_local TextParser parser;
+    return parser;
+}
+
+void unwrapInPlace(Json& value, bool mayBeWrapper)
+{
+    if (value.is_array()) {
+        for (Json& element : value)
+            unwrapInPlace(element, true);
+        return;
+    }
+    if (!value.is_object())
+        return;
+    if (mayBeWrapper && value.size() == 1 && value.begin().key() == "@"
+        && value.begin().value().is_object()) {
+        Json inner = std::move(value.begin().value());
+        value = std::move(inner);
+        unwrapInPlace(value, false);
+        return;
+    }
+    for (auto it = value.begin(); it != value.end(); ++it)
+        unwrapInPlace(it.value(), true);
+}
 
 int kindRank(const Json* value)
 {
@@ -86,7 +168,7 @@ class KeptMember {
 public:
     explicit KeptMember(std::string member) : m_lookup(std::move(member)) { }
 
-    const Json* in(const Json& value, const DbRow& at) const
+    const Json* in(const DbValue& value, const DbRow& at) const
     {
         if (at.index) {
             if (m_cache.generation != at.index->generation())
@@ -119,6 +201,71 @@ std::vector<std::string> membersOf(const std::vector<DbFilter>& filters)
 
 } // namespace
 
+void dbUnwrapInPlace(Json& value)
+{
+    unwrapInPlace(value, true);
+}
+
+bool dbMayHoldWrappedValues(std::string_view text)
+{
+    // '@' is rare in records, '"' is everywhere, so the search looks for the former.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '@', size_t(end - at)));
+        if (!at)
+            return false;
+        if (at > begin && at[-1] == '"')
+            return true;
+    }
+    return false;
+}
+
+Json dbValueOf(std::string_view text)
+{
+    Json value = json::parse(text);
+    if (dbMayHoldWrappedValues(text))
+        dbUnwrapInPlace(value);
+    return value;
+}
+
+const Json& DbValue::whole() const
+{
+    if (const Json* value = built())
+        return *value;
+    m_whole = dbValueOf(m_text);
+    return *m_whole;
+}
+
+const Json* DbValue::member(const std::string& name) const
+{
+    if (const Json* value = built())
+        return dbMember(*value, name);
+    for (const auto& [read, held] : m_members) {
+        if (read == name)
+            return held.is_null() ? nullptr : &held;
+    }
+    // A wrapped value needs unwrapping, which the whole value gets.
+    if (dbMayHoldWrappedValues(m_text))
+        return dbMember(whole(), name);
+    TextParser& parser = textParser();
+    if (m_parse == 0 || m_parse != parser.parses) {
+        simdjson::dom::element root;
+        if (parser.parser.parse(m_text.data(), m_text.size(), true).get(root) || !root.is_object())
+            return dbMember(whole(), name); // throws as whole() does
+        parser.root = simdjson::dom::object(root);
+        m_parse = ++parser.parses;
+    }
+    // The texts the database writes hold each name once.
+    simdjson::dom::element found;
+    Json held;
+    if (!parser.root.at_key(name).get(found))
+        held = build(found);
+    m_members.emplace_front(name, std::move(held));
+    const Json& kept = m_members.front().second;
+    return kept.is_null() ? nullptr : &kept;
+}
+
 DbFilter::DbFilter(
     Test test, std::shared_ptr<const DbLookup> lookup, std::vector<std::string> members)
     : m_test(std::make_shared<const Test>(std::move(test))), m_lookup(std::move(lookup)),
@@ -127,8 +274,8 @@ DbFilter::DbFilter(
 
 DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup)
 {
-    return DbFilter(
-        [predicate = std::move(predicate)](const Json& v, const DbRow&) { return predicate(v); },
+    return DbFilter([predicate = std::move(predicate)](
+                        const DbValue& v, const DbRow&) { return predicate(v.whole()); },
         std::move(lookup));
 }
 
@@ -140,7 +287,7 @@ DbFilter DbFilter::ofMember(std::string member, std::function<bool(const Json* a
     if (!lookup)
         members.push_back(member);
     return DbFilter([member = KeptMember(std::move(member)), test = std::move(test)](
-                        const Json& v, const DbRow& at) { return test(member.in(v, at)); },
+                        const DbValue& v, const DbRow& at) { return test(member.in(v, at)); },
         std::move(lookup), std::move(members));
 }
 
@@ -169,7 +316,14 @@ const Json* DbMemberLookup::in(const Json& value) const
     return it->second.is_null() ? nullptr : &it->second;
 }
 
-QString DbSearchFields::textOf(const Json& value) const
+const Json* DbMemberLookup::in(const DbValue& value) const
+{
+    if (const Json* built = value.built())
+        return in(*built);
+    return value.member(m_member);
+}
+
+QString DbSearchFields::textOf(const DbValue& value) const
 {
     QString text;
     bool first = true;
@@ -177,7 +331,7 @@ QString DbSearchFields::textOf(const Json& value) const
         if (!first)
             text += QLatin1Char(' ');
         first = false;
-        const Json* held = dbMember(value, member);
+        const Json* held = value.member(member);
         if (held && held->is_string())
             text += json::toQString(held->get_ref<const std::string&>());
     }
@@ -207,8 +361,28 @@ DbFilter DbFilter::notEquals(std::string member, Json value)
     std::vector<std::string> members {member};
     const DbFilter equal = equals(std::move(member), std::move(value));
     return DbFilter(
-        [test = equal.m_test](const Json& v, const DbRow& at) { return !(*test)(v, at); }, nullptr,
-        std::move(members));
+        [test = equal.m_test](const DbValue& v, const DbRow& at) { return !(*test)(v, at); },
+        nullptr, std::move(members));
+}
+
+DbFilter DbFilter::anyElementEquals(std::string member, std::string element, std::string text)
+{
+    DbLookup lookup;
+    lookup.kind = DbLookup::Kind::Text;
+    lookup.member = member;
+    lookup.element = element;
+    lookup.text = text;
+    return ofMember(
+        std::move(member),
+        [element = std::move(element), text = std::move(text)](const Json* actual) {
+            if (!actual || !actual->is_array())
+                return false;
+            return std::any_of(actual->begin(), actual->end(), [&](const Json& item) {
+                const Json* held = item.is_object() ? dbMember(item, element) : nullptr;
+                return held && held->is_string() && held->get_ref<const std::string&>() == text;
+            });
+        },
+        std::make_shared<const DbLookup>(std::move(lookup)));
 }
 
 DbFilter DbFilter::isNull(std::string member)
@@ -232,7 +406,7 @@ DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
     auto lookup = std::make_shared<const DbLookup>(std::move(contains));
     return DbFilter(
         [lookup, cache = std::make_shared<KeptCache<std::vector<QString>>>()](
-            const Json& v, const DbRow& at) {
+            const DbValue& v, const DbRow& at) {
             if (at.index && cache->generation != at.index->generation())
                 *cache = {at.index->generation(), at.index->texts(lookup->fields)};
             return at.index && cache->kept ? (*cache->kept)[at.row].contains(lookup->needle)
@@ -257,7 +431,7 @@ DbFilter DbFilter::allOf(std::vector<DbFilter> filters)
     auto lookup = combinedLookup(DbLookup::Kind::AllOf, filters);
     auto members = membersOf(filters);
     return DbFilter(
-        [filters = std::move(filters)](const Json& v, const DbRow& at) {
+        [filters = std::move(filters)](const DbValue& v, const DbRow& at) {
             return std::all_of(filters.begin(), filters.end(),
                 [&](const DbFilter& f) { return (*f.m_test)(v, at); });
         },
@@ -269,7 +443,7 @@ DbFilter DbFilter::anyOf(std::vector<DbFilter> filters)
     auto lookup = combinedLookup(DbLookup::Kind::AnyOf, filters);
     auto members = membersOf(filters);
     return DbFilter(
-        [filters = std::move(filters)](const Json& v, const DbRow& at) {
+        [filters = std::move(filters)](const DbValue& v, const DbRow& at) {
             return std::any_of(filters.begin(), filters.end(),
                 [&](const DbFilter& f) { return (*f.m_test)(v, at); });
         },
@@ -281,7 +455,7 @@ bool DbFilter::matches(const Json& value) const
     return (*m_test)(value, DbRow {});
 }
 
-bool DbFilter::matches(const Json& value, const DbRow& at) const
+bool DbFilter::matches(const DbValue& value, const DbRow& at) const
 {
     return (*m_test)(value, at);
 }
@@ -332,7 +506,7 @@ DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders) : m_orders(orders)
     m_kept.resize(m_members.size(), nullptr);
 }
 
-void DbSlicer::add(qint64 key, const Json& value, const DbRow& at)
+void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
 {
     if (at.index != m_index) {
         m_index = at.index;
@@ -340,7 +514,7 @@ void DbSlicer::add(qint64 key, const Json& value, const DbRow& at)
         for (const DbMemberLookup& member : m_members)
             m_kept.push_back(m_index ? m_index->member(member.member()) : nullptr);
     }
-    m_matches.emplace_back(key, &value);
+    m_matches.emplace_back(key, text);
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (m_kept[o]) {
             const Json& kept = (*m_kept[o])[at.row];
@@ -349,7 +523,12 @@ void DbSlicer::add(qint64 key, const Json& value, const DbRow& at)
                 continue;
             }
         }
-        m_values.push_back(m_members[o].in(value));
+        const Json* read = m_members[o].in(value);
+        if (read) {
+            m_read.push_front(*read);
+            read = &m_read.front();
+        }
+        m_values.push_back(read);
     }
 }
 

@@ -2,10 +2,12 @@
 
 // Filters and sort orders over the records of one collection of the local database.
 
+#include <forward_list>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,42 @@
 #include "core/json/json.h"
 
 class DbSearchIndex;
+
+// A record under test: a value already built, or the compact JSON text that the database keeps
+// of it (as its file line holds it). Tests of single members read them straight from the text;
+// the whole value is built only when something asks for it, and then once.
+class DbValue {
+public:
+    DbValue(const Json& value) : m_value(&value) { }
+    explicit DbValue(std::string_view text) : m_text(text) { }
+    explicit DbValue(const std::string& text) : m_text(text) { }
+    DbValue(const DbValue&) = delete;
+    DbValue& operator=(const DbValue&) = delete;
+
+    const Json& whole() const;
+    // The top-level member, or nullptr when it is missing or null. Stays valid while the value
+    // lives.
+    const Json* member(const std::string& name) const;
+    // The value, when it is built already.
+    const Json* built() const { return m_value ? m_value : (m_whole ? &*m_whole : nullptr); }
+
+private:
+    const Json* m_value = nullptr;
+    std::string_view m_text;
+    mutable std::optional<Json> m_whole;
+    // Members read from the text, by name.
+    mutable std::forward_list<std::pair<std::string, Json>> m_members;
+    // Which parse of this thread's parser holds the text (0: none).
+    mutable quint64 m_parse = 0;
+};
+
+// The value that a record's text holds: built and, where the text holds wrapped special values,
+// unwrapped. Throws json::JsonParseError when the text is not JSON.
+Json dbValueOf(std::string_view text);
+// Whether a record text may hold a member named "@...", that is a wrapped value.
+bool dbMayHoldWrappedValues(std::string_view text);
+// Puts back the values that a record text holds wrapped.
+void dbUnwrapInPlace(Json& value);
 
 // Where the record under test has its kept copies (search_index.h): its row of its collection's
 // search index, or no index at all.
@@ -29,18 +67,20 @@ struct DbSearchFields {
     std::vector<std::string> members;
     bool ignoreCase = false;
 
-    QString textOf(const Json& value) const;
+    QString textOf(const DbValue& value) const;
     auto operator<=>(const DbSearchFields&) const = default;
 };
 
 // What an index of member values can tell about a filter: the records it may hold for are those
-// whose member is the given text, or is missing or null, or whose search text holds the needle,
-// or a union (any of) or one part (all of) of such sets. The filter itself still decides for
-// each of those records.
+// whose member is the given text (or, with an element member, whose member is an array with an
+// object whose element member is that text), or is missing or null, or whose search text holds
+// the needle, or a union (any of) or one part (all of) of such sets. The filter itself still
+// decides for each of those records.
 struct DbLookup {
     enum class Kind { Text, Absent, Contains, AnyOf, AllOf };
     Kind kind = Kind::Text;
     std::string member;
+    std::string element;
     std::string text;
     std::vector<DbLookup> parts;
     // Contains: the fields searched, and the needle as the search texts hold it (lowered when
@@ -59,6 +99,8 @@ public:
     // equal the value (numbers by value, so 5 equals 5.0; texts exactly).
     static DbFilter equals(std::string member, Json value);
     static DbFilter notEquals(std::string member, Json value);
+    // Holds when the member is an array holding an object whose member `element` is `text`.
+    static DbFilter anyElementEquals(std::string member, std::string element, std::string text);
     static DbFilter isNull(std::string member);
     static DbFilter notNull(std::string member);
     // Holds when the search text of `fields` contains `needle` (lowered too when the fields
@@ -74,7 +116,7 @@ public:
     bool matches(const Json& value) const;
     // The same verdict for a record of a collection, reading what its search index keeps of
     // the record (at its row) instead of the value wherever it can.
-    bool matches(const Json& value, const DbRow& at) const;
+    bool matches(const DbValue& value, const DbRow& at) const;
     // Null when no index can narrow the records the filter may hold for.
     const DbLookup* lookup() const { return m_lookup.get(); }
     // The members that its tests of single members (notEquals, notNull, equals a value other
@@ -83,7 +125,7 @@ public:
     const std::vector<std::string>& members() const { return *m_members; }
 
 private:
-    using Test = std::function<bool(const Json& value, const DbRow& at)>;
+    using Test = std::function<bool(const DbValue& value, const DbRow& at)>;
 
     explicit DbFilter(Test test, std::shared_ptr<const DbLookup> lookup = nullptr,
         std::vector<std::string> members = {});
@@ -122,14 +164,15 @@ public:
 
     const std::string& member() const { return m_member; }
     const Json* in(const Json& value) const;
+    const Json* in(const DbValue& value) const;
 
 private:
     std::string m_member;
     mutable size_t m_at = 0;
 };
 
-// A record that a find selected: its key and its value.
-using DbMatch = std::pair<qint64, const Json*>;
+// A record that a find selected: its key and its text.
+using DbMatch = std::pair<qint64, std::string_view>;
 
 // Collects the records a find selects, in ascending key order, and gives the slice [offset,
 // offset + limit) of them once sorted by the orders: the records a stable sort would put there,
@@ -140,8 +183,9 @@ class DbSlicer {
 public:
     explicit DbSlicer(const std::vector<DbSortOrder>& orders);
 
-    // A match; its sort values come from the kept copies at its row where the index keeps them.
-    void add(qint64 key, const Json& value, const DbRow& at = {});
+    // A match (`text` stays where it is until the slice is taken); its sort values come from the
+    // kept copies at its row where the index keeps them, else from `value`.
+    void add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at = {});
     qint64 size() const { return qint64(m_matches.size()); }
     std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
 
@@ -154,6 +198,8 @@ private:
     std::vector<DbMatch> m_matches;
     // The sort values of each match, one row of m_orders.size() after another.
     std::vector<const Json*> m_values;
+    // The sort values read from records rather than kept copies.
+    std::forward_list<Json> m_read;
 };
 
 // What a find returns: the filter, the sort orders, then the slice of the sorted result.

@@ -64,6 +64,8 @@ struct ReadLine {
     qint64 key = 0;
     std::string store; // empty: the default collection
     Json value;
+    // A record line as built: the text of its value, as a write of that value would write it.
+    std::string valueText;
 };
 
 bool startsWithAt(const std::string& name)
@@ -114,40 +116,13 @@ Json wrapped(const Json& value)
     return object;
 }
 
-void unwrapInPlace(Json& value, bool mayBeWrapper = true)
+// The text of a record's value as its file line holds it. Throws for values that cannot be
+// written.
+std::string encodedValue(const Json& value)
 {
-    if (value.is_array()) {
-        for (Json& element : value)
-            unwrapInPlace(element);
-        return;
-    }
-    if (!value.is_object())
-        return;
-    if (mayBeWrapper && value.size() == 1 && value.begin().key() == "@"
-        && value.begin().value().is_object()) {
-        Json inner = std::move(value.begin().value());
-        value = std::move(inner);
-        unwrapInPlace(value, false);
-        return;
-    }
-    for (auto it = value.begin(); it != value.end(); ++it)
-        unwrapInPlace(it.value());
-}
-
-// Whether a line may hold a member named "@...". '@' is rare in records, '"' is everywhere, so
-// the search looks for the former.
-bool mayHoldWrappedValues(std::string_view text)
-{
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    for (const char* at = begin; at < end; ++at) {
-        at = static_cast<const char*>(std::memchr(at, '@', size_t(end - at)));
-        if (!at)
-            return false;
-        if (at > begin && at[-1] == '"')
-            return true;
-    }
-    return false;
+    std::string text;
+    json::dumpTo(text, needsWrapping(value) ? wrapped(value) : value);
+    return text;
 }
 
 std::vector<ReadLine> splitLines(const char* data, qsizetype size)
@@ -231,8 +206,8 @@ void interpret(ReadLine& line, Json parsed)
         return;
     line.kind = ReadLine::Kind::Record;
     line.value = std::move(*valueIt);
-    if (mayHoldWrappedValues(line.text))
-        unwrapInPlace(line.value);
+    if (dbMayHoldWrappedValues(line.text))
+        dbUnwrapInPlace(line.value);
 }
 
 // Reads what a line says without building its value: the same verdict as interpret() on the
@@ -290,7 +265,9 @@ void classifyRange(ReadLine* first, ReadLine* last)
         classify(*line, parser);
 }
 
-void parseRange(ReadLine* first, ReadLine* last)
+// Builds record lines into the text the database keeps of each value: the text that writing
+// the value would write, whatever spacing or number forms the line itself used.
+void buildRange(ReadLine* first, ReadLine* last)
 {
     for (ReadLine* line = first; line < last; ++line) {
         try {
@@ -298,43 +275,24 @@ void parseRange(ReadLine* first, ReadLine* last)
         } catch (const json::JsonParseError&) {
             // stays unusable
         }
+        if (line->kind == ReadLine::Kind::Record) {
+            line->valueText = encodedValue(line->value);
+            line->value = Json();
+        }
     }
 }
 
 // Lines are independent, so many of them are worked on by a few threads, each on its own
-// range; the threads end before this returns. Building records is the slow part of reading a
-// large collection (about a hundred allocations per order).
+// range. Building records is the slow part of reading a large collection.
 void inParallel(std::vector<ReadLine>& lines, void (*work)(ReadLine*, ReadLine*))
 {
-    constexpr size_t linesPerThread = 2000;
-    const size_t threads
-        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-            std::max<size_t>(lines.size() / linesPerThread, 1));
-    if (threads == 1) {
-        work(lines.data(), lines.data() + lines.size());
-        return;
-    }
-    std::vector<std::exception_ptr> errors(threads);
-    {
-        std::vector<std::jthread> workers;
-        const size_t share = (lines.size() + threads - 1) / threads;
-        for (size_t t = 0; t < threads; ++t) {
-            ReadLine* first = lines.data() + std::min(lines.size(), t * share);
-            ReadLine* last = lines.data() + std::min(lines.size(), (t + 1) * share);
-            workers.emplace_back([first, last, work, error = &errors[t]] {
-                try {
-                    work(first, last);
-                } catch (...) {
-                    *error = std::current_exception(); // out of memory
-                }
-            });
-        }
-    }
-    for (const std::exception_ptr& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
+    dbInParallel(lines.size(),
+        [&](size_t first, size_t last) { work(lines.data() + first, lines.data() + last); });
 }
+
+} // namespace
+
+namespace {
 
 void requireObjectValue(const Json& value)
 {
@@ -597,13 +555,13 @@ void LocalDatabase::readRecords(Collection& collection) const
         for (size_t i = first; i < last; ++i)
             lines[i - first].text = std::string_view(
                 piece.constData() + (spans[i].first.offset - start), size_t(spans[i].first.size));
-        inParallel(lines, parseRange);
+        inParallel(lines, buildRange);
         for (size_t i = first; i < last; ++i) {
             // The line read as a record line when the file was opened; the file has only grown
             // since.
             ReadLine& line = lines[i - first];
             if (line.kind == ReadLine::Kind::Record)
-                collection.records.insert_or_assign(spans[i].second, std::move(line.value));
+                collection.records.insert_or_assign(spans[i].second, std::move(line.valueText));
         }
         first = last;
     }
@@ -714,21 +672,29 @@ size_t textHash(std::string_view text)
     return std::hash<std::string_view>()(text);
 }
 
-// The list of `index` that holds the record's member value; none for values that are neither
-// text nor missing or null.
-std::vector<qint64>* bucketOf(std::unordered_map<size_t, std::vector<qint64>>& texts,
-    std::vector<qint64>& absent, const Json& value, const std::string& member, bool create)
+// Where an index files a record: under the hash of each text it holds (none for values that
+// are neither text nor missing or null), or as absent. A plain index reads the member; an index
+// of elements reads `element` of each object in the array that the member holds.
+void filingsOf(const DbValue& value, const std::string& member, const std::string& element,
+    std::vector<size_t>& hashes, bool& absent)
 {
-    const Json* held = dbMember(value, member);
-    if (!held)
-        return &absent;
-    if (!held->is_string())
-        return nullptr;
-    const size_t hash = textHash(held->get_ref<const std::string&>());
-    if (create)
-        return &texts[hash];
-    const auto it = texts.find(hash);
-    return it == texts.end() ? nullptr : &it->second;
+    hashes.clear();
+    absent = false;
+    const Json* held = value.member(member);
+    if (element.empty()) {
+        if (!held)
+            absent = true;
+        else if (held->is_string())
+            hashes.push_back(textHash(held->get_ref<const std::string&>()));
+        return;
+    }
+    if (!held || !held->is_array())
+        return;
+    for (const Json& item : *held) {
+        const Json* text = item.is_object() ? dbMember(item, element) : nullptr;
+        if (text && text->is_string())
+            hashes.push_back(textHash(text->get_ref<const std::string&>()));
+    }
 }
 
 // The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
@@ -754,32 +720,65 @@ std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
 
 } // namespace
 
-LocalDatabase::MemberIndex& LocalDatabase::indexOf(Collection& collection, std::string_view member)
+LocalDatabase::MemberIndex& LocalDatabase::indexOf(
+    Collection& collection, const std::string& member, const std::string& element)
 {
-    if (auto it = collection.indexes.find(member); it != collection.indexes.end())
+    const IndexPath path {member, element};
+    if (auto it = collection.indexes.find(path); it != collection.indexes.end())
         return it->second;
-    MemberIndex& index = collection.indexes[std::string(member)];
-    const std::string name(member);
-    for (const auto& [key, value] : collection.records) {
-        if (auto* keys = bucketOf(index.texts, index.absent, value, name, true))
-            keys->push_back(key); // ascending: records come in key order
+    MemberIndex& index = collection.indexes[path];
+    // Reading the records is the slow part: a few threads read them, each into its own rows.
+    std::vector<std::pair<qint64, const std::string*>> records;
+    records.reserve(collection.records.size());
+    for (const auto& [key, text] : collection.records)
+        records.emplace_back(key, &text);
+    std::vector<std::vector<size_t>> hashes(records.size());
+    std::vector<char> absent(records.size(), 0);
+    dbInParallel(records.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            bool missing = false;
+            filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
+            absent[i] = missing;
+        }
+    });
+    for (size_t i = 0; i < records.size(); ++i) {
+        const qint64 key = records[i].first; // ascending: records come in key order
+        if (absent[i])
+            index.absent.push_back(key);
+        for (const size_t hash : hashes[i]) {
+            std::vector<qint64>& keys = index.texts[hash];
+            if (keys.empty() || keys.back() != key)
+                keys.push_back(key);
+        }
     }
     return index;
 }
 
-void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const Json& value)
+void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbValue& value)
 {
-    for (auto& [member, index] : collection.indexes) {
-        if (auto* keys = bucketOf(index.texts, index.absent, value, member, true))
-            insertSorted(*keys, key);
+    std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        filingsOf(value, path.first, path.second, hashes, absent);
+        if (absent)
+            insertSorted(index.absent, key);
+        for (const size_t hash : hashes)
+            insertSorted(index.texts[hash], key);
     }
 }
 
-void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const Json& value)
+void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const DbValue& value)
 {
-    for (auto& [member, index] : collection.indexes) {
-        if (auto* keys = bucketOf(index.texts, index.absent, value, member, false))
-            eraseSorted(*keys, key);
+    std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        filingsOf(value, path.first, path.second, hashes, absent);
+        if (absent)
+            eraseSorted(index.absent, key);
+        for (const size_t hash : hashes) {
+            if (const auto it = index.texts.find(hash); it != index.texts.end())
+                eraseSorted(it->second, key);
+        }
     }
 }
 
@@ -788,12 +787,12 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
 {
     switch (lookup.kind) {
     case DbLookup::Kind::Text: {
-        const MemberIndex& index = indexOf(collection, lookup.member);
+        const MemberIndex& index = indexOf(collection, lookup.member, lookup.element);
         const auto it = index.texts.find(textHash(lookup.text));
         return it == index.texts.end() ? std::vector<qint64>() : it->second;
     }
     case DbLookup::Kind::Absent:
-        return indexOf(collection, lookup.member).absent;
+        return indexOf(collection, lookup.member, lookup.element).absent;
     case DbLookup::Kind::Contains:
         collection.searchIndex.keepTexts(lookup.fields, collection.records);
         return collection.searchIndex.keysContaining(lookup.fields, lookup.needle);
@@ -862,8 +861,10 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         // the tests that its copies cannot answer read them.
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};
-            const Json& value = index.valueAt(row);
-            return (filter && !filter->matches(value, at)) || visit(index.keyAt(row), value, at);
+            const std::string& text = index.textAt(row);
+            const DbValue value(text);
+            return (filter && !filter->matches(value, at))
+                || visit(index.keyAt(row), text, value, at);
         };
         if (!keys) {
             for (size_t row = 0; row < index.rowCount(); ++row) {
@@ -884,16 +885,19 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         return;
     }
     if (!keys) {
-        for (const auto& [key, value] : collection.records) {
-            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, value, DbRow {}))
+        for (const auto& [key, text] : collection.records) {
+            const DbValue value(text);
+            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, text, value, DbRow {}))
                 return;
         }
         return;
     }
     for (const qint64 key : *keys) {
         const auto record = collection.records.find(key);
-        if (record != collection.records.end() && filter->matches(record->second, DbRow {})
-            && !visit(key, record->second, DbRow {}))
+        if (record == collection.records.end())
+            continue;
+        const DbValue value(record->second);
+        if (filter->matches(value, DbRow {}) && !visit(key, record->second, value, DbRow {}))
             return;
     }
 }
@@ -904,7 +908,7 @@ QByteArray LocalDatabase::metaLine()
 }
 
 void LocalDatabase::appendLine(
-    std::string& out, const std::string& collection, qint64 key, const Json* value)
+    std::string& out, const std::string& collection, qint64 key, const std::string* valueText)
 {
     out += "{\"key\":";
     out += std::to_string(key);
@@ -914,7 +918,7 @@ void LocalDatabase::appendLine(
         out += ",\"store\":";
         json::dumpTo(out, Json(collection));
     };
-    if (!value) {
+    if (!valueText) {
         out += ",\"deleted\":true";
         appendStore();
         out += "}\n";
@@ -922,7 +926,7 @@ void LocalDatabase::appendLine(
     }
     appendStore();
     out += ",\"value\":";
-    json::dumpTo(out, needsWrapping(*value) ? wrapped(*value) : *value);
+    out += *valueText;
     out += "}\n";
 }
 
@@ -933,8 +937,8 @@ void LocalDatabase::collectMatches(
         return;
     forEachMatch(
         name, finder.filter ? &*finder.filter : nullptr,
-        [&](qint64 key, const Json& value, const DbRow& at) {
-            slicer.add(key, value, at);
+        [&](qint64 key, const std::string& text, const DbValue& value, const DbRow& at) {
+            slicer.add(key, text, value, at);
             return enough < 0 || slicer.size() < enough;
         },
         finder.sortOrders);
@@ -946,8 +950,8 @@ std::vector<DbRecord> recordsOf(const std::vector<DbMatch>& slice)
 {
     std::vector<DbRecord> records;
     records.reserve(slice.size());
-    for (const auto& [key, value] : slice)
-        records.push_back({key, *value});
+    for (const auto& [key, text] : slice)
+        records.push_back({key, dbValueOf(text)});
     return records;
 }
 
@@ -982,10 +986,11 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 {
     waitUntilOpen();
     std::optional<DbRecord> found;
-    forEachMatch(name, filter ? &*filter : nullptr, [&](qint64 key, const Json& value, auto&&) {
-        found = DbRecord {key, value};
-        return false;
-    });
+    forEachMatch(name, filter ? &*filter : nullptr,
+        [&](qint64 key, const std::string&, const DbValue& value, const DbRow&) {
+            found = DbRecord {key, value.whole()};
+            return false;
+        });
     return found;
 }
 
@@ -1000,7 +1005,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
             : qint64(it->second.records.size() + it->second.unread.size());
     }
     qint64 matching = 0;
-    forEachMatch(name, &*filter, [&](qint64, const Json&, auto&&) {
+    forEachMatch(name, &*filter, [&](qint64, const std::string&, const DbValue&, const DbRow&) {
         ++matching;
         return true;
     });
@@ -1049,13 +1054,14 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
     waitUntilOpen();
     requireObjectValue(value);
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json& stored, auto&&) {
-        Json merged = stored;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            merged[it.key()] = it.value();
-        changes.push_back({std::string(name), key, std::move(merged)});
-        return true;
-    });
+    forEachMatch(
+        name, &filter, [&](qint64 key, const std::string&, const DbValue& stored, const DbRow&) {
+            Json merged = stored.whole();
+            for (auto it = value.begin(); it != value.end(); ++it)
+                merged[it.key()] = it.value();
+            changes.push_back({std::string(name), key, std::move(merged)});
+            return true;
+        });
     const qint64 changed = qint64(changes.size());
     commit(std::move(changes));
     return changed;
@@ -1065,7 +1071,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
     waitUntilOpen();
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const Json&, auto&&) {
+    forEachMatch(name, &filter, [&](qint64 key, const std::string&, const DbValue&, const DbRow&) {
         changes.push_back({std::string(name), key, std::nullopt});
         return true;
     });
@@ -1084,7 +1090,7 @@ qint64 LocalDatabase::updateKey(std::string_view name, qint64 key, const Json& v
     const auto stored = collection->records.find(key);
     if (stored == collection->records.end())
         return 0;
-    Json merged = stored->second;
+    Json merged = dbValueOf(stored->second);
     for (auto it = value.begin(); it != value.end(); ++it)
         merged[it.key()] = it.value();
     std::vector<Change> changes;
@@ -1111,16 +1117,49 @@ void LocalDatabase::drop(std::string_view name)
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
-    // Deleting needs the keys only: records not built yet stay unbuilt.
-    std::vector<Change> changes;
+    // Deleting needs the keys only: records not built yet stay unbuilt, and nothing kept of
+    // the records (indexes, search texts) is brought up to date, as it all goes at once.
+    std::vector<qint64> keys;
+    keys.reserve(it->second.records.size() + it->second.unread.size());
     for (const auto& entry : it->second.records)
-        changes.push_back({std::string(name), entry.first, std::nullopt});
+        keys.push_back(entry.first);
     for (const auto& entry : it->second.unread)
-        changes.push_back({std::string(name), entry.first, std::nullopt});
-    std::sort(changes.begin(), changes.end(),
-        [](const Change& a, const Change& b) { return a.key < b.key; });
-    commit(std::move(changes));
-    m_collections.erase(m_collections.find(name));
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    if (keys.empty()) {
+        m_collections.erase(it);
+        return;
+    }
+    const std::string collection(name);
+    m_lines.clear();
+    for (const qint64 key : keys)
+        appendLine(m_lines, collection, key, nullptr);
+    const qint64 lines = m_lineCount;
+    const qint64 obsolete = m_obsoleteCount;
+    if (!m_needsRewrite) {
+        appendToFile(m_lines, m_syncedCollections.contains(name));
+        m_lineCount += qint64(keys.size());
+        m_obsoleteCount += qint64(keys.size());
+        m_collections.erase(it);
+        closeReaderWhenDone();
+        compactWhenNeeded();
+        return;
+    }
+    // The file lacks lines of an earlier write: rewrite it whole without the collection, and
+    // keep it when that fails too.
+    readRecords(it->second);
+    Collection saved = std::move(it->second);
+    m_collections.erase(it);
+    m_lineCount += qint64(keys.size());
+    m_obsoleteCount += qint64(keys.size());
+    try {
+        compact();
+    } catch (...) {
+        m_collections.emplace(collection, std::move(saved));
+        m_lineCount = lines;
+        m_obsoleteCount = obsolete;
+        throw;
+    }
 }
 
 void LocalDatabase::commit(std::vector<Change> changes)
@@ -1130,8 +1169,11 @@ void LocalDatabase::commit(std::vector<Change> changes)
     // Encoding first: a value that cannot be written fails the transaction before anything
     // is stored.
     m_lines.clear();
-    for (const Change& change : changes)
-        appendLine(m_lines, change.collection, change.key, change.value ? &*change.value : nullptr);
+    for (Change& change : changes) {
+        if (change.value)
+            change.text = encodedValue(*change.value);
+        appendLine(m_lines, change.collection, change.key, change.value ? &change.text : nullptr);
+    }
 
     const bool syncToDisk = std::any_of(changes.begin(), changes.end(),
         [&](const Change& change) { return m_syncedCollections.contains(change.collection); });
@@ -1187,20 +1229,20 @@ void LocalDatabase::applyChange(Change& change)
     const auto stored = collection.records.find(change.key);
     const bool held = stored != collection.records.end();
     if (held)
-        removeFromIndexes(collection, change.key, stored->second);
+        removeFromIndexes(collection, change.key, DbValue(stored->second));
     if (change.value) {
         addToIndexes(collection, change.key, *change.value);
-        const Json* value = nullptr;
+        const std::string* text = nullptr;
         if (held) {
-            stored->second = std::move(*change.value);
-            value = &stored->second;
+            stored->second = std::move(change.text);
+            text = &stored->second;
         } else {
-            value = &collection.records.emplace(change.key, std::move(*change.value)).first->second;
+            text = &collection.records.emplace(change.key, std::move(change.text)).first->second;
         }
-        collection.searchIndex.update(change.key, value);
+        collection.searchIndex.update(change.key, text, &*change.value);
     } else if (held) {
         collection.records.erase(stored);
-        collection.searchIndex.update(change.key, nullptr);
+        collection.searchIndex.update(change.key, nullptr, nullptr);
     }
     ++m_lineCount;
     if (held)
@@ -1281,8 +1323,9 @@ void LocalDatabase::compact()
         chunk.clear();
     };
     for (const auto& [name, collection] : m_collections) {
-        for (const auto& [key, value] : collection.records) {
-            appendLine(chunk, name, key, &value);
+        // Each record's text as it is: nothing is encoded again.
+        for (const auto& [key, text] : collection.records) {
+            appendLine(chunk, name, key, &text);
             ++lines;
             if (qsizetype(chunk.size()) > compactionChunkSize)
                 writeChunk();

@@ -22,7 +22,10 @@
 //
 // Memory: opening checks every line and keeps where each record line lies in the file; a
 // collection's records are built from their lines, read again, when the collection is first
-// used, so a start that needs only small collections never builds the large ones. Look-ups by a
+// used, so a start that needs only small collections never builds the large ones. A built record
+// is held as the compact JSON text of its value, as its line holds it, not as a tree of values:
+// reads build the values they return, tests of single members read those from the text, and a
+// compaction writes the texts as they are. Look-ups by a
 // text member, or by its absence, use an index of that member, built on the first such look-up and
 // kept up to date by every write; text searches read search texts, and copies of the members
 // they test and sort by, kept the same way (search_index.h).
@@ -121,7 +124,8 @@ public:
 
 private:
     // The keys of the records whose member holds each text (by the text's hash; the filter
-    // decides for each), and of those where it is missing or null; each list ascending.
+    // decides for each), and of those where it is missing or null; each list ascending. An
+    // index of elements files a record under the text of each element's member instead.
     struct MemberIndex {
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
@@ -131,12 +135,17 @@ private:
         qint64 offset = 0;
         qint64 size = 0;
     };
+    // What an index reads: a member, and for an index of elements the member of each element.
+    using IndexPath = std::pair<std::string, std::string>;
     struct Collection {
-        std::map<qint64, Json> records;
+        // Each record as the compact JSON text of its value, the same text that its line in the
+        // file holds (wrapped values stay wrapped): a fraction of the memory of the built value.
+        // Reads build values from it; tests of single members read them from it.
+        std::map<qint64, std::string> records;
         // Record lines read at open whose records are not built yet.
         std::map<qint64, LineSpan> unread;
         qint64 lastKey = 0;
-        std::map<std::string, MemberIndex, std::less<>> indexes;
+        std::map<IndexPath, MemberIndex> indexes;
         DbSearchIndex searchIndex;
     };
     // One line of a transaction: a new value for a key, or its deletion (no value).
@@ -144,6 +153,8 @@ private:
         std::string collection;
         qint64 key = 0;
         std::optional<Json> value;
+        // The value's text, once the transaction encoded it.
+        std::string text = {};
     };
 
     explicit LocalDatabase(QString folder);
@@ -178,15 +189,17 @@ private:
     // Once every collection is built, the file is no longer read.
     void closeReaderWhenDone() const;
 
-    static MemberIndex& indexOf(Collection& collection, std::string_view member);
-    static void addToIndexes(Collection& collection, qint64 key, const Json& value);
-    static void removeFromIndexes(Collection& collection, qint64 key, const Json& value);
+    static MemberIndex& indexOf(
+        Collection& collection, const std::string& member, const std::string& element);
+    static void addToIndexes(Collection& collection, qint64 key, const DbValue& value);
+    static void removeFromIndexes(Collection& collection, qint64 key, const DbValue& value);
     // The keys, ascending, of the only records that `lookup` may hold for; none when the
     // index cannot narrow them.
     static std::optional<std::vector<qint64>> candidates(
         Collection& collection, const DbLookup& lookup);
-    // Calls `visit(key, value, row)` for the records that `filter` (none: every record) holds
-    // for, in ascending key order, while it returns true. A text search keeps copies of the
+    // Calls `visit(key, text, value, row)` for the records that `filter` (none: every record)
+    // holds for, in ascending key order, while it returns true; `value` reads the record's
+    // `text`. A text search keeps copies of the
     // members its filter tests and `orders` sort by (search_index.h); `row` is where a record's
     // copies are.
     template <class Visit>
@@ -200,9 +213,10 @@ private:
     void collectMatches(
         std::string_view name, const DbFinder& finder, qint64 enough, DbSlicer& slicer) const;
 
-    // Appends the line of a record (with its value) or of a deletion (without) to `out`.
+    // Appends the line of a record (with the text of its value) or of a deletion (without) to
+    // `out`.
     static void appendLine(
-        std::string& out, const std::string& collection, qint64 key, const Json* value);
+        std::string& out, const std::string& collection, qint64 key, const std::string* valueText);
     static QByteArray metaLine();
 
     QString m_folder;

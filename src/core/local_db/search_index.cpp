@@ -47,8 +47,8 @@ DbSearchIndex& DbSearchIndex::operator=(const DbSearchIndex& other)
     m_generation = nextGeneration();
     m_kept = false;
     m_keys.clear();
-    m_values.clear();
     m_texts.clear();
+    m_searchTexts.clear();
     m_members.clear();
     return *this;
 }
@@ -59,43 +59,48 @@ void DbSearchIndex::keepRows(const Records& records)
         return;
     m_kept = true;
     m_keys.reserve(records.size());
-    m_values.reserve(records.size());
-    for (const auto& [key, value] : records) {
+    m_texts.reserve(records.size());
+    for (const auto& [key, text] : records) {
         m_keys.push_back(key);
-        m_values.push_back(&value);
+        m_texts.push_back(&text);
     }
 }
 
 void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& records)
 {
-    if (m_texts.contains(fields))
+    if (m_searchTexts.contains(fields))
         return;
     keepRows(records);
-    std::vector<QString>& texts = m_texts[fields];
-    texts.reserve(m_values.size());
-    for (const Json* value : m_values)
-        texts.push_back(fields.textOf(*value));
+    std::vector<QString>& texts = m_searchTexts[fields];
+    texts.resize(m_texts.size());
+    dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
+        for (size_t row = first; row < last; ++row)
+            texts[row] = fields.textOf(DbValue(*m_texts[row]));
+    });
     m_generation = nextGeneration();
 }
 
 void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const Records& records)
 {
-    std::vector<std::pair<DbMemberLookup, std::vector<Json>*>> missing;
+    std::vector<std::pair<std::string, std::vector<Json>*>> missing;
     for (const std::string& member : members) {
         if (m_members.contains(member))
             continue;
         keepRows(records);
         std::vector<Json>& copies = m_members[member];
-        copies.reserve(m_values.size());
-        missing.emplace_back(DbMemberLookup(member), &copies);
+        copies.resize(m_texts.size());
+        missing.emplace_back(member, &copies);
     }
     if (missing.empty())
         return;
     // One pass over the records, each read once for all its members.
-    for (const Json* value : m_values) {
-        for (auto& [member, copies] : missing)
-            copies->push_back(keptCopyOf(member.in(*value)));
-    }
+    dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
+        for (size_t row = first; row < last; ++row) {
+            const DbValue value(*m_texts[row]);
+            for (auto& [member, copies] : missing)
+                (*copies)[row] = keptCopyOf(value.member(member));
+        }
+    });
     m_generation = nextGeneration();
 }
 
@@ -131,8 +136,8 @@ std::optional<size_t> DbSearchIndex::rowOf(qint64 key, size_t from) const
 
 const std::vector<QString>* DbSearchIndex::texts(const DbSearchFields& fields) const
 {
-    const auto it = m_texts.find(fields);
-    return it == m_texts.end() ? nullptr : &it->second;
+    const auto it = m_searchTexts.find(fields);
+    return it == m_searchTexts.end() ? nullptr : &it->second;
 }
 
 const std::vector<Json>* DbSearchIndex::member(std::string_view member) const
@@ -141,7 +146,7 @@ const std::vector<Json>* DbSearchIndex::member(std::string_view member) const
     return it == m_members.end() ? nullptr : &it->second;
 }
 
-void DbSearchIndex::update(qint64 key, const Json* value)
+void DbSearchIndex::update(qint64 key, const std::string* text, const Json* value)
 {
     if (!m_kept)
         return;
@@ -151,22 +156,22 @@ void DbSearchIndex::update(qint64 key, const Json* value)
         : size_t(std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin());
     const bool held = row < m_keys.size() && m_keys[row] == key;
     if (value && held) {
-        m_values[row] = value;
-        for (auto& [fields, texts] : m_texts)
+        m_texts[row] = text;
+        for (auto& [fields, texts] : m_searchTexts)
             texts[row] = fields.textOf(*value);
         for (auto& [member, copies] : m_members)
             copies[row] = keptCopyOf(dbMember(*value, member));
     } else if (value) {
         insertAt(m_keys, row, key);
-        insertAt(m_values, row, value);
-        for (auto& [fields, texts] : m_texts)
+        insertAt(m_texts, row, text);
+        for (auto& [fields, texts] : m_searchTexts)
             insertAt(texts, row, fields.textOf(*value));
         for (auto& [member, copies] : m_members)
             insertAt(copies, row, keptCopyOf(dbMember(*value, member)));
     } else if (held) {
         eraseAt(m_keys, row);
-        eraseAt(m_values, row);
-        for (auto& [fields, texts] : m_texts)
+        eraseAt(m_texts, row);
+        for (auto& [fields, texts] : m_searchTexts)
             eraseAt(texts, row);
         for (auto& [member, copies] : m_members)
             eraseAt(copies, row);

@@ -9,22 +9,60 @@
 //   (a status, a "sync_type", an "updated_at"), side by side in one array per member, so that
 //   deciding and ordering every match of a short needle reads none of their records.
 // The index holds one row per record, in ascending key order, with a pointer to the record's
-// value; each set of search fields and each member is kept from the first search that needs it
+// text; each set of search fields and each member is kept from the first search that needs it
 // on, and every write after that keeps it in step.
 
+#include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <QString>
 
 #include "core/local_db/db_filter.h"
 
+// Calls `work(first, last)` on ranges that cover [0, size), on a few threads when there is
+// enough to share; they end before this returns, and the first failure is rethrown.
+template <class Work> void dbInParallel(size_t size, Work work)
+{
+    constexpr size_t rowsPerThread = 2000;
+    const size_t threads
+        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
+            std::max<size_t>(size / rowsPerThread, 1));
+    if (threads == 1) {
+        work(size_t(0), size);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(threads);
+    {
+        std::vector<std::jthread> workers;
+        const size_t share = (size + threads - 1) / threads;
+        for (size_t t = 0; t < threads; ++t) {
+            const size_t first = std::min(size, t * share);
+            const size_t last = std::min(size, (t + 1) * share);
+            workers.emplace_back([&work, first, last, error = &errors[t]] {
+                try {
+                    work(first, last);
+                } catch (...) {
+                    *error = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
 class DbSearchIndex {
 public:
-    using Records = std::map<qint64, Json>;
+    // The records of a collection: the text of each value, by key.
+    using Records = std::map<qint64, std::string>;
 
     DbSearchIndex();
     // Copies and moves start empty, to be built again on first use: the rows point at the
@@ -51,7 +89,7 @@ public:
     bool hasRows() const { return m_kept; }
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
-    const Json& valueAt(size_t row) const { return *m_values[row]; }
+    const std::string& textAt(size_t row) const { return *m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
@@ -63,9 +101,9 @@ public:
     // its record holds it.
     const std::vector<Json>* member(std::string_view member) const;
 
-    // The record under `key` was stored (`value`: where the collection holds it now) or deleted
-    // (null).
-    void update(qint64 key, const Json* value);
+    // The record under `key` was stored (`text`: where the collection holds its text now, and
+    // `value` what it holds) or deleted (both null).
+    void update(qint64 key, const std::string* text, const Json* value);
 
 private:
     void keepRows(const Records& records);
@@ -73,7 +111,7 @@ private:
     quint64 m_generation;
     bool m_kept = false;
     std::vector<qint64> m_keys;
-    std::vector<const Json*> m_values;
-    std::map<DbSearchFields, std::vector<QString>> m_texts;
+    std::vector<const std::string*> m_texts;
+    std::map<DbSearchFields, std::vector<QString>> m_searchTexts;
     std::map<std::string, std::vector<Json>, std::less<>> m_members;
 };

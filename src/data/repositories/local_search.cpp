@@ -2,13 +2,6 @@
 
 namespace {
 
-// The text of a member without copying it; null when missing or not text.
-const std::string* textRef(const Json& record, const char* member)
-{
-    const Json* value = dbMember(record, member);
-    return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-}
-
 // Name and description joined by a blank, without regard to case.
 DbFilter nameOrDescription(const QString& search)
 {
@@ -62,19 +55,10 @@ std::vector<DbFilter> local_search::customerFilters(const GetCustomersParams& pa
 
 DbFilter local_search::barcodeFilter(const QString& barcode)
 {
-    return DbFilter::custom([code = barcode.toStdString()](const Json& record) {
-        const std::string* own = textRef(record, "barcode");
-        if (own && *own == code)
-            return true;
-        const Json* variants = dbMember(record, "variants");
-        if (!variants || !variants->is_array())
-            return false;
-        for (const Json& variant : *variants) {
-            const std::string* barcode
-                = variant.is_object() ? textRef(variant, "barcode") : nullptr;
-            if (barcode && *barcode == code)
-                return true;
-        }
-        return false;
+    // Both tests have indexes of their own: a scan reads only the products they name.
+    const std::string code = barcode.toStdString();
+    return DbFilter::anyOf({
+        DbFilter::equals("barcode", code),
+        DbFilter::anyElementEquals("variants", "barcode", code),
     });
 }
