@@ -32,3 +32,14 @@ function(pos_unity_build target batch)
     # type from a file's anonymous namespace; that is where such types belong.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
+
+# A shared library of ours calls its own functions directly instead of through the symbol
+# tables: fewer relocations for the dynamic loader at start-up and no calls through the PLT.
+# Nothing replaces our functions from outside (programs are position independent, so taking a
+# function's address in them yields the library's own).
+function(pos_bind_locally target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+        target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+    endif()
+endfunction()

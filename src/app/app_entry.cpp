@@ -1,7 +1,11 @@
 #include "app/app_entry.h"
 
+#include <functional>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,9 +25,51 @@
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
+#include "platform/connectivity.h"
 #include "utils/app_localizations.h"
 
 namespace {
+
+// Runs `work` once the window has painted for the first time with its content, after that
+// whole paint pass: work that the first screen does not need waits for it.
+class AfterFirstPaint final : public QObject {
+public:
+    static void install(QMainWindow& window, std::function<void()> work)
+    {
+        qApp->installEventFilter(new AfterFirstPaint(window, std::move(work)));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_done || !m_window.centralWidget())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &m_window)
+            return false;
+        m_done = true;
+        qApp->removeEventFilter(this);
+        // Two turns of the event loop: the first ends the paint pass, the second lets what was
+        // queued for its end (the window's flush, anything else waiting on the first paint)
+        // run before this work.
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                m_work();
+                deleteLater();
+            });
+        });
+        return false;
+    }
+
+private:
+    AfterFirstPaint(QMainWindow& window, std::function<void()> work)
+        : QObject(&window), m_window(window), m_work(std::move(work))
+    { }
+
+    QMainWindow& m_window;
+    std::function<void()> m_work;
+    bool m_done = false;
+};
 
 // The start fails before the language store exists: the stored language, when the preferences
 // could be read, else the system's, else English.
@@ -73,6 +119,11 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     // Before the screens, so that the requests of the first one already show it.
     installLoadingOverlay(*window);
     window->setCentralWidget(new RestartWidget([] { return new MyApp; }));
+    // Watching the network loads system libraries; the first screen assumes it present.
+    AfterFirstPaint::install(*window, [] {
+        if (locator.isRegistered<Connectivity>())
+            locator.get<Connectivity>().start();
+    });
 
     // The local database is locked and read while the first screen comes up (no first screen
     // needs a record); one that another instance holds, or that cannot be read, still ends the

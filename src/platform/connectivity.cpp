@@ -36,8 +36,11 @@ ConnectivityResult resultOf(const QNetworkInformation& information)
 
 } // namespace
 
-SystemConnectivity::SystemConnectivity(QObject* parent) : Connectivity(parent)
+void SystemConnectivity::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     if (!loadAnyBackend()) {
         qInfo() << "no network information backend; the network counts as present";
         return;
@@ -47,6 +50,9 @@ SystemConnectivity::SystemConnectivity(QObject* parent) : Connectivity(parent)
         information, &QNetworkInformation::reachabilityChanged, this, &SystemConnectivity::report);
     connect(information, &QNetworkInformation::transportMediumChanged, this,
         &SystemConnectivity::report);
+    // Present is what everything assumed so far; only its absence is news.
+    if (information->reachability() == QNetworkInformation::Reachability::Disconnected)
+        report();
 }
 
 void SystemConnectivity::report()

@@ -61,7 +61,77 @@ QString getAmountWithCurrency(std::optional<double> amount, const Currency* curr
     return symbol + number;
 }
 
-std::optional<QDateTime> parseDateTime(const QString& text)
+namespace {
+
+// The two forms the back end writes, "2024-05-01T10:00:00.000000Z" and "2024-05-01 10:00:00",
+// read by hand: a download formats thousands of them. A blank or "T" between date and time, a
+// fraction of any length after "." and a final "Z" are taken in any combination; every other
+// text is left to the general pattern.
+struct CommonStamp {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millis = 0;
+    bool utc = false;
+};
+
+std::optional<CommonStamp> readCommonStamp(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
+        || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const auto digit = [text](qsizetype at) {
+        const char16_t c = text[at].unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+    };
+    bool digits = true;
+    const auto number = [&](qsizetype at, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int d = digit(at + i);
+            digits = digits && d >= 0;
+            value = value * 10 + d;
+        }
+        return value;
+    };
+    CommonStamp stamp;
+    stamp.year = number(0, 4);
+    stamp.month = number(5, 2);
+    stamp.day = number(8, 2);
+    stamp.hour = number(11, 2);
+    stamp.minute = number(14, 2);
+    stamp.second = number(17, 2);
+    if (!digits)
+        return std::nullopt;
+    qsizetype at = 19;
+    if (at < size && text[at] == u'.') {
+        ++at;
+        int count = 0;
+        for (; at < size && digit(at) >= 0; ++at, ++count) {
+            if (count < 3)
+                stamp.millis = stamp.millis * 10 + digit(at);
+        }
+        if (count == 0)
+            return std::nullopt;
+        // Milliseconds from the first three digits, a shorter fraction padded with zeros.
+        for (; count < 3; ++count)
+            stamp.millis *= 10;
+    }
+    if (at < size && text[at] == u'Z') {
+        stamp.utc = true;
+        ++at;
+    }
+    if (at != size)
+        return std::nullopt;
+    return stamp;
+}
+
+// Reads every form parseDateTime takes.
+std::optional<QDateTime> parseDateTimeByPattern(const QString& text)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
@@ -93,10 +163,50 @@ std::optional<QDateTime> parseDateTime(const QString& text)
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
+void putTwoDigits(char* at, int value)
+{
+    at[0] = char('0' + value / 10);
+    at[1] = char('0' + value % 10);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDateTime(const QString& text)
+{
+    if (const std::optional<CommonStamp> stamp = readCommonStamp(text)) {
+        const QDate date(stamp->year, stamp->month, stamp->day);
+        const QTime time(stamp->hour, stamp->minute, stamp->second, stamp->millis);
+        if (date.isValid() && time.isValid())
+            return stamp->utc ? QDateTime(date, time, Qt::UTC) : QDateTime(date, time);
+    }
+    return parseDateTimeByPattern(text);
+}
+
+std::optional<QDateTime> parseDateTimeWithoutShortcut(const QString& text)
+{
+    return parseDateTimeByPattern(text);
+}
+
 QString getFormattedDateTime(const std::optional<QString>& value)
 {
     if (!value)
         return QString();
+    // A UTC time is written from its fields as they are; a local one goes through QDateTime,
+    // which decides what a time the clocks skip over becomes.
+    const std::optional<CommonStamp> stamp = readCommonStamp(*value);
+    if (stamp && stamp->utc && stamp->year >= 1000
+        && QDate::isValid(stamp->year, stamp->month, stamp->day)
+        && QTime::isValid(stamp->hour, stamp->minute, stamp->second, stamp->millis)) {
+        char text[] = "dd/MM/yyyy HH:mm:ss";
+        putTwoDigits(text, stamp->day);
+        putTwoDigits(text + 3, stamp->month);
+        putTwoDigits(text + 6, stamp->year / 100);
+        putTwoDigits(text + 8, stamp->year % 100);
+        putTwoDigits(text + 11, stamp->hour);
+        putTwoDigits(text + 14, stamp->minute);
+        putTwoDigits(text + 17, stamp->second);
+        return QString::fromLatin1(text, 19);
+    }
     const std::optional<QDateTime> parsed = parseDateTime(*value);
     return parsed ? getFormattedDateTime(*parsed) : *value;
 }

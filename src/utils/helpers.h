@@ -34,6 +34,9 @@ QString getStandardFormattedDateTime(const QDateTime& value);
 // Parses ISO 8601 date-times the way the back end writes them: a date, optionally followed
 // by a blank or "T" and a time with optional fraction and zone. A zone gives a UTC value.
 std::optional<QDateTime> parseDateTime(const QString& text);
+// The same reading by the general pattern alone, without the shortcut for the back end's own
+// forms; parseDateTime answers exactly as it does.
+std::optional<QDateTime> parseDateTimeWithoutShortcut(const QString& text);
 
 // Lenient conversions from a value's text form; never fail (0 when the text does not parse).
 qint64 convertToInteger(const std::optional<QString>& text);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "core/json/json.h"
 
 namespace {
@@ -124,6 +129,120 @@ TEST(JsonParse, KeepsNumberKindsAndMemberOrder)
     EXPECT_TRUE(j["z"].is_number_integer());
     EXPECT_TRUE(j["a"].is_number_float());
     EXPECT_EQ(json::dump(j), QByteArray(R"({"z":5,"a":5.0,"m":[1,"x",null]})"));
+}
+
+// The program's own writer must give the serializer's text byte for byte: stored records are
+// compared and read back as text.
+TEST(JsonText, WrittenAsTheSerializerWritesIt)
+{
+    const std::vector<Json> values = {
+        Json(),
+        Json::object(),
+        Json::array(),
+        Json {
+            {"t", true}, {"f", false}, {"n", nullptr}, {"e", Json::object()}, {"a", Json::array()}},
+        Json {{"min", INT64_MIN}, {"max", INT64_MAX}, {"u", UINT64_MAX}, {"zero", 0}, {"neg", -7}},
+        Json::array({0.0, -0.0, 1.5, 5.0, 1e300, 1e-7, 0.1, 123456789.125, -2.5e-300, 1e21}),
+        Json::array(
+            {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}),
+        Json("quote \" back \\ slash / nl \n tab \t cr \r bs \b ff \f"),
+        Json(std::string("\x00\x01\x1f\x7f end", 8)),
+        Json {{"k\"ey\n\xe1\x9e\x80", "\xf0\x9f\x98\x80 \xe1\x9e\x80 caf\xc3\xa9"}},
+        Json("bad \xff byte"),
+        Json("cut \xe1\x9e"),
+        Json("\xc3"),
+        Json {{"ok", "fine"}, {"bad\xc0\xaf", Json::array({"x\xed\xa0\x80y"})}},
+        Json {{"deep", {{"a", {{"b", Json::array({Json::array({1, 2}), Json::object(), "x"})}}}}}},
+    };
+    for (const Json& value : values) {
+        const std::string expected
+            = value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(json::dump(value).toStdString(), expected);
+        std::string appended = "prefix";
+        json::dumpTo(appended, value);
+        EXPECT_EQ(appended, "prefix" + expected);
+
+        const std::string pretty
+            = value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+        EXPECT_EQ(json::dumpStart(value, 2, pretty.size()), pretty);
+        for (const size_t bytes : {size_t(0), size_t(5), pretty.size() / 2}) {
+            const std::string start = json::dumpStart(value, 2, bytes);
+            EXPECT_GE(start.size(), std::min(bytes, pretty.size()));
+            EXPECT_EQ(start, pretty.substr(0, start.size())) << "a start of the whole text";
+        }
+    }
+}
+
+// The lenient readers skip writing the text form for common kinds; for every kind they must
+// answer as reading the text form would.
+TEST(JsonReaders, LenientReadersAnswerAsTheTextFormWould)
+{
+    const std::vector<Json> values = {
+        Json(0),
+        Json(-7),
+        Json(INT64_MIN),
+        Json(INT64_MAX),
+        Json(std::uint64_t(INT64_MAX)),
+        Json(std::uint64_t(INT64_MAX) + 1),
+        Json(UINT64_MAX),
+        Json(9007199254740993LL),
+        Json(0.0),
+        Json(-0.0),
+        Json(5.0),
+        Json(2.5),
+        Json(0.1),
+        Json(-123456.789),
+        Json(1e300),
+        Json(1e21),
+        Json(4.9e-324),
+        Json(2.2250738585072014e-308),
+        Json(std::numeric_limits<double>::infinity()),
+        Json(std::numeric_limits<double>::quiet_NaN()),
+        Json(true),
+        Json(false),
+        Json("12"),
+        Json("+12"),
+        Json("-0"),
+        Json("12.50"),
+        Json(" 12"),
+        Json("1e3"),
+        Json("true"),
+        Json("false"),
+        Json("inf"),
+        Json(""),
+        Json::object(),
+        Json::array({1}),
+    };
+    for (const Json& value : values) {
+        SCOPED_TRACE(value.dump());
+        const Json object = {{"k", value}};
+        const std::string text = json::textForm(value);
+        EXPECT_EQ(json::readIntText(object, "k"), json::parseWholeNumber(text));
+        EXPECT_EQ(json::readIntText(object, "k", 9), json::parseWholeNumber(text));
+        const std::optional<double> decimal = json::parseDecimal(text);
+        const std::optional<double> read = json::readNumber(object, "k");
+        ASSERT_EQ(read.has_value(), decimal.has_value());
+        if (decimal) {
+            EXPECT_EQ(*read, *decimal);
+            EXPECT_EQ(std::signbit(*read), std::signbit(*decimal));
+        }
+        const std::optional<bool> flag = text == "true" ? std::optional<bool>(true)
+            : text == "false"                           ? std::optional<bool>(false)
+                                                        : std::nullopt;
+        EXPECT_EQ(json::readBoolText(object, "k"), flag);
+    }
+}
+
+TEST(JsonParse, DroppedMembersAreLeftOutAtAnyDepth)
+{
+    constexpr std::string_view dropped[] = {"image_upload", "avatar_upload"};
+    const Json read = json::parseWithout(
+        R"({"a":1,"image_upload":"x","list":[{"avatar_upload":"y","b":2},[{"image_upload":3}]],)"
+        R"("image_upload":"again","n":{"m":{"avatar_upload":null,"c":"image_upload"}}})",
+        dropped);
+    EXPECT_EQ(read.dump(), R"({"a":1,"list":[{"b":2},[{}]],"n":{"m":{"c":"image_upload"}}})");
+    EXPECT_THROW(json::parseWithout("{", dropped), json::JsonParseError);
 }
 
 TEST(JsonParse, MalformedTextGivesAClearError)

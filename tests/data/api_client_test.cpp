@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include <QLoggingCategory>
 
 #include <QSignalSpy>
 
@@ -537,6 +541,74 @@ TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
     }
     const Json small = {{"data", "short"}, {"token", nullptr}};
     EXPECT_EQ(logged(small), expected(small));
+
+    // The part past the cut is counted, not written: every kind of value must count as the
+    // serializer writes it. Each body is padded so that the odd values lie past the cut.
+    const std::string pad(LoggingInterceptor::maxLoggedBodyChars, 'p');
+    const std::vector<Json> tails = {
+        Json::object(),
+        Json::array(),
+        Json {{"empty", Json::object()}, {"none", Json::array()}, {"null", nullptr}},
+        Json {{"t", true}, {"f", false}, {"neg", -1234567}, {"min", INT64_MIN}},
+        Json {{"big", UINT64_MAX}, {"zero", 0}, {"u", 7u}},
+        Json {{"reals", {0.0, -0.0, 1.5, 5.0, 1e300, 1e-7, 123456789.125, -2.5e-300}}},
+        Json {{"odd", std::numeric_limits<double>::infinity()},
+            {"nan", std::numeric_limits<double>::quiet_NaN()}},
+        Json {{"escapes", "quote \" back \\ nl \n tab \t cr \r bs \b ff \f"}},
+        Json {{"controls", std::string("\x01\x1f\x7f end", 7)}},
+        Json {{"k\"ey\n\xe1\x9e\x80", "\xf0\x9f\x98\x80\xe1\x9e\x80/"}},
+        Json {{"deep", {{"a", {{"b", Json::array({Json::array({1, 2}), Json::object(), "x"})}}}}}},
+        Json::array({nullptr, Json::array({Json::array()}), {{"password", "pw"}}}),
+    };
+    for (const Json& tail : tails) {
+        const Json page = {{"pad", pad}, {"tail", tail}};
+        Json shown = page;
+        if (tail.is_array() && tail.size() == 3)
+            shown["tail"][2]["password"] = LoggingInterceptor::mask;
+        EXPECT_EQ(logged(page), expected(shown)) << tail.dump();
+    }
+}
+
+// Without a print function each stage of an exchange is one message of the "pos.http"
+// category, its lines joined; with the category's info messages off, nothing is written.
+TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "pos.http")
+                messages << message;
+        });
+    LoggingInterceptor logging;
+    ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/products")), {}, {}};
+    request.headers.set("Accept", "application/json");
+    ApiResponse response;
+    response.statusCode = 200;
+    response.statusMessage = QStringLiteral("OK");
+    response.headers.emplace_back("Vary", "Accept, Origin");
+    response.body = Json {{"data", Json::array({{{"id", 1}}})}};
+    test::await(logging.onRequest(request));
+    logging.onResponse(request, response);
+    logging.onError(
+        request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
+    QLoggingCategory::setFilterRules(QStringLiteral("pos.http.info=false"));
+    test::await(logging.onRequest(request));
+    logging.onResponse(request, response);
+    logging.onError(
+        request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(messages.size(), 3) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages[0],
+        QStringLiteral("--> GET http://h/api/products\n[http] [HEADERS]\nAccept:application/json\n"
+                       "[http] --> END GET"));
+    EXPECT_EQ(messages[1],
+        QStringLiteral("<-- 200 OK\n[http] [HEADER]\nVary:[Accept, Origin]\n"
+                       "[http] [HEADERS]<-- END GET\n<-- Response payload\n{\n  \"data\": [\n"
+                       "    {\n      \"id\": 1\n    }\n  ]\n}\n[http] <-- END HTTP"));
+    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("[http] <-- HTTP FAILED: ")));
 }
 
 TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)

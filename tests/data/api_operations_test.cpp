@@ -22,6 +22,7 @@
 #include "data/network/api/supplier_api.h"
 #include "data/network/api/table_api.h"
 #include "data/network/api/user_api.h"
+#include "data/network/api_answer.h"
 #include "data/network/interceptors/auth_interceptor.h"
 #include "data/network/interceptors/logging_interceptor.h"
 #include "support/await.h"
@@ -333,6 +334,26 @@ TEST(ApiCreate, AnAnswerWithoutTheRecordsIdIsAFailedCreate)
     }
     server.stop();
     thread.join();
+}
+
+// A list page gains "server_count" from "meta"."total" as its last member, or in place when the
+// answer already has one; every other member stays where it was.
+TEST(ApiAnswer, ServerCountComesFromTheTotal)
+{
+    const auto counted = [](Json body) {
+        ApiResponse response;
+        response.body = std::move(body);
+        return apiAnswer::withServerCount(std::move(response));
+    };
+    const Json data = Json::array({{{"id", 1}, {"name", "Tea"}}});
+    EXPECT_EQ(counted({{"data", data}, {"meta", {{"total", 12}}}}).dump(),
+        Json({{"data", data}, {"meta", {{"total", 12}}}, {"server_count", 12}}).dump());
+    EXPECT_EQ(counted({{"server_count", 1}, {"data", data}, {"meta", {{"total", 3}}}}).dump(),
+        Json({{"server_count", 3}, {"data", data}, {"meta", {{"total", 3}}}}).dump());
+    EXPECT_EQ(counted({{"meta", Json::object()}}).dump(),
+        Json({{"meta", Json::object()}, {"server_count", nullptr}}).dump());
+    EXPECT_THROW(counted({{"data", data}}), json::JsonReadError);
+    EXPECT_THROW(counted(Json("text")), json::JsonReadError);
 }
 
 TEST_F(ApiOperationsTest, AnswerOfTheWrongShapeIsATypeError)

@@ -71,6 +71,66 @@ TEST(Helpers, FormattedDateTimeForms)
     EXPECT_EQ(helpers::getStandardFormattedDateTime(at), QStringLiteral("2024-01-02 03:04:05"));
 }
 
+// The back end's own forms are read by a shortcut; for these and every near miss it must answer
+// exactly as the general pattern does, both the parsed value and the formatted text.
+TEST(Helpers, DateShortcutAnswersAsTheGeneralReading)
+{
+    const char* const inputs[] = {
+        "2024-05-01T10:00:00.000000Z",
+        "2024-05-01 10:00:00",
+        "2024-05-01T10:00:00",
+        "2024-05-01 10:00:00Z",
+        "2024-05-01T10:00:00Z",
+        "2024-05-01T10:00:00.5Z",
+        "2024-05-01T10:00:00.12Z",
+        "2024-05-01T10:00:00.9999999Z",
+        "2024-05-01T10:00:00.123",
+        "2024-05-01T10:00:00.Z",
+        "2024-05-01T10:00:00,5Z",
+        "2024-05-01T10:00:00z",
+        "2024-05-01T10:00:00+07:00",
+        "2024-05-01T10:00Z",
+        " 2024-05-01T10:00:00Z",
+        "2024-05-01T10:00:00Z ",
+        "2024-05-01t10:00:00Z",
+        "2024-02-29T23:59:59.000000Z",
+        "2023-02-29T10:00:00.000000Z",
+        "2024-04-31 10:00:00",
+        "2024-00-10 10:00:00",
+        "2024-05-00T10:00:00Z",
+        "2024-05-01T24:00:00Z",
+        "2024-05-01T23:60:00Z",
+        "2024-05-01T23:59:60Z",
+        "0999-05-01T10:00:00Z",
+        "0000-05-01T10:00:00Z",
+        "9999-12-31T23:59:59.999Z",
+        "+2024-05-01T10:00:00Z",
+        "2024-5-01T10:00:00Z",
+        "2024-05-01T10:00:00ZZ",
+        "2024-05-01T1a:00:00Z",
+        "2024-03-31 02:30:00",
+        "2024-05-01",
+        "",
+    };
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        const QString text = QString::fromUtf8(input);
+        const std::optional<QDateTime> general = helpers::parseDateTimeWithoutShortcut(text);
+        const std::optional<QDateTime> quick = helpers::parseDateTime(text);
+        ASSERT_EQ(quick.has_value(), general.has_value());
+        if (general) {
+            EXPECT_EQ(*quick, *general);
+            EXPECT_EQ(quick->timeSpec(), general->timeSpec());
+        }
+        const QString formatted = general ? helpers::getFormattedDateTime(*general) : text;
+        EXPECT_EQ(helpers::getFormattedDateTime(text), formatted);
+    }
+    // Digits of other scripts are never taken by the shortcut.
+    const QString arabic = QStringLiteral("\u0662\u0660\u0662\u0664-05-01T10:00:00Z");
+    EXPECT_EQ(helpers::parseDateTime(arabic).has_value(),
+        helpers::parseDateTimeWithoutShortcut(arabic).has_value());
+}
+
 TEST(Helpers, LenientConversions)
 {
     EXPECT_EQ(helpers::convertToInteger(QStringLiteral("12")), 12);

@@ -7,14 +7,18 @@
 // A shot is name=route, optionally followed by ":row" (opens the list's first row), ":add"
 // (presses the round add button) or ":click.<objectName>" (clicks the named widget; repeat the
 // suffix to click several in turn) or ":tap.<objectName>" (the first item of the named view),
-// e.g. ":tap.productGrid:click.payOrder". Dialogs open over
+// e.g. ":tap.productGrid:click.payOrder", or ":trigger.<objectName>" (chooses the named menu
+// entry of the screen). Dialogs open over
 // the window are drawn where they stand, as on a display without a window manager.
-// Pictures are <out>/<name>_<lang>_<light|dark>_<width>.png.
+// Pictures are <out>/<name>_<lang>_<light|dark>_<width>.png. With --print-option 1 the demo
+// stores ask for the print option, so a receipt opens the invoice preview
+// (e.g. invoice=/order_list:row:trigger.showReceiptAction).
 
 #include <cstdio>
 #include <functional>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,6 +159,13 @@ void act(QWidget* screen, const QString& action)
             QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         else
             std::fprintf(stderr, "screen_tour: no widget named %s\n", qPrintable(name));
+    } else if (action.startsWith(QStringLiteral("trigger."))) {
+        // A menu entry of the screen, as choosing it from its menu would.
+        if (auto* entry = screen->findChild<QAction*>(action.mid(8)))
+            entry->trigger();
+        else
+            std::fprintf(
+                stderr, "screen_tour: no menu entry named %s\n", qPrintable(action.mid(8)));
     } else if (action == QStringLiteral("add")) {
         for (auto* button : screen->findChildren<QToolButton*>())
             if (button->property("variant") == QStringLiteral("fab") && button->isVisible()) {
@@ -218,6 +229,7 @@ int main(int argc, char** argv)
     bool dark = false;
     QString storeName = QStringLiteral("Demo Restaurant");
     QString out = QStringLiteral("/tmp/screen_tour");
+    bool printOption = false;
     QStringList shots;
     const QStringList args = application.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -228,6 +240,8 @@ int main(int argc, char** argv)
             dark = args.at(++i) == QStringLiteral("1");
         else if (arg == QStringLiteral("--store") && i + 1 < args.size())
             storeName = args.at(++i);
+        else if (arg == QStringLiteral("--print-option") && i + 1 < args.size())
+            printOption = args.at(++i) == QStringLiteral("1");
         else if (arg == QStringLiteral("--out") && i + 1 < args.size())
             out = args.at(++i);
         else
@@ -237,6 +251,9 @@ int main(int argc, char** argv)
 
     test::FakeBackend backend;
     const test::DemoAccount account = test::seedDemo(backend, DEMO_PICTURES_DIR);
+    // The demo's stores are the first few; an id without a store changes nothing.
+    for (qint64 store = 1; printOption && store <= 16; ++store)
+        backend.setStoreField(store, "show_print_option", true);
     QTemporaryDir folder;
     const QString preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
     {

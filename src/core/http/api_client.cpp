@@ -137,19 +137,8 @@ namespace {
 
 // "image_upload" and "avatar_upload" name picture files on this terminal; only the program
 // itself writes them. A back-end answer carrying them (at any depth) would point the program at
-// files it never chose, so they are dropped before any record is read from the answer.
-void dropLocalOnlyMembers(Json& value)
-{
-    if (value.is_object()) {
-        value.erase("image_upload");
-        value.erase("avatar_upload");
-        for (auto& [key, member] : value.items())
-            dropLocalOnlyMembers(member);
-    } else if (value.is_array()) {
-        for (Json& element : value)
-            dropLocalOnlyMembers(element);
-    }
-}
+// files it never chose, so they are left out as the answer is read, before any record is.
+constexpr std::string_view localOnlyMembers[] = {"image_upload", "avatar_upload"};
 
 } // namespace
 
@@ -159,9 +148,8 @@ Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentT
         return Json();
     if (isJsonContentType(contentType)) {
         try {
-            Json body = json::parse(bytes);
-            dropLocalOnlyMembers(body);
-            return body;
+            return json::parseWithout(
+                std::string_view(bytes.constData(), size_t(bytes.size())), localOnlyMembers);
         } catch (const json::JsonParseError&) {
             // Kept as text: the reader that expects an object reports the shape, and a failed
             // status still shows what the server said.

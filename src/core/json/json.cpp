@@ -1,9 +1,11 @@
 #include "core/json/json.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <simdjson.h>
@@ -39,7 +41,8 @@ std::string typeOf(const Json& value)
     }
 }
 
-Json build(simdjson::dom::element element)
+// `dropped`: member names left out at any depth.
+Json build(simdjson::dom::element element, std::span<const std::string_view> dropped)
 {
     using Type = simdjson::dom::element_type;
     switch (element.type()) {
@@ -51,12 +54,14 @@ Json build(simdjson::dom::element element)
         auto& members = object.get_ref<Json::object_t&>();
         members.reserve(source.size());
         for (auto field : source) {
+            if (std::find(dropped.begin(), dropped.end(), field.key) != dropped.end())
+                continue;
             const auto same = [&](const auto& member) { return member.first == field.key; };
             const auto it = std::find_if(members.begin(), members.end(), same);
             if (it == members.end())
-                members.emplace_back(std::string(field.key), build(field.value));
+                members.emplace_back(std::string(field.key), build(field.value, dropped));
             else
-                it->second = build(field.value); // a repeated name: the last one wins
+                it->second = build(field.value, dropped); // a repeated name: the last one wins
         }
         return object;
     }
@@ -66,7 +71,7 @@ Json build(simdjson::dom::element element)
         auto& items = array.get_ref<Json::array_t&>();
         items.reserve(source.size());
         for (auto item : source)
-            items.push_back(build(item));
+            items.push_back(build(item, dropped));
         return array;
     }
     case Type::INT64:
@@ -92,6 +97,54 @@ simdjson::dom::parser& sharedParser()
     return parser;
 }
 
+// The lenient readers answer from the value's text form; for the kinds a back end sends most
+// (whole numbers, normal reals, texts) these give the same answer without writing that text:
+// a real's text is its shortest form that reads back to the same value, an integer's the
+// digits that read back to it.
+std::optional<qint64> wholeNumberOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(INT64_MAX))
+            return std::nullopt;
+        return qint64(number);
+    }
+    case Json::value_t::number_float:
+    case Json::value_t::boolean:
+        // "5.0", "1e+300", "null" (not finite), "true": never a whole number.
+        return std::nullopt;
+    case Json::value_t::string:
+        return parseWholeNumber(value.get_ref<const std::string&>());
+    default:
+        return parseWholeNumber(textForm(value));
+    }
+}
+
+std::optional<double> decimalOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return double(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return double(value.get<std::uint64_t>());
+    case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (number == 0.0 || std::isnormal(number))
+            return number;
+        return parseDecimal(textForm(value));
+    }
+    case Json::value_t::boolean:
+        return std::nullopt;
+    case Json::value_t::string:
+        return parseDecimal(value.get_ref<const std::string&>());
+    default:
+        return parseDecimal(textForm(value));
+    }
+}
+
 } // namespace
 
 JsonReadError::JsonReadError(const std::string& key, const std::string& expected)
@@ -100,11 +153,16 @@ JsonReadError::JsonReadError(const std::string& key, const std::string& expected
 
 Json parse(std::string_view text)
 {
+    return parseWithout(text, {});
+}
+
+Json parseWithout(std::string_view text, std::span<const std::string_view> dropped)
+{
     simdjson::dom::element root;
     auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
     if (error)
         throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
-    return build(root);
+    return build(root, dropped);
 }
 
 Json parse(const QByteArray& text)
@@ -112,17 +170,197 @@ Json parse(const QByteArray& text)
     return parse(std::string_view(text.constData(), size_t(text.size())));
 }
 
+namespace {
+
+// JSON text exactly as nlohmann's serializer writes it (texts unescaped beyond what JSON
+// needs, reals in their shortest form), compact or indented, written straight into `out`: the
+// local database writes every record it stores through here. A text that is not valid UTF-8,
+// or a binary value, is left to the serializer, which replaces what it cannot write; write()
+// then answers false. Once `out` is longer than `enough`, writing stops where it is.
+class TextWriter {
+public:
+    explicit TextWriter(std::string& out, size_t indentStep = 0, size_t enough = std::string::npos)
+        : m_out(out), m_step(indentStep), m_enough(enough)
+    { }
+
+    bool write(const Json& value, size_t indent = 0)
+    {
+        if (m_out.size() > m_enough)
+            return true;
+        switch (value.type()) {
+        case Json::value_t::object: {
+            const auto& members = value.get_ref<const Json::object_t&>();
+            if (members.empty()) {
+                m_out += "{}";
+                return true;
+            }
+            m_out += '{';
+            const size_t inner = indent + m_step;
+            bool first = true;
+            for (const auto& [key, member] : members) {
+                m_out += first ? "" : ",";
+                first = false;
+                newLine(inner);
+                if (!writeText(key))
+                    return false;
+                m_out += m_step ? ": " : ":";
+                if (!write(member, inner))
+                    return false;
+                if (m_out.size() > m_enough)
+                    return true;
+            }
+            newLine(indent);
+            m_out += '}';
+            return true;
+        }
+        case Json::value_t::array: {
+            const auto& items = value.get_ref<const Json::array_t&>();
+            if (items.empty()) {
+                m_out += "[]";
+                return true;
+            }
+            m_out += '[';
+            const size_t inner = indent + m_step;
+            bool first = true;
+            for (const Json& item : items) {
+                m_out += first ? "" : ",";
+                first = false;
+                newLine(inner);
+                if (!write(item, inner))
+                    return false;
+                if (m_out.size() > m_enough)
+                    return true;
+            }
+            newLine(indent);
+            m_out += ']';
+            return true;
+        }
+        case Json::value_t::string:
+            return writeText(value.get_ref<const std::string&>());
+        case Json::value_t::boolean:
+            m_out += value.get<bool>() ? "true" : "false";
+            return true;
+        case Json::value_t::number_integer:
+            writeNumber(value.get<std::int64_t>());
+            return true;
+        case Json::value_t::number_unsigned:
+            writeNumber(value.get<std::uint64_t>());
+            return true;
+        case Json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) {
+                m_out += "null";
+                return true;
+            }
+            std::array<char, 64> text {};
+            const char* end
+                = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number);
+            m_out.append(text.data(), size_t(end - text.data()));
+            return true;
+        }
+        case Json::value_t::null:
+            m_out += "null";
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void newLine(size_t indent)
+    {
+        if (m_step == 0)
+            return;
+        m_out += '\n';
+        m_out.append(indent, ' ');
+    }
+
+    template <class Number> void writeNumber(Number number)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_out.append(digits, size_t(end - digits));
+    }
+
+    bool writeText(const std::string& text)
+    {
+        m_out += '"';
+        const char* run = text.data();
+        const char* const end = run + text.size();
+        bool ascii = true;
+        for (const char* at = run; at != end; ++at) {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+                ascii = ascii && byte < 0x80;
+                continue;
+            }
+            m_out.append(run, size_t(at - run));
+            run = at + 1;
+            switch (byte) {
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+                m_out.append(escaped, sizeof escaped);
+            }
+            }
+        }
+        m_out.append(run, size_t(end - run));
+        m_out += '"';
+        return ascii || simdjson::validate_utf8(text.data(), text.size());
+    }
+
+    std::string& m_out;
+    size_t m_step;
+    size_t m_enough;
+};
+
+} // namespace
+
 QByteArray dump(const Json& value)
 {
-    return QByteArray::fromStdString(
-        value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+    std::string text;
+    dumpTo(text, value);
+    return QByteArray::fromStdString(text);
 }
 
 void dumpTo(std::string& out, const Json& value)
 {
+    const size_t start = out.size();
+    if (TextWriter(out).write(value))
+        return;
+    out.resize(start);
     using namespace nlohmann::detail;
     serializer<Json> writer(output_adapter<char>(out), ' ', error_handler_t::replace);
     writer.dump(value, false, false, 0);
+}
+
+std::string dumpStart(const Json& value, int indent, size_t bytes)
+{
+    std::string text;
+    if (TextWriter(text, size_t(indent), bytes).write(value))
+        return text;
+    return value.dump(indent, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
 std::string textForm(const Json& value)
@@ -237,7 +475,7 @@ std::optional<qint64> readIntText(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    return parseWholeNumber(textForm(*value));
+    return wholeNumberOf(*value);
 }
 
 std::optional<qint64> readIntText(const Json& object, const char* key, qint64 missingValue)
@@ -245,7 +483,7 @@ std::optional<qint64> readIntText(const Json& object, const char* key, qint64 mi
     const Json* value = member(object, key);
     if (!value)
         return missingValue;
-    return parseWholeNumber(textForm(*value));
+    return wholeNumberOf(*value);
 }
 
 std::optional<double> readNumber(const Json& object, const char* key)
@@ -253,7 +491,7 @@ std::optional<double> readNumber(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    return parseDecimal(textForm(*value));
+    return decimalOf(*value);
 }
 
 std::optional<double> readNumber(const Json& object, const char* key, double missingValue)
@@ -261,7 +499,7 @@ std::optional<double> readNumber(const Json& object, const char* key, double mis
     const Json* value = member(object, key);
     if (!value)
         return missingValue;
-    return parseDecimal(textForm(*value));
+    return decimalOf(*value);
 }
 
 double readNumberOr(const Json& object, const char* key, double fallback)
@@ -304,7 +542,11 @@ std::optional<bool> readBoolText(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    const std::string text = textForm(*value);
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (!value->is_string())
+        return std::nullopt; // no other kind's text form is "true" or "false"
+    const std::string& text = value->get_ref<const std::string&>();
     if (text == "true")
         return true;
     if (text == "false")
@@ -324,6 +566,13 @@ QString readTextForm(const Json& object, const char* key)
 {
     const Json* value = member(object, key);
     return toQString(value ? textForm(*value) : std::string("null"));
+}
+
+Json objectWithRoom(size_t members)
+{
+    Json object(Json::value_t::object);
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
 }
 
 Json write(const std::optional<qint64>& value)

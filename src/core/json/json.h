@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,11 +54,17 @@ public:
 // Parses JSON text (simdjson underneath, built into ordered_json). Throws JsonParseError.
 Json parse(std::string_view text);
 Json parse(const QByteArray& text);
+// As parse, leaving out every member with one of the `dropped` names, at any depth.
+Json parseWithout(std::string_view text, std::span<const std::string_view> dropped);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);
 // The same text, appended to `out`: no text of its own to copy.
 void dumpTo(std::string& out, const Json& value);
+
+// The start of the value's JSON text with `indent` spaces of indentation, as dump(indent)
+// writes it: a part at least `bytes` long, or the whole text when it is shorter.
+std::string dumpStart(const Json& value, int indent, size_t bytes);
 
 // The value's text form used by the lenient readers: integers as digits, reals in the shortest
 // form that reads back with at least one fraction digit ("5.0"), texts as themselves, booleans
@@ -163,6 +170,11 @@ std::optional<std::vector<std::shared_ptr<R>>> readSharedListIfArray(
         return std::nullopt;
     return readSharedList<R>(object, key);
 }
+
+// An empty object with room for `members` members. An object that outgrows its room copies
+// every member it holds (their names are const, so they cannot be moved), so records with many
+// members make their room up front.
+Json objectWithRoom(size_t members);
 
 // Writers: absent scalars become null; numbers stay reals ("5.0"), integers stay integers.
 Json write(const std::optional<qint64>& value);

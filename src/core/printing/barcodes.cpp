@@ -1,10 +1,21 @@
 #include "core/printing/barcodes.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
+#include "core/modules/optional_module.h"
 
 namespace barcodes {
+
+namespace {
+
+const Encoder* encoder()
+{
+    static const Encoder* const loaded = [] {
+        auto* entry = optional_module::function<EncoderEntry>("barcodes", "pos_barcodes_encoder");
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
+}
+
+} // namespace
 
 bool fitsCode128(const QString& text)
 {
@@ -20,38 +31,14 @@ std::optional<std::vector<bool>> code128(const QString& text)
 {
     if (!fitsCode128(text))
         return std::nullopt;
-    try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::Code128);
-        writer.setMargin(0);
-        // Width 0 and height 1: one matrix column per module, one row.
-        const ZXing::BitMatrix matrix = writer.encode(text.toStdString(), 0, 1);
-        std::vector<bool> modules(size_t(matrix.width()));
-        for (int x = 0; x < matrix.width(); ++x)
-            modules[size_t(x)] = matrix.get(x, 0);
-        return modules;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const Encoder* encoding = encoder();
+    return encoding ? encoding->code128(text) : std::nullopt;
 }
 
 QImage qrCode(const QString& text)
 {
-    ZXing::BitMatrix matrix;
-    try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        writer.setEccLevel(8).setMargin(0).setEncoding(ZXing::CharacterSet::UTF8);
-        // Width and height 0: one module per pixel.
-        matrix = writer.encode(text.toStdString(), 0, 0);
-    } catch (const std::exception&) {
-        return {};
-    }
-    QImage image(matrix.width(), matrix.height(), QImage::Format_Mono);
-    image.setColor(0, qRgb(255, 255, 255));
-    image.setColor(1, qRgb(0, 0, 0));
-    for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x)
-            image.setPixel(x, y, matrix.get(x, y) ? 1 : 0);
-    return image;
+    const Encoder* encoding = encoder();
+    return encoding ? encoding->qrCode(text) : QImage();
 }
 
 } // namespace barcodes

@@ -20,13 +20,17 @@ namespace {
 // A sign-in is only as good as its token. Where protected storage kept none (no secret service,
 // the token lived in memory for the last run only) the stored signed-in flag is dropped, so the
 // program starts at sign-in instead of on screens whose every request would be refused. Reading
-// the token here also means later reads are answered from memory.
+// the token here also means later reads are answered from memory. Signed out, protected storage
+// is left alone until a sign-in needs it, unless a token of an older version still waits in the
+// plain preferences: reading moves it to protected storage.
 QCoro::Task<void> forgetSignInWithoutToken(SharedPreferenceHelper& preferences)
 {
     try {
+        const bool loggedIn = co_await preferences.isLoggedIn();
+        if (!loggedIn && !preferences.hasPlainAuthToken())
+            co_return;
         const std::optional<QString> token = co_await preferences.authToken();
         const bool hasToken = token && !token->isEmpty();
-        const bool loggedIn = co_await preferences.isLoggedIn();
         if (loggedIn && !hasToken)
             co_await preferences.saveIsLoggedIn(false);
     } catch (...) {

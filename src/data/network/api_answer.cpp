@@ -1,5 +1,7 @@
 #include "data/network/api_answer.h"
 
+#include <algorithm>
+
 #include "utils/local_pictures.h"
 
 namespace apiAnswer {
@@ -36,8 +38,23 @@ Json withServerCount(ApiResponse&& response)
         throw json::JsonReadError("meta", "object");
     json::requireObject(*meta, "meta");
     const Json* total = json::member(*meta, "total");
-    body["server_count"] = total ? *total : Json();
-    return body;
+    Json count = total ? *total : Json();
+    auto& members = body.get_ref<Json::object_t&>();
+    const auto same = [](const auto& member) { return member.first == "server_count"; };
+    if (const auto it = std::find_if(members.begin(), members.end(), same); it != members.end()) {
+        it->second = std::move(count);
+        return body;
+    }
+    // Appending to the parsed object would grow it by copying every member (its names are
+    // const, so the vector cannot move them), the whole page with them; members move over
+    // into an object with room for one more instead.
+    Json counted(Json::value_t::object);
+    auto& grown = counted.get_ref<Json::object_t&>();
+    grown.reserve(members.size() + 1);
+    for (auto& [key, value] : members)
+        grown.emplace_back(key, std::move(value));
+    grown.emplace_back("server_count", std::move(count));
+    return counted;
 }
 
 } // namespace apiAnswer

@@ -61,6 +61,11 @@ QCoro::Task<std::optional<QString>> SharedPreferenceHelper::authToken()
     co_return std::optional<QString>(m_token);
 }
 
+bool SharedPreferenceHelper::hasPlainAuthToken() const
+{
+    return m_preferences.contains(key(authTokenKey));
+}
+
 QCoro::Task<bool> SharedPreferenceHelper::saveAuthToken(const QString& token)
 {
     m_token = token;

@@ -39,6 +39,9 @@ public:
     // Read from protected storage once, then answered from memory. A token left in the plain
     // preference file by an older version is moved to protected storage on first read.
     QCoro::Task<std::optional<QString>> authToken();
+    // A token kept in the plain preferences by an older version, which authToken() moves to
+    // protected storage.
+    bool hasPlainAuthToken() const;
     QCoro::Task<bool> saveAuthToken(const QString& token);
 
     // An account with every member absent when none is stored.

@@ -28,7 +28,7 @@ Customer Customer::fromJson(const Json& j)
 
 Json Customer::toJson() const
 {
-    Json j = Json::object();
+    Json j = json::objectWithRoom(17);
     j["id"] = json::write(id);
     j["name"] = json::write(name);
     j["email"] = json::write(email);

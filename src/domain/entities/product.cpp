@@ -62,7 +62,7 @@ Variant Variant::fromJson(const Json& j)
 
 Json Variant::toJson() const
 {
-    Json j = Json::object();
+    Json j = json::objectWithRoom(11);
     j["id"] = json::write(id);
     j["uuid"] = json::write(uuid);
     j["name"] = json::write(name);
@@ -112,7 +112,7 @@ Product Product::fromJson(const Json& j)
 
 Json Product::toJson() const
 {
-    Json j = Json::object();
+    Json j = json::objectWithRoom(27);
     j["id"] = json::write(id);
     j["name"] = json::write(name);
     j["description"] = json::write(description);

@@ -1,12 +1,6 @@
 #include "platform/printing/bluetooth_printer_connector.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothLocalDevice>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
-#include <QDebug>
-
-#include <QCoro/QCoroSignal>
+#include "core/modules/optional_module.h"
 
 void BluetoothPrinterConnector::setStatus(PrinterStatus status)
 {
@@ -26,82 +20,44 @@ QtBluetoothPrinterConnector::QtBluetoothPrinterConnector(Timeouts timeouts, QObj
 
 QtBluetoothPrinterConnector::~QtBluetoothPrinterConnector() = default;
 
-QCoro::Task<bool> QtBluetoothPrinterConnector::link(QString address)
+BluetoothPrinterConnector* QtBluetoothPrinterConnector::link()
 {
-    if (m_socket && m_address == address
-        && m_socket->state() == QBluetoothSocket::SocketState::ConnectedState)
-        co_return true;
-    unlink();
-    const QBluetoothAddress target(address);
-    // Without a radio there is nothing to link: the status stays none.
-    if (target.isNull() || QBluetoothLocalDevice::allDevices().isEmpty())
-        co_return false;
-
-    m_socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
-    m_address = address;
-    QBluetoothSocket* socket = m_socket.get();
-    connect(socket, &QBluetoothSocket::disconnected, this, [this, socket] {
-        if (m_socket.get() == socket)
-            setStatus(PrinterStatus::none);
-    });
-    setStatus(PrinterStatus::connecting);
-    socket->connectToService(target, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-    if (socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
-        const auto linked
-            = co_await qCoro(socket, &QBluetoothSocket::connected, m_timeouts.connect);
-        if (!linked || socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
-            qDebug().noquote() << "bluetooth printer" << address << "did not connect";
-            unlink();
-            co_return false;
+    if (!m_tried) {
+        m_tried = true;
+        if (auto* entry = optional_module::function<BluetoothConnectorEntry>(
+                "bluetooth", "pos_bluetooth_connector")) {
+            m_link.reset(entry(m_timeouts));
+            connect(m_link.get(), &BluetoothPrinterConnector::statusChanged, this,
+                &QtBluetoothPrinterConnector::setStatus);
         }
     }
-    setStatus(PrinterStatus::connected);
-    co_return true;
-}
-
-void QtBluetoothPrinterConnector::unlink()
-{
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket.reset();
-    }
-    m_address.clear();
-    setStatus(PrinterStatus::none);
+    return m_link.get();
 }
 
 QCoro::Task<bool> QtBluetoothPrinterConnector::connectPrinter(QString address)
 {
-    const AsyncGate::Pass pass = co_await m_gate.enter();
-    co_return co_await link(address);
+    BluetoothPrinterConnector* connector = link();
+    if (!connector)
+        co_return false;
+    QCoro::Task<bool> linking = connector->connectPrinter(std::move(address));
+    const bool linked = co_await std::move(linking);
+    co_return linked;
 }
 
 void QtBluetoothPrinterConnector::disconnectPrinter()
 {
-    if (!m_gate.busy())
-        unlink();
+    if (m_link)
+        m_link->disconnectPrinter();
 }
 
 QCoro::Task<PrintJobResult> QtBluetoothPrinterConnector::print(QString address, QByteArray bytes)
 {
     if (address.trimmed().isEmpty())
         co_return PrintJobResult::invalidTarget;
-    const AsyncGate::Pass pass = co_await m_gate.enter();
-    co_await link(address);
-    if (status() != PrinterStatus::connected || !m_socket)
+    BluetoothPrinterConnector* connector = link();
+    if (!connector)
         co_return PrintJobResult::notConnected;
-    QBluetoothSocket* socket = m_socket.get();
-    if (socket->write(bytes) != bytes.size()) {
-        unlink();
-        co_return PrintJobResult::writeFailed;
-    }
-    while (socket->bytesToWrite() > 0) {
-        const auto written
-            = co_await qCoro(socket, &QBluetoothSocket::bytesWritten, m_timeouts.stall);
-        if (!written || m_socket.get() != socket) {
-            unlink();
-            co_return PrintJobResult::timedOut;
-        }
-    }
-    co_return PrintJobResult::sent;
+    QCoro::Task<PrintJobResult> job = connector->print(std::move(address), std::move(bytes));
+    const PrintJobResult result = co_await std::move(job);
+    co_return result;
 }

@@ -9,10 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async_gate.h"
 #include "platform/printing/printer_status.h"
-
-class QBluetoothSocket;
 
 // Bluetooth printers over a serial-port (RFCOMM) link. The link stays up between jobs; its
 // status is reported as it changes.
@@ -40,6 +37,9 @@ private:
     PrinterStatus m_status = PrinterStatus::none;
 };
 
+// Bluetooth printing through Qt Bluetooth, which the "bluetooth" module brings: the module
+// is loaded on the first connection or job. Without the module nothing links, as without a
+// radio: the status stays none, jobs are dropped, and the log says why.
 class QtBluetoothPrinterConnector final : public BluetoothPrinterConnector {
     Q_OBJECT
 public:
@@ -57,11 +57,14 @@ public:
     QCoro::Task<PrintJobResult> print(QString address, QByteArray bytes) override;
 
 private:
-    QCoro::Task<bool> link(QString address);
-    void unlink();
+    // The module's connector, loaded on first use; null without the module.
+    BluetoothPrinterConnector* link();
 
     Timeouts m_timeouts;
-    std::unique_ptr<QBluetoothSocket> m_socket;
-    QString m_address;
-    AsyncGate m_gate;
+    std::unique_ptr<BluetoothPrinterConnector> m_link;
+    bool m_tried = false;
 };
+
+// The module's entry "pos_bluetooth_connector": a new connector over Qt Bluetooth sockets.
+using BluetoothConnectorEntry
+    = BluetoothPrinterConnector*(QtBluetoothPrinterConnector::Timeouts timeouts);

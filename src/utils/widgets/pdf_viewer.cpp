@@ -1,9 +1,7 @@
 #include "utils/widgets/pdf_viewer.h"
 
-#include <cmath>
 #include <stdexcept>
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -11,13 +9,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -29,6 +21,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/modules/optional_module.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/svg_icons.h"
@@ -68,15 +61,13 @@ QToolButton* viewerActionButton(const char* name, const char* icon, QWidget* par
     return button;
 }
 
-// The paper a printer was set up with, as a page format.
-PdfPageFormat formatOf(const QPrinter& printer)
+PdfModule* loadPdfModule()
 {
-    const QPageLayout layout = printer.pageLayout();
-    const QRectF full = layout.fullRectPoints();
-    const QMarginsF margins = layout.marginsPoints();
-    const double margin
-        = std::max({margins.left(), margins.top(), margins.right(), margins.bottom(), 0.0});
-    return {QStringLiteral("printer"), full.width(), full.height(), margin};
+    static PdfModule* const module = [] {
+        auto* entry = optional_module::function<PdfModuleEntry>("pdf", "pos_pdf_module");
+        return entry ? entry() : nullptr;
+    }();
+    return module;
 }
 
 } // namespace
@@ -84,12 +75,11 @@ PdfPageFormat formatOf(const QPrinter& printer)
 PdfViewer::PdfViewer(Build build, QString fileName, QWidget* parent)
     : Screen(parent), m_build(std::move(build)), m_fileName(std::move(fileName)),
       m_format(PdfPageFormat::letter()), m_langChooser(new QComboBox(this)),
-      m_stack(new QStackedWidget(this)), m_busy(new BusyIndicator(this)),
-      m_view(new QPdfView(this)), m_error(new QLabel(this)),
+      m_stack(new QStackedWidget(this)), m_busy(new BusyIndicator(this)), m_error(new QLabel(this)),
       m_print(viewerActionButton("pdfPrint", "printer", this)),
       m_share(viewerActionButton("pdfShare", "share", this)), m_formatChooser(new QComboBox(this)),
       m_landscape(new QCheckBox(this)), m_save(viewerActionButton("pdfSave", "save", this)),
-      m_document(new QPdfDocument(this)), m_buffer(new QBuffer(this))
+      m_module(loadPdfModule()), m_pages(nullptr)
 {
     setObjectName(QStringLiteral("pdfViewer"));
     showBackButton();
@@ -104,18 +94,19 @@ PdfViewer::PdfViewer(Build build, QString fileName, QWidget* parent)
     auto* busyLayout = new QVBoxLayout(busyPage);
     m_busy->setFixedSize(40, 40);
     busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
-    m_view->setObjectName(QStringLiteral("pdfPages"));
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setMaximumWidth(previewWidth);
     auto* pagesPage = new QWidget(m_stack);
     auto* pagesLayout = new QHBoxLayout(pagesPage);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
-    // The pages take up to their maximum width; the rest is shared out on both sides.
-    pagesLayout->addStretch(1);
-    pagesLayout->addWidget(m_view, 10);
-    pagesLayout->addStretch(1);
+    if (m_module) {
+        m_pages = m_module->makePages(pagesPage);
+        QWidget* view = m_pages->view();
+        view->setObjectName(QStringLiteral("pdfPages"));
+        view->setMaximumWidth(previewWidth);
+        // The pages take up to their maximum width; the rest is shared out on both sides.
+        pagesLayout->addStretch(1);
+        pagesLayout->addWidget(view, 10);
+        pagesLayout->addStretch(1);
+    }
     m_error->setObjectName(QStringLiteral("pdfError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
@@ -139,11 +130,11 @@ PdfViewer::PdfViewer(Build build, QString fileName, QWidget* parent)
     detach(refresh());
 }
 
-PdfViewer::~PdfViewer()
+PdfViewer::~PdfViewer() = default;
+
+QPdfDocument* PdfViewer::document() const
 {
-    // The view draws from the document, which reads from the buffer: close them in order.
-    m_view->setDocument(nullptr);
-    m_document->close();
+    return m_pages ? m_pages->document() : nullptr;
 }
 
 void PdfViewer::buildActionBar()
@@ -154,7 +145,7 @@ void PdfViewer::buildActionBar()
     layout->setContentsMargins(12, 6, 12, 6);
     layout->addStretch(1);
     // Printing needs a printer the system knows; sharing what the desktop layer offers.
-    m_print->setVisible(!QPrinterInfo::availablePrinterNames().isEmpty());
+    m_print->setVisible(m_module && m_module->canPrint());
     m_share->setVisible(DocumentServices::current().canShare());
     layout->addWidget(m_print);
     layout->addWidget(m_share);
@@ -247,18 +238,14 @@ QCoro::Task<void> PdfViewer::refresh()
         showError(failure.isEmpty() ? translate("pdf_not_readable") : failure);
         co_return;
     }
-    m_view->setDocument(nullptr);
-    m_document->close();
-    m_buffer->close();
-    m_bytes = bytes;
-    m_buffer->setData(m_bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
-    if (m_document->status() == QPdfDocument::Status::Error) {
+    if (!m_pages) {
+        showError(translate("feature_not_installed"));
+        co_return;
+    }
+    if (!m_pages->show(bytes)) {
         showError(translate("pdf_not_readable"));
         co_return;
     }
-    m_view->setDocument(m_document);
     m_stack->setCurrentIndex(1);
     emit previewChanged();
 }
@@ -330,17 +317,13 @@ QCoro::Task<void> PdfViewer::share()
 QCoro::Task<void> PdfViewer::print()
 {
     QPointer<PdfViewer> self(this);
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QStringLiteral("Document"));
-    printer->setFullPage(true);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), window());
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        delete dialog.data();
-    if (!self || answer != QDialog::Accepted)
+    if (!m_module)
         co_return;
-    const PdfPageFormat paper = formatOf(*printer);
+    QCoro::Task<std::unique_ptr<PdfPrintJob>> choosing = m_module->choosePrinter(window());
+    std::unique_ptr<PdfPrintJob> job = co_await std::move(choosing);
+    if (!self || !job)
+        co_return;
+    const PdfPageFormat paper = job->paper();
     const QString lang = m_lang;
     QByteArray bytes;
     try {
@@ -350,23 +333,7 @@ QCoro::Task<void> PdfViewer::print()
         qWarning().noquote() << "document not printed:" << error.what();
         co_return;
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QPainter painter;
-    if (document.pageCount() == 0 || !painter.begin(printer.get()))
-        co_return;
-    const QRect page = printer->pageLayout().fullRectPixels(printer->resolution());
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0 && !printer->newPage())
-            co_return;
-        const QSizeF points = document.pagePointSize(i);
-        const QSize pixels(int(std::lround(points.width() * printer->resolution() / 72.0)),
-            int(std::lround(points.height() * printer->resolution() / 72.0)));
-        painter.drawImage(QRect(page.topLeft(), pixels), document.render(i, pixels));
-    }
-    if (!painter.end())
+    if (!job->print(bytes))
         co_return;
     CommonWidget::toast(translate("document_printed_successfully"), ToastTypes::success);
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include <QLoggingCategory>
@@ -62,80 +65,139 @@ QString cut(const QString& body)
               .arg(body.size() - LoggingInterceptor::maxLoggedBodyChars);
 }
 
-// Whether masking would change anything: a secret member that holds a value, at any depth.
-bool holdsSecret(const Json& value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if ((isSecretMember(it.key()) && !it.value().is_null()) || holdsSecret(it.value()))
-                return true;
-        }
-        return false;
+// UTF-16 units that each byte of a text adds as the serializer writes it between its quotes:
+// the two-character escapes, control characters as "\u00XX", UTF-8 continuation bytes
+// nothing, a four-byte sequence's first byte two (a surrogate pair), every other byte one.
+constexpr std::array<unsigned char, 256> escapedUnitsOfByte = [] {
+    std::array<unsigned char, 256> units {};
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte < 0x20)
+            units[byte] = 6;
+        else if (byte < 0x80 || (byte >= 0xC0 && byte < 0xF0))
+            units[byte] = 1;
+        else if (byte >= 0xF0)
+            units[byte] = 2;
     }
-    if (value.is_array())
-        return std::any_of(value.begin(), value.end(), holdsSecret);
-    return false;
+    for (const int escaped : {'"', '\\', '\b', '\t', '\n', '\f', '\r'})
+        units[escaped] = 2;
+    return units;
+}();
+
+qsizetype escapedUnits(std::string_view text)
+{
+    qsizetype units = 0;
+    for (const char c : text)
+        units += escapedUnitsOfByte[static_cast<unsigned char>(c)];
+    return units;
 }
 
-// Receives the pretty-printed text of an answer and keeps as much of it as cut() shows: a page
-// of a catalogue download prints to hundreds of kilobytes, of which only the start is logged,
-// so the rest is only counted (in UTF-16 units, as QString counts: every character but those
-// beyond the basic plane takes one). The serializer writes valid UTF-8 only.
-class CutPrettyText final : public nlohmann::detail::output_adapter_protocol<char> {
-public:
-    void write_character(char c) override { take(&c, 1); }
-    void write_characters(const char* s, std::size_t length) override { take(s, length); }
-
-    QString text() const
-    {
-        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-        const QString start = QString::fromUtf8(m_kept.data(), qsizetype(m_kept.size()));
-        if (m_units <= limit)
-            return start;
-        return start.left(limit)
-            + QStringLiteral("\n... (%1 more characters)").arg(m_units - limit);
-    }
-
-private:
-    void take(const char* s, std::size_t length)
-    {
-        const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
-        for (std::size_t at = 0; at < length; ++at) {
-            const auto byte = static_cast<unsigned char>(s[at]);
-            if ((byte & 0xC0) == 0x80) {
-                if (m_keeping)
-                    m_kept.push_back(s[at]);
-                continue;
+// UTF-16 units of value's JSON text with two-space indentation, starting at `indent`, with
+// every secret member masked: the length of what dump(2) writes of the masked value, without
+// writing it. `secret` tells whether there was anything to mask.
+qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        const auto& members = value.get_ref<const Json::object_t&>();
+        if (members.empty())
+            return 2;
+        const qsizetype inner = indent + 2;
+        static const qsizetype maskUnits = 2 + escapedUnits(LoggingInterceptor::mask);
+        // "{\n", the members with ",\n" between them, "\n", the indent and "}".
+        qsizetype units = 2 + 2 * qsizetype(members.size() - 1) + 1 + indent + 1;
+        for (const auto& [key, member] : members) {
+            units += inner + 2 + escapedUnits(key) + 2;
+            if (!member.is_null() && isSecretMember(key)) {
+                secret = true;
+                units += maskUnits;
+            } else {
+                units += prettyUnits(member, inner, secret);
             }
-            // The character that starts at the limit is the first one left out.
-            if (m_units >= limit)
-                m_keeping = false;
-            if (m_keeping)
-                m_kept.push_back(s[at]);
-            m_units += byte >= 0xF0 ? 2 : 1;
         }
+        return units;
     }
-
-    std::string m_kept;
-    qsizetype m_units = 0;
-    bool m_keeping = true;
-};
+    case Json::value_t::array: {
+        const auto& items = value.get_ref<const Json::array_t&>();
+        if (items.empty())
+            return 2;
+        const qsizetype inner = indent + 2;
+        qsizetype units = 2 + 2 * qsizetype(items.size() - 1) + 1 + indent + 1;
+        for (const Json& item : items)
+            units += inner + prettyUnits(item, inner, secret);
+        return units;
+    }
+    case Json::value_t::string:
+        return 2 + escapedUnits(value.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? 4 : 5;
+    case Json::value_t::number_integer: {
+        const std::int64_t number = value.get<std::int64_t>();
+        char digits[24];
+        return qsizetype(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    }
+    case Json::value_t::number_unsigned: {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        char digits[24];
+        return qsizetype(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    }
+    case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number))
+            return 4;
+        std::array<char, 64> text {};
+        return qsizetype(nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number)
+            - text.data());
+    }
+    default:
+        // null; the program's bodies hold no binary values.
+        return 4;
+    }
+}
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it.
-QString prettyAndCut(const Json& map)
+// The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
+// length of the whole text in UTF-16 units, as QString counts (every character but those beyond
+// the basic plane takes one). A page of a catalogue download prints to hundreds of kilobytes,
+// of which only the start is written: at most three bytes of UTF-8 make one unit.
+QString prettyAndCut(const Json& map, qsizetype units)
 {
-    auto out = std::make_shared<CutPrettyText>();
-    nlohmann::detail::serializer<Json> writer(out, ' ');
-    writer.dump(map, true, false, 2);
-    return out->text();
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    const std::string start = json::dumpStart(map, 2, size_t(3 * limit + 4));
+    if (units <= limit)
+        return QString::fromStdString(start);
+    // Up to the character that starts at the limit, which is the first one left out.
+    size_t kept = 0;
+    for (qsizetype counted = 0; kept < start.size(); ++kept) {
+        const auto byte = static_cast<unsigned char>(start[kept]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (counted >= limit)
+            break;
+        counted += byte >= 0xF0 ? 2 : 1;
+    }
+    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit)
+        + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
 } // namespace
 
 LoggingInterceptor::LoggingInterceptor(Print print) : m_print(std::move(print))
+{ }
+
+bool LoggingInterceptor::tracing() const
 {
-    if (!m_print)
-        m_print = [](const QString& line) { qCInfo(lcHttp).noquote() << line; };
+    return m_print || lcHttp().isInfoEnabled();
+}
+
+void LoggingInterceptor::print(const QStringList& lines) const
+{
+    if (m_print) {
+        for (const QString& line : lines)
+            m_print(line);
+        return;
+    }
+    // One message per stage: the logger writes (and flushes) once, not once per line.
+    qCInfo(lcHttp).noquote() << lines.join(u'\n');
 }
 
 Json LoggingInterceptor::maskSecrets(const Json& value)
@@ -156,59 +218,75 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
     return value;
 }
 
-void LoggingInterceptor::printPayload(const Json& map) const
+void LoggingInterceptor::printPayload(QStringList& lines, const Json& map)
 {
-    m_print(QStringLiteral("<-- Response payload"));
+    lines << QStringLiteral("<-- Response payload");
     // Masking copies the whole answer; most answers hold no secret to mask.
-    const QString pretty = prettyAndCut(holdsSecret(map) ? maskSecrets(map) : map);
-    for (const QString& line : pretty.split(u'\n'))
-        m_print(line);
+    bool secret = false;
+    const qsizetype units = prettyUnits(map, 0, secret);
+    Json masked;
+    const Json* shown = &map;
+    if (secret) {
+        masked = maskSecrets(map);
+        shown = &masked;
+    }
+    lines << prettyAndCut(*shown, units).split(u'\n');
 }
 
-void LoggingInterceptor::printText(const QString& body) const
+void LoggingInterceptor::printText(QStringList& lines, const QString& body)
 {
-    m_print(cut(maskSecretsInText(body)));
+    lines << cut(maskSecretsInText(body));
 }
 
 QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
 {
+    if (!tracing())
+        co_return;
+    QStringList lines;
     const QString method = text(request.method);
-    m_print(QStringLiteral("--> ") + method + u' ' + request.url.toString(QUrl::FullyEncoded));
-    m_print(tag + QStringLiteral("[HEADERS]"));
+    lines << QStringLiteral("--> ") + method + u' ' + request.url.toString(QUrl::FullyEncoded);
+    lines << tag + QStringLiteral("[HEADERS]");
     for (const auto& [name, value] : request.headers.entries()) {
         const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0;
-        m_print(text(name) + u':' + (secret ? QString::fromLatin1(mask) : text(value)));
+        lines << text(name) + u':' + (secret ? QString::fromLatin1(mask) : text(value));
     }
     if (const auto* body = std::get_if<Json>(&request.body)) {
         if (body->is_object())
-            printPayload(*body);
+            printPayload(lines, *body);
         else if (!body->is_null())
-            printText(QString::fromStdString(maskSecrets(*body).dump()));
+            printText(lines, QString::fromStdString(maskSecrets(*body).dump()));
     }
-    m_print(tag + QStringLiteral("--> END ") + method);
+    lines << tag + QStringLiteral("--> END ") + method;
+    print(lines);
     co_return;
 }
 
 void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse& response)
 {
+    if (!tracing())
+        return;
+    QStringList lines;
     const QString status = response.statusMessage.isEmpty()
         ? request.url.toString(QUrl::FullyEncoded)
         : response.statusMessage;
-    m_print(QStringLiteral("<-- %1 ").arg(response.statusCode) + status);
-    m_print(tag + QStringLiteral("[HEADER]"));
+    lines << QStringLiteral("<-- %1 ").arg(response.statusCode) + status;
+    lines << tag + QStringLiteral("[HEADER]");
     for (const auto& [name, value] : response.headers)
-        m_print(text(name) + QStringLiteral(":[") + text(value) + u']');
-    m_print(tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method));
+        lines << text(name) + QStringLiteral(":[") + text(value) + u']';
+    lines << tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method);
     if (response.body.is_object())
-        printPayload(response.body);
+        printPayload(lines, response.body);
     else if (response.body.is_string())
-        printText(response.bodyText());
+        printText(lines, response.bodyText());
     else if (!response.body.is_null() && !response.body.is_array())
-        printText(response.bodyText());
-    m_print(tag + QStringLiteral("<-- END HTTP"));
+        printText(lines, response.bodyText());
+    lines << tag + QStringLiteral("<-- END HTTP");
+    print(lines);
 }
 
 void LoggingInterceptor::onError(const ApiRequest&, const ApiException& failure)
 {
-    m_print(tag + QStringLiteral("<-- HTTP FAILED: ") + QString::fromStdString(failure.what()));
+    if (!tracing())
+        return;
+    print({tag + QStringLiteral("<-- HTTP FAILED: ") + QString::fromStdString(failure.what())});
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "core/http/interceptor.h"
 
@@ -16,7 +17,9 @@ public:
     // Longer bodies are cut to this many characters.
     static constexpr qsizetype maxLoggedBodyChars = 4096;
 
-    // Without a print function, lines go to the "pos.http" logging category.
+    // Without a print function, the lines of each request, answer or failure go to the
+    // "pos.http" logging category as one message; while that category's info messages are
+    // switched off, nothing is formatted at all.
     explicit LoggingInterceptor(Print print = {});
 
     QCoro::Task<void> onRequest(ApiRequest& request) override;
@@ -27,9 +30,11 @@ public:
     static Json maskSecrets(const Json& value);
 
 private:
-    void printPayload(const Json& map) const;
+    bool tracing() const;
+    void print(const QStringList& lines) const;
+    static void printPayload(QStringList& lines, const Json& map);
     // A body that is not a JSON map: masked as text, cut like any body.
-    void printText(const QString& body) const;
+    static void printText(QStringList& lines, const QString& body);
 
     Print m_print;
 };

@@ -103,6 +103,15 @@ QCoro::Task<void> UserStore::loadLoginStatus()
 
 QCoro::Task<void> UserStore::loadAuthUser()
 {
+    // Signed out there is no account to ask for: the back end would only answer
+    // "Unauthenticated.", and the request would read the token store for nothing.
+    QCoro::Task<bool> signedIn = m_useCases.isLoggedIn.call();
+    const bool loggedIn = co_await std::move(signedIn);
+    if (!loggedIn) {
+        m_authUserLoaded = true;
+        emit authUserLoaded();
+        co_return;
+    }
     const std::uint64_t before = m_authUserChanges;
     QCoro::Task<User> work = m_useCases.getAuthUser.call();
     const ActionOutcome<User> outcome

@@ -66,7 +66,8 @@ public:
     bool isLoading() const { return m_signingIn.loading() || m_fetchingStaff.loading(); }
 
     bool isLoggedIn() const { return m_isLoggedIn; }
-    // The account of the start-up has been read (from the back end or the stored copy).
+    // The account of the start-up has been read (from the back end or the stored copy), or
+    // nobody was signed in at the start.
     bool isAuthUserLoaded() const { return m_authUserLoaded; }
     bool isCheckIn() const { return m_isCheckIn; }
 
