@@ -1,6 +1,7 @@
 // Starts the Linux program's real start-up (the Qt port over the shared sequence, the object
 // graph and the first screen) offscreen, closes the main window once it is shown and checks the
-// exit code and what the application received. Run by ctest with the arguments "a b" and "é".
+// exit code, what the application received and where it looks for feature modules. Run by ctest
+// with the arguments "a b" and "é".
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "core/modules/optional_module.h"
 #include "linux/qt_startup_port.h"
 #include "startup.h"
 
@@ -17,12 +19,16 @@ namespace {
 
 QStringList g_arguments;
 QString g_title;
+QStringList g_moduleFolders;
+QString g_programFolder;
 bool g_shown = false;
 
 void closeOnceShown()
 {
     QStandardPaths::setTestModeEnabled(true);
     g_arguments = QCoreApplication::arguments();
+    g_moduleFolders = optional_module::searchFolders();
+    g_programFolder = QCoreApplication::applicationDirPath();
     auto* poll = new QTimer(QCoreApplication::instance());
     QObject::connect(poll, &QTimer::timeout, [] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -59,6 +65,9 @@ int main(int argc, char** argv)
     if (g_arguments.size() != 3 || g_arguments.at(1) != QStringLiteral("a b")
         || g_arguments.at(2) != QString::fromUtf8("\xc3\xa9"))
         return fail("the arguments did not reach the application as given");
+    // Built and linked as the program is, it loads feature modules from its own folder only.
+    if (g_programFolder.isEmpty() || g_moduleFolders != QStringList {g_programFolder})
+        return fail("modules are searched for outside the program's own folder");
     const std::string folder = port.executableFolder();
     if (folder.empty() || folder.front() != '/')
         return fail("the executable's folder is not an absolute path");

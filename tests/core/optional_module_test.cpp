@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/modules/optional_module.h"
 #include "core/printing/barcodes.h"
 
@@ -19,4 +21,19 @@ TEST(OptionalModule, FindsBuiltModulesAndAnswersNullForMissingOnes)
     ASSERT_TRUE(bars.has_value());
     EXPECT_TRUE(bars->front()) << "Code 128 starts with a bar";
     EXPECT_EQ(barcodes::qrCode(QStringLiteral("hello")).width(), 21) << "a version 1 symbol";
+}
+
+// The program's own folder comes first; a test binary, which lives elsewhere in the build, adds
+// the build's module folder. Empty and repeated folders are not added.
+TEST(OptionalModule, SearchesTheProgramFolderFirstThenAddedFolders)
+{
+    const QStringList before = optional_module::searchFolders();
+    ASSERT_GE(before.size(), 2);
+    EXPECT_EQ(before.front(), QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(before.contains(QStringLiteral(POS_BUILD_MODULE_DIR)));
+
+    optional_module::addSearchFolder(QString());
+    optional_module::addSearchFolder(QCoreApplication::applicationDirPath());
+    optional_module::addSearchFolder(QStringLiteral(POS_BUILD_MODULE_DIR));
+    EXPECT_EQ(optional_module::searchFolders(), before);
 }

@@ -10,23 +10,15 @@
 #include <QLibrary>
 #include <QStringList>
 
-#include "build_settings.h"
-
 namespace {
 
 struct LoadedModule {
     std::unique_ptr<QLibrary> library; // null when the module could not be loaded
 };
 
-// Where a module may be: the program's own folder first, then the build's module folder.
-QStringList moduleFolders()
+QStringList& addedFolders()
 {
-    QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    const QString built = QString::fromUtf8(POS_MODULE_DIR);
-    if (!built.isEmpty() && !folders.contains(built))
-        folders << built;
+    static QStringList folders;
     return folders;
 }
 
@@ -39,7 +31,7 @@ LoadedModule& load(const std::string& name)
     LoadedModule& module = modules[name];
     const QString file = QStringLiteral("pos_") + QString::fromStdString(name);
     QStringList failures;
-    for (const QString& folder : moduleFolders()) {
+    for (const QString& folder : optional_module::searchFolders()) {
         auto library = std::make_unique<QLibrary>(QDir(folder).filePath(file));
         if (library->load()) {
             module.library = std::move(library);
@@ -56,6 +48,24 @@ LoadedModule& load(const std::string& name)
 } // namespace
 
 namespace optional_module {
+
+QStringList searchFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    for (const QString& folder : addedFolders()) {
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+void addSearchFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && !addedFolders().contains(folder))
+        addedFolders() << folder;
+}
 
 QFunctionPointer entry(const char* name, const char* symbol)
 {

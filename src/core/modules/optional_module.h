@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFunctionPointer>
+#include <QString>
+#include <QStringList>
 
 // Features that need large libraries (sound, Bluetooth, PDF pages, charts, barcode encoding)
 // are built as modules beside the program and loaded on their first use, so that starting the
@@ -8,10 +10,18 @@
 // keeps a small interface here and asks for its module's entry when it is first needed.
 namespace optional_module {
 
-// The entry point `symbol` of the module `name` ("pos_<name>" in the program's folder, or in
-// the build's module folder for the tests and benchmarks). Null when the module or the entry
-// cannot be loaded: the log says why, once per module. Loaded modules stay loaded.
+// The entry point `symbol` of the module `name` ("pos_<name>" in one of searchFolders()). Null
+// when the module or the entry cannot be loaded: the log says why, once per module. Loaded
+// modules stay loaded.
 QFunctionPointer entry(const char* name, const char* symbol);
+
+// Where modules are looked for, in order: the program's own folder, then the folders added with
+// addSearchFolder(). The installed program adds none, so it loads code from its own folder only.
+QStringList searchFolders();
+
+// Also look in `folder` (after the program's folder and the folders added before). For programs
+// that run from the build tree (tests, benchmarks, tools), whose modules are built elsewhere.
+void addSearchFolder(const QString& folder);
 
 template <class Function> Function* function(const char* name, const char* symbol)
 {
