@@ -189,9 +189,9 @@ void waitForLocalDatabase()
     if (!locator.isRegistered<LocalDatabaseClient>())
         return;
     LocalDatabase& database = locator.get<LocalDatabaseClient>().database();
-    const DbFilter any = DbFilter::custom([](const Json&) { return true; });
+    // Reading one record builds its whole collection; a filter would also build every value.
     for (const char* collection : {"products", "customers", "orders"})
-        database.count(collection, any);
+        database.find(collection, DbFinder(std::nullopt, {}, 0, 1));
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)
