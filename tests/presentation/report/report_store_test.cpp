@@ -170,8 +170,13 @@ TEST_F(ReportTest, TheProductStockQueryStartsOnTheDayTheProgramStarted)
     reports().getReportStockProducts();
     reports().getReportStockIngredients();
     ASSERT_TRUE(settled());
-    const std::string today
-        = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    // The day on the program's clock, which stands still in tests: the wall clock now would
+    // name the next day in a run across midnight.
+    const std::string today = graph.clock()
+                                  .currentDateTime()
+                                  .date()
+                                  .toString(QStringLiteral("yyyy-MM-dd"))
+                                  .toStdString();
     EXPECT_EQ(queriesTo("/api/report/stock-products").front(),
         "search&start_date=" + today + "&end_date=" + today + "&page&per_page");
     EXPECT_EQ(queriesTo("/api/report/stock-ingredients").front(),
