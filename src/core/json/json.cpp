@@ -151,6 +151,11 @@ JsonReadError::JsonReadError(const std::string& key, const std::string& expected
     : std::runtime_error("Invalid value for \"" + key + "\": expected " + expected), m_key(key)
 { }
 
+Json fromElement(const simdjson::dom::element& element)
+{
+    return build(element, {});
+}
+
 Json parse(std::string_view text)
 {
     return parseWithout(text, {});

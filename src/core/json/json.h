@@ -22,6 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace simdjson::dom {
+class element;
+}
+
 using Json = nlohmann::ordered_json;
 
 // The value type, its object map, its array and its const iterator are compiled once, in
@@ -56,6 +60,8 @@ Json parse(std::string_view text);
 Json parse(const QByteArray& text);
 // As parse, leaving out every member with one of the `dropped` names, at any depth.
 Json parseWithout(std::string_view text, std::span<const std::string_view> dropped);
+// The value of an element of a document simdjson has parsed, built as parse builds it.
+Json fromElement(const simdjson::dom::element& element);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);

@@ -9,51 +9,6 @@
 
 namespace {
 
-// The value of a parsed element, as json::parse builds it.
-Json build(simdjson::dom::element element)
-{
-    using Type = simdjson::dom::element_type;
-    switch (element.type()) {
-    case Type::OBJECT: {
-        const simdjson::dom::object source(element);
-        Json object(Json::value_t::object);
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(source.size());
-        for (auto field : source) {
-            const auto same = [&](const auto& member) { return member.first == field.key; };
-            const auto it = std::find_if(members.begin(), members.end(), same);
-            if (it == members.end())
-                members.emplace_back(std::string(field.key), build(field.value));
-            else
-                it->second = build(field.value); // a repeated name: the last one wins
-        }
-        return object;
-    }
-    case Type::ARRAY: {
-        const simdjson::dom::array source(element);
-        Json array(Json::value_t::array);
-        auto& items = array.get_ref<Json::array_t&>();
-        items.reserve(source.size());
-        for (auto item : source)
-            items.push_back(build(item));
-        return array;
-    }
-    case Type::INT64:
-        return Json(int64_t(element));
-    case Type::UINT64:
-        return Json(uint64_t(element));
-    case Type::DOUBLE:
-        return Json(double(element));
-    case Type::STRING:
-        return Json(std::string(std::string_view(element)));
-    case Type::BOOL:
-        return Json(bool(element));
-    case Type::NULL_VALUE:
-        break;
-    }
-    return Json();
-}
-
 // One parser per thread for reading members out of record texts, and the number of its latest
 // parse: a DbValue whose number it still is may read that parse's document again.
 struct TextParser {
@@ -260,7 +215,7 @@ const Json* DbValue::member(const std::string& name) const
     simdjson::dom::element found;
     Json held;
     if (!parser.root.at_key(name).get(found))
-        held = build(found);
+        held = json::fromElement(found);
     m_members.emplace_front(name, std::move(held));
     const Json& kept = m_members.front().second;
     return kept.is_null() ? nullptr : &kept;
