@@ -498,6 +498,9 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
     EXPECT_EQ(kept.total, 5.0);
     ASSERT_TRUE(kept.payments && kept.payments->size() == 1);
     EXPECT_EQ(kept.payments->front()->amount, 5.0);
+    // The list belongs to the order store, which the restart below replaces.
+    ASSERT_TRUE(kept.uuid);
+    const std::string keptUuid = kept.uuid->toStdString();
     pos.reset();
 
     // The program starts again and the back end answers: the sale goes once.
@@ -514,7 +517,7 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
     }
     const std::vector<Json> received = backend.records(storeId, "orders");
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received.front()["uuid"], kept.uuid->toStdString());
+    EXPECT_EQ(received.front()["uuid"], keptUuid);
     EXPECT_EQ(requestsTo("POST", "/api/orders/send-temp").size(), 1u)
         << "nothing left to send the second time";
     (void)restored;
