@@ -336,6 +336,45 @@ void BM_SaveOneOrder(benchmark::State& state)
 } // namespace
 
 // Opening parses large files on a few threads: wall time is what counts.
+// The writing half of a catalogue download: a full sync drops the products and stores every
+// page of 100 records in one write, then the same for the customers, each record going in as its
+// toJson object. 1x, 4x and 16x of 1,250 products and 1,250 customers, the records already read
+// (the download's reading half is bench_catalogue_download's).
+void BM_StoreDownloadedPages(benchmark::State& state)
+{
+    const int count = 1250 * int(state.range(0));
+    std::vector<std::shared_ptr<Product>> products;
+    std::vector<std::shared_ptr<Customer>> customers;
+    for (int i = 1; i <= count; ++i) {
+        products.push_back(std::make_shared<Product>(Product::fromJson(bench::productAnswer(i))));
+        customers.push_back(
+            std::make_shared<Customer>(Customer::fromJson(bench::customerAnswer(i))));
+    }
+    QTemporaryDir dir;
+    auto database = LocalDatabase::open(dir.path());
+    const auto storeAll = [&](const char* collection, const auto& records) {
+        database->drop(collection);
+        for (size_t first = 0; first < records.size(); first += 100) {
+            std::vector<Json> page;
+            page.reserve(100);
+            for (size_t i = first; i < std::min(records.size(), first + 100); ++i)
+                page.push_back(records[i]->toJson());
+            database->addAll(collection, std::move(page));
+        }
+    };
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        const double start = bench::processCpuMs();
+        storeAll("products", products);
+        storeAll("customers", customers);
+        cpu.push_back(bench::processCpuMs() - start);
+        state.SetIterationTime(cpu.back() / 1e3);
+    }
+    state.counters["cpu_ms"] = bench::median(cpu);
+    state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / (2.0 * count);
+    state.counters["file_MB"] = double(QFileInfo(database->filePath()).size()) / 1e6;
+}
+
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ParseLinesNlohmann)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ParseLinesJsonHelper)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -352,6 +391,13 @@ BENCHMARK(BM_OpenShop)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductListFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnsentOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreDownloadedPages)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateByUuid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
