@@ -24,6 +24,9 @@
 
 #include "child_process.h"
 #include "core/local_db/local_database.h"
+#include "core/local_db/local_database_client.h"
+#include "data/local/customer_data_source.h"
+#include "data/local/product_data_source.h"
 #include "fixtures.h"
 
 namespace {
@@ -337,9 +340,9 @@ void BM_SaveOneOrder(benchmark::State& state)
 
 // Opening parses large files on a few threads: wall time is what counts.
 // The writing half of a catalogue download: a full sync drops the products and stores every
-// page of 100 records in one write, then the same for the customers, each record going in as its
-// toJson object. 1x, 4x and 16x of 1,250 products and 1,250 customers, the records already read
-// (the download's reading half is bench_catalogue_download's).
+// page of 100 records in one write, then the same for the customers, through their data sources.
+// 1x, 4x and 16x of 1,250 products and 1,250 customers, the records already read (the download's
+// reading half is bench_catalogue_download's).
 void BM_StoreDownloadedPages(benchmark::State& state)
 {
     const int count = 1250 * int(state.range(0));
@@ -351,28 +354,33 @@ void BM_StoreDownloadedPages(benchmark::State& state)
             std::make_shared<Customer>(Customer::fromJson(bench::customerAnswer(i))));
     }
     QTemporaryDir dir;
-    auto database = LocalDatabase::open(dir.path());
-    const auto storeAll = [&](const char* collection, const auto& records) {
-        database->drop(collection);
+    LocalDatabaseClient client(LocalDatabase::open(dir.path()));
+    ProductDataSource productSource(client);
+    CustomerDataSource customerSource(client);
+    // The data sources' tasks never suspend: each write is done when its call returns.
+    const auto storeAll = [](auto& source, const auto& records) {
+        auto drop = source.deleteAll();
         for (size_t first = 0; first < records.size(); first += 100) {
-            std::vector<Json> page;
-            page.reserve(100);
-            for (size_t i = first; i < std::min(records.size(), first + 100); ++i)
-                page.push_back(records[i]->toJson());
-            database->addAll(collection, std::move(page));
+            const auto end = records.begin() + qsizetype(std::min(records.size(), first + 100));
+            const std::decay_t<decltype(records)> page(records.begin() + qsizetype(first), end);
+            auto insert = source.insertAll(page);
         }
     };
     std::vector<double> cpu;
     for (auto _ : state) {
         const double start = bench::processCpuMs();
-        storeAll("products", products);
-        storeAll("customers", customers);
+        storeAll(productSource, products);
+        storeAll(customerSource, customers);
         cpu.push_back(bench::processCpuMs() - start);
         state.SetIterationTime(cpu.back() / 1e3);
     }
+    LocalDatabase& database = client.database();
+    if (database.count("products", std::nullopt) != count
+        || database.count("customers", std::nullopt) != count)
+        state.SkipWithError("the pages were not all stored");
     state.counters["cpu_ms"] = bench::median(cpu);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / (2.0 * count);
-    state.counters["file_MB"] = double(QFileInfo(database->filePath()).size()) / 1e6;
+    state.counters["file_MB"] = double(QFileInfo(database.filePath()).size()) / 1e6;
 }
 
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
