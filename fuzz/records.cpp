@@ -1,12 +1,14 @@
 // Feeds arbitrary text to every record reader through the program's own parse helper.
 // A reader may refuse the input with JsonReadError; anything else (a crash, another exception,
-// a record whose written form does not read back to the same text) is a finding.
+// a record whose written form does not read back to the same text, or whose text written
+// straight differs from it) is a finding.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "core/json/json.h"
+#include "core/json/record_members.h"
 #include "domain/entities/category.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/customer.h"
@@ -24,8 +26,14 @@ namespace {
 template <class R> void roundTrip(const Json& input)
 {
     try {
-        const Json written = R::fromJson(input).toJson();
+        const R record = R::fromJson(input);
+        const Json written = record.toJson();
         const QByteArray text = json::dump(written);
+        // Records stored in bulk write their text straight: the text of their built value.
+        if constexpr (requires(json::TextMembers & out) { record.writeMembers(out); }) {
+            if (QByteArray::fromStdString(json::writtenObject(record).text) != text)
+                std::abort();
+        }
         const QByteArray again = json::dump(R::fromJson(json::parse(text)).toJson());
         if (text != again)
             std::abort();
@@ -47,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const json::JsonParseError&) {
         return 0;
     }
-    roundTripAll<Currency, CurrenciesResponse, User, UsersResponse, LoginResponse,
-        RegisterResponse>(input);
+    roundTripAll<Currency, CurrenciesResponse, User, UsersResponse, LoginResponse, RegisterResponse,
+        Category, Customer, Variant, Product>(input);
     return 0;
 }

@@ -661,6 +661,46 @@ TEST_F(LocalDatabaseTest, DroppingACollectionNotReadSinceOpeningDeletesEveryReco
     EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
 }
 
+// A drop whose deletion lines would make a compaction due at once leaves the collection out of
+// the rewritten file instead, also when it was not read since opening. When that rewrite fails,
+// the deletion lines go in as usual and the drop still holds.
+TEST_F(LocalDatabaseTest, ADropThatMakesACompactionDueIsWrittenByTheCompaction)
+{
+    LocalDatabase& first = open().database();
+    for (int n = 1; n <= 12; ++n)
+        first.add("products", Json {{"n", n}});
+    first.add("orders", Json {{"n", 9}});
+    close();
+
+    LocalDatabase& db = open().database();
+    db.drop("products");
+    const QByteArray ordersOnly = metaLine
+        + R"({"key":1,"store":"orders","value":{"n":9}})"
+          "\n";
+    EXPECT_EQ(fileBytes(), ordersOnly);
+    EXPECT_EQ(db.lineCount(), 2);
+    EXPECT_EQ(db.obsoleteCount(), 0);
+    EXPECT_EQ(db.count("products", std::nullopt), 0);
+    EXPECT_EQ(db.add("products", Json {{"n", 1}}), 1);
+
+    for (int n = 2; n <= 12; ++n)
+        db.add("products", Json {{"n", n}});
+    // The temporary file of a compaction cannot be made.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("~svl_pos.db")));
+    const QByteArray before = fileBytes();
+    db.drop("products");
+    EXPECT_TRUE(fileBytes().startsWith(before));
+    EXPECT_TRUE(fileBytes().endsWith(R"({"key":12,"deleted":true,"store":"products"})"
+                                     "\n"));
+    EXPECT_EQ(db.count("products", std::nullopt), 0);
+    close();
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("~svl_pos.db")));
+    open();
+    EXPECT_EQ(records("products"), std::vector<std::string> {});
+    EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
+    EXPECT_EQ(fileBytes(), ordersOnly);
+}
+
 // Text searches read search texts that the collection keeps per record from the first search
 // on, through every write and reopening, and copies of the members their filters test and their
 // pages sort by. Each search must answer as the plain rule does on every record: the members

@@ -382,23 +382,27 @@ void dumpTextTo(std::string& out, std::string_view text)
 
 void dumpTextTo(std::string& out, QStringView text)
 {
-    // Mostly ASCII: written as it is read, without a UTF-8 copy of its own.
-    const size_t start = out.size();
-    out += '"';
-    for (const QChar unit : text) {
-        const char16_t code = unit.unicode();
-        if (code >= 0x80) {
-            out.resize(start);
-            const QByteArray utf8 = text.toUtf8();
-            dumpTextTo(out, std::string_view(utf8.constData(), size_t(utf8.size())));
-            return;
-        }
-        if (code >= 0x20 && code != '"' && code != '\\')
-            out += char(code);
-        else
-            TextWriter(out).writeEscaped(static_cast<unsigned char>(code));
+    const char16_t* const units = text.utf16();
+    const size_t size = size_t(text.size());
+    // Mostly plain ASCII: its units are its bytes, copied without a UTF-8 copy of its own. The
+    // test of every unit and the copy are two simple loops, which the compiler vectorises.
+    bool plain = true;
+    for (size_t i = 0; i < size; ++i) {
+        const char16_t code = units[i];
+        plain &= (code >= 0x20) & (code < 0x80) & (code != '"') & (code != '\\');
     }
-    out += '"';
+    const size_t start = out.size();
+    if (plain) {
+        out.resize(start + size + 2);
+        char* at = out.data() + start;
+        *at++ = '"';
+        for (size_t i = 0; i < size; ++i)
+            at[i] = char(units[i]);
+        at[size] = '"';
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    dumpTextTo(out, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void dumpNumberTo(std::string& out, double number)

@@ -586,10 +586,12 @@ void LocalDatabase::closeReaderWhenDone() const
         m_reader.close();
 }
 
-void LocalDatabase::readAllRecords()
+void LocalDatabase::readAllRecords(std::optional<std::string_view> leftOut)
 {
-    for (auto& entry : m_collections)
-        readRecords(entry.second);
+    for (auto& entry : m_collections) {
+        if (entry.first != leftOut)
+            readRecords(entry.second);
+    }
 }
 
 void LocalDatabase::keepDamagedCopy(const QString& reason)
@@ -635,7 +637,12 @@ void LocalDatabase::finishOpening()
 
 bool LocalDatabase::needsCompaction() const
 {
-    return m_obsoleteCount > 5 && m_obsoleteCount * 5 > m_lineCount;
+    return compactionDue(m_lineCount, m_obsoleteCount);
+}
+
+bool LocalDatabase::compactionDue(qint64 lines, qint64 obsolete) const
+{
+    return obsolete > 5 && obsolete * 5 > lines && lines >= m_nextCompactionAt;
 }
 
 const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_view name) const
@@ -934,7 +941,7 @@ void LocalDatabase::appendLine(
         if (collection.empty())
             return;
         out += ",\"store\":";
-        json::dumpTo(out, Json(collection));
+        json::dumpTextTo(out, collection);
     };
     if (!valueText) {
         out += ",\"deleted\":true";
@@ -1157,19 +1164,33 @@ void LocalDatabase::drop(std::string_view name)
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
+    const qint64 count = qint64(it->second.records.size() + it->second.unread.size());
+    if (count == 0) {
+        m_collections.erase(it);
+        return;
+    }
+    if (!m_needsRewrite && compactionDue(m_lineCount + count, m_obsoleteCount + count)) {
+        // Its deletion lines would be followed by a compaction at once: the compaction alone
+        // drops it, leaving it out of the rewritten file, and no deletion line is written.
+        try {
+            compact(name);
+            m_collections.erase(it);
+            closeReaderWhenDone();
+            return;
+        } catch (const LocalDatabaseError& error) {
+            // The file is as it was: the deletion lines go in as usual.
+            postponeCompaction(error);
+        }
+    }
     // Deleting needs the keys only: records not built yet stay unbuilt, and nothing kept of
     // the records (indexes, search texts) is brought up to date, as it all goes at once.
     std::vector<qint64> keys;
-    keys.reserve(it->second.records.size() + it->second.unread.size());
+    keys.reserve(size_t(count));
     for (const auto& entry : it->second.records)
         keys.push_back(entry.first);
     for (const auto& entry : it->second.unread)
         keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
-    if (keys.empty()) {
-        m_collections.erase(it);
-        return;
-    }
     const std::string collection(name);
     m_lines.clear();
     for (const qint64 key : keys)
@@ -1178,8 +1199,8 @@ void LocalDatabase::drop(std::string_view name)
     const qint64 obsolete = m_obsoleteCount;
     if (!m_needsRewrite) {
         appendToFile(m_lines, m_syncedCollections.contains(name));
-        m_lineCount += qint64(keys.size());
-        m_obsoleteCount += qint64(keys.size());
+        m_lineCount += count;
+        m_obsoleteCount += count;
         m_collections.erase(it);
         closeReaderWhenDone();
         compactWhenNeeded();
@@ -1190,8 +1211,8 @@ void LocalDatabase::drop(std::string_view name)
     readRecords(it->second);
     Collection saved = std::move(it->second);
     m_collections.erase(it);
-    m_lineCount += qint64(keys.size());
-    m_obsoleteCount += qint64(keys.size());
+    m_lineCount += count;
+    m_obsoleteCount += count;
     try {
         compact();
     } catch (...) {
@@ -1327,21 +1348,27 @@ void LocalDatabase::appendToFile(std::string_view text, bool syncToDisk)
 
 void LocalDatabase::compactWhenNeeded()
 {
-    if (!needsCompaction() || m_lineCount < m_nextCompactionAt)
+    if (!needsCompaction())
         return;
     try {
         compact();
     } catch (const LocalDatabaseError& error) {
-        // The transaction's lines are already in the file. A full disk stays full for a while:
-        // a later write tries again only once the file has grown by a fifth, not at every write.
-        qWarning().noquote() << error.what();
-        m_nextCompactionAt = m_lineCount + std::max<qint64>(m_lineCount / 5, 100);
+        // The transaction's lines are already in the file.
+        postponeCompaction(error);
     }
 }
 
-void LocalDatabase::compact()
+void LocalDatabase::postponeCompaction(const LocalDatabaseError& error)
 {
-    readAllRecords();
+    // A full disk stays full for a while: a later write tries again only once the file has
+    // grown by a fifth, not at every write.
+    qWarning().noquote() << error.what();
+    m_nextCompactionAt = m_lineCount + std::max<qint64>(m_lineCount / 5, 100);
+}
+
+void LocalDatabase::compact(std::optional<std::string_view> leftOut)
+{
+    readAllRecords(leftOut);
     const QString path = filePath();
     const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
     QFile::remove(tempPath);
@@ -1367,6 +1394,8 @@ void LocalDatabase::compact()
         chunk.clear();
     };
     for (const auto& [name, collection] : m_collections) {
+        if (name == leftOut)
+            continue;
         // Each record's text as it is: nothing is encoded again.
         for (const auto& [key, text] : collection.records) {
             appendLine(chunk, name, key, &text);

@@ -51,6 +51,7 @@
 #include "core/local_db/db_filter.h"
 #include "core/local_db/search_index.h"
 
+class LocalDatabaseError;
 class QLockFile;
 
 struct DbRecord {
@@ -185,8 +186,13 @@ private:
     void applyChange(Change& change);
     void appendToFile(std::string_view text, bool syncToDisk);
     void compactWhenNeeded();
-    void compact();
+    // Rewrites the file with the live records, those of `leftOut` (when given) left out.
+    void compact(std::optional<std::string_view> leftOut = std::nullopt);
+    // After a compaction failed: no new attempt before the file has grown by a fifth.
+    void postponeCompaction(const LocalDatabaseError& error);
     bool needsCompaction() const;
+    // Whether a compaction is due when the file has `lines` lines, `obsolete` of them obsolete.
+    bool compactionDue(qint64 lines, qint64 obsolete) const;
 
     // The first of `count` new keys of the collection; fails when no such keys are left.
     qint64 nextKeys(std::string_view name, qint64 count) const;
@@ -194,7 +200,7 @@ private:
     Collection& collectionFor(std::string_view name);
     // Builds the records of the lines not read yet.
     void readRecords(Collection& collection) const;
-    void readAllRecords();
+    void readAllRecords(std::optional<std::string_view> leftOut = std::nullopt);
     // Once every collection is built, the file is no longer read.
     void closeReaderWhenDone() const;
 
