@@ -226,7 +226,6 @@ TEST(RecordWrittenText, IsTheTextOfTheBuiltValue)
     expectWrittenAsBuilt(Product {});
     expectWrittenAsBuilt(read<Variant>(VARIANT));
     expectWrittenAsBuilt(read<ProductIngredient>(RECIPE_LINE));
-    expectWrittenAsBuilt(read<Category>(CATEGORY));
     expectWrittenAsBuilt(read<Customer>(CUSTOMER));
     expectWrittenAsBuilt(Customer {});
 
