@@ -170,6 +170,24 @@ Json parseWithout(std::string_view text, std::span<const std::string_view> dropp
     return build(root, dropped);
 }
 
+bool forEachMemberText(std::string_view text,
+    const std::function<void(std::string_view name, std::string_view text)>& visit)
+{
+    simdjson::dom::element root;
+    auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
+    if (error)
+        throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
+    if (!root.is_object())
+        return false;
+    for (auto field : simdjson::dom::object(root)) {
+        if (field.value.is_string())
+            visit(field.key, std::string_view(field.value));
+        else
+            visit(field.key, textForm(build(field.value, {})));
+    }
+    return true;
+}
+
 Json parse(const QByteArray& text)
 {
     return parse(std::string_view(text.constData(), size_t(text.size())));

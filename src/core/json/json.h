@@ -8,6 +8,7 @@
 // (readIntText, readNumber, readBoolText) work on the value's text form and never throw.
 // A missing key and a key holding null are the same: the field is absent.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -62,6 +63,11 @@ Json parse(const QByteArray& text);
 Json parseWithout(std::string_view text, std::span<const std::string_view> dropped);
 // The value of an element of a document simdjson has parsed, built as parse builds it.
 Json fromElement(const simdjson::dom::element& element);
+// Reads an object's members in order without building a value: `visit` gets each member's
+// name and its value's textForm. Answers false, visiting nothing, when the text holds another
+// kind of value; throws JsonParseError for text that is not JSON.
+bool forEachMemberText(std::string_view text,
+    const std::function<void(std::string_view name, std::string_view text)>& visit);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);
