@@ -94,6 +94,15 @@ inline ChildCost runChild(const std::vector<std::string>& arguments,
     return cost;
 }
 
+// The CPU time of this process so far, every thread together (user and system).
+inline double processCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 inline double median(std::vector<double> values)
 {
     if (values.empty())

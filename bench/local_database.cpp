@@ -24,6 +24,9 @@
 
 #include "child_process.h"
 #include "core/local_db/local_database.h"
+#include "core/local_db/local_database_client.h"
+#include "data/local/customer_data_source.h"
+#include "data/local/product_data_source.h"
 #include "fixtures.h"
 
 namespace {
@@ -336,6 +339,50 @@ void BM_SaveOneOrder(benchmark::State& state)
 } // namespace
 
 // Opening parses large files on a few threads: wall time is what counts.
+// The writing half of a catalogue download: a full sync drops the products and stores every
+// page of 100 records in one write, then the same for the customers, through their data sources.
+// 1x, 4x and 16x of 1,250 products and 1,250 customers, the records already read (the download's
+// reading half is bench_catalogue_download's).
+void BM_StoreDownloadedPages(benchmark::State& state)
+{
+    const int count = 1250 * int(state.range(0));
+    std::vector<std::shared_ptr<Product>> products;
+    std::vector<std::shared_ptr<Customer>> customers;
+    for (int i = 1; i <= count; ++i) {
+        products.push_back(std::make_shared<Product>(Product::fromJson(bench::productAnswer(i))));
+        customers.push_back(
+            std::make_shared<Customer>(Customer::fromJson(bench::customerAnswer(i))));
+    }
+    QTemporaryDir dir;
+    LocalDatabaseClient client(LocalDatabase::open(dir.path()));
+    ProductDataSource productSource(client);
+    CustomerDataSource customerSource(client);
+    // The data sources' tasks never suspend: each write is done when its call returns.
+    const auto storeAll = [](auto& source, const auto& records) {
+        auto drop = source.deleteAll();
+        for (size_t first = 0; first < records.size(); first += 100) {
+            const auto end = records.begin() + qsizetype(std::min(records.size(), first + 100));
+            const std::decay_t<decltype(records)> page(records.begin() + qsizetype(first), end);
+            auto insert = source.insertAll(page);
+        }
+    };
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        const double start = bench::processCpuMs();
+        storeAll(productSource, products);
+        storeAll(customerSource, customers);
+        cpu.push_back(bench::processCpuMs() - start);
+        state.SetIterationTime(cpu.back() / 1e3);
+    }
+    LocalDatabase& database = client.database();
+    if (database.count("products", std::nullopt) != count
+        || database.count("customers", std::nullopt) != count)
+        state.SkipWithError("the pages were not all stored");
+    state.counters["cpu_ms"] = bench::median(cpu);
+    state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / (2.0 * count);
+    state.counters["file_MB"] = double(QFileInfo(database.filePath()).size()) / 1e6;
+}
+
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ParseLinesNlohmann)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ParseLinesJsonHelper)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -352,6 +399,13 @@ BENCHMARK(BM_OpenShop)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductListFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnsentOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreDownloadedPages)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateByUuid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv)

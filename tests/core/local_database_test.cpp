@@ -1110,3 +1110,86 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
 }
 
 } // namespace
+
+namespace {
+
+// A value as a record writing its own text would hand it over (record_members.h).
+json::WrittenObject writtenOf(const Json& value, bool hasNamesWithAt = false)
+{
+    return {json::dump(value).toStdString(), hasNamesWithAt, nullptr};
+}
+
+} // namespace
+
+// Values that come as text are kept, written and found as the same values built would be: the
+// same lines in the file, and the indexes and search texts kept in step, before and after a
+// reopening. One that names a value JSON text cannot hold fails the whole write.
+TEST_F(LocalDatabaseTest, ValuesWrittenAsTextAreStoredAsTheirBuiltValuesWouldBe)
+{
+    const std::vector<Json> values = {object(R"({"uuid":"a","name":"Green Tea","n":2,"p":1.0})"),
+        object(R"({"uuid":"b","name":"\u7EFF\u8336 tea","n":1,"sync_type":"create"})"),
+        object(R"({"uuid":null,"name":"say \"tea\"\n","n":3,"list":[1,{"x":2.5}]})"),
+        object(R"({"uuid":"a","n":0,"sync_type":"delete"})"), object(R"({})")};
+    const DbFilter byUuid = DbFilter::equals("uuid", "a");
+    const DbFilter search = DbFilter::containsText({{"name"}, true}, QStringLiteral("TEA"));
+    const DbFinder sorted(DbFilter::notNull("n"), {DbSortOrder::descending("n")});
+    const auto answers = [&](const char* collection) {
+        LocalDatabase& db = m_client->database();
+        std::vector<std::string> out;
+        for (const DbFinder& finder : {DbFinder(byUuid), DbFinder(search), sorted}) {
+            for (const DbRecord& r : db.find(collection, finder))
+                out.push_back(std::to_string(r.key) + ":" + r.value.dump());
+            out.emplace_back("|");
+        }
+        return out;
+    };
+    // The lines of one collection, without its name.
+    const auto linesOf = [&](const char* collection) {
+        const QByteArray store = QByteArray(",\"store\":\"") + collection + "\"";
+        QList<QByteArray> out;
+        for (const QByteArray& line : fileBytes().split('\n')) {
+            if (line.contains(store))
+                out.push_back(QByteArray(line).replace(store, ""));
+        }
+        return out;
+    };
+
+    LocalDatabase& db = open().database();
+    for (const char* collection : {"built", "written"}) {
+        db.add(collection, values[0]);
+        answers(collection); // builds the indexes and search texts that the writes keep
+    }
+    db.addAll("built", values);
+    std::vector<json::WrittenObject> written;
+    for (const Json& value : values)
+        written.push_back(writtenOf(value));
+    db.addAll("written", std::move(written));
+    EXPECT_EQ(linesOf("written"), linesOf("built"));
+    EXPECT_EQ(answers("written"), answers("built"));
+
+    // Objects of the shape of special values are wrapped, as when built.
+    const Json special = object(R"({"uuid":"a","when":{"@Timestamp":"x"}})");
+    db.add("built", special);
+    db.addAll("written", std::vector {writtenOf(special, true)});
+    EXPECT_EQ(linesOf("written"), linesOf("built"));
+    EXPECT_TRUE(linesOf("written").back().endsWith(R"("when":{"@":{"@Timestamp":"x"}}}})"));
+    EXPECT_EQ(answers("written"), answers("built"));
+
+    const QByteArray before = fileBytes();
+    std::vector<json::WrittenObject> page {
+        writtenOf(values[0]), writtenOf(object(R"({"p":null})"))};
+    page.back().unwritableType = "non-finite number";
+    try {
+        db.addAll("written", std::move(page));
+        ADD_FAILURE() << "expected an error";
+    } catch (const LocalDatabaseError& error) {
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::UnsupportedValue);
+        EXPECT_STREQ(error.what(), "type non-finite number not supported");
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(db.count("written", std::nullopt), 7);
+
+    const std::vector<std::string> built = answers("built");
+    open();
+    EXPECT_EQ(answers("written"), built);
+}

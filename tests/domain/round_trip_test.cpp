@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
+#include "core/json/record_members.h"
 #include "domain/entities/category.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/customer.h"
@@ -195,6 +197,84 @@ TEST(RecordRoundTrip, WrittenFormReadsBackUnchanged)
         SCOPED_TRACE(f.name);
         const Json original = json::parse(std::string_view(f.text));
         EXPECT_EQ(json::dump(f.roundTrip(original)), json::dump(original));
+    }
+}
+
+} // namespace
+
+// The records that the local database stores in bulk write their text straight from their
+// members: it must be, byte for byte, the text of the value their toJson builds.
+namespace {
+
+template <class R> void expectWrittenAsBuilt(const R& record, const char* unwritableType = nullptr)
+{
+    const json::WrittenObject written = json::writtenObject(record);
+    EXPECT_EQ(QByteArray::fromStdString(written.text), json::dump(record.toJson()));
+    EXPECT_FALSE(written.hasNamesWithAt);
+    EXPECT_STREQ(written.unwritableType, unwritableType);
+}
+
+template <class R> R read(const char* text)
+{
+    return R::fromJson(json::parse(std::string_view(text)));
+}
+
+TEST(RecordWrittenText, IsTheTextOfTheBuiltValue)
+{
+    expectWrittenAsBuilt(read<Product>(PRODUCT));
+    expectWrittenAsBuilt(read<Product>(PLAIN_PRODUCT));
+    expectWrittenAsBuilt(Product {});
+    expectWrittenAsBuilt(read<Variant>(VARIANT));
+    expectWrittenAsBuilt(read<ProductIngredient>(RECIPE_LINE));
+    expectWrittenAsBuilt(read<Category>(CATEGORY));
+    expectWrittenAsBuilt(read<Customer>(CUSTOMER));
+    expectWrittenAsBuilt(Customer {});
+
+    // Texts that need escaping or are not ASCII, including a lone surrogate.
+    for (const QString& text :
+        {QStringLiteral("say \"hi\" \\ back"), QStringLiteral("tab\tnew\nline\r\b\f\x01\x1f end"),
+            QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1 \u7EFF\u8336 caf\u00E9"),
+            QString::fromUtf16(u"emoji \U0001F375 and a lone \xD800 half"), QString(),
+            QStringLiteral("/slash/ \x7f del")}) {
+        SCOPED_TRACE(text.toStdString());
+        Product product = read<Product>(PRODUCT);
+        product.name = text;
+        product.variants->front()->name = text;
+        product.category->description = text;
+        expectWrittenAsBuilt(product);
+        Customer customer = read<Customer>(CUSTOMER);
+        customer.address = text;
+        expectWrittenAsBuilt(customer);
+    }
+
+    // Reals keep their shortest form and stay reals; integers at their limits.
+    for (const double price : {0.1, 5.0, -0.0, 1e16, 1e300, 5e-324, -2.5e-7, 123456.789}) {
+        SCOPED_TRACE(price);
+        Product product = read<Product>(PRODUCT);
+        product.price = price;
+        product.variants->front()->cost = price;
+        product.id = std::numeric_limits<qint64>::min();
+        product.storeId = std::numeric_limits<qint64>::max();
+        expectWrittenAsBuilt(product);
+    }
+
+    // Lists that are empty or hold an absent element.
+    Product product = read<Product>(PRODUCT);
+    product.variants->clear();
+    product.productIngredients->push_back(nullptr);
+    expectWrittenAsBuilt(product);
+}
+
+TEST(RecordWrittenText, NamesANumberThatTextCannotHold)
+{
+    for (const double price : {std::numeric_limits<double>::quiet_NaN(),
+             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        Product product = read<Product>(PRODUCT);
+        product.price = price;
+        expectWrittenAsBuilt(product, "non-finite number");
+        product = read<Product>(PRODUCT);
+        product.variants->front()->price = price;
+        expectWrittenAsBuilt(product, "non-finite number");
     }
 }
 

@@ -269,23 +269,82 @@ public:
         case Json::value_t::number_unsigned:
             writeNumber(value.get<std::uint64_t>());
             return true;
-        case Json::value_t::number_float: {
-            const double number = value.get<double>();
-            if (!std::isfinite(number)) {
-                m_out += "null";
-                return true;
-            }
-            std::array<char, 64> text {};
-            const char* end
-                = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number);
-            m_out.append(text.data(), size_t(end - text.data()));
+        case Json::value_t::number_float:
+            writeReal(value.get<double>());
             return true;
-        }
         case Json::value_t::null:
             m_out += "null";
             return true;
         default:
             return false;
+        }
+    }
+
+    // Reals in the shortest form that reads back as the same real ("5.0"); null where not
+    // finite.
+    void writeReal(double number)
+    {
+        if (!std::isfinite(number)) {
+            m_out += "null";
+            return;
+        }
+        std::array<char, 64> text {};
+        const char* end
+            = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number);
+        m_out.append(text.data(), size_t(end - text.data()));
+    }
+
+    // A quoted text; false when it is not valid UTF-8.
+    bool writeText(std::string_view text)
+    {
+        m_out += '"';
+        const char* run = text.data();
+        const char* const end = run + text.size();
+        bool ascii = true;
+        for (const char* at = run; at != end; ++at) {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+                ascii = ascii && byte < 0x80;
+                continue;
+            }
+            m_out.append(run, size_t(at - run));
+            run = at + 1;
+            writeEscaped(byte);
+        }
+        m_out.append(run, size_t(end - run));
+        m_out += '"';
+        return ascii || simdjson::validate_utf8(text.data(), text.size());
+    }
+
+    void writeEscaped(unsigned char byte)
+    {
+        switch (byte) {
+        case '"':
+            m_out += "\\\"";
+            break;
+        case '\\':
+            m_out += "\\\\";
+            break;
+        case '\b':
+            m_out += "\\b";
+            break;
+        case '\t':
+            m_out += "\\t";
+            break;
+        case '\n':
+            m_out += "\\n";
+            break;
+        case '\f':
+            m_out += "\\f";
+            break;
+        case '\r':
+            m_out += "\\r";
+            break;
+        default: {
+            static constexpr char hex[] = "0123456789abcdef";
+            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+            m_out.append(escaped, sizeof escaped);
+        }
         }
     }
 
@@ -303,54 +362,6 @@ private:
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         m_out.append(digits, size_t(end - digits));
-    }
-
-    bool writeText(const std::string& text)
-    {
-        m_out += '"';
-        const char* run = text.data();
-        const char* const end = run + text.size();
-        bool ascii = true;
-        for (const char* at = run; at != end; ++at) {
-            const auto byte = static_cast<unsigned char>(*at);
-            if (byte >= 0x20 && byte != '"' && byte != '\\') {
-                ascii = ascii && byte < 0x80;
-                continue;
-            }
-            m_out.append(run, size_t(at - run));
-            run = at + 1;
-            switch (byte) {
-            case '"':
-                m_out += "\\\"";
-                break;
-            case '\\':
-                m_out += "\\\\";
-                break;
-            case '\b':
-                m_out += "\\b";
-                break;
-            case '\t':
-                m_out += "\\t";
-                break;
-            case '\n':
-                m_out += "\\n";
-                break;
-            case '\f':
-                m_out += "\\f";
-                break;
-            case '\r':
-                m_out += "\\r";
-                break;
-            default: {
-                static constexpr char hex[] = "0123456789abcdef";
-                const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
-                m_out.append(escaped, sizeof escaped);
-            }
-            }
-        }
-        m_out.append(run, size_t(end - run));
-        m_out += '"';
-        return ascii || simdjson::validate_utf8(text.data(), text.size());
     }
 
     std::string& m_out;
@@ -376,6 +387,48 @@ void dumpTo(std::string& out, const Json& value)
     using namespace nlohmann::detail;
     serializer<Json> writer(output_adapter<char>(out), ' ', error_handler_t::replace);
     writer.dump(value, false, false, 0);
+}
+
+void dumpTextTo(std::string& out, std::string_view text)
+{
+    const size_t start = out.size();
+    if (TextWriter(out).writeText(text))
+        return;
+    out.resize(start);
+    dumpTo(out, Json(std::string(text)));
+}
+
+void dumpTextTo(std::string& out, QStringView text)
+{
+    // Mostly ASCII: written as it is read, without a UTF-8 copy of its own.
+    const size_t start = out.size();
+    out += '"';
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        if (code >= 0x80) {
+            out.resize(start);
+            const QByteArray utf8 = text.toUtf8();
+            dumpTextTo(out, std::string_view(utf8.constData(), size_t(utf8.size())));
+            return;
+        }
+        if (code >= 0x20 && code != '"' && code != '\\')
+            out += char(code);
+        else
+            TextWriter(out).writeEscaped(static_cast<unsigned char>(code));
+    }
+    out += '"';
+}
+
+void dumpNumberTo(std::string& out, double number)
+{
+    TextWriter(out).writeReal(number);
+}
+
+void dumpNumberTo(std::string& out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, size_t(end - digits));
 }
 
 std::string dumpStart(const Json& value, int indent, size_t bytes)

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
@@ -73,6 +74,13 @@ bool forEachMemberText(std::string_view text,
 QByteArray dump(const Json& value);
 // The same text, appended to `out`: no text of its own to copy.
 void dumpTo(std::string& out, const Json& value);
+
+// Parts of that text, appended to `out`: a text (a QString as its UTF-8 form), a real ("5.0";
+// null where not finite), an integer.
+void dumpTextTo(std::string& out, std::string_view text);
+void dumpTextTo(std::string& out, QStringView text);
+void dumpNumberTo(std::string& out, double number);
+void dumpNumberTo(std::string& out, qint64 number);
 
 // The start of the value's JSON text with `indent` spaces of indentation, as dump(indent)
 // writes it: a part at least `bytes` long, or the whole text when it is shorter.

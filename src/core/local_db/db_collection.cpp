@@ -17,6 +17,11 @@ QCoro::Task<qint64> DbCollection::addAll(std::vector<Json> values)
     co_return m_database->addAll(m_name, std::move(values));
 }
 
+QCoro::Task<qint64> DbCollection::addAll(std::vector<json::WrittenObject> values)
+{
+    co_return m_database->addAll(m_name, std::move(values));
+}
+
 QCoro::Task<qint64> DbCollection::update(Json value, DbFilter filter)
 {
     co_return m_database->update(m_name, value, filter);

@@ -21,6 +21,8 @@ public:
     QCoro::Task<qint64> add(Json value);
     // Adds every value in one transaction (all or none); gives the first key.
     QCoro::Task<qint64> addAll(std::vector<Json> values);
+    // As addAll, for values their records wrote as text (record_members.h).
+    QCoro::Task<qint64> addAll(std::vector<json::WrittenObject> values);
     QCoro::Task<qint64> update(Json value, DbFilter filter);
     QCoro::Task<qint64> remove(DbFilter filter);
     // The one record stored under `key`; 0 when there is none.

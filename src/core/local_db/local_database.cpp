@@ -1067,6 +1067,28 @@ qint64 LocalDatabase::addAll(std::string_view name, std::vector<Json> values)
     return first;
 }
 
+qint64 LocalDatabase::addAll(std::string_view name, std::vector<json::WrittenObject> values)
+{
+    waitUntilOpen();
+    const qint64 first = nextKeys(name, qint64(values.size()));
+    std::vector<Change> changes;
+    changes.reserve(values.size());
+    qint64 key = first;
+    for (json::WrittenObject& value : values) {
+        if (value.unwritableType)
+            fail(LocalDatabaseError::Kind::UnsupportedValue,
+                QStringLiteral("type %1 not supported").arg(QLatin1String(value.unwritableType)));
+        if (value.hasNamesWithAt) {
+            // May hold objects that the file holds wrapped: encoded from the value, as any other.
+            changes.push_back({std::string(name), key++, json::parse(value.text)});
+            continue;
+        }
+        changes.push_back({std::string(name), key++, std::nullopt, std::move(value.text), true});
+    }
+    commit(std::move(changes));
+    return first;
+}
+
 qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)
 {
     waitUntilOpen();
@@ -1190,7 +1212,8 @@ void LocalDatabase::commit(std::vector<Change> changes)
     for (Change& change : changes) {
         if (change.value)
             change.text = encodedValue(*change.value);
-        appendLine(m_lines, change.collection, change.key, change.value ? &change.text : nullptr);
+        appendLine(
+            m_lines, change.collection, change.key, change.stores() ? &change.text : nullptr);
     }
 
     const bool syncToDisk = std::any_of(changes.begin(), changes.end(),
@@ -1234,7 +1257,7 @@ void LocalDatabase::commit(std::vector<Change> changes)
 void LocalDatabase::applyChange(Change& change)
 {
     auto entry = m_collections.find(change.collection);
-    if (!change.value && entry != m_collections.end() && !entry->second.unread.empty()) {
+    if (!change.stores() && entry != m_collections.end() && !entry->second.unread.empty()) {
         // A deletion in a collection whose records are not built yet (a drop): the line goes.
         const bool held = entry->second.unread.erase(change.key) > 0;
         ++m_lineCount;
@@ -1248,8 +1271,7 @@ void LocalDatabase::applyChange(Change& change)
     const bool held = stored != collection.records.end();
     if (held)
         removeFromIndexes(collection, change.key, DbValue(stored->second));
-    if (change.value) {
-        addToIndexes(collection, change.key, *change.value);
+    if (change.stores()) {
         const std::string* text = nullptr;
         if (held) {
             stored->second = std::move(change.text);
@@ -1257,7 +1279,11 @@ void LocalDatabase::applyChange(Change& change)
         } else {
             text = &collection.records.emplace(change.key, std::move(change.text)).first->second;
         }
-        collection.searchIndex.update(change.key, text, &*change.value);
+        // A value that came as text is built only for what reads whole values.
+        const DbValue value = change.value ? DbValue(*change.value) : DbValue(*text);
+        addToIndexes(collection, change.key, value);
+        if (collection.searchIndex.hasRows())
+            collection.searchIndex.update(change.key, text, &value.whole());
     } else if (held) {
         collection.records.erase(stored);
         collection.searchIndex.update(change.key, nullptr, nullptr);

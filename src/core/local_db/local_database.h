@@ -47,6 +47,7 @@
 #include <QString>
 
 #include "core/json/json.h"
+#include "core/json/record_members.h"
 #include "core/local_db/db_filter.h"
 #include "core/local_db/search_index.h"
 
@@ -108,6 +109,9 @@ public:
     // Stores each of `values` under a new key, in their order, in one transaction: all of them
     // or, when the write fails, none. Returns the first key; the others follow it.
     qint64 addAll(std::string_view collection, std::vector<Json> values);
+    // As addAll, for values that their records wrote as text themselves (record_members.h):
+    // nothing is built, unless an index of the collection reads the values.
+    qint64 addAll(std::string_view collection, std::vector<json::WrittenObject> values);
     // Merges the members of `value` into every matching record; returns how many matched.
     qint64 update(std::string_view collection, const Json& value, const DbFilter& filter);
     // Deletes every matching record; returns how many.
@@ -149,13 +153,17 @@ private:
         std::map<IndexPath, MemberIndex> indexes;
         DbSearchIndex searchIndex;
     };
-    // One line of a transaction: a new value for a key, or its deletion (no value).
+    // One line of a transaction: a new value for a key, or its deletion (no value, no text).
     struct Change {
         std::string collection;
         qint64 key = 0;
         std::optional<Json> value;
-        // The value's text, once the transaction encoded it.
+        // The value's text, once the transaction encoded it, or as its record wrote it.
         std::string text = {};
+        // The value came as text only: `value` stays empty.
+        bool written = false;
+
+        bool stores() const { return value || written; }
     };
 
     explicit LocalDatabase(QString folder);

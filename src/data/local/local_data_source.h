@@ -47,11 +47,22 @@ public:
     // Adds every record as a new one in one write, all or none.
     QCoro::Task<qint64> insertAll(const std::vector<std::shared_ptr<Record>>& records)
     {
-        std::vector<Json> values;
-        values.reserve(records.size());
-        for (const auto& record : records)
-            values.push_back(record->toJson());
-        return m_collection.addAll(std::move(values));
+        if constexpr (requires(const Record& record, json::TextMembers& out) {
+                          record.writeMembers(out);
+                      }) {
+            // Records stored in bulk write their text straight, without building their values.
+            std::vector<json::WrittenObject> written;
+            written.reserve(records.size());
+            for (const auto& record : records)
+                written.push_back(json::writtenObject(*record));
+            return m_collection.addAll(std::move(written));
+        } else {
+            std::vector<Json> values;
+            values.reserve(records.size());
+            for (const auto& record : records)
+                values.push_back(record->toJson());
+            return m_collection.addAll(std::move(values));
+        }
     }
     // Merges the record into its matches; gives how many.
     QCoro::Task<qint64> update(const Record& record)

@@ -1,5 +1,6 @@
 #include "domain/entities/category.h"
 
+#include "core/json/record_members.h"
 #include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
@@ -18,20 +19,28 @@ Category Category::fromJson(const Json& j)
     return c;
 }
 
+template <class Members> void Category::writeMembers(Members& out) const
+{
+    out.put("id", id);
+    out.put("name", name);
+    out.put("description", description);
+    out.put("displays_on_pos", displaysOnPos);
+    out.put("created_at", createdAt);
+    out.put("updated_at", updatedAt);
+    out.put("products_count", productsCount);
+    out.put("printer_id", printerId);
+    if (printerId)
+        out.put("printer", printer);
+}
+
+template void Category::writeMembers(json::TreeMembers&) const;
+template void Category::writeMembers(json::TextMembers&) const;
+
 Json Category::toJson() const
 {
-    Json j = Json::object();
-    j["id"] = json::write(id);
-    j["name"] = json::write(name);
-    j["description"] = json::write(description);
-    j["displays_on_pos"] = json::write(displaysOnPos);
-    j["created_at"] = json::write(createdAt);
-    j["updated_at"] = json::write(updatedAt);
-    j["products_count"] = json::write(productsCount);
-    j["printer_id"] = json::write(printerId);
-    if (printerId)
-        j["printer"] = json::write(printer);
-    return j;
+    json::TreeMembers members;
+    writeMembers(members);
+    return members.take();
 }
 
 QString Category::formattedCreatedAt() const

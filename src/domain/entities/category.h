@@ -23,6 +23,8 @@ struct Category {
     static Category fromJson(const Json& j);
     // "printer" is written only while "printer_id" is set.
     Json toJson() const;
+    // Its members, for toJson and for writing its text straight (record_members.h).
+    template <class Members> void writeMembers(Members& out) const;
 
     QString formattedCreatedAt() const;
 };

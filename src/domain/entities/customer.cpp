@@ -1,5 +1,6 @@
 #include "domain/entities/customer.h"
 
+#include "core/json/record_members.h"
 #include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
@@ -26,27 +27,35 @@ Customer Customer::fromJson(const Json& j)
     return c;
 }
 
+template <class Members> void Customer::writeMembers(Members& out) const
+{
+    out.put("id", id);
+    out.put("name", name);
+    out.put("email", email);
+    out.put("phone", phone);
+    out.put("address", address);
+    out.put("avatar", avatar);
+    out.put("avatar_upload", avatarUpload);
+    out.put("avatar_url", avatarUrl);
+    out.put("status", status);
+    out.put("user_id", userId);
+    out.put("created_at", helpers::getFormattedDateTime(createdAt));
+    out.put("updated_at", helpers::getFormattedDateTime(updatedAt));
+    out.put("deleted_at", helpers::getFormattedDateTime(deletedAt));
+    out.put("uuid", uuid);
+    out.put("store_id", storeId);
+    out.put("sync_type", syncType);
+    out.putWhenSet("user", user);
+}
+
+template void Customer::writeMembers(json::TreeMembers&) const;
+template void Customer::writeMembers(json::TextMembers&) const;
+
 Json Customer::toJson() const
 {
-    Json j = json::objectWithRoom(17);
-    j["id"] = json::write(id);
-    j["name"] = json::write(name);
-    j["email"] = json::write(email);
-    j["phone"] = json::write(phone);
-    j["address"] = json::write(address);
-    j["avatar"] = json::write(avatar);
-    j["avatar_upload"] = json::write(avatarUpload);
-    j["avatar_url"] = json::write(avatarUrl);
-    j["status"] = json::write(status);
-    j["user_id"] = json::write(userId);
-    j["created_at"] = json::write(helpers::getFormattedDateTime(createdAt));
-    j["updated_at"] = json::write(helpers::getFormattedDateTime(updatedAt));
-    j["deleted_at"] = json::write(helpers::getFormattedDateTime(deletedAt));
-    j["uuid"] = json::write(uuid);
-    j["store_id"] = json::write(storeId);
-    j["sync_type"] = json::write(syncType);
-    json::writeWhenSet(j, "user", user);
-    return j;
+    json::TreeMembers members(17);
+    writeMembers(members);
+    return members.take();
 }
 
 QString Customer::getEmailPhone() const

@@ -31,6 +31,8 @@ struct Customer {
     static Customer fromJson(const Json& j);
     // Writes the three dates in display form ("dd/MM/yyyy HH:mm:ss"), absent ones as "".
     Json toJson() const;
+    // Its members, for toJson and for writing its text straight (record_members.h).
+    template <class Members> void writeMembers(Members& out) const;
 
     QString getEmailPhone() const;
     bool shouldSync() const;

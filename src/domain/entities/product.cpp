@@ -1,5 +1,6 @@
 #include "domain/entities/product.h"
 
+#include "core/json/record_members.h"
 #include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
@@ -20,21 +21,29 @@ ProductIngredient ProductIngredient::fromJson(const Json& j)
     return p;
 }
 
+template <class Members> void ProductIngredient::writeMembers(Members& out) const
+{
+    out.put("id", id);
+    out.put("ingredient_name", ingredientName);
+    out.put("product_id", productId);
+    out.put("variant_id", variantId);
+    out.put("ingredient_id", ingredientId);
+    out.put("quantity", quantity);
+    out.put("created_at", createdAt);
+    out.put("updated_at", updatedAt);
+    out.putWhenSet("product", product);
+    out.putWhenSet("variant", variant);
+    out.putWhenSet("ingredient", ingredient);
+}
+
+template void ProductIngredient::writeMembers(json::TreeMembers&) const;
+template void ProductIngredient::writeMembers(json::TextMembers&) const;
+
 Json ProductIngredient::toJson() const
 {
-    Json j = Json::object();
-    j["id"] = json::write(id);
-    j["ingredient_name"] = json::write(ingredientName);
-    j["product_id"] = json::write(productId);
-    j["variant_id"] = json::write(variantId);
-    j["ingredient_id"] = json::write(ingredientId);
-    j["quantity"] = json::write(quantity);
-    j["created_at"] = json::write(createdAt);
-    j["updated_at"] = json::write(updatedAt);
-    json::writeWhenSet(j, "product", product);
-    json::writeWhenSet(j, "variant", variant);
-    json::writeWhenSet(j, "ingredient", ingredient);
-    return j;
+    json::TreeMembers members;
+    writeMembers(members);
+    return members.take();
 }
 
 QString ProductIngredient::keyCheck() const
@@ -60,21 +69,29 @@ Variant Variant::fromJson(const Json& j)
     return v;
 }
 
+template <class Members> void Variant::writeMembers(Members& out) const
+{
+    out.put("id", id);
+    out.put("uuid", uuid);
+    out.put("name", name);
+    out.put("barcode", barcode);
+    out.put("price", price);
+    out.put("cost", cost);
+    out.put("qty_conversion", qtyConversion);
+    out.put("quantity", quantity);
+    out.put("is_sale", isSale);
+    out.put("is_purchase", isPurchase);
+    out.putWhenSet("product_ingredients", productIngredients);
+}
+
+template void Variant::writeMembers(json::TreeMembers&) const;
+template void Variant::writeMembers(json::TextMembers&) const;
+
 Json Variant::toJson() const
 {
-    Json j = json::objectWithRoom(11);
-    j["id"] = json::write(id);
-    j["uuid"] = json::write(uuid);
-    j["name"] = json::write(name);
-    j["barcode"] = json::write(barcode);
-    j["price"] = json::write(price);
-    j["cost"] = json::write(cost);
-    j["qty_conversion"] = json::write(qtyConversion);
-    j["quantity"] = json::write(quantity);
-    j["is_sale"] = json::write(isSale);
-    j["is_purchase"] = json::write(isPurchase);
-    json::writeWhenSet(j, "product_ingredients", productIngredients);
-    return j;
+    json::TreeMembers members(11);
+    writeMembers(members);
+    return members.take();
 }
 
 Product Product::fromJson(const Json& j)
@@ -110,37 +127,45 @@ Product Product::fromJson(const Json& j)
     return p;
 }
 
+template <class Members> void Product::writeMembers(Members& out) const
+{
+    out.put("id", id);
+    out.put("name", name);
+    out.put("description", description);
+    out.put("image", image);
+    out.put("image_upload", imageUpload);
+    out.put("image_url", imageUrl);
+    out.put("barcode", barcode);
+    out.put("price", price);
+    out.put("cost", cost);
+    out.put("quantity", quantity);
+    out.put("notify_quantity", notifyQuantity);
+    out.put("status", status);
+    out.put("type", type);
+    out.put("created_at", createdAt);
+    out.put("updated_at", updatedAt);
+    out.put("deleted_at", deletedAt);
+    out.put("uuid", uuid);
+    out.put("store_id", storeId);
+    out.put("user_id", userId);
+    out.put("category_id", categoryId);
+    out.put("extract_from_id", extractFromId);
+    out.put("items_per_box", itemsPerBox);
+    out.put("category", category);
+    out.put("extract_from", extractFrom);
+    out.put("sync_type", syncType);
+    out.putWhenSet("variants", variants);
+    out.putWhenSet("product_ingredients", productIngredients);
+}
+
+template void Product::writeMembers(json::TreeMembers&) const;
+template void Product::writeMembers(json::TextMembers&) const;
+
 Json Product::toJson() const
 {
-    Json j = json::objectWithRoom(27);
-    j["id"] = json::write(id);
-    j["name"] = json::write(name);
-    j["description"] = json::write(description);
-    j["image"] = json::write(image);
-    j["image_upload"] = json::write(imageUpload);
-    j["image_url"] = json::write(imageUrl);
-    j["barcode"] = json::write(barcode);
-    j["price"] = json::write(price);
-    j["cost"] = json::write(cost);
-    j["quantity"] = json::write(quantity);
-    j["notify_quantity"] = json::write(notifyQuantity);
-    j["status"] = json::write(status);
-    j["type"] = json::write(type);
-    j["created_at"] = json::write(createdAt);
-    j["updated_at"] = json::write(updatedAt);
-    j["deleted_at"] = json::write(deletedAt);
-    j["uuid"] = json::write(uuid);
-    j["store_id"] = json::write(storeId);
-    j["user_id"] = json::write(userId);
-    j["category_id"] = json::write(categoryId);
-    j["extract_from_id"] = json::write(extractFromId);
-    j["items_per_box"] = json::write(itemsPerBox);
-    j["category"] = json::write(category);
-    j["extract_from"] = json::write(extractFrom);
-    j["sync_type"] = json::write(syncType);
-    json::writeWhenSet(j, "variants", variants);
-    json::writeWhenSet(j, "product_ingredients", productIngredients);
-    return j;
+    json::TreeMembers members(27);
+    writeMembers(members);
+    return members.take();
 }
 
 QString Product::getFormatedQuantity() const

@@ -28,6 +28,8 @@ struct ProductIngredient {
 
     static ProductIngredient fromJson(const Json& j);
     Json toJson() const;
+    // Its members, for toJson and for writing its text straight (record_members.h).
+    template <class Members> void writeMembers(Members& out) const;
 
     // "product-variant-ingredient" ids, an absent id written as "null".
     QString keyCheck() const;
@@ -49,6 +51,8 @@ struct Variant {
 
     static Variant fromJson(const Json& j);
     Json toJson() const;
+    // Its members, for toJson and for writing its text straight (record_members.h).
+    template <class Members> void writeMembers(Members& out) const;
 };
 
 // An item of the catalogue. Products made or changed on the terminal carry a sync mark until
@@ -84,6 +88,8 @@ struct Product {
 
     static Product fromJson(const Json& j);
     Json toJson() const;
+    // Its members, for toJson and for writing its text straight (record_members.h).
+    template <class Members> void writeMembers(Members& out) const;
 
     // "-" for ingredient-based products, whose stock is kept in their ingredients.
     QString getFormatedQuantity() const;
