@@ -70,6 +70,32 @@ Json fromElement(const simdjson::dom::element& element);
 bool forEachMemberText(std::string_view text,
     const std::function<void(std::string_view name, std::string_view text)>& visit);
 
+// The elements of one list of a parsed JSON text, read one at a time: each is built as parse
+// builds it, into one tree that the next element reuses, so a long list is read without
+// building all of it first. Copies share the parsed text.
+class ListElements {
+public:
+    // The name of the list's member.
+    const std::string& key() const;
+    // At least the number of elements when there are fewer than 16 million; for reserving.
+    size_t sizeHint() const;
+    // Calls `each` with every element in order; the value it gets lives until the next call.
+    void forEach(const std::function<void(const Json& element)>& each) const;
+
+private:
+    struct Source;
+    explicit ListElements(std::shared_ptr<const Source> source);
+    friend Json parseWithoutListed(std::string_view, std::span<const std::string_view>,
+        std::string_view, std::optional<ListElements>&);
+
+    std::shared_ptr<const Source> m_source;
+};
+
+// As parseWithout. When the text is an object whose member `listed` holds a list, that list is
+// built empty and its elements are left in `elements` instead, to be read one at a time.
+Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
+    std::string_view listed, std::optional<ListElements>& elements);
+
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);
 // The same text, appended to `out`: no text of its own to copy.
@@ -176,6 +202,18 @@ std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Json& object
         requireObject(element, key);
         list.push_back(std::make_shared<R>(R::fromJson(element)));
     }
+    return list;
+}
+
+// As readSharedList on the object the elements were left out of.
+template <class R> std::vector<std::shared_ptr<R>> readSharedList(const ListElements& elements)
+{
+    std::vector<std::shared_ptr<R>> list;
+    list.reserve(elements.sizeHint());
+    elements.forEach([&](const Json& element) {
+        requireObject(element, elements.key().c_str());
+        list.push_back(std::make_shared<R>(R::fromJson(element)));
+    });
     return list;
 }
 
