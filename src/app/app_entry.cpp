@@ -118,7 +118,8 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
         co_return;
     // Before the screens, so that the requests of the first one already show it.
     installLoadingOverlay(*window);
-    window->setCentralWidget(new RestartWidget([] { return new MyApp; }));
+    window->setCentralWidget(
+        new RestartWidget([](QWidget* parent) { return new MyApp(parent); }, window));
     // Watching the network loads system libraries; the first screen assumes it present.
     AfterFirstPaint::install(*window, [] {
         if (locator.isRegistered<Connectivity>())

@@ -123,9 +123,10 @@ QWidget* MyApp::buildFirstScreen(const QString& name) const
 {
     if (Routes::routes().contains(name))
         return Routes::build(name);
+    // Built inside the navigator: a screen moved there afterwards would be styled a second time.
     if (name == FirstScreens::chooseLanguage)
-        return new ChooseLanguageScreen;
+        return new ChooseLanguageScreen(m_navigator);
     if (name == FirstScreens::home)
-        return new HomeScreen(m_hasConnection);
-    return new PendingScreen(name);
+        return new HomeScreen(m_hasConnection, m_navigator);
+    return new PendingScreen(name, m_navigator);
 }

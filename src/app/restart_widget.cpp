@@ -37,6 +37,6 @@ void RestartWidget::scheduleRestart()
 void RestartWidget::rebuild()
 {
     delete m_child;
-    m_child = m_buildChild();
+    m_child = m_buildChild(this);
     layout()->addWidget(m_child);
 }

@@ -9,7 +9,8 @@
 class RestartWidget : public QWidget {
     Q_OBJECT
 public:
-    using Builder = std::function<QWidget*()>;
+    // Builds the tree inside the widget it is given, so that it is styled once, in place.
+    using Builder = std::function<QWidget*(QWidget* parent)>;
 
     explicit RestartWidget(Builder buildChild, QWidget* parent = nullptr);
 

@@ -41,17 +41,16 @@ QHash<QString, QString> AppLocalizations::loadCustomLocale(const QString& langua
 
 QHash<QString, QString> AppLocalizations::parseTable(const QByteArray& text)
 {
-    const Json table = json::parse(text);
-    if (!table.is_object())
-        throw std::runtime_error("A translation table must be a JSON object");
+    // Read straight into the table: the tables are read at every start, before the first screen.
     QHash<QString, QString> strings;
-    strings.reserve(qsizetype(table.size()));
-    for (const auto& [key, value] : table.items()) {
-        QString text = json::toQString(json::textForm(value));
+    const auto add = [&strings](std::string_view key, std::string_view value) {
+        QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
         text.replace(QStringLiteral("\\'"), QStringLiteral("'"));
         text.replace(QStringLiteral("\\t"), QStringLiteral(" "));
-        strings.insert(json::toQString(key), text);
-    }
+        strings.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), text); // last wins
+    };
+    if (!json::forEachMemberText(std::string_view(text.constData(), size_t(text.size())), add))
+        throw std::runtime_error("A translation table must be a JSON object");
     return strings;
 }
 

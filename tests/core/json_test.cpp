@@ -245,6 +245,48 @@ TEST(JsonParse, DroppedMembersAreLeftOutAtAnyDepth)
     EXPECT_THROW(json::parseWithout("{", dropped), json::JsonParseError);
 }
 
+// A list read element by element, each element built into the tree the one before left, gives
+// the values the whole parse gives: the elements differ in shape from one to the next so that
+// every leftover of the reused tree would show.
+TEST(JsonParse, ListedElementsAreTheValuesTheWholeParseGives)
+{
+    constexpr std::string_view dropped[] = {"image_upload"};
+    const char* const texts[] = {
+        R"({"data":[{"a":1,"b":"long text beyond the short buffer","c":[1,2,3]},)"
+        R"({"a":2,"b":"x","c":[4]},{"b":"reordered","a":3},{"a":4,"b":null,"c":[],"d":{}},)"
+        R"({"a":"5","a":6,"image_upload":"/etc/passwd","b":{"nested":[[],{"image_upload":1}]}},)"
+        R"({},1,"text",null,true,-2.5,18446744073709551615,[{"a":1}],{"a":[{"x":1},{"y":2}]},)"
+        R"({"a":[{"y":2},{"x":1,"z":"\"\\\n\u00e9\ud83d\ude00"}]}],"meta":{"total":16}})",
+        R"({"links":{},"data":[],"meta":null})",
+        R"({"data":[{"id":1}],"data":[{"id":2},{"id":3}],"after":true})",
+        R"({"data":[{"id":1}],"data":{"id":2}})",
+        R"({"data":{"id":2},"data":[{"id":3}]})",
+        R"({"data":"not a list"})",
+        R"({"data":null})",
+        R"({"other":[1]})",
+        R"([{"data":[1]}])",
+        R"({"image_upload":[1],"data":[{"image_upload":[2]}]})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::optional<json::ListElements> elements;
+        Json read = json::parseWithoutListed(text, dropped, "data", elements);
+        if (elements) {
+            EXPECT_EQ(elements->key(), "data");
+            ASSERT_TRUE(read["data"].is_array());
+            EXPECT_TRUE(read["data"].empty());
+            elements->forEach([&](const Json& element) { read["data"].push_back(element); });
+        }
+        const Json whole = json::parseWithout(text, dropped);
+        EXPECT_EQ(read.dump(), whole.dump());
+        const bool isList = whole.is_object() && whole.contains("data") && whole["data"].is_array();
+        EXPECT_EQ(elements.has_value(), isList);
+    }
+    std::optional<json::ListElements> elements;
+    EXPECT_THROW(
+        json::parseWithoutListed("{\"data\":[", dropped, "data", elements), json::JsonParseError);
+}
+
 TEST(JsonParse, MalformedTextGivesAClearError)
 {
     for (const char* text : {"", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\xff\xfe"}) {

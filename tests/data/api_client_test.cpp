@@ -569,6 +569,58 @@ TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
     }
 }
 
+// An answer whose list came element by element (ApiResponse::listed) is logged as the whole
+// body is: the same start, the same count of what was cut, the same masking.
+TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
+{
+    const auto logged = [](const std::string& text, bool byElement) {
+        QStringList lines;
+        LoggingInterceptor logging([&](const QString& line) { lines << line; });
+        ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/products")), {}, {}};
+        ApiResponse response;
+        response.statusCode = 200;
+        const QByteArray bytes = QByteArray::fromStdString(text);
+        const QByteArray type("application/json");
+        if (byElement)
+            response.body = ApiResponse::decodeBody(bytes, type, "data", response.listed);
+        else
+            response.body = ApiResponse::decodeBody(bytes, type);
+        EXPECT_EQ(response.listed.has_value(), byElement);
+        logging.onResponse(request, response);
+        return lines;
+    };
+    const auto page = [](int count, int secretAt, const std::string& name) {
+        Json data = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json product = {{"id", i}, {"name", name + std::to_string(i)}, {"price", 1.25 * i},
+                {"variants", Json::array({{{"id", i}, {"is_sale", true}}})}};
+            if (i == secretAt)
+                product["token"] = "tok-secret";
+            data.push_back(std::move(product));
+        }
+        return Json {
+            {"links", {{"next", nullptr}}}, {"data", std::move(data)}, {"meta", {{"total", count}}}}
+            .dump();
+    };
+    const std::string emoji = "\xf0\x9f\x98\x80";
+    const std::string longName(LoggingInterceptor::maxLoggedBodyChars + 10, 'n');
+    const std::string bodies[] = {
+        R"({"data":[{"id":1,"name":"Tea"}],"meta":{"total":1}})",
+        R"({"links":{},"data":[],"meta":{}})",
+        R"({"data":[1,"two",null,[3]],"password":"pw"})",
+        page(100, -1, "Product " + emoji),
+        page(100, 60, "Product "),
+        page(100, 0, "Product "),
+        page(2, -1, longName),
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 80));
+        const QStringList whole = logged(body, false);
+        EXPECT_EQ(logged(body, true), whole);
+        EXPECT_FALSE(whole.join(u'\n').contains(QStringLiteral("tok-secret")));
+    }
+}
+
 // Without a print function each stage of an exchange is one message of the "pos.http"
 // category, its lines joined; with the category's info messages off, nothing is written.
 TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)

@@ -356,6 +356,69 @@ TEST(ApiAnswer, ServerCountComesFromTheTotal)
     EXPECT_THROW(counted(Json("text")), json::JsonReadError);
 }
 
+// A page whose "data" is read element by element (ApiClient::getPage) reads as the whole body
+// does: the same records, or the same error, for bodies of every odd shape.
+TEST(ApiAnswer, APageReadElementByElementReadsAsTheWholeBody)
+{
+    const auto outcome = [](auto read) -> std::string {
+        try {
+            return read().toJson().dump();
+        } catch (const json::JsonReadError& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    const auto compare = [&](auto page, const char* text) {
+        using Page = decltype(page);
+        SCOPED_TRACE(text);
+        const QByteArray bytes(text);
+        const QByteArray type("application/json");
+        const std::string whole = outcome([&] {
+            ApiResponse response;
+            response.body = ApiResponse::decodeBody(bytes, type);
+            return Page::fromJson(apiAnswer::withServerCount(std::move(response)));
+        });
+        bool listed = false;
+        const std::string byElement = outcome([&] {
+            ApiResponse response;
+            response.body = ApiResponse::decodeBody(bytes, type, "data", response.listed);
+            listed = response.listed.has_value();
+            return apiAnswer::countedPage<Page>(std::move(response));
+        });
+        EXPECT_EQ(byElement, whole);
+        return listed;
+    };
+    const char* const products[] = {
+        R"({"data":[{"id":"12","name":"Caf\u00e9 \"Noir\"\n","price":"2.50","cost":null,)"
+        R"("quantity":"abc","status":"1","type":null,"image":{"url":"x"},)"
+        R"("image_upload":"/etc/passwd","category":{"id":2,"name":"Tea"},)"
+        R"("variants":[{"id":1,"price":"1.5","is_sale":"true","image_upload":"x"},{}]},)"
+        R"({"id":13,"name":null,"variants":[]},{},{"id":14.5,"extract_from":{"id":"9"}}],)"
+        R"("links":{"next":null},"meta":{"current_page":1,"last_page":2,"total":"3"}})",
+        R"({"meta":{"total":0},"data":[],"server_count":5})",
+        R"({"data":[{"id":1}],"data":[{"id":2},{"id":3}],"meta":{"total":2}})",
+        R"({"data":[{"id":1},5],"meta":{"total":2}})",
+        R"({"data":[{"id":1},[]],"links":5,"meta":{"total":2}})",
+        R"({"data":[{"name":7}],"meta":{"total":1}})",
+        R"({"data":[{"id":1}],"meta":{"last_page":"2","total":1}})",
+        R"({"data":{"id":1},"meta":{"total":1}})",
+        R"({"data":null,"meta":{"total":1}})",
+        R"({"data":[{"id":1}]})",
+        R"([{"id":1}])",
+        R"({"data":[)",
+        "",
+    };
+    EXPECT_TRUE(compare(ProductsResponse {}, products[0]));
+    for (const char* text : products)
+        compare(ProductsResponse {}, text);
+    const char* const customers[] = {
+        R"({"data":[{"id":"7","avatar_upload":"/etc/shadow","avatar":{"x":1},"status":"1",)"
+        R"("user":{"id":3,"name":"A"}},{"id":8,"user":null}],"meta":{"total":"2"}})",
+        R"({"data":[{"id":7,"user":5}],"meta":{"total":1}})",
+    };
+    for (const char* text : customers)
+        compare(CustomersResponse {}, text);
+}
+
 TEST_F(ApiOperationsTest, AnswerOfTheWrongShapeIsATypeError)
 {
     test::Failure failure;

@@ -40,7 +40,7 @@ protected:
     {
         window = std::make_unique<QMainWindow>();
         window->resize(1280, 720);
-        restart = new RestartWidget([] { return new MyApp; });
+        restart = new RestartWidget([](QWidget* parent) { return new MyApp(parent); });
         window->setCentralWidget(restart);
         window->show();
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "core/json/json.h"
 #include "utils/app_localizations.h"
 
 namespace {
@@ -20,6 +23,45 @@ TEST(AppLocalizations, TableTextIsCleaned)
     EXPECT_EQ(table.value(QStringLiteral("e")), QStringLiteral("true"));
     EXPECT_THROW(AppLocalizations::parseTable(QByteArray("[1]")), std::runtime_error);
     EXPECT_THROW(AppLocalizations::parseTable(QByteArray("{")), std::runtime_error);
+}
+
+// The table as the full JSON reader sees it: every member's text form, the last of a repeated
+// name winning.
+QHash<QString, QString> builtTable(const QByteArray& text)
+{
+    QHash<QString, QString> strings;
+    const Json table = json::parse(text);
+    for (const auto& [key, value] : table.items()) {
+        QString entry = json::toQString(json::textForm(value));
+        entry.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+        entry.replace(QStringLiteral("\\t"), QStringLiteral(" "));
+        strings.insert(json::toQString(key), entry);
+    }
+    return strings;
+}
+
+TEST(AppLocalizations, TableReadsAsTheJsonReaderReadsIt)
+{
+    QList<QByteArray> texts = {
+        QByteArray(
+            R"({"esc":"a\"b\\c\n\u00e9\ud83d\ude00","km":"\u1781\u17d2\u1798\u17c2\u179a",)"
+            R"("zh":"\u4e2d\u6587","real":5.0,"big":1e300,"neg":-0,"none":null,"list":[1,"x"],)"
+            R"("obj":{"k":"v"},"twice":"first","twice":"second","":"empty key"})"),
+        QByteArray("{}"),
+    };
+    for (const char* code : {"en", "km", "zh"}) {
+        QFile file(QStringLiteral(":/assets/lang/%1.json").arg(QString::fromLatin1(code)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << code;
+        texts << file.readAll();
+    }
+    for (const QByteArray& text : texts)
+        EXPECT_EQ(AppLocalizations::parseTable(text), builtTable(text)) << text.left(60).data();
+    const auto table = AppLocalizations::parseTable(texts.front());
+    EXPECT_EQ(table.value(QStringLiteral("twice")), QStringLiteral("second"));
+    EXPECT_EQ(table.value(QStringLiteral("zh")), QStringLiteral("\u4e2d\u6587"));
+    EXPECT_EQ(table.value(QStringLiteral("real")), QStringLiteral("5.0"));
+    EXPECT_EQ(table.value(QStringLiteral("list")), QStringLiteral("[1,\"x\"]"));
+    EXPECT_EQ(table.value(QStringLiteral("esc")).size(), 9);
 }
 
 TEST(AppLocalizations, EveryLanguageHasTheSameKeys)

@@ -93,7 +93,15 @@ ApiResponse readResponse(QNetworkReply& reply, const ApiRequest& request)
     response.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     for (const auto& [name, value] : reply.rawHeaderPairs())
         response.headers.emplace_back(name, value);
-    response.body = ApiResponse::decodeBody(reply.readAll(), reply.rawHeader("Content-Type"));
+    const QByteArray bytes = reply.readAll();
+    const QByteArray contentType = reply.rawHeader("Content-Type");
+    // A failed answer is kept whole for whoever reports it.
+    const bool succeeded = response.statusCode >= 200 && response.statusCode <= 299;
+    if (succeeded && !request.listedMember.empty())
+        response.body
+            = ApiResponse::decodeBody(bytes, contentType, request.listedMember, response.listed);
+    else
+        response.body = ApiResponse::decodeBody(bytes, contentType);
     response.method = request.method;
     response.url = request.url;
     return response;
@@ -125,6 +133,14 @@ Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+QUrl urlWithQuery(const QString& address, const QByteArray& query)
+{
+    QUrl url(address);
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
 bool isJsonContentType(const QByteArray& contentType)
 {
     const QByteArray mime = contentType.split(';').first().trimmed().toLower();
@@ -144,12 +160,22 @@ constexpr std::string_view localOnlyMembers[] = {"image_upload", "avatar_upload"
 
 Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentType)
 {
+    std::optional<json::ListElements> listed;
+    return decodeBody(bytes, contentType, {}, listed);
+}
+
+Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentType,
+    std::string_view listedMember, std::optional<json::ListElements>& listed)
+{
+    listed.reset();
     if (bytes.isEmpty())
         return Json();
     if (isJsonContentType(contentType)) {
+        const std::string_view text(bytes.constData(), size_t(bytes.size()));
         try {
-            return json::parseWithout(
-                std::string_view(bytes.constData(), size_t(bytes.size())), localOnlyMembers);
+            if (listedMember.empty())
+                return json::parseWithout(text, localOnlyMembers);
+            return json::parseWithoutListed(text, localOnlyMembers, listedMember, listed);
         } catch (const json::JsonParseError&) {
             // Kept as text: the reader that expects an object reports the shape, and a failed
             // status still shows what the server said.
@@ -172,15 +198,19 @@ void ApiClient::addInterceptors(std::vector<std::shared_ptr<Interceptor>> interc
 
 QCoro::Task<ApiResponse> ApiClient::get(const QString& address, const QByteArray& query)
 {
-    QUrl url(address);
-    if (!query.isEmpty())
-        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return send({"GET", url, {}, std::monostate {}});
+    return send({"GET", urlWithQuery(address, query), {}, std::monostate {}});
 }
 
 QCoro::Task<ApiResponse> ApiClient::get(const QString& address, const QList<QueryItem>& query)
 {
     return get(address, encodeQuery(query));
+}
+
+QCoro::Task<ApiResponse> ApiClient::getPage(const QString& address, const QList<QueryItem>& query)
+{
+    ApiRequest request {"GET", urlWithQuery(address, encodeQuery(query)), {}, std::monostate {}};
+    request.listedMember = "data";
+    return send(std::move(request));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(const QString& address, ApiBody body)

@@ -49,6 +49,8 @@ public:
     QCoro::Task<ApiResponse> get(const QString& address, const QByteArray& query = {});
     // The query map encoded by encodeQuery: texts as query components, absent values bare.
     QCoro::Task<ApiResponse> get(const QString& address, const QList<QueryItem>& query);
+    // As get, for a page of a long list: the answer's "data" comes in ApiResponse::listed.
+    QCoro::Task<ApiResponse> getPage(const QString& address, const QList<QueryItem>& query);
     QCoro::Task<ApiResponse> post(const QString& address, ApiBody body = {});
     QCoro::Task<ApiResponse> put(const QString& address, ApiBody body = {});
     QCoro::Task<ApiResponse> deleteRequest(const QString& address, ApiBody body = {});

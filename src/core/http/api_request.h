@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <variant>
 
 #include <QByteArray>
@@ -19,4 +20,7 @@ struct ApiRequest {
     QUrl url;
     HttpHeaders headers;
     ApiBody body;
+    // A list member of a successful answer's top-level object that the caller reads element by
+    // element (a page's "data"): see ApiResponse::listed. Empty: the body is built whole.
+    std::string_view listedMember = {};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,10 +22,16 @@ struct ApiResponse {
     Json body;
     QByteArray method;
     QUrl url;
+    // For a request with a listedMember holding a list: that list's elements, which `body` holds
+    // as an empty list (a long page is read without building it whole first).
+    std::optional<json::ListElements> listed = std::nullopt;
 
     // The body as text: a string as itself, null as the empty text, anything else as JSON.
     QString bodyText() const;
 
     // How a received body becomes `body` (see above).
     static Json decodeBody(const QByteArray& bytes, const QByteArray& contentType);
+    // As decodeBody, leaving the elements of the list under `listedMember` in `listed`.
+    static Json decodeBody(const QByteArray& bytes, const QByteArray& contentType,
+        std::string_view listedMember, std::optional<json::ListElements>& listed);
 };

@@ -41,53 +41,119 @@ std::string typeOf(const Json& value)
     }
 }
 
-// `dropped`: member names left out at any depth.
-Json build(simdjson::dom::element element, std::span<const std::string_view> dropped)
+bool isDropped(std::string_view key, std::span<const std::string_view> dropped)
+{
+    return std::find(dropped.begin(), dropped.end(), key) != dropped.end();
+}
+
+void buildInto(
+    Json& target, simdjson::dom::element element, std::span<const std::string_view> dropped);
+
+// The object case of buildInto. A member named `emptied` that holds a list is built as an empty
+// list: its elements are read on their own.
+void buildObjectInto(Json& target, simdjson::dom::object source,
+    std::span<const std::string_view> dropped, std::string_view emptied = {})
+{
+    // Room reserved up front: growing member by member costs more allocations than the values
+    // themselves on large files.
+    if (!target.is_object())
+        target = Json(Json::value_t::object);
+    auto& members = target.get_ref<Json::object_t&>();
+    members.reserve(source.size());
+    // By place: the map's operator[] takes names.
+    const auto at = [&members](size_t place) -> auto&
+    {
+        return *(members.begin() + std::ptrdiff_t(place));
+    };
+    size_t count = 0;
+    for (auto field : source) {
+        if (isDropped(field.key, dropped))
+            continue;
+        Json* value = nullptr;
+        // The member kept in this place has the same name: the names before it differ from it,
+        // so it is no repeat.
+        if (count < members.size() && at(count).first == field.key) {
+            value = &at(count++).second;
+        } else {
+            const auto kept = members.begin() + std::ptrdiff_t(count);
+            const auto same = [&](const auto& member) { return member.first == field.key; };
+            const auto it = std::find_if(members.begin(), kept, same);
+            if (it != kept) {
+                value = &it->second; // a repeated name: the last one wins
+            } else {
+                while (members.size() > count)
+                    members.pop_back();
+                members.emplace_back(std::string(field.key), Json());
+                value = &at(count++).second;
+            }
+        }
+        if (!emptied.empty() && field.key == emptied && field.value.is_array())
+            *value = Json(Json::value_t::array);
+        else
+            buildInto(*value, field.value, dropped);
+    }
+    while (members.size() > count)
+        members.pop_back();
+}
+
+// Makes `target` the value of `element`, leaving out members named in `dropped` at any depth.
+// What `target` already holds is reused where it fits: a tree of the same shape (the next
+// element of a list of records) takes the new values into the strings, members and items it
+// has, without allocating them again.
+void buildInto(
+    Json& target, simdjson::dom::element element, std::span<const std::string_view> dropped)
 {
     using Type = simdjson::dom::element_type;
     switch (element.type()) {
-    case Type::OBJECT: {
-        // Filled in place with room reserved up front: growing member by member costs more
-        // allocations than the values themselves on large files.
-        const simdjson::dom::object source(element);
-        Json object(Json::value_t::object);
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(source.size());
-        for (auto field : source) {
-            if (std::find(dropped.begin(), dropped.end(), field.key) != dropped.end())
-                continue;
-            const auto same = [&](const auto& member) { return member.first == field.key; };
-            const auto it = std::find_if(members.begin(), members.end(), same);
-            if (it == members.end())
-                members.emplace_back(std::string(field.key), build(field.value, dropped));
-            else
-                it->second = build(field.value, dropped); // a repeated name: the last one wins
-        }
-        return object;
-    }
+    case Type::OBJECT:
+        buildObjectInto(target, simdjson::dom::object(element), dropped);
+        return;
     case Type::ARRAY: {
         const simdjson::dom::array source(element);
-        Json array(Json::value_t::array);
-        auto& items = array.get_ref<Json::array_t&>();
+        if (!target.is_array())
+            target = Json(Json::value_t::array);
+        auto& items = target.get_ref<Json::array_t&>();
         items.reserve(source.size());
-        for (auto item : source)
-            items.push_back(build(item, dropped));
-        return array;
+        size_t count = 0;
+        for (auto item : source) {
+            if (count == items.size())
+                items.emplace_back();
+            buildInto(items[count++], item, dropped);
+        }
+        items.erase(items.begin() + std::ptrdiff_t(count), items.end());
+        return;
     }
     case Type::INT64:
-        return Json(int64_t(element));
+        target = int64_t(element);
+        return;
     case Type::UINT64:
-        return Json(uint64_t(element));
+        target = uint64_t(element);
+        return;
     case Type::DOUBLE:
-        return Json(double(element));
-    case Type::STRING:
-        return Json(std::string(std::string_view(element)));
+        target = double(element);
+        return;
+    case Type::STRING: {
+        const std::string_view text(element);
+        if (target.is_string())
+            target.get_ref<std::string&>().assign(text);
+        else
+            target = Json(std::string(text));
+        return;
+    }
     case Type::BOOL:
-        return Json(bool(element));
+        target = bool(element);
+        return;
     case Type::NULL_VALUE:
         break;
     }
-    return Json();
+    target = nullptr;
+}
+
+Json build(simdjson::dom::element element, std::span<const std::string_view> dropped)
+{
+    Json value;
+    buildInto(value, element, dropped);
+    return value;
 }
 
 simdjson::dom::parser& sharedParser()
@@ -168,6 +234,87 @@ Json parseWithout(std::string_view text, std::span<const std::string_view> dropp
     if (error)
         throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
     return build(root, dropped);
+}
+
+bool forEachMemberText(std::string_view text,
+    const std::function<void(std::string_view name, std::string_view text)>& visit)
+{
+    simdjson::dom::element root;
+    auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
+    if (error)
+        throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
+    if (!root.is_object())
+        return false;
+    for (auto field : simdjson::dom::object(root)) {
+        if (field.value.is_string())
+            visit(field.key, std::string_view(field.value));
+        else
+            visit(field.key, textForm(build(field.value, {})));
+    }
+    return true;
+}
+
+struct ListElements::Source {
+    simdjson::dom::document document;
+    simdjson::dom::array list;
+    std::string key;
+    std::vector<std::string> droppedNames;
+    std::vector<std::string_view> dropped;
+};
+
+ListElements::ListElements(std::shared_ptr<const Source> source) : m_source(std::move(source))
+{ }
+
+const std::string& ListElements::key() const
+{
+    return m_source->key;
+}
+
+size_t ListElements::sizeHint() const
+{
+    return m_source->list.size();
+}
+
+void ListElements::forEach(const std::function<void(const Json& element)>& each) const
+{
+    Json element;
+    for (auto item : m_source->list) {
+        buildInto(element, item, m_source->dropped);
+        each(element);
+    }
+}
+
+Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
+    std::string_view listed, std::optional<ListElements>& elements)
+{
+    elements.reset();
+    auto source = std::make_shared<ListElements::Source>();
+    simdjson::dom::element root;
+    auto error = sharedParser()
+                     .parse_into_document(source->document,
+                         reinterpret_cast<const uint8_t*>(text.data()), text.size(), true)
+                     .get(root);
+    if (error)
+        throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
+    if (!root.is_object() || isDropped(listed, dropped))
+        return build(root, dropped);
+    // The member that counts is the last of that name.
+    const simdjson::dom::object object(root);
+    std::optional<simdjson::dom::element> list;
+    for (auto field : object) {
+        if (field.key == listed)
+            list = field.value;
+    }
+    if (!list || !list->is_array())
+        return build(root, dropped);
+    Json value;
+    buildObjectInto(value, object, dropped, listed);
+    source->list = simdjson::dom::array(*list);
+    source->key = std::string(listed);
+    source->droppedNames.assign(dropped.begin(), dropped.end());
+    source->dropped.assign(source->droppedNames.begin(), source->droppedNames.end());
+    elements = ListElements(std::move(source));
+    return value;
 }
 
 Json parse(const QByteArray& text)

@@ -8,6 +8,7 @@
 // (readIntText, readNumber, readBoolText) work on the value's text form and never throw.
 // A missing key and a key holding null are the same: the field is absent.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +64,37 @@ Json parse(const QByteArray& text);
 Json parseWithout(std::string_view text, std::span<const std::string_view> dropped);
 // The value of an element of a document simdjson has parsed, built as parse builds it.
 Json fromElement(const simdjson::dom::element& element);
+// Reads an object's members in order without building a value: `visit` gets each member's
+// name and its value's textForm. Answers false, visiting nothing, when the text holds another
+// kind of value; throws JsonParseError for text that is not JSON.
+bool forEachMemberText(std::string_view text,
+    const std::function<void(std::string_view name, std::string_view text)>& visit);
+
+// The elements of one list of a parsed JSON text, read one at a time: each is built as parse
+// builds it, into one tree that the next element reuses, so a long list is read without
+// building all of it first. Copies share the parsed text.
+class ListElements {
+public:
+    // The name of the list's member.
+    const std::string& key() const;
+    // At least the number of elements when there are fewer than 16 million; for reserving.
+    size_t sizeHint() const;
+    // Calls `each` with every element in order; the value it gets lives until the next call.
+    void forEach(const std::function<void(const Json& element)>& each) const;
+
+private:
+    struct Source;
+    explicit ListElements(std::shared_ptr<const Source> source);
+    friend Json parseWithoutListed(std::string_view, std::span<const std::string_view>,
+        std::string_view, std::optional<ListElements>&);
+
+    std::shared_ptr<const Source> m_source;
+};
+
+// As parseWithout. When the text is an object whose member `listed` holds a list, that list is
+// built empty and its elements are left in `elements` instead, to be read one at a time.
+Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
+    std::string_view listed, std::optional<ListElements>& elements);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);
@@ -170,6 +202,18 @@ std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Json& object
         requireObject(element, key);
         list.push_back(std::make_shared<R>(R::fromJson(element)));
     }
+    return list;
+}
+
+// As readSharedList on the object the elements were left out of.
+template <class R> std::vector<std::shared_ptr<R>> readSharedList(const ListElements& elements)
+{
+    std::vector<std::shared_ptr<R>> list;
+    list.reserve(elements.sizeHint());
+    elements.forEach([&](const Json& element) {
+        requireObject(element, elements.key().c_str());
+        list.push_back(std::make_shared<R>(R::fromJson(element)));
+    });
     return list;
 }
 

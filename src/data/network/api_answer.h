@@ -60,6 +60,23 @@ template <class R> std::vector<R> dataList(const ApiResponse& response)
 // answer's body over instead of copying it: a page of a catalogue is large.
 Json withServerCount(ApiResponse&& response);
 
+// A counted page (withServerCount) read as Page; its "data" comes from the answer's listed
+// elements when the request left them out of the body (ApiClient::getPage).
+template <class Page> Page countedPage(ApiResponse&& response)
+{
+    using Record = typename Page::Element;
+    const std::optional<json::ListElements> listed = std::move(response.listed);
+    const Json body = withServerCount(std::move(response));
+    // Read in the order Page::fromJson reads: "data" first.
+    std::optional<std::vector<std::shared_ptr<Record>>> data;
+    if (listed)
+        data = json::readSharedList<Record>(*listed);
+    Page page = Page::fromJson(body);
+    if (listed)
+        page.data = std::move(data);
+    return page;
+}
+
 } // namespace apiAnswer
 
 namespace apiForm {

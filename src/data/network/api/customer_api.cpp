@@ -28,8 +28,8 @@ QCoro::Task<CustomersResponse> CustomerApi::getCustomers(GetCustomersParams para
 {
     const QString address = m_client.url(QStringLiteral("/customers"));
     const auto query = params.toQuery();
-    ApiResponse r = co_await m_client.get(address, query);
-    CustomersResponse page = CustomersResponse::fromJson(apiAnswer::withServerCount(std::move(r)));
+    ApiResponse r = co_await m_client.getPage(address, query);
+    CustomersResponse page = apiAnswer::countedPage<CustomersResponse>(std::move(r));
     dropLocalPictures(page.data);
     co_return page;
 }

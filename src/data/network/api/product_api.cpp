@@ -8,8 +8,8 @@ QCoro::Task<ProductsResponse> ProductApi::getProducts(GetProductsParams params)
 {
     const QString address = m_client.url(QStringLiteral("/products"));
     const auto query = params.toQuery();
-    ApiResponse r = co_await m_client.get(address, query);
-    ProductsResponse page = ProductsResponse::fromJson(apiAnswer::withServerCount(std::move(r)));
+    ApiResponse r = co_await m_client.getPage(address, query);
+    ProductsResponse page = apiAnswer::countedPage<ProductsResponse>(std::move(r));
     co_return page;
 }
 

@@ -179,6 +179,30 @@ QString prettyAndCut(const Json& map, qsizetype units)
         + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
+// The map with the elements its list `listed.key()` was read without (see ApiResponse::listed)
+// put back, as many as the cut text shows: up to the first that ends past the limit. Adds the
+// whole list's units, in place of the empty list counted, to `units`.
+Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& units, bool& secret)
+{
+    Json shown = map;
+    Json& list = shown[listed.key()];
+    // A member of the top level: its elements are at an indent of four.
+    constexpr qsizetype inner = 4;
+    qsizetype elements = 0;
+    qsizetype listUnits = 0;
+    listed.forEach([&](const Json& element) {
+        const qsizetype elementUnits = inner + prettyUnits(element, inner, secret);
+        if (listUnits <= LoggingInterceptor::maxLoggedBodyChars)
+            list.push_back(element);
+        listUnits += elementUnits;
+        ++elements;
+    });
+    // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
+    if (elements > 0)
+        units += 2 + 2 * (elements - 1) + 1 + (inner - 2) + 1 + listUnits - 2;
+    return shown;
+}
+
 } // namespace
 
 LoggingInterceptor::LoggingInterceptor(Print print) : m_print(std::move(print))
@@ -218,16 +242,22 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
     return value;
 }
 
-void LoggingInterceptor::printPayload(QStringList& lines, const Json& map)
+void LoggingInterceptor::printPayload(
+    QStringList& lines, const Json& map, const json::ListElements* listed)
 {
     lines << QStringLiteral("<-- Response payload");
     // Masking copies the whole answer; most answers hold no secret to mask.
     bool secret = false;
-    const qsizetype units = prettyUnits(map, 0, secret);
+    qsizetype units = prettyUnits(map, 0, secret);
     Json masked;
     const Json* shown = &map;
+    Json withStart;
+    if (listed) {
+        withStart = listedStart(map, *listed, units, secret);
+        shown = &withStart;
+    }
     if (secret) {
-        masked = maskSecrets(map);
+        masked = maskSecrets(*shown);
         shown = &masked;
     }
     lines << prettyAndCut(*shown, units).split(u'\n');
@@ -275,7 +305,7 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
         lines << text(name) + QStringLiteral(":[") + text(value) + u']';
     lines << tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method);
     if (response.body.is_object())
-        printPayload(lines, response.body);
+        printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
     else if (response.body.is_string())
         printText(lines, response.bodyText());
     else if (!response.body.is_null() && !response.body.is_array())

@@ -32,7 +32,9 @@ public:
 private:
     bool tracing() const;
     void print(const QStringList& lines) const;
-    static void printPayload(QStringList& lines, const Json& map);
+    // `listed`: the elements of a list the map holds empty (ApiResponse::listed).
+    static void printPayload(
+        QStringList& lines, const Json& map, const json::ListElements* listed = nullptr);
     // A body that is not a JSON map: masked as text, cut like any body.
     static void printText(QStringList& lines, const QString& body);
 
