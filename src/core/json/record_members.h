@@ -62,19 +62,13 @@ public:
     template <class R> void put(const char* key, const std::shared_ptr<R>& record)
     {
         startMember(key);
-        if (record)
-            putRecord(*record);
-        else
-            m_out += "null";
+        putRecordOrNull(record.get());
     }
 
     template <class R> void put(const char* key, const std::optional<R>& record)
     {
         startMember(key);
-        if (record)
-            putRecord(*record);
-        else
-            m_out += "null";
+        putRecordOrNull(record ? &*record : nullptr);
     }
 
     template <class R> void put(const char* key, const std::optional<std::vector<R>>& list)
@@ -92,14 +86,10 @@ public:
         for (const auto& element : *list) {
             m_out += separator;
             separator = ',';
-            if constexpr (requires { element->toJson(); }) {
-                if (element)
-                    putRecord(*element);
-                else
-                    m_out += "null";
-            } else {
+            if constexpr (requires { element->toJson(); })
+                putRecordOrNull(element.get());
+            else
                 putRecord(element);
-            }
         }
         m_out += ']';
     }
@@ -124,6 +114,14 @@ private:
         } else {
             putValue(record.toJson());
         }
+    }
+
+    template <class R> void putRecordOrNull(const R* record)
+    {
+        if (record)
+            putRecord(*record);
+        else
+            m_out += "null";
     }
 
     std::string& m_out;
