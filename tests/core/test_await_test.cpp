@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 
 #include "support/await.h"
 
@@ -10,9 +11,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<std::shared_ptr<int>> slowResult(std::weak_ptr<int>* made, bool* ended)
+// Ends only once the gate has fired, so the test, not the machine's load, decides when.
+QCoro::Task<std::shared_ptr<int>> slowResult(QTimer* gate, std::weak_ptr<int>* made, bool* ended)
 {
-    co_await QCoro::sleepFor(50ms);
+    co_await qCoro(gate, &QTimer::timeout);
     auto result = std::make_shared<int>(7);
     *made = result;
     *ended = true;
@@ -25,10 +27,13 @@ QCoro::Task<std::shared_ptr<int>> slowResult(std::weak_ptr<int>* made, bool* end
 // is released once the task is over.
 TEST(TestAwaitTest, ATaskEndingAfterTheTimeOutKeepsItsOutcomeAlive)
 {
+    QTimer gate;
+    gate.setSingleShot(true);
     std::weak_ptr<int> made;
     bool ended = false;
-    EXPECT_THROW(test::await(slowResult(&made, &ended), 1ms), std::runtime_error);
+    EXPECT_THROW(test::await(slowResult(&gate, &made, &ended), 1ms), std::runtime_error);
     ASSERT_FALSE(ended);
+    gate.start(0);
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     EXPECT_TRUE(test::waitUntil([&] { return made.expired(); }));
 }
