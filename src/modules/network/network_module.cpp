@@ -16,7 +16,7 @@ public:
     std::unique_ptr<NetworkPrinterConnector> tcpPrinter(
         std::chrono::milliseconds connectTimeout, std::chrono::milliseconds stallTimeout) override
     {
-        return makeSocketPrinterConnector(connectTimeout, stallTimeout);
+        return makeTcpSocketPrinter(connectTimeout, stallTimeout);
     }
 };
 

@@ -12,5 +12,5 @@ class PictureFetcher;
 std::unique_ptr<HttpTransport> makeQtHttpTransport();
 std::unique_ptr<PictureFetcher> makeQtPictureFetcher();
 std::unique_ptr<Connectivity> makeInformationConnectivity();
-std::unique_ptr<NetworkPrinterConnector> makeSocketPrinterConnector(
+std::unique_ptr<NetworkPrinterConnector> makeTcpSocketPrinter(
     std::chrono::milliseconds connectTimeout, std::chrono::milliseconds stallTimeout);

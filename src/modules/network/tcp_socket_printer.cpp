@@ -10,9 +10,9 @@ namespace {
 
 // One job or reach check over a QTcpSocket; TcpPrinterConnector checks the target, queues the
 // jobs and logs their failures.
-class SocketPrinterConnector final : public NetworkPrinterConnector {
+class TcpSocketPrinter final : public NetworkPrinterConnector {
 public:
-    SocketPrinterConnector(
+    TcpSocketPrinter(
         std::chrono::milliseconds connectTimeout, std::chrono::milliseconds stallTimeout)
         : m_connectTimeout(connectTimeout), m_stallTimeout(stallTimeout)
     { }
@@ -66,8 +66,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<NetworkPrinterConnector> makeSocketPrinterConnector(
+std::unique_ptr<NetworkPrinterConnector> makeTcpSocketPrinter(
     std::chrono::milliseconds connectTimeout, std::chrono::milliseconds stallTimeout)
 {
-    return std::make_unique<SocketPrinterConnector>(connectTimeout, stallTimeout);
+    return std::make_unique<TcpSocketPrinter>(connectTimeout, stallTimeout);
 }
