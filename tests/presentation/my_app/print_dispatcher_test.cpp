@@ -16,7 +16,8 @@
 #include "presentation/printer/printer_store_fixture.h"
 #include "support/await.h"
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 
 namespace {
 
@@ -26,17 +27,27 @@ const QByteArray usbAndNetworkClosing = QByteArray::fromHex("1B6402"
 const QByteArray bluetoothClosing = QByteArray::fromHex("0A0A0A0A0A"
                                                         "1D5630");
 
-// A plain block of a given height with one black bar, enough to follow a job through; it can
-// take a while to get ready, as a receipt loading its texts does.
+// Holds a layout back until the test opens it; it stays open for layouts that ask later.
+struct Gate {
+    QTimer opened;
+    bool open = false;
+    void openNow()
+    {
+        open = true;
+        opened.setSingleShot(true);
+        opened.start(0);
+    }
+};
+
+// A plain block of a given height with one black bar, enough to follow a job through; given a
+// gate, it gets ready only once the gate is open, as a receipt loading its texts takes a while.
 class BarLayout : public PrintableLayout {
 public:
-    explicit BarLayout(int height, std::chrono::milliseconds readyAfter = {})
-        : m_height(height), m_readyAfter(readyAfter)
-    { }
+    explicit BarLayout(int height, Gate* gate = nullptr) : m_height(height), m_gate(gate) { }
     QCoro::Task<void> prepare() override
     {
-        if (m_readyAfter.count() > 0)
-            co_await QCoro::sleepFor(m_readyAfter);
+        if (m_gate && !m_gate->open)
+            co_await qCoro(&m_gate->opened, &QTimer::timeout);
     }
     QSize size() const override { return {printWidth, m_height}; }
     void paint(QPainter& painter) const override
@@ -46,7 +57,7 @@ public:
 
 private:
     int m_height;
-    std::chrono::milliseconds m_readyAfter;
+    Gate* m_gate;
 };
 
 // Lines of text in the fonts the till prints Khmer and Chinese with.
@@ -197,18 +208,31 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
 
 TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForTheOther)
 {
-    using namespace std::chrono_literals;
     loadPrinters({usbPrinter("lp0", true)});
-    dispatcher.submit({std::make_shared<BarLayout>(10, 60ms), PrintKind::receipt, {}});
+    Gate slowFirst, slowThird, label;
+    const auto heights = [this] {
+        QList<int> printed;
+        for (const auto& job : fakes.usb->jobs)
+            printed << uchar(job.bytes[11]);
+        return printed;
+    };
+    dispatcher.submit({std::make_shared<BarLayout>(10, &slowFirst), PrintKind::receipt, {}});
     dispatcher.submit({std::make_shared<BarLayout>(20), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(30, 10ms), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(40, 20ms), PrintKind::label, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(30, &slowThird), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(40, &label), PrintKind::label, {}});
 
+    // The label prints while the first receipt is still getting ready.
+    label.openNow();
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 1; }));
+    EXPECT_EQ(heights(), (QList<int> {40}));
+    // A later receipt that is ready waits for the ones before it.
+    slowThird.openNow();
+    test::processPending();
+    test::processPending();
+    EXPECT_EQ(heights(), (QList<int> {40}));
+    slowFirst.openNow();
     ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 4; }));
-    QList<int> heights;
-    for (const auto& job : fakes.usb->jobs)
-        heights << uchar(job.bytes[11]);
-    EXPECT_EQ(heights, (QList<int> {40, 10, 20, 30}));
+    EXPECT_EQ(heights(), (QList<int> {40, 10, 20, 30}));
 }
 
 TEST_F(PrintDispatcherTest, StatusStreamsReloadPrintersAndRebuildTheRoot)
