@@ -16,9 +16,6 @@
 #include "presentation/printer/printer_store_fixture.h"
 #include "support/await.h"
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
-
 namespace {
 
 const QByteArray usbAndNetworkClosing = QByteArray::fromHex("1B6402"
@@ -27,27 +24,15 @@ const QByteArray usbAndNetworkClosing = QByteArray::fromHex("1B6402"
 const QByteArray bluetoothClosing = QByteArray::fromHex("0A0A0A0A0A"
                                                         "1D5630");
 
-// Holds a layout back until the test opens it; it stays open for layouts that ask later.
-struct Gate {
-    QTimer opened;
-    bool open = false;
-    void openNow()
-    {
-        open = true;
-        opened.setSingleShot(true);
-        opened.start(0);
-    }
-};
-
 // A plain block of a given height with one black bar, enough to follow a job through; given a
 // gate, it gets ready only once the gate is open, as a receipt loading its texts takes a while.
 class BarLayout : public PrintableLayout {
 public:
-    explicit BarLayout(int height, Gate* gate = nullptr) : m_height(height), m_gate(gate) { }
+    explicit BarLayout(int height, test::Gate* gate = nullptr) : m_height(height), m_gate(gate) { }
     QCoro::Task<void> prepare() override
     {
-        if (m_gate && !m_gate->open)
-            co_await qCoro(&m_gate->opened, &QTimer::timeout);
+        if (m_gate)
+            co_await m_gate->opened();
     }
     QSize size() const override { return {printWidth, m_height}; }
     void paint(QPainter& painter) const override
@@ -57,7 +42,7 @@ public:
 
 private:
     int m_height;
-    Gate* m_gate;
+    test::Gate* m_gate;
 };
 
 // Lines of text in the fonts the till prints Khmer and Chinese with.
@@ -209,7 +194,7 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
 TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForTheOther)
 {
     loadPrinters({usbPrinter("lp0", true)});
-    Gate slowFirst, slowThird, label;
+    test::Gate slowFirst, slowThird, label;
     const auto heights = [this] {
         QList<int> printed;
         for (const auto& job : fakes.usb->jobs)
@@ -222,15 +207,15 @@ TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForT
     dispatcher.submit({std::make_shared<BarLayout>(40, &label), PrintKind::label, {}});
 
     // The label prints while the first receipt is still getting ready.
-    label.openNow();
+    label.open();
     ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 1; }));
     EXPECT_EQ(heights(), (QList<int> {40}));
     // A later receipt that is ready waits for the ones before it.
-    slowThird.openNow();
+    slowThird.open();
     test::processPending();
     test::processPending();
     EXPECT_EQ(heights(), (QList<int> {40}));
-    slowFirst.openNow();
+    slowFirst.open();
     ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 4; }));
     EXPECT_EQ(heights(), (QList<int> {40, 10, 20, 30}));
 }
