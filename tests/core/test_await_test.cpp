@@ -8,11 +8,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Ends only once the gate is open, so the test, not the machine's load, decides when.
+// Ends only once the latch is open, so the test, not the machine's load, decides when.
 QCoro::Task<std::shared_ptr<int>> slowResult(
-    test::Gate* gate, std::weak_ptr<int>* made, bool* ended)
+    test::Latch* latch, std::weak_ptr<int>* made, bool* ended)
 {
-    co_await gate->opened();
+    co_await latch->opened();
     auto result = std::make_shared<int>(7);
     *made = result;
     *ended = true;
@@ -25,12 +25,12 @@ QCoro::Task<std::shared_ptr<int>> slowResult(
 // is released once the task is over.
 TEST(TestAwaitTest, ATaskEndingAfterTheTimeOutKeepsItsOutcomeAlive)
 {
-    test::Gate gate;
+    test::Latch latch;
     std::weak_ptr<int> made;
     bool ended = false;
-    EXPECT_THROW(test::await(slowResult(&gate, &made, &ended), 1ms), std::runtime_error);
+    EXPECT_THROW(test::await(slowResult(&latch, &made, &ended), 1ms), std::runtime_error);
     ASSERT_FALSE(ended);
-    gate.open();
+    latch.open();
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     EXPECT_TRUE(test::waitUntil([&] { return made.expired(); }));
 }

@@ -85,11 +85,11 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 // Holds the tasks that await it until the test opens it, and lets through at once those that
 // await it once it is open: the test, not the machine's speed, decides when a slow step ends.
 // The held tasks go on from the event loop, as after a signal, not inside open().
-class Gate {
+class Latch {
 public:
-    Gate() = default;
-    Gate(const Gate&) = delete;
-    Gate& operator=(const Gate&) = delete;
+    Latch() = default;
+    Latch(const Latch&) = delete;
+    Latch& operator=(const Latch&) = delete;
 
     void open()
     {
@@ -100,11 +100,11 @@ public:
         });
     }
 
-    // co_await gate.opened();
+    // co_await latch.opened();
     struct Opened {
-        Gate* gate;
-        bool await_ready() const noexcept { return gate->m_open; }
-        void await_suspend(std::coroutine_handle<> task) { gate->m_held.push_back(task); }
+        Latch* latch;
+        bool await_ready() const noexcept { return latch->m_open; }
+        void await_suspend(std::coroutine_handle<> task) { latch->m_held.push_back(task); }
         void await_resume() const noexcept { }
     };
     Opened opened() { return {this}; }

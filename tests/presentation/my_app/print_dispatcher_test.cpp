@@ -25,14 +25,15 @@ const QByteArray bluetoothClosing = QByteArray::fromHex("0A0A0A0A0A"
                                                         "1D5630");
 
 // A plain block of a given height with one black bar, enough to follow a job through; given a
-// gate, it gets ready only once the gate is open, as a receipt loading its texts takes a while.
+// latch, it gets ready only once the latch is open, as a receipt loading its texts takes a while.
 class BarLayout : public PrintableLayout {
 public:
-    explicit BarLayout(int height, test::Gate* gate = nullptr) : m_height(height), m_gate(gate) { }
+    explicit BarLayout(int height, test::Latch* latch = nullptr) : m_height(height), m_latch(latch)
+    { }
     QCoro::Task<void> prepare() override
     {
-        if (m_gate)
-            co_await m_gate->opened();
+        if (m_latch)
+            co_await m_latch->opened();
     }
     QSize size() const override { return {printWidth, m_height}; }
     void paint(QPainter& painter) const override
@@ -42,7 +43,7 @@ public:
 
 private:
     int m_height;
-    test::Gate* m_gate;
+    test::Latch* m_latch;
 };
 
 // Lines of text in the fonts the till prints Khmer and Chinese with.
@@ -194,7 +195,7 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
 TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForTheOther)
 {
     loadPrinters({usbPrinter("lp0", true)});
-    test::Gate slowFirst, slowThird, label;
+    test::Latch slowFirst, slowThird, label;
     const auto heights = [this] {
         QList<int> printed;
         for (const auto& job : fakes.usb->jobs)
