@@ -284,6 +284,23 @@ void ListElements::forEach(const std::function<void(const Json& element)>& each)
     }
 }
 
+void ListElements::forEachParsed(
+    const std::function<void(const simdjson::dom::element& element)>& each) const
+{
+    for (auto item : m_source->list)
+        each(item);
+}
+
+std::span<const std::string_view> ListElements::dropped() const
+{
+    return m_source->dropped;
+}
+
+Json ListElements::build(const simdjson::dom::element& element) const
+{
+    return json::build(element, m_source->dropped);
+}
+
 Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
     std::string_view listed, std::optional<ListElements>& elements)
 {
