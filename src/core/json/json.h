@@ -109,6 +109,10 @@ QByteArray dump(const Json& value);
 // The same text, appended to `out`: no text of its own to copy.
 void dumpTo(std::string& out, const Json& value);
 
+// Whether every byte of `text` is printable ASCII other than a quote and a backslash: a text
+// that JSON writes as it is, one character a byte.
+bool isPlainText(std::string_view text);
+
 // Parts of that text, appended to `out`: a text (a QString as its UTF-8 form), a real ("5.0";
 // null where not finite), an integer.
 void dumpTextTo(std::string& out, std::string_view text);

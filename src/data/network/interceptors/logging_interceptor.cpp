@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include <QLoggingCategory>
@@ -93,67 +92,15 @@ constexpr std::array<unsigned char, 256> escapedUnitsOfByte = [] {
     return units;
 }();
 
-// Whether any of the eight bytes needs a look-up: a byte past ASCII, or below 0x20, or a quote
-// or a backslash (each found by the borrow of a subtraction from a byte that is zero, or lower
-// than 0x20).
-bool hasSpecialByte(std::uint64_t word)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highBits = 0x8080808080808080;
-    const std::uint64_t quotes = word ^ (ones * '"');
-    const std::uint64_t backslashes = word ^ (ones * '\\');
-    const std::uint64_t special = word | ((word - ones * 0x20) & ~word)
-        | ((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes);
-    return (special & highBits) != 0;
-}
-
-// The units of the bytes from `at` on, each looked up; kept out of line, away from the plain
-// texts' short path.
-Q_NEVER_INLINE qsizetype lookedUpUnits(std::string_view text, size_t at)
-{
-    qsizetype units = 0;
-    for (; at < text.size(); ++at)
-        units += escapedUnitsOfByte[static_cast<unsigned char>(text[at])];
-    return units;
-}
-
-// A word holding each of the `size` (below eight) bytes at `data`, in overlapping loads, and
-// otherwise plain letters.
-std::uint64_t shortWord(const char* data, size_t size)
-{
-    if (size >= 4) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::memcpy(&first, data, 4);
-        std::memcpy(&last, data + size - 4, 4);
-        return first | std::uint64_t(last) << 32;
-    }
-    std::uint64_t word = 0x6161616161616161;
-    if (size > 0) {
-        const auto byte
-            = [&](size_t i) { return std::uint64_t(static_cast<unsigned char>(data[i])); };
-        word = (word & ~std::uint64_t(0xFFFFFF)) | byte(0) | byte(size / 2) << 8
-            | byte(size - 1) << 16;
-    }
-    return word;
-}
-
 qsizetype escapedUnits(std::string_view text)
 {
-    // Eight bytes at a time, the last word overlapping the one before it, while none needs a
-    // look-up (plain ASCII takes one unit a byte): most names and texts are plain.
-    const char* const data = text.data();
-    const size_t size = text.size();
-    if (size < 8)
-        return hasSpecialByte(shortWord(data, size)) ? lookedUpUnits(text, 0) : qsizetype(size);
-    for (size_t at = 0; at < size; at += 8) {
-        const size_t from = std::min(at, size - 8);
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + from, 8);
-        if (hasSpecialByte(word))
-            return qsizetype(from) + lookedUpUnits(text, from);
-    }
-    return qsizetype(size);
+    // Most names and texts are plain ASCII, one unit a byte.
+    if (json::isPlainText(text))
+        return qsizetype(text.size());
+    qsizetype units = 0;
+    for (const char c : text)
+        units += escapedUnitsOfByte[static_cast<unsigned char>(c)];
+    return units;
 }
 
 qsizetype maskUnits()
