@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <simdjson.h>
 
@@ -284,6 +285,23 @@ void ListElements::forEach(const std::function<void(const Json& element)>& each)
     }
 }
 
+void ListElements::forEachParsed(
+    const std::function<void(const simdjson::dom::element& element)>& each) const
+{
+    for (auto item : m_source->list)
+        each(item);
+}
+
+std::span<const std::string_view> ListElements::dropped() const
+{
+    return m_source->dropped;
+}
+
+Json ListElements::build(const simdjson::dom::element& element) const
+{
+    return json::build(element, m_source->dropped);
+}
+
 Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
     std::string_view listed, std::optional<ListElements>& elements)
 {
@@ -520,7 +538,22 @@ void dumpTo(std::string& out, const Json& value)
 
 void dumpTextTo(std::string& out, std::string_view text)
 {
+    // Mostly plain ASCII (every member name a record writes): copied whole. The test of every
+    // byte is a simple loop, which the compiler vectorises.
+    bool plain = true;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        plain &= (byte >= 0x20) & (byte < 0x80) & (byte != '"') & (byte != '\\');
+    }
     const size_t start = out.size();
+    if (plain) {
+        out.resize(start + text.size() + 2);
+        char* at = out.data() + start;
+        *at++ = '"';
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '"';
+        return;
+    }
     if (TextWriter(out).writeText(text))
         return;
     out.resize(start);
@@ -649,10 +682,14 @@ const Json* member(const Json& object, const char* key)
 {
     if (!object.is_object())
         throw JsonReadError(key, "a record, got " + typeOf(object));
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    // A record reads each of its keys here, present or not, from a map searched in order: names
+    // are told apart by their lengths first, which settles most of them.
+    const std::string_view name(key);
+    for (const auto& [memberName, value] : object.get_ref<const Json::object_t&>()) {
+        if (memberName.size() == name.size() && std::string_view(memberName) == name)
+            return value.is_null() ? nullptr : &value;
+    }
+    return nullptr;
 }
 
 void requireObject(const Json& value, const char* key)
