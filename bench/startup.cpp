@@ -7,7 +7,7 @@
 // first_paint_ms: from starting the process to the end of its first paint with the first
 // screen in place; paint_rss_MB: peak memory by then. ready_ms, peak_rss_MB: until the records
 // of products, customers and orders are also in memory. cpu_ms: the whole child process, those
-// records included.
+// records included. network_at_paint: how many starts had Qt Network loaded by their first paint.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +32,7 @@ struct ProbeResult {
     double readyMs = 0;
     double peakRssMb = 0;
     double paintRssMb = 0;
+    bool networkLoaded = false;
 };
 
 ProbeResult probe(const std::string& program, const QString& home)
@@ -58,6 +59,8 @@ ProbeResult probe(const std::string& program, const QString& home)
             result.paintRssMb = parts[1].toDouble();
         else if (parts[0] == "peak_rss_mb")
             result.peakRssMb = parts[1].toDouble();
+        else if (parts[0] == "network_loaded")
+            result.networkLoaded = parts[1].toDouble() != 0;
     }
     return result;
 }
@@ -94,6 +97,7 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
 {
     const Home home(shop);
     std::vector<double> barePaint, bareCpu, bareRss, paint, ready, cpu, rss, paintRss;
+    int networkLoaded = 0;
     for (auto _ : state) {
         const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
         const ProbeResult app = probe(POS_PROGRAM, home.dir.path());
@@ -110,6 +114,7 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
         cpu.push_back(app.cost.cpuMs);
         rss.push_back(app.peakRssMb);
         paintRss.push_back(app.paintRssMb);
+        networkLoaded += app.networkLoaded ? 1 : 0;
     }
     state.counters["first_paint_ms"] = bench::median(paint);
     state.counters["bare_paint_ms"] = bench::median(barePaint);
@@ -122,6 +127,8 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     state.counters["peak_rss_MB"] = bench::median(rss);
     state.counters["bare_rss_MB"] = bench::median(bareRss);
     state.counters["db_MB"] = double(home.databaseBytes) / 1e6;
+    // Starts that had Qt Network loaded by their first paint: none is expected.
+    state.counters["network_at_paint"] = networkLoaded;
 }
 
 void BM_StartEmptyFolder(benchmark::State& state)

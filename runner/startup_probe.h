@@ -5,7 +5,8 @@
 // writes "first_paint_ms <ms>" (counted from the monotonic instant in POS_SPAWN_NS, the moment
 // the benchmark started the process), runs `afterPaint` and writes "ready_ms <ms>" once it
 // returns, with the peak memory at each point ("paint_rss_mb", "peak_rss_mb"), then ends the
-// program.
+// program. "network_loaded 1" says that Qt Network was loaded by the first paint, which the
+// first screen never needs ("0": it was not).
 
 #include <functional>
 
@@ -42,6 +43,7 @@ protected:
         QTimer::singleShot(0, this, [this] {
             write("first_paint_ms", elapsedMs());
             write("paint_rss_mb", peakRssMb());
+            write("network_loaded", qtNetworkLoaded() ? 1 : 0);
             if (m_afterPaint)
                 m_afterPaint();
             write("ready_ms", elapsedMs());
@@ -76,6 +78,13 @@ private:
                 return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
         }
         return 0;
+    }
+
+    // Whether libQt6Network is mapped into this process (Linux; false where /proc is missing).
+    static bool qtNetworkLoaded()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libQt6Network.so");
     }
 
     void write(const char* name, double value)

@@ -21,6 +21,7 @@
 #include "core/http/loading_indicator.h"
 #include "core/local_db/local_database_client.h"
 #include "core/local_db/local_database_error.h"
+#include "core/modules/network_services.h"
 #include "core/widgets/loading_overlay.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
@@ -120,8 +121,11 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     installLoadingOverlay(*window);
     window->setCentralWidget(
         new RestartWidget([](QWidget* parent) { return new MyApp(parent); }, window));
-    // Watching the network loads system libraries; the first screen assumes it present.
+    // The network module (Qt Network) and watching the network load system libraries that the
+    // first screen does not need: it assumes the network present, and a request it makes earlier
+    // loads the module then.
     AfterFirstPaint::install(*window, [] {
+        networkServices();
         if (locator.isRegistered<Connectivity>())
             locator.get<Connectivity>().start();
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 
 // What a connectivity notification reports.
@@ -20,19 +22,20 @@ signals:
     void connectivityChanged(ConnectivityResult result);
 };
 
-// The system's view through QNetworkInformation, whose backend (with the system libraries it
-// loads) is loaded by start(). A network found missing then is reported at once. Where the
-// platform offers no backend the network counts as present and no notification ever comes.
+// The system's view through QNetworkInformation, in the network module: start() loads the
+// module, and its backend with the system libraries that loads. A network found missing then is
+// reported at once. Where the platform offers no backend the network counts as present and no
+// notification ever comes; without the network module there is no connection.
 class SystemConnectivity final : public Connectivity {
     Q_OBJECT
 public:
-    using Connectivity::Connectivity;
+    explicit SystemConnectivity(QObject* parent = nullptr);
+    ~SystemConnectivity() override;
 
     void start() override;
 
 private:
-    void report();
-
+    std::unique_ptr<Connectivity> m_link;
     bool m_started = false;
 };
 

@@ -1,15 +1,15 @@
 #include "platform/crash_report_client.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSysInfo>
 
 #include "core/async/detach.h"
+#include "core/http/api_client.h"
 #include "core/http/api_exception.h"
+#include "core/http/http_transport.h"
+#include "core/modules/network_services.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ Json CrashEvent::toJson() const
 }
 
 CrashReportClient::CrashReportClient(CrashReportOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_options(std::move(options))
 { }
 
 CrashReportClient::~CrashReportClient()
@@ -92,13 +92,36 @@ void CrashReportClient::send(const CrashEvent& event)
     report["platform"] = QSysInfo::prettyProductName().toStdString();
     report["traces_sample_rate"] = m_options.tracesSampleRate;
 
-    QNetworkRequest request(m_options.address);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply* reply = m_network->post(request, QByteArray::fromStdString(report.dump()));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply->error() != QNetworkReply::NoError)
-            qWarning().noquote() << "error report not delivered:" << reply->errorString();
-        reply->deleteLater();
+    detach(post(QByteArray::fromStdString(report.dump())));
+}
+
+QCoro::Task<void> CrashReportClient::post(QByteArray report)
+{
+    if (!m_transport) {
+        if (NetworkServices* services = networkServices())
+            m_transport = services->httpTransport();
+    }
+    if (!m_transport) {
+        qWarning().noquote()
+            << "error report not delivered: the network module could not be loaded";
         emit reportSent();
-    });
+        co_return;
+    }
+    // The time-outs of the back end's requests.
+    const ApiClientConfig limits;
+    HttpExchange request;
+    request.method = "POST";
+    request.url = m_options.address;
+    request.contentType = "application/json";
+    request.body = std::move(report);
+    request.connectTimeout = limits.connectTimeout;
+    request.receiveTimeout = limits.receiveTimeout;
+    QPointer self(this);
+    QCoro::Task<HttpOutcome> posting = m_transport->exchange(request);
+    const HttpOutcome outcome = co_await std::move(posting);
+    if (!self)
+        co_return;
+    if (outcome.failure)
+        qWarning().noquote() << "error report not delivered:" << outcome.errorText;
+    emit reportSent();
 }

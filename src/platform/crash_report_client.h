@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
@@ -9,9 +10,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <QCoro/QCoroTask>
+
 #include "core/json/json.h"
 
-class QNetworkAccessManager;
+class HttpTransport;
 
 // One unhandled error on its way to the error-report service.
 struct CrashEvent {
@@ -40,7 +43,8 @@ struct CrashReportOptions {
 };
 
 // A small client of the error-report service: every captured error becomes a JSON report
-// POSTed to the configured address, unless the filter drops it.
+// POSTed to the configured address, unless the filter drops it. The network module is loaded
+// with the first report, not before.
 class CrashReportClient : public QObject {
     Q_OBJECT
 public:
@@ -61,7 +65,8 @@ signals:
 
 private:
     void send(const CrashEvent& event);
+    QCoro::Task<void> post(QByteArray report);
 
     CrashReportOptions m_options;
-    QNetworkAccessManager* m_network;
+    std::unique_ptr<HttpTransport> m_transport;
 };

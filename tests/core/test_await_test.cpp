@@ -2,19 +2,17 @@
 
 #include <memory>
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
-
 #include "support/await.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Ends only once the gate has fired, so the test, not the machine's load, decides when.
-QCoro::Task<std::shared_ptr<int>> slowResult(QTimer* gate, std::weak_ptr<int>* made, bool* ended)
+// Ends only once the gate is open, so the test, not the machine's load, decides when.
+QCoro::Task<std::shared_ptr<int>> slowResult(
+    test::Gate* gate, std::weak_ptr<int>* made, bool* ended)
 {
-    co_await qCoro(gate, &QTimer::timeout);
+    co_await gate->opened();
     auto result = std::make_shared<int>(7);
     *made = result;
     *ended = true;
@@ -27,13 +25,12 @@ QCoro::Task<std::shared_ptr<int>> slowResult(QTimer* gate, std::weak_ptr<int>* m
 // is released once the task is over.
 TEST(TestAwaitTest, ATaskEndingAfterTheTimeOutKeepsItsOutcomeAlive)
 {
-    QTimer gate;
-    gate.setSingleShot(true);
+    test::Gate gate;
     std::weak_ptr<int> made;
     bool ended = false;
     EXPECT_THROW(test::await(slowResult(&gate, &made, &ended), 1ms), std::runtime_error);
     ASSERT_FALSE(ended);
-    gate.start(0);
+    gate.open();
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     EXPECT_TRUE(test::waitUntil([&] { return made.expired(); }));
 }

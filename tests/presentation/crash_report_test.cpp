@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -105,10 +104,9 @@ TEST(CrashReportTest, EscapedNotFoundNeverReachesTheCollectorAServerErrorDoes)
     detach(throwing(std::make_exception_ptr(ApiException(ApiException::Kind::BadResponse,
         QStringLiteral("Bearer abc.def failed"), ApiResponse {500, {}, {}, {}, {}, {}}))));
 
-    // Both errors were filtered and any report posted before detach returned; wait for all of
-    // them to be answered.
-    const qsizetype posted = client.findChildren<QNetworkReply*>().size();
-    ASSERT_TRUE(test::waitUntil([&] { return sent.count() == posted; }));
+    // The not-found error was dropped before anything was posted: the one report that arrives
+    // is the server error's.
+    ASSERT_TRUE(test::waitUntil([&] { return sent.count() == 1; }));
     ASSERT_EQ(collector.bodies.size(), 1);
     const Json report = json::parse(collector.bodies.first());
     EXPECT_EQ(report["http_status"], 500);

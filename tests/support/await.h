@@ -6,11 +6,14 @@
 // processPending for what was already queued to run before checking that nothing happened.
 
 #include <chrono>
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -78,6 +81,38 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
     }
     return true;
 }
+
+// Holds the tasks that await it until the test opens it, and lets through at once those that
+// await it once it is open: the test, not the machine's speed, decides when a slow step ends.
+// The held tasks go on from the event loop, as after a signal, not inside open().
+class Gate {
+public:
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    void open()
+    {
+        m_open = true;
+        QTimer::singleShot(0, [held = std::exchange(m_held, {})] {
+            for (const std::coroutine_handle<> task : held)
+                task.resume();
+        });
+    }
+
+    // co_await gate.opened();
+    struct Opened {
+        Gate* gate;
+        bool await_ready() const noexcept { return gate->m_open; }
+        void await_suspend(std::coroutine_handle<> task) { gate->m_held.push_back(task); }
+        void await_resume() const noexcept { }
+    };
+    Opened opened() { return {this}; }
+
+private:
+    bool m_open = false;
+    std::vector<std::coroutine_handle<>> m_held;
+};
 
 // Runs everything queued before the call (posted events, queued calls, zero-time timers) and
 // returns; what those queue in turn may still be pending. For checking that something did not

@@ -5,12 +5,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <httplib.h>
 
 #include "core/di/service_locator.h"
+#include "core/http/picture_fetcher.h"
 #include "core/widgets/record_image.h"
 #include "support/await.h"
 
@@ -32,12 +32,12 @@ QColor middleOf(RecordImage& picture)
     return picture.grab().toImage().pixelColor(picture.width() / 2, picture.height() / 2);
 }
 
-// A picture server on loopback and the graph's network manager.
+// A picture server on loopback and the graph's picture downloads.
 class RecordImageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        locator.registerSingleton(std::make_unique<QNetworkAccessManager>());
+        locator.registerSingleton<PictureFetcher>(std::make_unique<WebPictureFetcher>());
         const std::string png = redPng().toStdString();
         server.Get("/picture.png", [png](const httplib::Request&, httplib::Response& response) {
             response.set_content(png, "image/png");

@@ -2,30 +2,17 @@
 #include "build_settings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QTimer>
 
-#include <QCoro/QCoroNetworkReply>
+#include "core/http/http_transport.h"
+#include "core/modules/network_services.h"
 
 namespace {
 
 using Kind = ApiException::Kind;
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
-    {
-        reply->disconnect();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // The multipart/form-data encoding of `form` and the content type that names its boundary.
 std::pair<QByteArray, QByteArray> encodeMultipart(const MultipartForm& form)
@@ -46,91 +33,28 @@ std::pair<QByteArray, QByteArray> encodeMultipart(const MultipartForm& form)
     return {bytes, "multipart/form-data; boundary=\"" + boundary + '"'};
 }
 
-// A request body that can be read only once. Qt's HTTP stack sends a request again on its own
-// when the connection closes before the answer arrives (a reset keep-alive connection); for a
-// request that changes data that would apply it twice. A body Qt cannot rewind makes it give
-// up with ContentReSendError instead.
-class OneShotBody final : public QIODevice {
-public:
-    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        return m_bytes.size() - m_position + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 count = std::min<qint64>(maxSize, m_bytes.size() - m_position);
-        if (count <= 0)
-            return -1;
-        std::memcpy(data, m_bytes.constData() + m_position, size_t(count));
-        m_position += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_position = 0;
-};
-
 // Requests that only read may be sent again; every other one goes out at most once.
 bool changesData(const QByteArray& method)
 {
     return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }
 
-ApiResponse readResponse(QNetworkReply& reply, const ApiRequest& request)
+ApiResponse readResponse(HttpAnswer& answer, const ApiRequest& request)
 {
     ApiResponse response;
-    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    for (const auto& [name, value] : reply.rawHeaderPairs())
-        response.headers.emplace_back(name, value);
-    const QByteArray bytes = reply.readAll();
-    const QByteArray contentType = reply.rawHeader("Content-Type");
+    response.statusCode = answer.statusCode;
+    response.statusMessage = std::move(answer.reason);
+    response.headers = std::move(answer.headers);
     // A failed answer is kept whole for whoever reports it.
     const bool succeeded = response.statusCode >= 200 && response.statusCode <= 299;
     if (succeeded && !request.listedMember.empty())
-        response.body
-            = ApiResponse::decodeBody(bytes, contentType, request.listedMember, response.listed);
+        response.body = ApiResponse::decodeBody(
+            answer.body, answer.contentType, request.listedMember, response.listed);
     else
-        response.body = ApiResponse::decodeBody(bytes, contentType);
+        response.body = ApiResponse::decodeBody(answer.body, answer.contentType);
     response.method = request.method;
     response.url = request.url;
     return response;
-}
-
-Kind kindOf(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::UnknownNetworkError:
-        return Kind::ConnectionError;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return Kind::ConnectionTimeout;
-    case QNetworkReply::SslHandshakeFailedError:
-        return Kind::BadCertificate;
-    case QNetworkReply::OperationCanceledError:
-        return Kind::Cancelled;
-    default:
-        return Kind::Unknown;
-    }
 }
 
 QUrl urlWithQuery(const QString& address, const QByteArray& query)
@@ -184,8 +108,7 @@ Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentT
     return Json(bytes.toStdString());
 }
 
-ApiClient::ApiClient(ApiClientConfig config)
-    : m_config(std::move(config)), m_manager(std::make_unique<QNetworkAccessManager>())
+ApiClient::ApiClient(ApiClientConfig config) : m_config(std::move(config))
 { }
 
 ApiClient::~ApiClient() = default;
@@ -264,102 +187,42 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
 QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
 {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : request.headers.entries())
-        networkRequest.setRawHeader(name, value);
+    if (!m_transport) {
+        if (NetworkServices* services = networkServices())
+            m_transport = services->httpTransport();
+    }
+    if (!m_transport)
+        throw ApiException(Kind::ConnectionError,
+            QStringLiteral("The network module could not be loaded; nothing was sent"));
 
-    ReplyPtr reply;
-    const bool sentOnce = changesData(request.method);
-    bool emptyBody = false;
-    if (sentOnce) {
+    HttpExchange exchange;
+    exchange.method = request.method;
+    exchange.url = request.url;
+    exchange.headers = request.headers.entries();
+    exchange.connectTimeout = m_config.connectTimeout;
+    exchange.receiveTimeout = m_config.receiveTimeout;
+    if (changesData(request.method)) {
         QByteArray bytes;
         if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
             auto [encoded, contentType] = encodeMultipart(*form);
             bytes = std::move(encoded);
-            networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+            exchange.contentType = std::move(contentType);
         } else if (const auto* body = std::get_if<Json>(&request.body)) {
             bytes = json::dump(*body);
         }
-        emptyBody = bytes.isEmpty();
-        // Streamed, not copied into a buffer Qt could replay; the length must be known then.
-        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
-        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto* device = new OneShotBody(std::move(bytes), nullptr);
-        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method, device));
-        device->setParent(reply.get());
-    } else {
-        reply.reset(m_manager->sendCustomRequest(networkRequest, request.method));
+        exchange.body = std::move(bytes);
     }
+    QCoro::Task<HttpOutcome> exchanging = m_transport->exchange(exchange);
+    HttpOutcome outcome = co_await std::move(exchanging);
 
-    // Connecting ends when the request has gone out or anything comes back; from then on
-    // the receive time-out runs afresh after every sign of life from the server.
-    std::optional<Kind> timedOut;
-    bool certificateRefused = false;
-    QTimer connectTimer;
-    QTimer receiveTimer;
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
-    QNetworkReply* raw = reply.get();
-    const auto expire = [raw, &timedOut](Kind kind) {
-        timedOut = kind;
-        raw->abort();
-    };
-    QObject::connect(
-        &connectTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ConnectionTimeout); });
-    QObject::connect(
-        &receiveTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ReceiveTimeout); });
-    bool requestSent = false;
-    const auto receiving = [this, &connectTimer, &receiveTimer] {
-        connectTimer.stop();
-        receiveTimer.start(m_config.receiveTimeout);
-    };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&requestSent, &receiving] {
-        requestSent = true;
-        receiving();
-    });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, receiving);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, receiving);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw,
-        [&connectTimer, &requestSent](qint64 sent, qint64) {
-            if (sent > 0) {
-                requestSent = true;
-                connectTimer.stop();
-            }
-        });
-    QObject::connect(
-        raw, &QNetworkReply::sslErrors, raw, [&certificateRefused] { certificateRefused = true; });
-    connectTimer.start(m_config.connectTimeout);
-    // Qt never reports an empty one-shot body as sent: the answer is awaited from the start,
-    // and a connection that breaks may have carried the request.
-    if (sentOnce && emptyBody) {
-        requestSent = true;
-        receiving();
-    }
-
-    if (!raw->isFinished())
-        co_await raw;
-    connectTimer.stop();
-    receiveTimer.stop();
-
-    if (timedOut)
-        throw ApiException(*timedOut, raw->errorString());
-    if (certificateRefused)
-        throw ApiException(Kind::BadCertificate, raw->errorString());
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        ApiResponse response = readResponse(*raw, request);
+    if (outcome.answer) {
+        ApiResponse response = readResponse(*outcome.answer, request);
         if (response.statusCode < 200 || response.statusCode > 299)
-            throw ApiException(Kind::BadResponse, raw->errorString(), std::move(response));
-        if (raw->error() == QNetworkReply::NoError)
+            throw ApiException(Kind::BadResponse, outcome.errorText, std::move(response));
+        if (!outcome.failure)
             co_return response;
     }
-    // A request that changes data and broke off after it (or part of it) went out may have
-    // been applied: reported as such, never as "not connected", which would have it replayed.
-    const bool brokeAfterSending = raw->error() == QNetworkReply::ContentReSendError
-        || (requestSent && raw->error() == QNetworkReply::RemoteHostClosedError);
-    if (sentOnce && brokeAfterSending)
-        throw ApiException(Kind::OutcomeUnknown, raw->errorString());
-    throw ApiException(kindOf(raw->error()), raw->errorString());
+    throw ApiException(outcome.failure.value_or(Kind::Unknown), outcome.errorText);
 }
 
 QString builtInApiBaseUrl()

@@ -14,7 +14,7 @@
 #include "core/http/interceptor.h"
 #include "core/http/query_string.h"
 
-class QNetworkAccessManager;
+class HttpTransport;
 
 // The back end's address this program was built for, ending in "/api".
 QString builtInApiBaseUrl();
@@ -30,7 +30,9 @@ struct ApiClientConfig {
 };
 
 // The one HTTP client of the program. Statuses 200..299 succeed; every other outcome throws
-// ApiException. Certificates are always validated.
+// ApiException. Certificates are always validated. The requests go through the network module,
+// loaded at the first request if it is not yet; without it every request fails as not
+// connected.
 class ApiClient {
 public:
     explicit ApiClient(ApiClientConfig config = {});
@@ -62,6 +64,6 @@ private:
     void notifyError(const ApiRequest& request, const ApiException& failure);
 
     ApiClientConfig m_config;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<HttpTransport> m_transport;
     std::vector<std::shared_ptr<Interceptor>> m_interceptors;
 };

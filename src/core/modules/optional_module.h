@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// Features that need large libraries (sound, Bluetooth, PDF pages, charts, barcode encoding)
-// are built as modules beside the program and loaded on their first use, so that starting the
-// program does not load those libraries. A module exports plain C entry points; each feature
+// Features that need large libraries (sound, Bluetooth, PDF pages, charts, barcode encoding,
+// the network) are built as modules beside the program and loaded on their first use (the
+// network right after the first paint), so that starting the program does not load those
+// libraries. A module exports plain C entry points; each feature
 // keeps a small interface here and asks for its module's entry when it is first needed.
 namespace optional_module {
 

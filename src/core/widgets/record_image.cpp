@@ -1,13 +1,12 @@
 #include "core/widgets/record_image.h"
 
 #include <QCache>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
 
 #include "core/di/service_locator.h"
+#include "core/http/picture_fetcher.h"
 #include "core/widgets/svg_icons.h"
 #include "utils/local_pictures.h"
 
@@ -70,29 +69,19 @@ void webPictures::load(
         done(*image);
         return;
     }
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (!address.isValid() || !web || address.host().isEmpty()
-        || !locator.isRegistered<QNetworkAccessManager>()) {
+    if (!locator.isRegistered<PictureFetcher>()) {
         done(QImage());
         return;
     }
-    QNetworkReply* reply = locator.get<QNetworkAccessManager>().get(QNetworkRequest(address));
-    // The download goes with its asker: one closed before the answer stops it, and is not
-    // called back.
-    QPointer<QObject> asker(context);
-    QObject::connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [url, reply, asker, done] {
-        reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(reply->readAll());
-        if (!image.isNull())
-            cache().insert(url, new QImage(image));
-        if (asker)
+    locator.get<PictureFetcher>().fetch(
+        QUrl(url), context, [url, done](const std::optional<QByteArray>& bytes) {
+            QImage image;
+            if (bytes)
+                image.loadFromData(*bytes);
+            if (!image.isNull())
+                cache().insert(url, new QImage(image));
             done(image);
-    });
+        });
 }
 
 void RecordImage::paintEvent(QPaintEvent*)

@@ -7,9 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// Pictures at the back end's addresses, loaded once per run and shared by every view. Only
-// http and https addresses load: an address from the back end never makes this program read a
-// local file or open anything else.
+// Pictures at the back end's addresses, loaded once per run and shared by every view, through
+// the object graph's PictureFetcher (which loads http and https addresses only).
 namespace webPictures {
 // The picture when it has been loaded already.
 std::optional<QImage> cached(const QString& url);
@@ -21,7 +20,7 @@ void load(const QString& url, QObject* context, std::function<void(const QImage&
 // The picture of a record, clipped to corners rounded by a fifth of its width: the picture
 // this program wrote for upload when set, else the picture at the back end's address (loaded once
 // per run and shared, a spinner while it loads, an error mark when it fails), else the placeholder.
-// Addresses load over http or https only, through the object graph's QNetworkAccessManager.
+// Addresses load over http or https only, through the object graph's PictureFetcher.
 class RecordImage : public QWidget {
     Q_OBJECT
 public:

@@ -1,12 +1,11 @@
 #include "data/di/network_module.h"
 
-#include <QNetworkAccessManager>
-
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"
 #include "core/http/event_bus.h"
 #include "core/http/loading_indicator.h"
+#include "core/http/picture_fetcher.h"
 #include "data/network/api/category_api.h"
 #include "data/network/api/currency_api.h"
 #include "data/network/api/customer_api.h"
@@ -54,8 +53,8 @@ QCoro::Task<void> NetworkModule::configureNetworkModuleInjection()
         options.connectivity ? options.connectivity() : std::make_unique<SystemConnectivity>());
     locator.registerSingleton(std::make_unique<EventBus>());
     locator.registerSingleton(std::make_unique<LoadingIndicatorRelay>());
-    // Pictures of records: their own manager, so that the graph (not a static) owns and ends it.
-    locator.registerSingleton(std::make_unique<QNetworkAccessManager>());
+    // Pictures of records: the graph (not a static) owns and ends their downloads.
+    locator.registerSingleton<PictureFetcher>(std::make_unique<WebPictureFetcher>());
 
     ApiClientConfig config;
     if (options.baseUrl)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,8 @@ public:
     virtual QCoro::Task<bool> reach(QString host, quint16 port) = 0;
 };
 
+// The connector of the program: the socket work is in the network module, loaded at the first
+// job or check. Without the module no printer answers.
 class TcpPrinterConnector final : public NetworkPrinterConnector {
 public:
     struct Timeouts {
@@ -32,15 +35,17 @@ public:
         std::chrono::milliseconds stall {10000};
     };
 
-    TcpPrinterConnector() = default;
-    explicit TcpPrinterConnector(Timeouts timeouts) : m_timeouts(timeouts) { }
+    TcpPrinterConnector();
+    explicit TcpPrinterConnector(Timeouts timeouts);
+    ~TcpPrinterConnector() override;
 
     QCoro::Task<PrintJobResult> print(QString host, quint16 port, QByteArray bytes) override;
     QCoro::Task<bool> reach(QString host, quint16 port) override;
 
 private:
-    QCoro::Task<PrintJobResult> sendOnce(QString host, quint16 port, QByteArray bytes);
+    NetworkPrinterConnector* link();
 
     Timeouts m_timeouts;
     AsyncGate m_gate;
+    std::unique_ptr<NetworkPrinterConnector> m_link;
 };

@@ -16,8 +16,6 @@
 #include "presentation/printer/printer_store_fixture.h"
 #include "support/await.h"
 
-#include <QCoro/QCoroTimer>
-
 namespace {
 
 const QByteArray usbAndNetworkClosing = QByteArray::fromHex("1B6402"
@@ -26,17 +24,15 @@ const QByteArray usbAndNetworkClosing = QByteArray::fromHex("1B6402"
 const QByteArray bluetoothClosing = QByteArray::fromHex("0A0A0A0A0A"
                                                         "1D5630");
 
-// A plain block of a given height with one black bar, enough to follow a job through; it can
-// take a while to get ready, as a receipt loading its texts does.
+// A plain block of a given height with one black bar, enough to follow a job through; given a
+// gate, it gets ready only once the gate is open, as a receipt loading its texts takes a while.
 class BarLayout : public PrintableLayout {
 public:
-    explicit BarLayout(int height, std::chrono::milliseconds readyAfter = {})
-        : m_height(height), m_readyAfter(readyAfter)
-    { }
+    explicit BarLayout(int height, test::Gate* gate = nullptr) : m_height(height), m_gate(gate) { }
     QCoro::Task<void> prepare() override
     {
-        if (m_readyAfter.count() > 0)
-            co_await QCoro::sleepFor(m_readyAfter);
+        if (m_gate)
+            co_await m_gate->opened();
     }
     QSize size() const override { return {printWidth, m_height}; }
     void paint(QPainter& painter) const override
@@ -46,7 +42,7 @@ public:
 
 private:
     int m_height;
-    std::chrono::milliseconds m_readyAfter;
+    test::Gate* m_gate;
 };
 
 // Lines of text in the fonts the till prints Khmer and Chinese with.
@@ -197,18 +193,31 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
 
 TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForTheOther)
 {
-    using namespace std::chrono_literals;
     loadPrinters({usbPrinter("lp0", true)});
-    dispatcher.submit({std::make_shared<BarLayout>(10, 60ms), PrintKind::receipt, {}});
+    test::Gate slowFirst, slowThird, label;
+    const auto heights = [this] {
+        QList<int> printed;
+        for (const auto& job : fakes.usb->jobs)
+            printed << uchar(job.bytes[11]);
+        return printed;
+    };
+    dispatcher.submit({std::make_shared<BarLayout>(10, &slowFirst), PrintKind::receipt, {}});
     dispatcher.submit({std::make_shared<BarLayout>(20), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(30, 10ms), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(40, 20ms), PrintKind::label, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(30, &slowThird), PrintKind::receipt, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(40, &label), PrintKind::label, {}});
 
+    // The label prints while the first receipt is still getting ready.
+    label.open();
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 1; }));
+    EXPECT_EQ(heights(), (QList<int> {40}));
+    // A later receipt that is ready waits for the ones before it.
+    slowThird.open();
+    test::processPending();
+    test::processPending();
+    EXPECT_EQ(heights(), (QList<int> {40}));
+    slowFirst.open();
     ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 4; }));
-    QList<int> heights;
-    for (const auto& job : fakes.usb->jobs)
-        heights << uchar(job.bytes[11]);
-    EXPECT_EQ(heights, (QList<int> {40, 10, 20, 30}));
+    EXPECT_EQ(heights(), (QList<int> {40, 10, 20, 30}));
 }
 
 TEST_F(PrintDispatcherTest, StatusStreamsReloadPrintersAndRebuildTheRoot)

@@ -4,8 +4,6 @@
 
 #include <QCache>
 #include <QKeyEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -14,6 +12,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include "core/di/service_locator.h"
+#include "core/http/picture_fetcher.h"
 #include "domain/entities/currency.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
@@ -55,21 +55,25 @@ public:
         }
         if (m_failed.contains(url))
             return std::nullopt;
-        if (!m_pending.contains(url)) {
+        if (!m_pending.contains(url) && locator.isRegistered<PictureFetcher>()) {
             m_pending.insert(url);
-            QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(url)));
-            connect(reply, &QNetworkReply::finished, this, [this, reply, url, onLoaded] {
-                reply->deleteLater();
-                m_pending.remove(url);
-                QImage image;
-                if (reply->error() == QNetworkReply::NoError)
-                    image.loadFromData(reply->readAll());
-                if (image.isNull())
-                    m_failed.insert(url);
-                else
-                    m_cache.insert(url, new QImage(scaled(image)));
-                onLoaded();
-            });
+            // An address that cannot load answers at once: it counts as failed, and the tile
+            // asking for it paints the placeholder without being told again.
+            m_asking = true;
+            locator.get<PictureFetcher>().fetch(
+                QUrl(url), this, [this, url, onLoaded](const std::optional<QByteArray>& bytes) {
+                    m_pending.remove(url);
+                    QImage image;
+                    if (bytes)
+                        image.loadFromData(*bytes);
+                    if (image.isNull())
+                        m_failed.insert(url);
+                    else
+                        m_cache.insert(url, new QImage(scaled(image)));
+                    if (!m_asking)
+                        onLoaded();
+                });
+            m_asking = false;
         }
         return std::nullopt;
     }
@@ -91,8 +95,8 @@ private:
             2 * wideTile, 2 * wideTile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     }
 
-    QNetworkAccessManager m_network;
     QCache<QString, QImage> m_cache {400};
+    bool m_asking = false;
     QSet<QString> m_pending;
     QSet<QString> m_failed;
 };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include "core/http/api_exception.h"
+
+// One HTTP request as it goes on the wire.
+struct HttpExchange {
+    QByteArray method;
+    QUrl url;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // The body of a request that changes data. Such a request goes out at most once: its body
+    // is streamed with its length, never kept where the transport could send it again. Absent
+    // for a request that only reads, which goes without a body and may be sent again.
+    std::optional<QByteArray> body;
+    // Replaces any Content-Type header when not empty (a multipart form names its boundary).
+    QByteArray contentType;
+    // Longest time to connect and hand over the request.
+    std::chrono::milliseconds connectTimeout {30000};
+    // Longest silence while waiting for the answer, from the moment the request was sent and
+    // between received chunks.
+    std::chrono::milliseconds receiveTimeout {15000};
+};
+
+// An answer as it came, undecoded.
+struct HttpAnswer {
+    int statusCode = 0;
+    QString reason;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// How an exchange ended. A time-out or a refused certificate leaves no answer; an answer whose
+// status is outside 200..299 comes with a failure and the transport's text for it.
+struct HttpOutcome {
+    std::optional<HttpAnswer> answer;
+    // Absent when the exchange succeeded.
+    std::optional<ApiException::Kind> failure;
+    QString errorText;
+};
+
+// One request and its answer over the network, with the time-outs of the request. Certificates
+// are always validated. A request that changes data and broke off after it went out ends as
+// OutcomeUnknown, never as a connection error. Ending the awaiting task stops the exchange.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual QCoro::Task<HttpOutcome> exchange(const HttpExchange& request) = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+class Connectivity;
+class HttpTransport;
+class NetworkPrinterConnector;
+class PictureFetcher;
+
+// Everything that talks over Qt Network: HTTP, picture downloads, the system's view of the
+// network and raw TCP printing. It is the module pos_network, so that starting the program does
+// not load Qt Network: the program loads it once the first screen has been painted, or at the
+// first use before that. The objects it makes belong to the caller.
+class NetworkServices {
+public:
+    virtual ~NetworkServices() = default;
+
+    virtual std::unique_ptr<HttpTransport> httpTransport() = 0;
+    // Downloads any address it is given: the caller decides which addresses may load.
+    virtual std::unique_ptr<PictureFetcher> pictureFetcher() = 0;
+    virtual std::unique_ptr<Connectivity> connectivity() = 0;
+    // One raw TCP job or reach check at a time is up to the caller: it queues nothing itself.
+    virtual std::unique_ptr<NetworkPrinterConnector> tcpPrinter(
+        std::chrono::milliseconds connectTimeout, std::chrono::milliseconds stallTimeout)
+        = 0;
+};
+
+using NetworkServicesEntry = NetworkServices*();
+
+// The module's services, loaded on the first call. Null when the module cannot be loaded (the
+// log says why, once): the program then works offline.
+NetworkServices* networkServices();
+
+// Tests: answer null from now on, as when the module is missing (true), or load it again (false).
+void simulateMissingNetworkModule(bool missing);
