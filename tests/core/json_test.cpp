@@ -172,6 +172,23 @@ TEST(JsonText, WrittenAsTheSerializerWritesIt)
             EXPECT_EQ(start, pretty.substr(0, start.size())) << "a start of the whole text";
         }
     }
+
+    // Texts are tested for plain bytes eight at a time: an odd byte at every place of texts of
+    // every length up to past two words.
+    for (const char* odd : {"", "\"", "\\", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xff"}) {
+        for (size_t size = 0; size <= 17; ++size) {
+            for (size_t at = 0; at <= size; ++at) {
+                const std::string text = std::string(at, 'a') + odd + std::string(size - at, 'b');
+                std::string out = "x";
+                json::dumpTextTo(out, text);
+                EXPECT_EQ(out,
+                    "x"
+                        + Json(text).dump(
+                            -1, ' ', false, nlohmann::detail::error_handler_t::replace))
+                    << text;
+            }
+        }
+    }
 }
 
 // The lenient readers skip writing the text form for common kinds; for every kind they must

@@ -567,6 +567,19 @@ TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
             shown["tail"][2]["password"] = LoggingInterceptor::mask;
         EXPECT_EQ(logged(page), expected(shown)) << tail.dump();
     }
+
+    // Texts are counted a word of eight bytes at a time: an odd character at every place of
+    // texts of every length up to past two words.
+    Json texts = Json::array();
+    for (const char* odd :
+        {"", "\"", "\\", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xe1\x9e\x80", "\xf0\x9f\x98\x80"}) {
+        for (size_t size = 0; size <= 17; ++size) {
+            for (size_t at = 0; at <= size; ++at)
+                texts.push_back(std::string(at, 'a') + odd + std::string(size - at, 'b'));
+        }
+    }
+    const Json page = {{"pad", pad}, {"tail", texts}};
+    EXPECT_EQ(logged(page), expected(page));
 }
 
 // An answer whose list came element by element (ApiResponse::listed) is logged as the whole
@@ -618,6 +631,43 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         const QStringList whole = logged(body, false);
         EXPECT_EQ(logged(body, true), whole);
         EXPECT_FALSE(whole.join(u'\n').contains(QStringLiteral("tok-secret")));
+    }
+
+    // Elements past the cut are counted as parsed, not built: each odd element must count as its
+    // built value prints, shown (first) and counted only (after a long first element).
+    const std::string odd[] = {
+        R"({"s":"quote \" back \\ nl \n tab \t bs \b ff \f cr \r \u0001 \u001f \u007f /"})",
+        "{\"k\xe1\x9e\x80y\":\"\xf0\x9f\x98\x80\xe1\x9e\x80\",\"\":\"\"}",
+        R"({"pair":"\ud83d\ude00"})",
+        R"({"a":{"b":[[1,2],{},[],null,"x",true,false]},"e":{},"l":[]})",
+        R"({"r":[0.0,-0.0,1.5,5.0,1e300,1e-7,123456789.125,-2.5e-300,1.7976931348623157e308,)"
+        R"(5e-324,-0]})",
+        R"({"i":[-9223372036854775808,9223372036854775807,0,-1],"u":18446744073709551615})",
+        R"({"id":1,"name":"a","id":"a longer value than the first"})",
+        R"({"token":"tok-x","token":null,"n":1})",
+        R"({"token":null,"token":"tok-y"})",
+        R"({"a":{"x":1,"y":2,"x":[1,2,3]}})",
+        R"({"list":[{"p":1,"p":{"q":"long"}}]})",
+        R"({"":1,"":"two"})",
+        R"({"password":null,"token":"tok-z","new_password":{"deep":1},"ok":"x"})",
+        R"({"image_upload":"a.png","n":{"avatar_upload":null,"image_upload":1,"k":2}})",
+        R"({"image_upload":1,"image_upload":2})",
+        R"({"image_upload":1,"name":"n","image_upload":2,"name":"m"})",
+        R"({})",
+        R"([])",
+        R"([{}])",
+        R"("")",
+        R"(12)",
+        R"(null)",
+        R"(true)",
+    };
+    const std::string first = R"({"name":")" + longName + R"("})";
+    for (const std::string& element : odd) {
+        for (const std::string& body : {R"({"data":[)" + element + "]}",
+                 R"({"data":[)" + first + "," + element + "," + element + R"(],"meta":{}})"}) {
+            SCOPED_TRACE(body.substr(body.size() > 200 ? body.size() - 200 : 0));
+            EXPECT_EQ(logged(body, true), logged(body, false));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <simdjson.h>
 
@@ -284,6 +285,23 @@ void ListElements::forEach(const std::function<void(const Json& element)>& each)
     }
 }
 
+void ListElements::forEachParsed(
+    const std::function<void(const simdjson::dom::element& element)>& each) const
+{
+    for (auto item : m_source->list)
+        each(item);
+}
+
+std::span<const std::string_view> ListElements::dropped() const
+{
+    return m_source->dropped;
+}
+
+Json ListElements::build(const simdjson::dom::element& element) const
+{
+    return json::build(element, m_source->dropped);
+}
+
 Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
     std::string_view listed, std::optional<ListElements>& elements)
 {
@@ -500,6 +518,60 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether any of the eight bytes is past ASCII, below 0x20, a quote or a backslash (each found
+// by the borrow of a subtraction from a byte that is zero, or lower than 0x20).
+bool hasSpecialByte(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    const std::uint64_t quotes = word ^ (ones * '"');
+    const std::uint64_t backslashes = word ^ (ones * '\\');
+    const std::uint64_t special = word | ((word - ones * 0x20) & ~word)
+        | ((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes);
+    return (special & highBits) != 0;
+}
+
+// A word holding each of the `size` (below eight) bytes at `data`, in overlapping loads, and
+// otherwise plain letters.
+std::uint64_t shortWord(const char* data, size_t size)
+{
+    if (size >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, data, 4);
+        std::memcpy(&last, data + size - 4, 4);
+        return first | std::uint64_t(last) << 32;
+    }
+    std::uint64_t word = 0x6161616161616161;
+    if (size > 0) {
+        const auto byte
+            = [&](size_t i) { return std::uint64_t(static_cast<unsigned char>(data[i])); };
+        word = (word & ~std::uint64_t(0xFFFFFF)) | byte(0) | byte(size / 2) << 8
+            | byte(size - 1) << 16;
+    }
+    return word;
+}
+
+} // namespace
+
+bool isPlainText(std::string_view text)
+{
+    // Eight bytes at a time, the last word overlapping the one before it.
+    const char* const data = text.data();
+    const size_t size = text.size();
+    if (size < 8)
+        return !hasSpecialByte(shortWord(data, size));
+    for (size_t at = 0; at < size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + std::min(at, size - 8), 8);
+        if (hasSpecialByte(word))
+            return false;
+    }
+    return true;
+}
+
 QByteArray dump(const Json& value)
 {
     std::string text;
@@ -521,6 +593,12 @@ void dumpTo(std::string& out, const Json& value)
 void dumpTextTo(std::string& out, std::string_view text)
 {
     const size_t start = out.size();
+    // Mostly plain (every member name a record writes): copied whole between its quotes.
+    if (isPlainText(text)) {
+        out.append(text.size() + 2, '"');
+        std::memcpy(out.data() + start + 1, text.data(), text.size());
+        return;
+    }
     if (TextWriter(out).writeText(text))
         return;
     out.resize(start);
@@ -649,10 +727,14 @@ const Json* member(const Json& object, const char* key)
 {
     if (!object.is_object())
         throw JsonReadError(key, "a record, got " + typeOf(object));
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    // A record reads each of its keys here, present or not, from a map searched in order: names
+    // are told apart by their lengths first, which settles most of them.
+    const std::string_view name(key);
+    for (const auto& [memberName, value] : object.get_ref<const Json::object_t&>()) {
+        if (memberName.size() == name.size() && std::string_view(memberName) == name)
+            return value.is_null() ? nullptr : &value;
+    }
+    return nullptr;
 }
 
 void requireObject(const Json& value, const char* key)

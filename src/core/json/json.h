@@ -81,6 +81,14 @@ public:
     size_t sizeHint() const;
     // Calls `each` with every element in order; the value it gets lives until the next call.
     void forEach(const std::function<void(const Json& element)>& each) const;
+    // Calls `each` with every element in order as parsed, not built, for a reader that needs
+    // less than the value (its length as text); `dropped` and `build` tell it what forEach gives.
+    void forEachParsed(
+        const std::function<void(const simdjson::dom::element& element)>& each) const;
+    // The names of the members that the built elements leave out, at any depth.
+    std::span<const std::string_view> dropped() const;
+    // The value forEach gives for an element of this list.
+    Json build(const simdjson::dom::element& element) const;
 
 private:
     struct Source;
@@ -100,6 +108,10 @@ Json parseWithoutListed(std::string_view text, std::span<const std::string_view>
 QByteArray dump(const Json& value);
 // The same text, appended to `out`: no text of its own to copy.
 void dumpTo(std::string& out, const Json& value);
+
+// Whether every byte of `text` is printable ASCII other than a quote and a backslash: a text
+// that JSON writes as it is, one character a byte.
+bool isPlainText(std::string_view text);
 
 // Parts of that text, appended to `out`: a text (a QString as its UTF-8 form), a real ("5.0";
 // null where not finite), an integer.

@@ -228,7 +228,7 @@ int FakeBackend::closeGate(const std::string& method, const std::string& pathCon
 {
     std::lock_guard lock(m_impl->state.mutex);
     const int id = ++m_impl->lastGate;
-    m_impl->gates[id] = Gate {method, pathContains};
+    m_impl->gates[id] = AnswerGate {method, pathContains};
     return id;
 }
 

@@ -14,7 +14,7 @@
 namespace test {
 
 // Holds the answers to some requests until a test opens it (FakeBackend::closeGate).
-struct Gate {
+struct AnswerGate {
     std::string method;
     std::string pathContains;
     int waiting = 0;
@@ -30,7 +30,7 @@ struct FakeBackend::Impl {
     std::vector<RecordedRequest> requests;
     Failure failure;
     std::set<std::string> refusedUploads;
-    std::map<int, Gate> gates;
+    std::map<int, AnswerGate> gates;
     int lastGate = 0;
     bool stopping = false;
     std::condition_variable wake;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <simdjson.h>
+
 Q_LOGGING_CATEGORY(lcHttp, "pos.http")
 
 namespace {
@@ -19,6 +22,12 @@ const QString tag = QStringLiteral("[http] ");
 
 bool isSecretMember(std::string_view key)
 {
+    // The shortest is "token", the longest "confirm_new_password"; all start with one of four
+    // letters.
+    if (key.size() < 5 || key.size() > 20)
+        return false;
+    if (key[0] != 'p' && key[0] != 'c' && key[0] != 'n' && key[0] != 't')
+        return false;
     static constexpr std::array<std::string_view, 6> secrets = {
         "password",
         "confirm_password",
@@ -85,10 +94,53 @@ constexpr std::array<unsigned char, 256> escapedUnitsOfByte = [] {
 
 qsizetype escapedUnits(std::string_view text)
 {
+    // Most names and texts are plain ASCII, one unit a byte.
+    if (json::isPlainText(text))
+        return qsizetype(text.size());
     qsizetype units = 0;
     for (const char c : text)
         units += escapedUnitsOfByte[static_cast<unsigned char>(c)];
     return units;
+}
+
+qsizetype maskUnits()
+{
+    static const qsizetype units = 2 + escapedUnits(LoggingInterceptor::mask);
+    return units;
+}
+
+template <class Integer> qsizetype digitUnits(Integer number)
+{
+    char digits[24];
+    return qsizetype(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+}
+
+qsizetype realUnits(double number)
+{
+    if (!std::isfinite(number))
+        return 4;
+    // A catalogue repeats a few prices and quantities over thousands of records: the lengths of
+    // the reals met last are kept, each in a place chosen by its bits.
+    struct Known {
+        std::uint64_t bits = 0;
+        qsizetype units = 0;
+    };
+    thread_local std::array<Known, 256> known {};
+    const auto bits = std::bit_cast<std::uint64_t>(number);
+    Known& place = known[(bits * 0x9E3779B97F4A7C15) >> 56];
+    if (place.units != 0 && place.bits == bits)
+        return place.units;
+    std::array<char, 64> text {};
+    const qsizetype units = qsizetype(
+        nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number) - text.data());
+    place = {bits, units};
+    return units;
+}
+
+// Brackets, the separators between n members or items, the line ends and the closing indent.
+qsizetype frameUnits(qsizetype count, qsizetype indent)
+{
+    return 2 + 2 * (count - 1) + 1 + indent + 1;
 }
 
 // UTF-16 units of value's JSON text with two-space indentation, starting at `indent`, with
@@ -102,14 +154,13 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
         if (members.empty())
             return 2;
         const qsizetype inner = indent + 2;
-        static const qsizetype maskUnits = 2 + escapedUnits(LoggingInterceptor::mask);
-        // "{\n", the members with ",\n" between them, "\n", the indent and "}".
-        qsizetype units = 2 + 2 * qsizetype(members.size() - 1) + 1 + indent + 1;
+        qsizetype units = frameUnits(qsizetype(members.size()), indent);
         for (const auto& [key, member] : members) {
+            // The indent, the quoted name and ": ".
             units += inner + 2 + escapedUnits(key) + 2;
             if (!member.is_null() && isSecretMember(key)) {
                 secret = true;
-                units += maskUnits;
+                units += maskUnits();
             } else {
                 units += prettyUnits(member, inner, secret);
             }
@@ -121,7 +172,7 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
         if (items.empty())
             return 2;
         const qsizetype inner = indent + 2;
-        qsizetype units = 2 + 2 * qsizetype(items.size() - 1) + 1 + indent + 1;
+        qsizetype units = frameUnits(qsizetype(items.size()), indent);
         for (const Json& item : items)
             units += inner + prettyUnits(item, inner, secret);
         return units;
@@ -130,28 +181,119 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
         return 2 + escapedUnits(value.get_ref<const std::string&>());
     case Json::value_t::boolean:
         return value.get<bool>() ? 4 : 5;
-    case Json::value_t::number_integer: {
-        const std::int64_t number = value.get<std::int64_t>();
-        char digits[24];
-        return qsizetype(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    }
-    case Json::value_t::number_unsigned: {
-        const std::uint64_t number = value.get<std::uint64_t>();
-        char digits[24];
-        return qsizetype(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    }
-    case Json::value_t::number_float: {
-        const double number = value.get<double>();
-        if (!std::isfinite(number))
-            return 4;
-        std::array<char, 64> text {};
-        return qsizetype(nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number)
-            - text.data());
-    }
+    case Json::value_t::number_integer:
+        return digitUnits(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return digitUnits(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return realUnits(value.get<double>());
     default:
         // null; the program's bodies hold no binary values.
         return 4;
     }
+}
+
+// A cheap sign of a member name, to tell most different names apart without comparing them.
+size_t nameSign(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(name[i])); };
+    return name.size() * 31 + at(0) * 7 + at(name.size() - 1) * 131 + at(name.size() / 2) * 17;
+}
+
+qsizetype parsedScalarUnits(const simdjson::dom::element& element)
+{
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::STRING:
+        return 2 + escapedUnits(std::string_view(element));
+    case Type::BOOL:
+        return bool(element) ? 4 : 5;
+    case Type::INT64:
+        return digitUnits(std::int64_t(element));
+    case Type::UINT64:
+        return digitUnits(std::uint64_t(element));
+    case Type::DOUBLE:
+        return realUnits(double(element));
+    default:
+        // null
+        return 4;
+    }
+}
+
+bool isListedOut(std::span<const std::string_view> dropped, std::string_view name)
+{
+    for (const std::string_view out : dropped) {
+        if (out.size() == name.size() && out == name)
+            return true;
+    }
+    return false;
+}
+
+// As prettyUnits for the value that a list's elements are built as (json::ListElements), counted
+// from the element as parsed, which costs a fraction of building it: members named in `dropped`
+// are left out at any depth. Answers -1 for an object that holds a name twice: the built value
+// keeps one member of that name, whose length the built value tells.
+qsizetype parsedUnits(const simdjson::dom::element& element, qsizetype indent, bool& secret,
+    std::span<const std::string_view> dropped)
+{
+    using Type = simdjson::dom::element_type;
+    const Type type = element.type();
+    if (type != Type::OBJECT && type != Type::ARRAY)
+        return parsedScalarUnits(element);
+    const qsizetype inner = indent + 2;
+    qsizetype units = 0;
+    qsizetype count = 0;
+    const auto addValue = [&](const simdjson::dom::element& value) {
+        const Type valueType = value.type();
+        if (valueType != Type::OBJECT && valueType != Type::ARRAY) {
+            units += parsedScalarUnits(value);
+            return true;
+        }
+        const qsizetype nested = parsedUnits(value, inner, secret, dropped);
+        units += nested;
+        return nested >= 0;
+    };
+    if (type == Type::ARRAY) {
+        for (const auto item : simdjson::dom::array(element)) {
+            units += inner;
+            ++count;
+            if (!addValue(item))
+                return -1;
+        }
+        return count == 0 ? 2 : units + frameUnits(count, indent);
+    }
+    const simdjson::dom::object object(element);
+    // Names seen, by a cheap sign of each: only names of the same sign are compared.
+    std::array<std::uint64_t, 8> signs {};
+    for (const auto field : object) {
+        const std::string_view key = field.key;
+        if (isListedOut(dropped, key))
+            continue;
+        const size_t sign = nameSign(key) % 512;
+        std::uint64_t& word = signs[sign / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (sign % 64);
+        if (word & bit) {
+            for (const auto earlier : object) {
+                if (earlier.key.data() == key.data())
+                    break;
+                if (earlier.key == key)
+                    return -1;
+            }
+        }
+        word |= bit;
+        ++count;
+        // The indent, the quoted name and ": ".
+        units += inner + 2 + escapedUnits(key) + 2;
+        if (isSecretMember(key) && !field.value.is_null()) {
+            secret = true;
+            units += maskUnits();
+        } else if (!addValue(field.value)) {
+            return -1;
+        }
+    }
+    return count == 0 ? 2 : units + frameUnits(count, indent);
 }
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it.
@@ -190,11 +332,25 @@ Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& u
     constexpr qsizetype inner = 4;
     qsizetype elements = 0;
     qsizetype listUnits = 0;
-    listed.forEach([&](const Json& element) {
-        const qsizetype elementUnits = inner + prettyUnits(element, inner, secret);
+    listed.forEachParsed([&](const simdjson::dom::element& parsed) {
+        // Built only where it is shown, or where only the built value tells its length.
+        std::optional<Json> built;
         if (listUnits <= LoggingInterceptor::maxLoggedBodyChars)
-            list.push_back(element);
-        listUnits += elementUnits;
+            built = listed.build(parsed);
+        bool elementSecret = false;
+        qsizetype elementUnits = -1;
+        if (!built)
+            elementUnits = parsedUnits(parsed, inner, elementSecret, listed.dropped());
+        if (elementUnits < 0) {
+            if (!built)
+                built = listed.build(parsed);
+            elementSecret = false;
+            elementUnits = prettyUnits(*built, inner, elementSecret);
+        }
+        secret = secret || elementSecret;
+        if (listUnits <= LoggingInterceptor::maxLoggedBodyChars)
+            list.push_back(std::move(*built));
+        listUnits += inner + elementUnits;
         ++elements;
     });
     // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
@@ -213,11 +369,17 @@ bool LoggingInterceptor::tracing() const
     return m_print || lcHttp().isInfoEnabled();
 }
 
-void LoggingInterceptor::print(const QStringList& lines) const
+void LoggingInterceptor::print(const QStringList& lines, qsizetype payload) const
 {
     if (m_print) {
-        for (const QString& line : lines)
-            m_print(line);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i != payload) {
+                m_print(lines[i]);
+                continue;
+            }
+            for (const QString& line : lines[i].split(u'\n'))
+                m_print(line);
+        }
         return;
     }
     // One message per stage: the logger writes (and flushes) once, not once per line.
@@ -242,7 +404,7 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
     return value;
 }
 
-void LoggingInterceptor::printPayload(
+qsizetype LoggingInterceptor::printPayload(
     QStringList& lines, const Json& map, const json::ListElements* listed)
 {
     lines << QStringLiteral("<-- Response payload");
@@ -260,7 +422,8 @@ void LoggingInterceptor::printPayload(
         masked = maskSecrets(*shown);
         shown = &masked;
     }
-    lines << prettyAndCut(*shown, units).split(u'\n');
+    lines << prettyAndCut(*shown, units);
+    return lines.size() - 1;
 }
 
 void LoggingInterceptor::printText(QStringList& lines, const QString& body)
@@ -280,14 +443,15 @@ QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
         const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0;
         lines << text(name) + u':' + (secret ? QString::fromLatin1(mask) : text(value));
     }
+    qsizetype payload = -1;
     if (const auto* body = std::get_if<Json>(&request.body)) {
         if (body->is_object())
-            printPayload(lines, *body);
+            payload = printPayload(lines, *body);
         else if (!body->is_null())
             printText(lines, QString::fromStdString(maskSecrets(*body).dump()));
     }
     lines << tag + QStringLiteral("--> END ") + method;
-    print(lines);
+    print(lines, payload);
     co_return;
 }
 
@@ -304,14 +468,15 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
     for (const auto& [name, value] : response.headers)
         lines << text(name) + QStringLiteral(":[") + text(value) + u']';
     lines << tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method);
+    qsizetype payload = -1;
     if (response.body.is_object())
-        printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
+        payload = printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
     else if (response.body.is_string())
         printText(lines, response.bodyText());
     else if (!response.body.is_null() && !response.body.is_array())
         printText(lines, response.bodyText());
     lines << tag + QStringLiteral("<-- END HTTP");
-    print(lines);
+    print(lines, payload);
 }
 
 void LoggingInterceptor::onError(const ApiRequest&, const ApiException& failure)

@@ -1,0 +1,80 @@
+// The console trace of one catalogue page: an answer of 100 products or 100 customers, read
+// element by element as the download reads it, printed by the logging interceptor to a console
+// that goes nowhere. The catalogue download prints one such answer per page; the floor is the
+// decoding of the same answer without its trace.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <QCoreApplication>
+
+#include "core/http/api_request.h"
+#include "core/http/api_response.h"
+#include "data/network/interceptors/logging_interceptor.h"
+#include "fixtures.h"
+
+namespace {
+
+QByteArray traceAnswer(bool products)
+{
+    Json data = Json::array();
+    for (int i = 1; i <= 100; ++i)
+        data.push_back(products ? bench::productAnswer(i) : bench::customerAnswer(i));
+    const Json page = {{"data", std::move(data)},
+        {"links", {{"first", "http://h/api/products?page=1"}, {"next", nullptr}}},
+        {"meta", {{"current_page", 1}, {"last_page", 1}, {"per_page", 100}, {"total", 100}}}};
+    return QByteArray::fromStdString(page.dump());
+}
+
+// The console trace goes nowhere: its formatting is counted, the terminal's drawing is not.
+struct SilentConsole {
+    int saved = dup(STDERR_FILENO);
+    SilentConsole()
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~SilentConsole()
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+};
+
+void BM_TracePage(benchmark::State& state)
+{
+    const QByteArray bytes = traceAnswer(state.range(0) == 1);
+    const QByteArray type("application/json");
+    LoggingInterceptor logging;
+    const bool traced = state.range(1) == 1;
+    ApiRequest request {"GET", QUrl(QStringLiteral("http://127.0.0.1/api/products")), {}, {}};
+    SilentConsole silent;
+    for (auto _ : state) {
+        ApiResponse response;
+        response.statusCode = 200;
+        response.statusMessage = QStringLiteral("OK");
+        response.body = ApiResponse::decodeBody(bytes, type, "data", response.listed);
+        if (traced)
+            logging.onResponse(request, response);
+        benchmark::DoNotOptimize(response);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+
+} // namespace
+
+// {products (1) or customers (0), traced (1) or decoded only (0)}
+BENCHMARK(BM_TracePage)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
