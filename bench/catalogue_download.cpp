@@ -14,8 +14,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -41,6 +39,7 @@
 #include "fixtures.h"
 #include "platform/connectivity.h"
 #include "platform/secret_store.h"
+#include "quiet_console.h"
 #include "support/fake_backend/fake_backend.h"
 
 namespace {
@@ -162,22 +161,6 @@ double processCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// The console trace goes nowhere: its formatting is counted, the terminal's drawing is not.
-struct QuietTrace {
-    int saved = dup(STDERR_FILENO);
-    QuietTrace()
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    ~QuietTrace()
-    {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-};
-
 // The answer bodies of every page of both lists, fetched once per scale for the floor.
 std::vector<std::string> fetchPages(int scale)
 {
@@ -232,7 +215,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
         const double cpuStart = processCpuMs();
         const qint64 wallStart = bench::monotonicNs();
         {
-            QuietTrace quiet;
+            bench::QuietConsole quiet;
             auto syncProducts = locator.get<ProductRepository>().syncProducts();
             QCoro::waitFor(syncProducts);
             auto syncCustomers = locator.get<CustomerRepository>().syncCustomers();

@@ -5,16 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <fcntl.h>
-
 #include <QCoreApplication>
 
 #include "core/http/api_request.h"
 #include "core/http/api_response.h"
 #include "data/network/interceptors/logging_interceptor.h"
 #include "fixtures.h"
+#include "quiet_console.h"
 
 namespace {
 
@@ -29,22 +26,6 @@ QByteArray traceAnswer(bool products)
     return QByteArray::fromStdString(page.dump());
 }
 
-// The console trace goes nowhere: its formatting is counted, the terminal's drawing is not.
-struct SilentConsole {
-    int saved = dup(STDERR_FILENO);
-    SilentConsole()
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    ~SilentConsole()
-    {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-};
-
 void BM_TracePage(benchmark::State& state)
 {
     const QByteArray bytes = traceAnswer(state.range(0) == 1);
@@ -52,7 +33,7 @@ void BM_TracePage(benchmark::State& state)
     LoggingInterceptor logging;
     const bool traced = state.range(1) == 1;
     ApiRequest request {"GET", QUrl(QStringLiteral("http://127.0.0.1/api/products")), {}, {}};
-    SilentConsole silent;
+    bench::QuietConsole silent;
     for (auto _ : state) {
         ApiResponse response;
         response.statusCode = 200;
