@@ -12,9 +12,7 @@ void SystemConnectivity::start()
     if (m_started)
         return;
     m_started = true;
-    if (NetworkServices* services = networkServices())
-        m_link = services->connectivity();
-    if (!m_link) {
+    if (!networkPart(m_link, [](NetworkServices& services) { return services.connectivity(); })) {
         emit connectivityChanged(ConnectivityResult::None);
         return;
     }

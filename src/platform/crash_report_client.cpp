@@ -97,11 +97,9 @@ void CrashReportClient::send(const CrashEvent& event)
 
 QCoro::Task<void> CrashReportClient::post(QByteArray report)
 {
-    if (!m_transport) {
-        if (NetworkServices* services = networkServices())
-            m_transport = services->httpTransport();
-    }
-    if (!m_transport) {
+    HttpTransport* transport = networkPart(
+        m_transport, [](NetworkServices& services) { return services.httpTransport(); });
+    if (!transport) {
         qWarning().noquote()
             << "error report not delivered: the network module could not be loaded";
         emit reportSent();
@@ -117,7 +115,7 @@ QCoro::Task<void> CrashReportClient::post(QByteArray report)
     request.connectTimeout = limits.connectTimeout;
     request.receiveTimeout = limits.receiveTimeout;
     QPointer self(this);
-    QCoro::Task<HttpOutcome> posting = m_transport->exchange(request);
+    QCoro::Task<HttpOutcome> posting = transport->exchange(request);
     const HttpOutcome outcome = co_await std::move(posting);
     if (!self)
         co_return;

@@ -187,11 +187,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
 QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
 {
-    if (!m_transport) {
-        if (NetworkServices* services = networkServices())
-            m_transport = services->httpTransport();
-    }
-    if (!m_transport)
+    HttpTransport* transport = networkPart(
+        m_transport, [](NetworkServices& services) { return services.httpTransport(); });
+    if (!transport)
         throw ApiException(Kind::ConnectionError,
             QStringLiteral("The network module could not be loaded; nothing was sent"));
 
@@ -212,7 +210,7 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
         }
         exchange.body = std::move(bytes);
     }
-    QCoro::Task<HttpOutcome> exchanging = m_transport->exchange(exchange);
+    QCoro::Task<HttpOutcome> exchanging = transport->exchange(exchange);
     HttpOutcome outcome = co_await std::move(exchanging);
 
     if (outcome.answer) {

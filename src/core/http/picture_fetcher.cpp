@@ -14,13 +14,11 @@ void WebPictureFetcher::fetch(const QUrl& url, QObject* context, Done done)
         done(std::nullopt);
         return;
     }
-    if (!m_link) {
-        if (NetworkServices* services = networkServices())
-            m_link = services->pictureFetcher();
-    }
-    if (!m_link) {
+    PictureFetcher* link
+        = networkPart(m_link, [](NetworkServices& services) { return services.pictureFetcher(); });
+    if (!link) {
         done(std::nullopt);
         return;
     }
-    m_link->fetch(url, context, std::move(done));
+    link->fetch(url, context, std::move(done));
 }

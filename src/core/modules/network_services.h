@@ -32,5 +32,16 @@ using NetworkServicesEntry = NetworkServices*();
 // log says why, once): the program then works offline.
 NetworkServices* networkServices();
 
+// The module's part held in `part`, made by `make(NetworkServices&)` the first time it is asked
+// for; null (and asked again next time) while the module cannot be loaded.
+template <class Part, class Make> Part* networkPart(std::unique_ptr<Part>& part, Make make)
+{
+    if (!part) {
+        if (NetworkServices* services = networkServices())
+            part = make(*services);
+    }
+    return part.get();
+}
+
 // Tests: answer null from now on, as when the module is missing (true), or load it again (false).
 void simulateMissingNetworkModule(bool missing);

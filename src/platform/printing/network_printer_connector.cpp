@@ -13,11 +13,9 @@ TcpPrinterConnector::~TcpPrinterConnector() = default;
 
 NetworkPrinterConnector* TcpPrinterConnector::link()
 {
-    if (!m_link) {
-        if (NetworkServices* services = networkServices())
-            m_link = services->tcpPrinter(m_timeouts.connect, m_timeouts.stall);
-    }
-    return m_link.get();
+    return networkPart(m_link, [this](NetworkServices& services) {
+        return services.tcpPrinter(m_timeouts.connect, m_timeouts.stall);
+    });
 }
 
 QCoro::Task<PrintJobResult> TcpPrinterConnector::print(QString host, quint16 port, QByteArray bytes)

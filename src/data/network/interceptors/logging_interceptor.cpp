@@ -20,22 +20,33 @@ namespace {
 
 const QString tag = QStringLiteral("[http] ");
 
+constexpr std::array<std::string_view, 6> secrets = {
+    "password",
+    "confirm_password",
+    "current_password",
+    "new_password",
+    "confirm_new_password",
+    "token",
+};
+
+// The lengths and first letters of the secret names: most member names are told apart by these
+// alone, without comparing them with each name.
+constexpr auto secretLengths = std::minmax_element(secrets.begin(), secrets.end(),
+    [](std::string_view a, std::string_view b) { return a.size() < b.size(); });
+constexpr size_t shortestSecret = secretLengths.first->size();
+constexpr size_t longestSecret = secretLengths.second->size();
+constexpr std::array<bool, 256> secretFirstLetter = [] {
+    std::array<bool, 256> first {};
+    for (std::string_view secret : secrets)
+        first[static_cast<unsigned char>(secret.front())] = true;
+    return first;
+}();
+
 bool isSecretMember(std::string_view key)
 {
-    // The shortest is "token", the longest "confirm_new_password"; all start with one of four
-    // letters.
-    if (key.size() < 5 || key.size() > 20)
+    if (key.size() < shortestSecret || key.size() > longestSecret
+        || !secretFirstLetter[static_cast<unsigned char>(key.front())])
         return false;
-    if (key[0] != 'p' && key[0] != 'c' && key[0] != 'n' && key[0] != 't')
-        return false;
-    static constexpr std::array<std::string_view, 6> secrets = {
-        "password",
-        "confirm_password",
-        "current_password",
-        "new_password",
-        "confirm_new_password",
-        "token",
-    };
     for (std::string_view secret : secrets) {
         if (key == secret)
             return true;
@@ -224,11 +235,7 @@ qsizetype parsedScalarUnits(const simdjson::dom::element& element)
 
 bool isListedOut(std::span<const std::string_view> dropped, std::string_view name)
 {
-    for (const std::string_view out : dropped) {
-        if (out.size() == name.size() && out == name)
-            return true;
-    }
-    return false;
+    return std::find(dropped.begin(), dropped.end(), name) != dropped.end();
 }
 
 // As prettyUnits for the value that a list's elements are built as (json::ListElements), counted
@@ -296,7 +303,6 @@ qsizetype parsedUnits(const simdjson::dom::element& element, qsizetype indent, b
     return count == 0 ? 2 : units + frameUnits(count, indent);
 }
 
-// The map's JSON text with two-space indentation, cut as cut() would cut it.
 // The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
 // length of the whole text in UTF-16 units, as QString counts (every character but those beyond
 // the basic plane takes one). A page of a catalogue download prints to hundreds of kilobytes,
