@@ -189,6 +189,27 @@ TEST(ThemeTest, RoundedButtonTextReadsOnItsColour)
     }
 }
 
+// The stadium button asks for the room its label takes in the font it is drawn in (regular
+// weight at its own size), whatever font the style sheet gives push buttons: a short label
+// still makes a button of push-button width, a long one is not cut, in every language.
+TEST(ThemeTest, RoundedButtonAsksForTheRoomOfItsLabel)
+{
+    const SheetScope sheet(false);
+    for (const char* label : {"OK", "Continue", "Continue to the next step of the sign-up",
+             "\xe1\x9e\x94\xe1\x9e\x93\xe1\x9f\x92\xe1\x9e\x8f", "\xe7\xbb\xa7\xe7\xbb\xad"}) {
+        const QString text = QString::fromUtf8(label);
+        RoundedButtonWidget button(text, AppColors::blue, 16, 50);
+        QFont drawn = button.font();
+        drawn.setPixelSize(16);
+        drawn.setWeight(QFont::Normal);
+        const int advance = QFontMetrics(drawn).horizontalAdvance(text);
+        const QSize hint = button.sizeHint();
+        EXPECT_EQ(hint.width(), std::max(80, advance + 32)) << label;
+        EXPECT_EQ(hint.height(), 50) << label;
+        EXPECT_EQ(button.minimumSizeHint(), hint) << label;
+    }
+}
+
 // Without a window manager the dialog alone must set itself off from the page: a card in the
 // card colour, an edge around it that differs from both, and a shadow darkening the page below.
 TEST(ThemeTest, DialogCardHasAnEdgeAndAShadowInBothThemes)

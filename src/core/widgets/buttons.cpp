@@ -16,6 +16,13 @@ RoundedButtonWidget::RoundedButtonWidget(const QString& text, const QColor& colo
     setFont(labelFont());
 }
 
+namespace {
+
+// Between the label and the button's ends.
+constexpr int labelInset = 16;
+
+} // namespace
+
 QFont RoundedButtonWidget::labelFont() const
 {
     // Regular weight at the given size, whatever the style sheet gives push buttons.
@@ -23,6 +30,18 @@ QFont RoundedButtonWidget::labelFont() const
     label.setPixelSize(m_fontSize);
     label.setWeight(QFont::Normal);
     return label;
+}
+
+QSize RoundedButtonWidget::sizeHint() const
+{
+    // The text with the inset it is drawn at, and no narrower than a push button with text.
+    const int text = QFontMetrics(labelFont()).horizontalAdvance(this->text());
+    return {qMax(80, text + 2 * labelInset), minimumHeight()};
+}
+
+QSize RoundedButtonWidget::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void RoundedButtonWidget::paintEvent(QPaintEvent*)
@@ -51,7 +70,7 @@ void RoundedButtonWidget::paintEvent(QPaintEvent*)
     }
     painter.setPen(isEnabled() ? text : QColor(Qt::gray));
     painter.setFont(labelFont());
-    painter.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, this->text());
+    painter.drawText(rect().adjusted(labelInset, 0, -labelInset, 0), Qt::AlignCenter, this->text());
 }
 
 CustomButton::CustomButton(const QString& text, QWidget* parent)

@@ -15,6 +15,11 @@ public:
     RoundedButtonWidget(const QString& text, const QColor& color, int fontSize,
         std::optional<int> height = std::nullopt, QWidget* parent = nullptr);
 
+    // Measured in the font the label is drawn in, not in the push buttons' font of the style
+    // sheet: loading a font that nothing draws with is a cost of its own before the first paint.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
