@@ -45,8 +45,11 @@ QHash<QString, QString> AppLocalizations::parseTable(const QByteArray& text)
     QHash<QString, QString> strings;
     const auto add = [&strings](std::string_view key, std::string_view value) {
         QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
-        text.replace(QStringLiteral("\\'"), QStringLiteral("'"));
-        text.replace(QStringLiteral("\\t"), QStringLiteral(" "));
+        // Most texts hold no backslash, and then neither sequence below.
+        if (value.find('\\') != std::string_view::npos) {
+            text.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+            text.replace(QStringLiteral("\\t"), QStringLiteral(" "));
+        }
         strings.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), text); // last wins
     };
     if (!json::forEachMemberText(std::string_view(text.constData(), size_t(text.size())), add))

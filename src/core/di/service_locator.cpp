@@ -22,19 +22,20 @@ std::string ServiceLocator::demangle(const char* name)
     return result;
 }
 
-ServiceLocator::Entry& ServiceLocator::claim(std::type_index type, const std::string& name)
+ServiceLocator::Entry& ServiceLocator::claim(std::type_index type)
 {
     auto [it, inserted] = m_entries.try_emplace(type);
     if (!inserted)
-        throw std::logic_error("ServiceLocator: " + name + " is already registered");
+        throw std::logic_error(
+            "ServiceLocator: " + demangle(type.name()) + " is already registered");
     return it->second;
 }
 
-const ServiceLocator::Entry& ServiceLocator::find(
-    std::type_index type, const std::string& name) const
+const ServiceLocator::Entry& ServiceLocator::find(std::type_index type) const
 {
     const auto it = m_entries.find(type);
     if (it == m_entries.end())
-        throw std::logic_error("ServiceLocator: nothing is registered for " + name);
+        throw std::logic_error(
+            "ServiceLocator: nothing is registered for " + demangle(type.name()));
     return it->second;
 }

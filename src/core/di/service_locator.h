@@ -27,7 +27,7 @@ public:
         if (!instance)
             throw std::logic_error("ServiceLocator: null singleton for " + typeName<T>());
         T& reference = *instance;
-        claim(typeid(T), typeName<T>()).singleton = &reference;
+        claim(typeid(T)).singleton = &reference;
         m_owned.push_back(std::make_unique<Owned<T>>(std::move(instance)));
     }
 
@@ -36,14 +36,14 @@ public:
     {
         if (!build)
             throw std::logic_error("ServiceLocator: empty factory for " + typeName<T>());
-        claim(typeid(T), typeName<T>()).factory
+        claim(typeid(T)).factory
             = [build = std::move(build)]() -> void* { return build().release(); };
     }
 
     // The singleton registered under T.
     template <class T> T& get() const
     {
-        const Entry& entry = find(typeid(T), typeName<T>());
+        const Entry& entry = find(typeid(T));
         if (!entry.singleton)
             throw std::logic_error(
                 "ServiceLocator: " + typeName<T>() + " is a factory, use create");
@@ -53,7 +53,7 @@ public:
     // A new instance from the factory registered under T.
     template <class T> std::unique_ptr<T> create() const
     {
-        const Entry& entry = find(typeid(T), typeName<T>());
+        const Entry& entry = find(typeid(T));
         if (!entry.factory)
             throw std::logic_error("ServiceLocator: " + typeName<T>() + " is a singleton, use get");
         // The entry was claimed under typeid(T), so its factory builds a T.
@@ -79,11 +79,13 @@ private:
         std::unique_ptr<T> value;
     };
 
+    // Readable names are made only for the message of a failure: demangling on every look-up
+    // cost more than the look-up.
     template <class T> static std::string typeName() { return demangle(typeid(T).name()); }
     static std::string demangle(const char* name);
 
-    Entry& claim(std::type_index type, const std::string& name);
-    const Entry& find(std::type_index type, const std::string& name) const;
+    Entry& claim(std::type_index type);
+    const Entry& find(std::type_index type) const;
 
     std::unordered_map<std::type_index, Entry> m_entries;
     std::vector<std::unique_ptr<OwnedBase>> m_owned;
