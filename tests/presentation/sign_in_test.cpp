@@ -19,6 +19,31 @@ QString storedText(const QString& file, const char* key)
 
 } // namespace
 
+// Each row shows its flag, drawn when the row is first painted: the flag's area holds the
+// colours of the flag, not the row's background.
+TEST_F(SessionTest, TheLanguageRowsShowTheirFlags)
+{
+    build(std::nullopt);
+    showApp();
+    ASSERT_EQ(navigator()->currentRoute(), FirstScreens::chooseLanguage);
+    for (const char* code : {"languageRow_en", "languageRow_km", "languageRow_zh"}) {
+        auto* row = find<LanguageRow>(code);
+        const QImage picture = row->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        // The flag is 40 by 27 pixels, 16 pixels from the row's start, centred in its height.
+        const QRect flag(int(18 * ratio), int(((row->height() - 27) / 2 + 2) * ratio),
+            int(36 * ratio), int(23 * ratio));
+        int coloured = 0;
+        for (int y = flag.top(); y <= flag.bottom(); ++y) {
+            for (int x = flag.left(); x <= flag.right(); ++x) {
+                if (picture.pixelColor(x, y).hsvSaturation() > 120)
+                    ++coloured;
+            }
+        }
+        EXPECT_GT(coloured, flag.width() * flag.height() / 4) << code;
+    }
+}
+
 TEST_F(SessionTest, FirstRunChoosesKhmerThenSignsInToTheStoreList)
 {
     build(std::nullopt);

@@ -37,8 +37,7 @@ QPixmap renderFlag(const QString& asset, qreal ratio)
 } // namespace
 
 LanguageRow::LanguageRow(const QString& code, const QString& name, QWidget* parent)
-    : QAbstractButton(parent), m_code(code),
-      m_flag(renderFlag(ChooseLanguageScreen::flagAsset(code), 2.0))
+    : QAbstractButton(parent), m_code(code), m_flagAsset(ChooseLanguageScreen::flagAsset(code))
 {
     setObjectName(QStringLiteral("languageRow_") + code);
     setText(name);
@@ -77,6 +76,11 @@ void LanguageRow::paintEvent(QPaintEvent*)
     if (underMouse() || hasFocus()) {
         painter.fillRect(rect(), m_dark ? AppColors::darkFocus : AppColors::lightFocus);
     }
+    // Drawn at the screen's pixel ratio, again when the window moves to a screen of another
+    // ratio: sharp on any screen, and no more pixels than it shows.
+    const qreal ratio = devicePixelRatioF();
+    if (m_flag.isNull() || m_flag.devicePixelRatio() != ratio)
+        m_flag = renderFlag(m_flagAsset, ratio);
     const int flagTop = (height() - flagHeight) / 2;
     painter.drawPixmap(16, flagTop, m_flag);
     painter.setPen(QColor(0, 0, 0, 40));

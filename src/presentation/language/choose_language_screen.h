@@ -32,6 +32,8 @@ protected:
 
 private:
     QString m_code;
+    QString m_flagAsset;
+    // The flag at the pixel ratio it was last drawn at.
     QPixmap m_flag;
     bool m_selected = false;
     bool m_dark = false;
