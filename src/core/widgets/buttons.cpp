@@ -8,6 +8,13 @@
 #include "constants/app_theme.h"
 #include "core/widgets/busy_indicator.h"
 
+namespace {
+
+// Between the label and the button's ends.
+constexpr int labelInset = 16;
+
+} // namespace
+
 RoundedButtonWidget::RoundedButtonWidget(const QString& text, const QColor& color, int fontSize,
     std::optional<int> height, QWidget* parent)
     : QPushButton(text, parent), m_color(color), m_fontSize(fontSize)
@@ -15,13 +22,6 @@ RoundedButtonWidget::RoundedButtonWidget(const QString& text, const QColor& colo
     setFixedHeight(height.value_or(fontSize * 3));
     setFont(labelFont());
 }
-
-namespace {
-
-// Between the label and the button's ends.
-constexpr int labelInset = 16;
-
-} // namespace
 
 QFont RoundedButtonWidget::labelFont() const
 {

@@ -37,7 +37,7 @@ QPixmap renderFlag(const QString& asset, qreal ratio)
 } // namespace
 
 LanguageRow::LanguageRow(const QString& code, const QString& name, QWidget* parent)
-    : QAbstractButton(parent), m_code(code), m_flagAsset(ChooseLanguageScreen::flagAsset(code))
+    : QAbstractButton(parent), m_code(code)
 {
     setObjectName(QStringLiteral("languageRow_") + code);
     setText(name);
@@ -80,7 +80,7 @@ void LanguageRow::paintEvent(QPaintEvent*)
     // ratio: sharp on any screen, and no more pixels than it shows.
     const qreal ratio = devicePixelRatioF();
     if (m_flag.isNull() || m_flag.devicePixelRatio() != ratio)
-        m_flag = renderFlag(m_flagAsset, ratio);
+        m_flag = renderFlag(ChooseLanguageScreen::flagAsset(m_code), ratio);
     const int flagTop = (height() - flagHeight) / 2;
     painter.drawPixmap(16, flagTop, m_flag);
     painter.setPen(QColor(0, 0, 0, 40));

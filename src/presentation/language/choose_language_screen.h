@@ -32,7 +32,6 @@ protected:
 
 private:
     QString m_code;
-    QString m_flagAsset;
     // The flag at the pixel ratio it was last drawn at.
     QPixmap m_flag;
     bool m_selected = false;
