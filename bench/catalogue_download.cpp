@@ -4,7 +4,9 @@
 //
 // The back end runs in a child process forked before anything else starts, so the CPU time
 // measured here (getrusage of this process: the UI thread and Qt's network thread) is the
-// client's alone. The floor, measured in the same run: simdjson parsing the same answer bodies.
+// client's alone. Two floors, measured in the same run: simdjson parsing the same answer bodies,
+// and Qt's HTTP client fetching the same pages with nothing done with them (the part of the
+// client's time that is Qt's transfer, reading the answer and decoding its compression).
 // Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
 // 20,000 each.
 
@@ -21,6 +23,10 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -37,6 +43,7 @@
 #include "domain/repositories/customer_repository.h"
 #include "domain/repositories/product_repository.h"
 #include "fixtures.h"
+#include "modules/network/buffered_direct_proxies.h"
 #include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "quiet_console.h"
@@ -161,6 +168,23 @@ double processCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The paths of every page of both lists at a scale.
+std::vector<std::string> pagePaths(int scale)
+{
+    std::vector<std::string> paths;
+    const int pages = (baseCount * scale + 99) / 100;
+    for (const char* list : {"products", "customers"}) {
+        for (int page = 1; page <= pages; ++page) {
+            GetProductsParams params;
+            params.page = page;
+            params.perPage = 100;
+            paths.push_back(
+                std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString());
+        }
+    }
+    return paths;
+}
+
 // The answer bodies of every page of both lists, fetched once per scale for the floor.
 std::vector<std::string> fetchPages(int scale)
 {
@@ -169,21 +193,41 @@ std::vector<std::string> fetchPages(int scale)
         {"X-Store-ID", std::to_string(backend().storeOfScale.at(scale))},
         {"Accept", "application/json"}};
     std::vector<std::string> bodies;
-    const int pages = (baseCount * scale + 99) / 100;
-    for (const char* list : {"products", "customers"}) {
-        for (int page = 1; page <= pages; ++page) {
-            GetProductsParams params;
-            params.page = page;
-            params.perPage = 100;
-            const std::string path
-                = std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString();
-            auto answer = client.Get(path, headers);
-            if (!answer || answer->status != 200)
-                std::abort();
-            bodies.push_back(answer->body);
-        }
+    for (const std::string& path : pagePaths(scale)) {
+        auto answer = client.Get(path, headers);
+        if (!answer || answer->status != 200)
+            std::abort();
+        bodies.push_back(answer->body);
     }
     return bodies;
+}
+
+// Qt's HTTP client fetching every page as the program's transport does (the same headers and
+// proxy look-up, the compression Qt asks for and decodes), each answer read whole and dropped.
+double qtTransferFloorMs(int scale)
+{
+    QNetworkAccessManager manager;
+    manager.setProxyFactory(new BufferedDirectProxies);
+    const QByteArray base = QStringLiteral("http://127.0.0.1:%1").arg(backend().port).toLatin1();
+    const QByteArray token = QByteArray::fromStdString("Bearer " + backend().token);
+    const QByteArray store = QByteArray::number(backend().storeOfScale.at(scale));
+    const std::vector<std::string> paths = pagePaths(scale);
+    const double start = processCpuMs();
+    for (const std::string& path : paths) {
+        QNetworkRequest request(QUrl::fromEncoded(base + QByteArray::fromStdString(path)));
+        request.setRawHeader("Authorization", token);
+        request.setRawHeader("X-Store-ID", store);
+        request.setRawHeader("Accept", "application/json");
+        QNetworkReply* reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty())
+            std::abort();
+        delete reply;
+    }
+    return processCpuMs() - start;
 }
 
 double simdjsonFloorMs(const std::vector<std::string>& bodies, size_t* bytes)
@@ -206,12 +250,13 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor;
+    std::vector<double> cpu, wall, floor, transfer;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
     qint64 products = 0, customers = 0;
     for (auto _ : state) {
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
+        transfer.push_back(qtTransferFloorMs(scale));
         const double cpuStart = processCpuMs();
         const qint64 wallStart = bench::monotonicNs();
         {
@@ -236,6 +281,8 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["wall_ms"] = bench::median(wall);
     state.counters["simdjson_ms"] = bench::median(floor);
     state.counters["ratio"] = bench::median(cpu) / bench::median(floor);
+    state.counters["qt_transfer_ms"] = bench::median(transfer);
+    state.counters["beyond_transfer_ms"] = bench::median(cpu) - bench::median(transfer);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
     state.counters["pages_MB"] = double(bytes) / 1e6;
 }

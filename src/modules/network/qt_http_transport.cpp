@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "modules/network/buffered_direct_proxies.h"
 #include "modules/network/network_parts.h"
 
 namespace {
@@ -102,6 +103,8 @@ Kind kindOf(QNetworkReply::NetworkError error)
 
 class QtHttpTransport final : public HttpTransport {
 public:
+    QtHttpTransport() { m_manager.setProxyFactory(new BufferedDirectProxies); }
+
     QCoro::Task<HttpOutcome> exchange(const HttpExchange& request) override;
 
 private:

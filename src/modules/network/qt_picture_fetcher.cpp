@@ -5,12 +5,15 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "modules/network/buffered_direct_proxies.h"
 #include "modules/network/network_parts.h"
 
 namespace {
 
 class QtPictureFetcher final : public PictureFetcher {
 public:
+    QtPictureFetcher() { m_network.setProxyFactory(new BufferedDirectProxies); }
+
     void fetch(const QUrl& url, QObject* context, Done done) override
     {
         QNetworkReply* reply = m_network.get(QNetworkRequest(url));
