@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <QLoggingCategory>
+#include <QNetworkProxy>
 
 #include <QSignalSpy>
 
@@ -18,6 +19,7 @@
 #include "data/network/interceptors/error_interceptor.h"
 #include "data/network/interceptors/logging_interceptor.h"
 #include "data/network/interceptors/request_interceptor.h"
+#include "modules/network/buffered_direct_proxies.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/fake_backend/self_signed_server.h"
@@ -317,6 +319,31 @@ TEST(ApiClientFailures, ClosedPortIsAConnectionError)
     EXPECT_TRUE(ApiErrorUtil::isConnectionError(error));
     EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("connection_timeout"));
     EXPECT_FALSE(wiring.loading.shown);
+}
+
+TEST(ProxyLookUp, ADirectConnectionIsNamedAsTheApplicationsProxyAndASetProxyIsKept)
+{
+    // The transport's managers look their proxies up here: "the application's proxy" in place
+    // of "none" has Qt read answers through a buffered socket that still connects straight to
+    // the server; a proxy the application sets must still be the one used. (Qt sends requests
+    // to loopback straight whatever the proxy, so this is shown on the look-up itself.)
+    BufferedDirectProxies lookUp;
+    const QNetworkProxyQuery query(QUrl(QStringLiteral("https://pos.example.test/api/products")));
+    const QList<QNetworkProxy> direct = lookUp.queryProxy(query);
+    ASSERT_FALSE(direct.isEmpty());
+    for (const QNetworkProxy& proxy : direct) {
+        EXPECT_EQ(proxy.type(), QNetworkProxy::DefaultProxy);
+        EXPECT_TRUE(proxy.hostName().isEmpty());
+    }
+
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("proxy.shop.test"), 3128));
+    const QList<QNetworkProxy> set = lookUp.queryProxy(query);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    ASSERT_EQ(set.size(), 1);
+    EXPECT_EQ(set.front().type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(set.front().hostName(), QStringLiteral("proxy.shop.test"));
+    EXPECT_EQ(set.front().port(), 3128);
 }
 
 TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
