@@ -610,7 +610,9 @@ TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
 }
 
 // An answer whose list came element by element (ApiResponse::listed) is logged as the whole
-// body is: the same start, the same count of what was cut, the same masking.
+// body is: the same start, the same masking. The elements past the cut are neither built nor
+// counted, so where the list was cut the note names the list's length in place of the number of
+// characters left out.
 TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
 {
     const auto logged = [](const std::string& text, bool byElement) {
@@ -653,15 +655,31 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         page(100, 0, "Product "),
         page(2, -1, longName),
     };
-    for (const std::string& body : bodies) {
+    // `elements`: the list's length where the list is cut, 0 where the whole body is shown.
+    const auto expectLoggedAsWhole = [&](const std::string& body, int elements) {
+        QStringList byElement = logged(body, true);
+        QStringList whole = logged(body, false);
+        const QString note = QStringLiteral("... (cut; \"data\" holds %1 elements)").arg(elements);
+        const qsizetype at = byElement.indexOf(note);
+        EXPECT_EQ(at >= 0, elements > 0) << byElement.join(u'\n').toStdString();
+        if (at >= 0) {
+            EXPECT_TRUE(whole.value(at).startsWith(QStringLiteral("... (")));
+            EXPECT_TRUE(whole.value(at).endsWith(QStringLiteral(" more characters)")));
+            byElement.removeAt(at);
+            whole.removeAt(at);
+        }
+        EXPECT_EQ(byElement, whole);
+        EXPECT_FALSE(byElement.join(u'\n').contains(QStringLiteral("tok-")));
+    };
+    for (const auto& [body, elements] :
+        std::vector<std::pair<std::string, int>> {{bodies[0], 0}, {bodies[1], 0}, {bodies[2], 0},
+            {bodies[3], 100}, {bodies[4], 100}, {bodies[5], 100}, {bodies[6], 2}}) {
         SCOPED_TRACE(body.substr(0, 80));
-        const QStringList whole = logged(body, false);
-        EXPECT_EQ(logged(body, true), whole);
-        EXPECT_FALSE(whole.join(u'\n').contains(QStringLiteral("tok-secret")));
+        expectLoggedAsWhole(body, elements);
     }
 
-    // Elements past the cut are counted as parsed, not built: each odd element must count as its
-    // built value prints, shown (first) and counted only (after a long first element).
+    // Each odd element prints as its built value, alone and after a long first element that
+    // leaves it past the cut.
     const std::string odd[] = {
         R"({"s":"quote \" back \\ nl \n tab \t bs \b ff \f cr \r \u0001 \u001f \u007f /"})",
         "{\"k\xe1\x9e\x80y\":\"\xf0\x9f\x98\x80\xe1\x9e\x80\",\"\":\"\"}",
@@ -693,7 +711,7 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         for (const std::string& body : {R"({"data":[)" + element + "]}",
                  R"({"data":[)" + first + "," + element + "," + element + R"(],"meta":{}})"}) {
             SCOPED_TRACE(body.substr(body.size() > 200 ? body.size() - 200 : 0));
-            EXPECT_EQ(logged(body, true), logged(body, false));
+            expectLoggedAsWhole(body, body.size() > first.size() ? 3 : 0);
         }
     }
 }

@@ -204,115 +204,12 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
     }
 }
 
-// A cheap sign of a member name, to tell most different names apart without comparing them.
-size_t nameSign(std::string_view name)
+// The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units
+// (as QString counts: every character but those beyond the basic plane takes one). At most three
+// bytes of UTF-8 make one unit, so only the start of the text is written.
+QString prettyStart(const Json& map, qsizetype limit)
 {
-    if (name.empty())
-        return 0;
-    const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(name[i])); };
-    return name.size() * 31 + at(0) * 7 + at(name.size() - 1) * 131 + at(name.size() / 2) * 17;
-}
-
-qsizetype parsedScalarUnits(const simdjson::dom::element& element)
-{
-    using Type = simdjson::dom::element_type;
-    switch (element.type()) {
-    case Type::STRING:
-        return 2 + escapedUnits(std::string_view(element));
-    case Type::BOOL:
-        return bool(element) ? 4 : 5;
-    case Type::INT64:
-        return digitUnits(std::int64_t(element));
-    case Type::UINT64:
-        return digitUnits(std::uint64_t(element));
-    case Type::DOUBLE:
-        return realUnits(double(element));
-    default:
-        // null
-        return 4;
-    }
-}
-
-bool isListedOut(std::span<const std::string_view> dropped, std::string_view name)
-{
-    return std::find(dropped.begin(), dropped.end(), name) != dropped.end();
-}
-
-// As prettyUnits for the value that a list's elements are built as (json::ListElements), counted
-// from the element as parsed, which costs a fraction of building it: members named in `dropped`
-// are left out at any depth. Answers -1 for an object that holds a name twice: the built value
-// keeps one member of that name, whose length the built value tells.
-qsizetype parsedUnits(const simdjson::dom::element& element, qsizetype indent, bool& secret,
-    std::span<const std::string_view> dropped)
-{
-    using Type = simdjson::dom::element_type;
-    const Type type = element.type();
-    if (type != Type::OBJECT && type != Type::ARRAY)
-        return parsedScalarUnits(element);
-    const qsizetype inner = indent + 2;
-    qsizetype units = 0;
-    qsizetype count = 0;
-    const auto addValue = [&](const simdjson::dom::element& value) {
-        const Type valueType = value.type();
-        if (valueType != Type::OBJECT && valueType != Type::ARRAY) {
-            units += parsedScalarUnits(value);
-            return true;
-        }
-        const qsizetype nested = parsedUnits(value, inner, secret, dropped);
-        units += nested;
-        return nested >= 0;
-    };
-    if (type == Type::ARRAY) {
-        for (const auto item : simdjson::dom::array(element)) {
-            units += inner;
-            ++count;
-            if (!addValue(item))
-                return -1;
-        }
-        return count == 0 ? 2 : units + frameUnits(count, indent);
-    }
-    const simdjson::dom::object object(element);
-    // Names seen, by a cheap sign of each: only names of the same sign are compared.
-    std::array<std::uint64_t, 8> signs {};
-    for (const auto field : object) {
-        const std::string_view key = field.key;
-        if (isListedOut(dropped, key))
-            continue;
-        const size_t sign = nameSign(key) % 512;
-        std::uint64_t& word = signs[sign / 64];
-        const std::uint64_t bit = std::uint64_t(1) << (sign % 64);
-        if (word & bit) {
-            for (const auto earlier : object) {
-                if (earlier.key.data() == key.data())
-                    break;
-                if (earlier.key == key)
-                    return -1;
-            }
-        }
-        word |= bit;
-        ++count;
-        // The indent, the quoted name and ": ".
-        units += inner + 2 + escapedUnits(key) + 2;
-        if (isSecretMember(key) && !field.value.is_null()) {
-            secret = true;
-            units += maskUnits();
-        } else if (!addValue(field.value)) {
-            return -1;
-        }
-    }
-    return count == 0 ? 2 : units + frameUnits(count, indent);
-}
-
-// The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
-// length of the whole text in UTF-16 units, as QString counts (every character but those beyond
-// the basic plane takes one). A page of a catalogue download prints to hundreds of kilobytes,
-// of which only the start is written: at most three bytes of UTF-8 make one unit.
-QString prettyAndCut(const Json& map, qsizetype units)
-{
-    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
     const std::string start = json::dumpStart(map, 2, size_t(3 * limit + 4));
-    if (units <= limit)
-        return QString::fromStdString(start);
     // Up to the character that starts at the limit, which is the first one left out.
     size_t kept = 0;
     for (qsizetype counted = 0; kept < start.size(); ++kept) {
@@ -323,14 +220,27 @@ QString prettyAndCut(const Json& map, qsizetype units)
             break;
         counted += byte >= 0xF0 ? 2 : 1;
     }
-    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit)
+    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit);
+}
+
+// The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
+// length of the whole text in UTF-16 units. A page of a catalogue download prints to hundreds of
+// kilobytes, of which only the start is written.
+QString prettyAndCut(const Json& map, qsizetype units)
+{
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    if (units <= limit)
+        return QString::fromStdString(json::dumpStart(map, 2, size_t(3 * limit + 4)));
+    return prettyStart(map, limit)
         + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
 // The map with the elements its list `listed.key()` was read without (see ApiResponse::listed)
-// put back, as many as the cut text shows: up to the first that ends past the limit. Adds the
-// whole list's units, in place of the empty list counted, to `units`.
-Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& units, bool& secret)
+// put back, as many as the cut text can show: up to the first that ends past the limit. Adds
+// their units, in place of the empty list counted, to `units`, and whether they hold a secret to
+// `secret`; `rest` gets the number of elements after them, which are neither built nor counted.
+Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& units, bool& secret,
+    qsizetype& rest)
 {
     Json shown = map;
     Json& list = shown[listed.key()];
@@ -338,25 +248,15 @@ Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& u
     constexpr qsizetype inner = 4;
     qsizetype elements = 0;
     qsizetype listUnits = 0;
+    rest = 0;
     listed.forEachParsed([&](const simdjson::dom::element& parsed) {
-        // Built only where it is shown, or where only the built value tells its length.
-        std::optional<Json> built;
-        if (listUnits <= LoggingInterceptor::maxLoggedBodyChars)
-            built = listed.build(parsed);
-        bool elementSecret = false;
-        qsizetype elementUnits = -1;
-        if (!built)
-            elementUnits = parsedUnits(parsed, inner, elementSecret, listed.dropped());
-        if (elementUnits < 0) {
-            if (!built)
-                built = listed.build(parsed);
-            elementSecret = false;
-            elementUnits = prettyUnits(*built, inner, elementSecret);
+        if (listUnits > LoggingInterceptor::maxLoggedBodyChars) {
+            ++rest;
+            return;
         }
-        secret = secret || elementSecret;
-        if (listUnits <= LoggingInterceptor::maxLoggedBodyChars)
-            list.push_back(std::move(*built));
-        listUnits += inner + elementUnits;
+        Json built = listed.build(parsed);
+        listUnits += inner + prettyUnits(built, inner, secret);
+        list.push_back(std::move(built));
         ++elements;
     });
     // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
@@ -414,21 +314,30 @@ qsizetype LoggingInterceptor::printPayload(
     QStringList& lines, const Json& map, const json::ListElements* listed)
 {
     lines << QStringLiteral("<-- Response payload");
-    // Masking copies the whole answer; most answers hold no secret to mask.
     bool secret = false;
     qsizetype units = prettyUnits(map, 0, secret);
-    Json masked;
-    const Json* shown = &map;
     Json withStart;
+    const Json* shown = &map;
+    qsizetype rest = 0;
     if (listed) {
-        withStart = listedStart(map, *listed, units, secret);
+        withStart = listedStart(map, *listed, units, secret, rest);
         shown = &withStart;
     }
+    // Masking copies the whole answer; most answers hold no secret to mask.
+    Json masked;
     if (secret) {
         masked = maskSecrets(*shown);
         shown = &masked;
     }
-    lines << prettyAndCut(*shown, units);
+    if (rest == 0) {
+        lines << prettyAndCut(*shown, units);
+    } else {
+        // The elements past the cut were not read for the log: their length is not known.
+        lines << prettyStart(*shown, maxLoggedBodyChars)
+                + QStringLiteral("\n... (cut; \"%1\" holds %2 elements)")
+                      .arg(QString::fromStdString(listed->key()))
+                      .arg(qsizetype(withStart[listed->key()].size()) + rest);
+    }
     return lines.size() - 1;
 }
 
