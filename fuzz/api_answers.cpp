@@ -1,8 +1,11 @@
 // Feeds arbitrary bodies to the readers the API classes use on the back end's answers, decoded
 // exactly as the client decodes a JSON answer. A reader may refuse a body with JsonReadError;
-// anything else is a finding.
+// anything else is a finding, and so is a page whose records read in place (as a download reads
+// them) differ from the same records read from the body built whole.
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/http/api_response.h"
@@ -35,15 +38,42 @@ template <class... Records> void readAs(const ApiResponse& r)
     (attempt([&] { apiAnswer::dataList<Records>(r); }), ...);
 }
 
+// The records' written texts, or the failure, as one text.
+template <class R, class Read> std::string outcome(Read read)
+{
+    try {
+        std::string texts;
+        for (const auto& record : read())
+            texts += json::dump(record->toJson()).toStdString() + "\n";
+        return texts;
+    } catch (const json::JsonReadError& e) {
+        return std::string("throws ") + e.what();
+    }
+}
+
+template <class R> void readInPlaceAsBuilt(const QByteArray& bytes, const QByteArray& type)
+{
+    std::optional<json::ListElements> listed;
+    ApiResponse::decodeBody(bytes, type, "data", listed);
+    if (!listed)
+        return;
+    const Json whole = ApiResponse::decodeBody(bytes, type);
+    if (outcome<R>([&] { return json::readSharedList<R>(*listed); })
+        != outcome<R>([&] { return *json::readSharedList<R>(whole, "data"); }))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray type("application/json; charset=utf-8");
     ApiResponse response;
     response.statusCode = 200;
-    response.body
-        = ApiResponse::decodeBody(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-            QByteArrayLiteral("application/json; charset=utf-8"));
+    response.body = ApiResponse::decodeBody(bytes, type);
+    readInPlaceAsBuilt<Product>(bytes, type);
+    readInPlaceAsBuilt<Customer>(bytes, type);
     attempt([&] { apiAnswer::success(response); });
     attempt([&] { apiAnswer::withServerCount(ApiResponse(response)); });
     (void)response.bodyText();

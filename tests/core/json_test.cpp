@@ -335,3 +335,98 @@ TEST(JsonText, DecimalParsingAcceptsOnlyDecimalSyntax)
 }
 
 } // namespace
+
+namespace {
+
+// What a reader gave, as text: the value written back as JSON, or the failure it reported.
+template <class Read> std::string outcome(Read read)
+{
+    try {
+        return json::dump(json::write(read())).toStdString();
+    } catch (const json::JsonReadError& e) {
+        return "throws " + e.key() + ": " + e.what();
+    }
+}
+
+// Every reader, each of its outcomes joined in one text.
+template <class Object> std::string readEveryWay(const Object& o)
+{
+    std::string all;
+    const auto add = [&](const auto& read) { all += outcome(read) + " | "; };
+    add([&] { return json::readInt(o, "k"); });
+    add([&] { return json::readIntText(o, "k"); });
+    add([&] { return json::readIntText(o, "k", 9); });
+    add([&] { return json::readNumber(o, "k"); });
+    add([&] { return json::readNumber(o, "k", 9.5); });
+    add([&] { return std::optional<double>(json::readNumberOr(o, "k", 8.5)); });
+    add([&] { return json::readReal(o, "k"); });
+    add([&] { return json::readText(o, "k"); });
+    add([&] { return json::readBool(o, "k"); });
+    add([&] { return json::readBoolText(o, "k"); });
+    add([&] { return json::readTextUnlessObject(o, "k"); });
+    add([&] { return std::optional<QString>(json::readTextForm(o, "k")); });
+    return all;
+}
+
+} // namespace
+
+// An element of a listed answer read in place answers every reader as the value built of it:
+// each kind of value, a missing and a null member, a repeated name, a dropped name.
+TEST(JsonReaders, AnObjectReadInPlaceAnswersAsItsBuiltValue)
+{
+    constexpr std::string_view dropped[] = {"image_upload"};
+    const char* const objects[] = {
+        R"({"k":5})",
+        R"({"k":-7})",
+        R"({"k":0})",
+        R"({"k":-9223372036854775808})",
+        R"({"k":9223372036854775807})",
+        R"({"k":9223372036854775808})",
+        R"({"k":18446744073709551615})",
+        R"({"k":0.0})",
+        R"({"k":-0.0})",
+        R"({"k":5.0})",
+        R"({"k":2.5})",
+        R"({"k":1e300})",
+        R"({"k":4.9e-324})",
+        R"({"k":2.2250738585072014e-308})",
+        R"({"k":true})",
+        R"({"k":false})",
+        R"({"k":"12"})",
+        R"({"k":"+12"})",
+        R"({"k":"12.50"})",
+        R"({"k":" 12"})",
+        R"({"k":"1e3"})",
+        R"({"k":"true"})",
+        R"({"k":"false"})",
+        R"({"k":"inf"})",
+        R"({"k":""})",
+        R"({"k":"caf\u00e9 \ud83d\ude00 \"q\""})",
+        R"({"k":{}})",
+        R"({"k":{"a":[1,{"image_upload":2}]}})",
+        R"({"k":[1]})",
+        R"({"k":[]})",
+        R"({"k":null})",
+        R"({})",
+        R"({"a":1,"b":2})",
+        R"({"k":1,"k":"two"})",
+        R"({"k":"one","a":1,"k":null})",
+        R"({"k":null,"k":3.5})",
+        R"({"image_upload":1,"k":2,"image_upload":3})",
+    };
+    for (const char* object : objects) {
+        SCOPED_TRACE(object);
+        const std::string text = std::string(R"({"data":[)") + object + "]}";
+        const Json built = json::parseWithout(text, dropped)["data"][0];
+        std::optional<json::ListElements> elements;
+        json::parseWithoutListed(text, dropped, "data", elements);
+        ASSERT_TRUE(elements);
+        int read = 0;
+        elements->forEachObject([&](const json::Parsed& inPlace) {
+            EXPECT_EQ(readEveryWay(inPlace), readEveryWay(built));
+            EXPECT_EQ(json::readInt(inPlace, "image_upload"), std::nullopt);
+            ++read;
+        });
+        EXPECT_EQ(read, 1);
+    }
+}

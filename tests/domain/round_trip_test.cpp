@@ -277,4 +277,66 @@ TEST(RecordWrittenText, NamesANumberThatTextCannotHold)
     }
 }
 
+// A page of a download reads its records in place from the parsed answer: each must read as
+// from the value built of it, nested records, odd kinds, repeated names and failures included.
+template <class R>
+std::string readOutcome(const std::function<std::vector<std::shared_ptr<R>>()>& read)
+{
+    try {
+        std::string texts;
+        for (const auto& record : read())
+            texts += json::dump(record->toJson()).toStdString() + "\n";
+        return texts;
+    } catch (const json::JsonReadError& e) {
+        return "throws " + e.key() + ": " + e.what();
+    }
+}
+
+template <class R> void expectReadInPlaceAsBuilt(const std::vector<std::string>& elements)
+{
+    static_assert(json::ReadsInPlace<R>);
+    constexpr std::string_view dropped[] = {"image_upload", "avatar_upload"};
+    for (const std::string& element : elements) {
+        SCOPED_TRACE(element);
+        const std::string text = R"({"data":[)" + element + R"(],"meta":{"total":1}})";
+        const std::string built = readOutcome<R>(
+            [&] { return *json::readSharedList<R>(json::parseWithout(text, dropped), "data"); });
+        std::optional<json::ListElements> listed;
+        json::parseWithoutListed(text, dropped, "data", listed);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(readOutcome<R>([&] { return json::readSharedList<R>(*listed); }), built);
+        EXPECT_FALSE(built.empty());
+    }
+}
+
+TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
+{
+    expectReadInPlaceAsBuilt<Product>({
+        PRODUCT,
+        PLAIN_PRODUCT "," PRODUCT,
+        R"({"id":1,"name":"a","name":"b","price":"2.50","price":null,"status":null,"status":"0"})",
+        R"({"id":"12","status":"1","type":2.0,"price":"abc","quantity":true,"cost":"1e3",)"
+        R"("image":{"url":"x"},"items_per_box":[1],"store_id":18446744073709551615})",
+        R"({"variants":[{"id":3,"is_sale":"true","is_purchase":"no","price":"4","qty_conversion":)"
+        R"("x"},{"id":4,"id":5}],"extract_from":{"variants":[],"extract_from":{"id":2}}})",
+        R"({"variants":[],"product_ingredients":[],"category":{}})",
+        R"({"name":5})",
+        R"({"variants":{}})",
+        R"({"variants":[1]})",
+        R"({"variants":[{"id":"3"}]})",
+        R"({"category":[]})",
+        R"({"extract_from":{"name":1}})",
+        R"({"id":1},2)",
+        R"({})",
+    });
+    expectReadInPlaceAsBuilt<Customer>({
+        CUSTOMER,
+        R"({"avatar":{"x":1},"id":"7","avatar_upload":"/x","user":{"id":1,"name":"n"}})",
+        R"({"avatar":3})",
+        R"({"user":"7"})",
+        R"(null)",
+    });
+    expectReadInPlaceAsBuilt<Variant>({VARIANT, R"({"is_sale":1,"price":"-0"})"});
+}
+
 } // namespace

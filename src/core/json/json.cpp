@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <simdjson.h>
 
@@ -300,6 +301,185 @@ std::span<const std::string_view> ListElements::dropped() const
 Json ListElements::build(const simdjson::dom::element& element) const
 {
     return json::build(element, m_source->dropped);
+}
+
+static_assert(sizeof(simdjson::dom::element) == sizeof(Parsed::Value::element)
+    && alignof(simdjson::dom::element) <= alignof(Parsed::Value));
+static_assert(std::is_trivially_copyable_v<simdjson::dom::element>);
+
+namespace {
+
+simdjson::dom::element elementOf(const Parsed::Value& value)
+{
+    simdjson::dom::element element;
+    std::memcpy(static_cast<void*>(&element), value.element.data(), sizeof element);
+    return element;
+}
+
+Parsed::Value valueOf(const simdjson::dom::element& element)
+{
+    Parsed::Value value;
+    std::memcpy(value.element.data(), static_cast<const void*>(&element), sizeof element);
+    return value;
+}
+
+std::string typeOf(const simdjson::dom::element& element)
+{
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::OBJECT:
+        return "an object";
+    case Type::ARRAY:
+        return "an array";
+    case Type::STRING:
+        return "a text";
+    case Type::BOOL:
+        return "a boolean";
+    case Type::INT64:
+    case Type::UINT64:
+        return "an integer";
+    case Type::DOUBLE:
+        return "a real";
+    case Type::NULL_VALUE:
+        break;
+    }
+    return "null";
+}
+
+// A cheap sign of a name, to tell most different names apart without comparing them.
+unsigned nameSign(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    const auto at = [&](size_t i) { return unsigned(static_cast<unsigned char>(name[i])); };
+    return unsigned(name.size()) * 31 + at(0) * 7 + at(name.size() - 1) * 131
+        + at(name.size() / 2) * 17;
+}
+
+} // namespace
+
+struct ParsedAccess {
+    // Reads `object`'s members into fields as the built value keeps them: a dropped name left out,
+    // a repeated name in its first place with its last value. Most records have a few dozen
+    // members: those are kept on the stack.
+    static void read(simdjson::dom::object object, std::span<const std::string_view> dropped,
+        const std::function<void(const Parsed&)>& read)
+    {
+        constexpr size_t kept = 48;
+        std::array<Parsed::Field, kept> onStack;
+        std::vector<Parsed::Field> onHeap;
+        size_t count = 0;
+        std::uint64_t signs = 0;
+        const auto fieldAt
+            = [&](size_t i) -> Parsed::Field& { return onHeap.empty() ? onStack[i] : onHeap[i]; };
+        for (const auto field : object) {
+            const std::string_view name = field.key;
+            if (isDropped(name, dropped))
+                continue;
+            const std::uint64_t sign = std::uint64_t(1) << (nameSign(name) % 64);
+            if (signs & sign) {
+                bool repeated = false;
+                for (size_t i = 0; i < count && !repeated; ++i) {
+                    if (fieldAt(i).name == name) {
+                        fieldAt(i).value = valueOf(field.value);
+                        repeated = true;
+                    }
+                }
+                if (repeated)
+                    continue;
+            }
+            signs |= sign;
+            if (count == kept && onHeap.empty())
+                onHeap.assign(onStack.begin(), onStack.end());
+            if (onHeap.empty())
+                onStack[count] = {name, valueOf(field.value)};
+            else
+                onHeap.push_back({name, valueOf(field.value)});
+            ++count;
+        }
+        const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack.data(), count)
+                                           : std::span<const Parsed::Field>(onHeap),
+            dropped);
+        read(parsed);
+    }
+
+    static std::span<const std::string_view> dropped(const Parsed& object)
+    {
+        return object.m_dropped;
+    }
+};
+
+void ListElements::forEachObject(const std::function<void(const Parsed& element)>& read) const
+{
+    for (auto item : m_source->list) {
+        if (!item.is_object())
+            throw JsonReadError(m_source->key, "an object, got " + typeOf(item));
+        ParsedAccess::read(simdjson::dom::object(item), m_source->dropped, read);
+    }
+}
+
+const Parsed::Value* member(const Parsed& object, const char* key)
+{
+    const std::string_view name(key);
+    const auto& fields = object.m_fields;
+    const size_t count = fields.size();
+    size_t at = object.m_next;
+    for (size_t i = 0; i < count; ++i, ++at) {
+        if (at >= count)
+            at = 0;
+        const Parsed::Field& field = fields[at];
+        if (field.name.size() == name.size() && field.name == name) {
+            object.m_next = at + 1;
+            return elementOf(field.value).is_null() ? nullptr : &field.value;
+        }
+    }
+    return nullptr;
+}
+
+bool isObject(const Parsed::Value& value)
+{
+    return elementOf(value).is_object();
+}
+
+bool isArray(const Parsed::Value& value)
+{
+    return elementOf(value).is_array();
+}
+
+void requireObject(const Parsed::Value& value, const char* key)
+{
+    if (!isObject(value))
+        throw JsonReadError(key, "an object, got " + typeOf(elementOf(value)));
+}
+
+void requireArray(const Parsed::Value& value, const char* key)
+{
+    if (!isArray(value))
+        throw JsonReadError(key, "a list, got " + typeOf(elementOf(value)));
+}
+
+void readObject(const Parsed& parent, const Parsed::Value& value,
+    const std::function<void(const Parsed& object)>& read)
+{
+    ParsedAccess::read(
+        simdjson::dom::object(elementOf(value)), ParsedAccess::dropped(parent), read);
+}
+
+size_t itemCount(const Parsed::Value& list)
+{
+    return simdjson::dom::array(elementOf(list)).size();
+}
+
+void forEachItem(
+    const Parsed::Value& list, const std::function<void(const Parsed::Value& item)>& each)
+{
+    for (const auto item : simdjson::dom::array(elementOf(list)))
+        each(valueOf(item));
+}
+
+Json built(const Parsed& parent, const Parsed::Value& value)
+{
+    return build(elementOf(value), ParsedAccess::dropped(parent));
 }
 
 Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
@@ -857,6 +1037,190 @@ QString readTextForm(const Json& object, const char* key)
 {
     const Json* value = member(object, key);
     return toQString(value ? textForm(*value) : std::string("null"));
+}
+
+namespace {
+
+// A scalar member read in place, as a value of its own: a number or a boolean builds without
+// allocating, and the lenient readers then answer as they answer for the built value.
+Json scalarOf(const simdjson::dom::element& element)
+{
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::INT64:
+        return int64_t(element);
+    case Type::UINT64:
+        return uint64_t(element);
+    case Type::DOUBLE:
+        return double(element);
+    case Type::BOOL:
+        return bool(element);
+    default:
+        return nullptr;
+    }
+}
+
+std::string_view textOf(const simdjson::dom::element& element)
+{
+    return std::string_view(element);
+}
+
+} // namespace
+
+std::optional<qint64> readInt(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    const auto element = elementOf(*value);
+    if (element.type() == simdjson::dom::element_type::INT64)
+        return qint64(int64_t(element));
+    // A UINT64 element is past INT64_MAX: simdjson keeps the others signed.
+    throw JsonReadError(key, "an integer, got " + typeOf(element));
+}
+
+namespace {
+
+std::optional<qint64> wholeNumberOf(const Parsed::Value& value)
+{
+    const auto element = elementOf(value);
+    if (element.is_string())
+        return parseWholeNumber(textOf(element));
+    // An object's or a list's text form is no number either.
+    if (element.is_object() || element.is_array())
+        return std::nullopt;
+    return wholeNumberOf(scalarOf(element));
+}
+
+std::optional<double> decimalOf(const Parsed::Value& value)
+{
+    const auto element = elementOf(value);
+    if (element.is_string())
+        return parseDecimal(textOf(element));
+    if (element.is_object() || element.is_array())
+        return std::nullopt;
+    return decimalOf(scalarOf(element));
+}
+
+} // namespace
+
+std::optional<qint64> readIntText(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return wholeNumberOf(*value);
+}
+
+std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 missingValue)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return missingValue;
+    return wholeNumberOf(*value);
+}
+
+std::optional<double> readNumber(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return decimalOf(*value);
+}
+
+std::optional<double> readNumber(const Parsed& object, const char* key, double missingValue)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return missingValue;
+    return decimalOf(*value);
+}
+
+double readNumberOr(const Parsed& object, const char* key, double fallback)
+{
+    return readNumber(object, key).value_or(fallback);
+}
+
+std::optional<double> readReal(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    const auto element = elementOf(*value);
+    if (element.type() != simdjson::dom::element_type::DOUBLE)
+        throw JsonReadError(key, "a real, got " + typeOf(element));
+    return double(element);
+}
+
+namespace {
+
+QString textOf(const Parsed::Value& value, const char* key)
+{
+    const auto element = elementOf(value);
+    if (!element.is_string())
+        throw JsonReadError(key, "a text, got " + typeOf(element));
+    const std::string_view text = textOf(element);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+std::optional<QString> readText(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return textOf(*value, key);
+}
+
+std::optional<bool> readBool(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    const auto element = elementOf(*value);
+    if (!element.is_bool())
+        throw JsonReadError(key, "a boolean, got " + typeOf(element));
+    return bool(element);
+}
+
+std::optional<bool> readBoolText(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    const auto element = elementOf(*value);
+    if (element.is_bool())
+        return bool(element);
+    if (!element.is_string())
+        return std::nullopt;
+    const std::string_view text = textOf(element);
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QString> readTextUnlessObject(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value || isObject(*value))
+        return std::nullopt;
+    return textOf(*value, key);
+}
+
+QString readTextForm(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return QStringLiteral("null");
+    const auto element = elementOf(*value);
+    if (element.is_string()) {
+        const std::string_view text = textOf(element);
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    return toQString(textForm(built(object, *value)));
 }
 
 Json objectWithRoom(size_t members)

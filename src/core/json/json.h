@@ -8,6 +8,9 @@
 // (readIntText, readNumber, readBoolText) work on the value's text form and never throw.
 // A missing key and a key holding null are the same: the field is absent.
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +73,8 @@ Json fromElement(const simdjson::dom::element& element);
 bool forEachMemberText(std::string_view text,
     const std::function<void(std::string_view name, std::string_view text)>& visit);
 
+class Parsed;
+
 // The elements of one list of a parsed JSON text, read one at a time: each is built as parse
 // builds it, into one tree that the next element reuses, so a long list is read without
 // building all of it first. Copies share the parsed text.
@@ -89,6 +94,9 @@ public:
     std::span<const std::string_view> dropped() const;
     // The value forEach gives for an element of this list.
     Json build(const simdjson::dom::element& element) const;
+    // Calls `read` with every element in order, read in place (Parsed); an element that is not
+    // an object fails as requireObject fails for the list's name.
+    void forEachObject(const std::function<void(const Parsed& element)>& read) const;
 
 private:
     struct Source;
@@ -97,6 +105,39 @@ private:
         std::string_view, std::optional<ListElements>&);
 
     std::shared_ptr<const Source> m_source;
+};
+
+// An object of a parsed text (an element of ListElements, or an object within one) read in
+// place: the readers below answer for it what they answer for the value ListElements::forEach
+// builds of it (the members named in the list's dropped names left out at any depth, a repeated
+// name's last value, null as missing), without building that value. Lent by reference for the
+// time of one read: a record type that reads itself from it has `static R fromJson(const
+// Parsed&)` beside its `fromJson(const Json&)`, from one body.
+class Parsed {
+public:
+    // A member's value: an element of the parsed text, opaque here.
+    struct Value {
+        alignas(8) std::array<std::byte, 16> element;
+    };
+    struct Field {
+        std::string_view name;
+        Value value;
+    };
+
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+
+private:
+    friend struct ParsedAccess;
+    friend const Value* member(const Parsed& object, const char* key);
+    Parsed(std::span<const Field> fields, std::span<const std::string_view> dropped)
+        : m_fields(fields), m_dropped(dropped)
+    { }
+
+    std::span<const Field> m_fields;
+    std::span<const std::string_view> m_dropped;
+    // Where the next look-up starts: a record reads its members mostly in the order they come.
+    mutable size_t m_next = 0;
 };
 
 // As parseWithout. When the text is an object whose member `listed` holds a list, that list is
@@ -154,6 +195,89 @@ std::optional<bool> readBoolText(const Json& object, const char* key);
 std::optional<QString> readTextUnlessObject(const Json& object, const char* key);
 // Any value as its text form; a missing or null key gives the text "null".
 QString readTextForm(const Json& object, const char* key);
+
+// The same readers for an object read in place.
+const Parsed::Value* member(const Parsed& object, const char* key);
+std::optional<qint64> readInt(const Parsed& object, const char* key);
+std::optional<qint64> readIntText(const Parsed& object, const char* key);
+std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 missingValue);
+std::optional<double> readNumber(const Parsed& object, const char* key);
+std::optional<double> readNumber(const Parsed& object, const char* key, double missingValue);
+double readNumberOr(const Parsed& object, const char* key, double fallback = 0.0);
+std::optional<double> readReal(const Parsed& object, const char* key);
+std::optional<QString> readText(const Parsed& object, const char* key);
+std::optional<bool> readBool(const Parsed& object, const char* key);
+std::optional<bool> readBoolText(const Parsed& object, const char* key);
+std::optional<QString> readTextUnlessObject(const Parsed& object, const char* key);
+QString readTextForm(const Parsed& object, const char* key);
+
+bool isObject(const Parsed::Value& value);
+bool isArray(const Parsed::Value& value);
+void requireObject(const Parsed::Value& value, const char* key);
+void requireArray(const Parsed::Value& value, const char* key);
+// Calls `read` with the object `value`, a member of `parent`, read in place.
+void readObject(const Parsed& parent, const Parsed::Value& value,
+    const std::function<void(const Parsed& object)>& read);
+size_t itemCount(const Parsed::Value& list);
+void forEachItem(
+    const Parsed::Value& list, const std::function<void(const Parsed::Value& item)>& each);
+// The value built as ListElements::forEach builds it.
+Json built(const Parsed& parent, const Parsed::Value& value);
+
+// Whether R reads itself from an object read in place; other records are read from the value
+// built of it.
+template <class R>
+concept ReadsInPlace = requires(const Parsed& object)
+{
+    {
+        R::fromJson(object)
+        } -> std::same_as<R>;
+};
+
+template <class R> R readRecordOf(const Parsed& parent, const Parsed::Value& value)
+{
+    if constexpr (ReadsInPlace<R>) {
+        std::optional<R> record;
+        readObject(
+            parent, value, [&](const Parsed& object) { record.emplace(R::fromJson(object)); });
+        return std::move(*record);
+    } else {
+        return R::fromJson(built(parent, value));
+    }
+}
+
+template <class R> std::shared_ptr<R> readShared(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return nullptr;
+    requireObject(*value, key);
+    return std::make_shared<R>(readRecordOf<R>(object, *value));
+}
+
+template <class R> std::shared_ptr<R> readSharedIfObject(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value || !isObject(*value))
+        return nullptr;
+    return std::make_shared<R>(readRecordOf<R>(object, *value));
+}
+
+template <class R>
+std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    requireArray(*value, key);
+    std::vector<std::shared_ptr<R>> list;
+    list.reserve(itemCount(*value));
+    forEachItem(*value, [&](const Parsed::Value& item) {
+        requireObject(item, key);
+        list.push_back(std::make_shared<R>(readRecordOf<R>(object, item)));
+    });
+    return list;
+}
 
 void requireObject(const Json& value, const char* key);
 
@@ -222,10 +346,16 @@ template <class R> std::vector<std::shared_ptr<R>> readSharedList(const ListElem
 {
     std::vector<std::shared_ptr<R>> list;
     list.reserve(elements.sizeHint());
-    elements.forEach([&](const Json& element) {
-        requireObject(element, elements.key().c_str());
-        list.push_back(std::make_shared<R>(R::fromJson(element)));
-    });
+    if constexpr (ReadsInPlace<R>) {
+        elements.forEachObject([&](const Parsed& element) {
+            list.push_back(std::make_shared<R>(R::fromJson(element)));
+        });
+    } else {
+        elements.forEach([&](const Json& element) {
+            requireObject(element, elements.key().c_str());
+            list.push_back(std::make_shared<R>(R::fromJson(element)));
+        });
+    }
     return list;
 }
 

@@ -4,7 +4,9 @@
 #include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
-Customer Customer::fromJson(const Json& j)
+namespace {
+
+template <class Object> Customer readCustomer(const Object& j)
 {
     Customer c;
     c.id = json::readIntText(j, "id");
@@ -25,6 +27,18 @@ Customer Customer::fromJson(const Json& j)
     c.syncType = json::readText(j, "sync_type");
     c.user = json::readShared<User>(j, "user");
     return c;
+}
+
+} // namespace
+
+Customer Customer::fromJson(const Json& j)
+{
+    return readCustomer(j);
+}
+
+Customer Customer::fromJson(const json::Parsed& j)
+{
+    return readCustomer(j);
 }
 
 template <class Members> void Customer::writeMembers(Members& out) const

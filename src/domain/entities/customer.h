@@ -29,6 +29,8 @@ struct Customer {
     std::shared_ptr<User> user;
 
     static Customer fromJson(const Json& j);
+    // The same, read in place from a parsed answer (a page of a download).
+    static Customer fromJson(const json::Parsed& j);
     // Writes the three dates in display form ("dd/MM/yyyy HH:mm:ss"), absent ones as "".
     Json toJson() const;
     // Its members, for toJson and for writing its text straight (record_members.h).

@@ -52,7 +52,9 @@ QString ProductIngredient::keyCheck() const
         {entity::keyPart(productId), entity::keyPart(variantId), entity::keyPart(ingredientId)});
 }
 
-Variant Variant::fromJson(const Json& j)
+namespace {
+
+template <class Object> Variant readVariant(const Object& j)
 {
     Variant v;
     v.id = json::readInt(j, "id");
@@ -67,6 +69,18 @@ Variant Variant::fromJson(const Json& j)
     v.isPurchase = json::readBoolText(j, "is_purchase");
     v.productIngredients = json::readSharedList<ProductIngredient>(j, "product_ingredients");
     return v;
+}
+
+} // namespace
+
+Variant Variant::fromJson(const Json& j)
+{
+    return readVariant(j);
+}
+
+Variant Variant::fromJson(const json::Parsed& j)
+{
+    return readVariant(j);
 }
 
 template <class Members> void Variant::writeMembers(Members& out) const
@@ -94,7 +108,9 @@ Json Variant::toJson() const
     return members.take();
 }
 
-Product Product::fromJson(const Json& j)
+namespace {
+
+template <class Object> Product readProduct(const Object& j)
 {
     Product p;
     p.id = json::readIntText(j, "id");
@@ -125,6 +141,18 @@ Product Product::fromJson(const Json& j)
     p.variants = json::readSharedList<Variant>(j, "variants");
     p.productIngredients = json::readSharedList<ProductIngredient>(j, "product_ingredients");
     return p;
+}
+
+} // namespace
+
+Product Product::fromJson(const Json& j)
+{
+    return readProduct(j);
+}
+
+Product Product::fromJson(const json::Parsed& j)
+{
+    return readProduct(j);
 }
 
 template <class Members> void Product::writeMembers(Members& out) const

@@ -50,6 +50,8 @@ struct Variant {
     std::optional<std::vector<std::shared_ptr<ProductIngredient>>> productIngredients;
 
     static Variant fromJson(const Json& j);
+    // The same, read in place from a parsed answer (a page of a download).
+    static Variant fromJson(const json::Parsed& j);
     Json toJson() const;
     // Its members, for toJson and for writing its text straight (record_members.h).
     template <class Members> void writeMembers(Members& out) const;
@@ -87,6 +89,8 @@ struct Product {
     std::optional<std::vector<std::shared_ptr<ProductIngredient>>> productIngredients;
 
     static Product fromJson(const Json& j);
+    // The same, read in place from a parsed answer (a page of a download).
+    static Product fromJson(const json::Parsed& j);
     Json toJson() const;
     // Its members, for toJson and for writing its text straight (record_members.h).
     template <class Members> void writeMembers(Members& out) const;

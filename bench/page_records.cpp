@@ -1,0 +1,61 @@
+// Reading the records of one catalogue page as the download reads them: an answer of 100
+// products or 100 customers, decoded with its list left aside, then each element read in place
+// from the parsed answer. The floor beside it, in the same run: the same elements each built as
+// a JSON value first and read from that.
+
+#include <benchmark/benchmark.h>
+
+#include "core/http/api_response.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/product.h"
+#include "fixtures.h"
+
+namespace {
+
+QByteArray pageAnswer(bool products)
+{
+    Json data = Json::array();
+    for (int i = 1; i <= 100; ++i)
+        data.push_back(products ? bench::productAnswer(i) : bench::customerAnswer(i));
+    const Json page = {{"data", std::move(data)},
+        {"links", {{"first", "http://h/api/products?page=1"}, {"next", nullptr}}},
+        {"meta", {{"current_page", 1}, {"last_page", 1}, {"per_page", 100}, {"total", 100}}}};
+    return QByteArray::fromStdString(page.dump());
+}
+
+template <class R> size_t readRecords(const json::ListElements& listed, bool inPlace)
+{
+    if (inPlace)
+        return json::readSharedList<R>(listed).size();
+    std::vector<std::shared_ptr<R>> records;
+    listed.forEach([&](const Json& element) {
+        json::requireObject(element, listed.key().c_str());
+        records.push_back(std::make_shared<R>(R::fromJson(element)));
+    });
+    return records.size();
+}
+
+void BM_ReadPageRecords(benchmark::State& state)
+{
+    const bool products = state.range(0) == 1;
+    const bool inPlace = state.range(1) == 1;
+    const QByteArray bytes = pageAnswer(products);
+    const QByteArray type("application/json");
+    for (auto _ : state) {
+        std::optional<json::ListElements> listed;
+        const Json body = ApiResponse::decodeBody(bytes, type, "data", listed);
+        const size_t read = products ? readRecords<Product>(*listed, inPlace)
+                                     : readRecords<Customer>(*listed, inPlace);
+        if (read != 100)
+            state.SkipWithError("the page was not read whole");
+        benchmark::DoNotOptimize(body);
+    }
+    state.SetItemsProcessed(qint64(state.iterations()) * 100);
+}
+
+} // namespace
+
+// {products (1) or customers (0), read in place (1) or from each element built (0)}
+BENCHMARK(BM_ReadPageRecords)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
