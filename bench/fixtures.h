@@ -57,6 +57,18 @@ inline Json customerAnswer(int i)
         {"sync_type", nullptr}};
 }
 
+// One answer of the catalogue's list: 100 products or 100 customers with its links and meta.
+inline QByteArray cataloguePageAnswer(bool products)
+{
+    Json data = Json::array();
+    for (int i = 1; i <= 100; ++i)
+        data.push_back(products ? productAnswer(i) : customerAnswer(i));
+    const Json page = {{"data", std::move(data)},
+        {"links", {{"first", "http://h/api/products?page=1"}, {"next", nullptr}}},
+        {"meta", {{"current_page", 1}, {"last_page", 1}, {"per_page", 100}, {"total", 100}}}};
+    return QByteArray::fromStdString(page.dump());
+}
+
 inline Json orderAnswer(int i)
 {
     Json items = Json::array();

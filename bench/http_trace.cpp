@@ -15,20 +15,9 @@
 
 namespace {
 
-QByteArray traceAnswer(bool products)
-{
-    Json data = Json::array();
-    for (int i = 1; i <= 100; ++i)
-        data.push_back(products ? bench::productAnswer(i) : bench::customerAnswer(i));
-    const Json page = {{"data", std::move(data)},
-        {"links", {{"first", "http://h/api/products?page=1"}, {"next", nullptr}}},
-        {"meta", {{"current_page", 1}, {"last_page", 1}, {"per_page", 100}, {"total", 100}}}};
-    return QByteArray::fromStdString(page.dump());
-}
-
 void BM_TracePage(benchmark::State& state)
 {
-    const QByteArray bytes = traceAnswer(state.range(0) == 1);
+    const QByteArray bytes = bench::cataloguePageAnswer(state.range(0) == 1);
     const QByteArray type("application/json");
     LoggingInterceptor logging;
     const bool traced = state.range(1) == 1;

@@ -1,7 +1,7 @@
 // Reading the records of one catalogue page as the download reads them: an answer of 100
 // products or 100 customers, decoded with its list left aside, then each element read in place
-// from the parsed answer. The floor beside it, in the same run: the same elements each built as
-// a JSON value first and read from that.
+// from the parsed answer. Beside it, in the same run: the same elements each built as a JSON
+// value first and read from that, which is what reading in place saves.
 
 #include <benchmark/benchmark.h>
 
@@ -11,17 +11,6 @@
 #include "fixtures.h"
 
 namespace {
-
-QByteArray pageAnswer(bool products)
-{
-    Json data = Json::array();
-    for (int i = 1; i <= 100; ++i)
-        data.push_back(products ? bench::productAnswer(i) : bench::customerAnswer(i));
-    const Json page = {{"data", std::move(data)},
-        {"links", {{"first", "http://h/api/products?page=1"}, {"next", nullptr}}},
-        {"meta", {{"current_page", 1}, {"last_page", 1}, {"per_page", 100}, {"total", 100}}}};
-    return QByteArray::fromStdString(page.dump());
-}
 
 template <class R> size_t readRecords(const json::ListElements& listed, bool inPlace)
 {
@@ -39,7 +28,7 @@ void BM_ReadPageRecords(benchmark::State& state)
 {
     const bool products = state.range(0) == 1;
     const bool inPlace = state.range(1) == 1;
-    const QByteArray bytes = pageAnswer(products);
+    const QByteArray bytes = bench::cataloguePageAnswer(products);
     const QByteArray type("application/json");
     for (auto _ : state) {
         std::optional<json::ListElements> listed;
