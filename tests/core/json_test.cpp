@@ -414,9 +414,19 @@ TEST(JsonReaders, AnObjectReadInPlaceAnswersAsItsBuiltValue)
         R"({"k":null,"k":3.5})",
         R"({"image_upload":1,"k":2,"image_upload":3})",
     };
-    for (const char* object : objects) {
+    // More members than a record usually has, "k" repeated past the fiftieth.
+    std::string many = "{";
+    for (int i = 0; i < 60; ++i)
+        many += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += R"("k":"first",)";
+    for (int i = 60; i < 70; ++i)
+        many += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many += R"("k":7})";
+    std::vector<std::string> all(std::begin(objects), std::end(objects));
+    all.push_back(many);
+    for (const std::string& object : all) {
         SCOPED_TRACE(object);
-        const std::string text = std::string(R"({"data":[)") + object + "]}";
+        const std::string text = R"({"data":[)" + object + "]}";
         const Json built = json::parseWithout(text, dropped)["data"][0];
         std::optional<json::ListElements> elements;
         json::parseWithoutListed(text, dropped, "data", elements);
@@ -425,6 +435,7 @@ TEST(JsonReaders, AnObjectReadInPlaceAnswersAsItsBuiltValue)
         elements->forEachObject([&](const json::Parsed& inPlace) {
             EXPECT_EQ(readEveryWay(inPlace), readEveryWay(built));
             EXPECT_EQ(json::readInt(inPlace, "image_upload"), std::nullopt);
+            EXPECT_EQ(json::readInt(inPlace, "m65"), json::readInt(built, "m65"));
             ++read;
         });
         EXPECT_EQ(read, 1);
