@@ -293,11 +293,6 @@ void ListElements::forEachParsed(
         each(item);
 }
 
-std::span<const std::string_view> ListElements::dropped() const
-{
-    return m_source->dropped;
-}
-
 Json ListElements::build(const simdjson::dom::element& element) const
 {
     return json::build(element, m_source->dropped);

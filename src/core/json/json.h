@@ -86,12 +86,10 @@ public:
     size_t sizeHint() const;
     // Calls `each` with every element in order; the value it gets lives until the next call.
     void forEach(const std::function<void(const Json& element)>& each) const;
-    // Calls `each` with every element in order as parsed, not built, for a reader that needs
-    // less than the value (its length as text); `dropped` and `build` tell it what forEach gives.
+    // Calls `each` with every element in order as parsed, not built, for a reader that builds
+    // only some of them (build gives the value forEach gives) and skips the rest.
     void forEachParsed(
         const std::function<void(const simdjson::dom::element& element)>& each) const;
-    // The names of the members that the built elements leave out, at any depth.
-    std::span<const std::string_view> dropped() const;
     // The value forEach gives for an element of this list.
     Json build(const simdjson::dom::element& element) const;
     // Calls `read` with every element in order, read in place (Parsed); an element that is not
