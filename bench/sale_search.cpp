@@ -75,10 +75,14 @@ public:
     ProductGrid grid;
 };
 
+// Made at the first search benchmark and gone before the application is: the grid is a widget.
+std::unique_ptr<Till> theTill;
+
 Till& till()
 {
-    static Till instance;
-    return instance;
+    if (!theTill)
+        theTill = std::make_unique<Till>();
+    return *theTill;
 }
 
 // One keystroke: the field goes from `before` to `after`; the grid must then show `rows`.
@@ -161,6 +165,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    theTill.reset();
     benchmark::Shutdown();
     return 0;
 }
