@@ -1,6 +1,7 @@
 #include "utils/helpers.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QRegularExpression>
 
@@ -11,17 +12,24 @@ namespace helpers {
 
 namespace {
 
-QString formatPattern(double value, bool grouping)
+// The whole part and the hundredths of an amount's size: the fraction in hundredths, as double
+// arithmetic gives it, rounded half away from zero.
+std::pair<double, double> centsOf(double size)
 {
-    const bool negative = value < 0;
-    value = std::fabs(value);
-    double integral = std::trunc(value);
-    // The fraction in hundredths, as double arithmetic gives it, rounded half away from zero.
-    double hundredths = std::round((value - integral) * 100.0);
+    double integral = std::trunc(size);
+    double hundredths = std::round((size - integral) * 100.0);
     if (hundredths >= 100.0) {
         integral += 1.0;
         hundredths = 0.0;
     }
+    return {integral, hundredths};
+}
+
+QString formatPattern(double value, bool grouping)
+{
+    const bool negative = value < 0;
+    value = std::fabs(value);
+    const auto [integral, hundredths] = centsOf(value);
     QString digits = QString::number(integral, 'f', 0);
     if (grouping) {
         for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
@@ -41,6 +49,15 @@ QString formatPattern(double value, bool grouping)
 }
 
 } // namespace
+
+double roundToCents(double amount)
+{
+    if (!std::isfinite(amount))
+        return amount;
+    const auto [integral, hundredths] = centsOf(std::fabs(amount));
+    const double size = integral + hundredths / 100.0;
+    return amount < 0 ? -size : size;
+}
 
 QString formatNumber(std::optional<double> amount)
 {

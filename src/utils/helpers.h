@@ -18,6 +18,10 @@ namespace helpers {
 QString formatNumber(std::optional<double> amount);
 // "##0.##": as formatNumber without grouping; an absent number gives the empty text.
 QString formatNumberWithoutComma(std::optional<double> number);
+// An amount to the cent as every amount is shown: its fraction in hundredths rounded half away
+// from zero. Money settles at the cent: paid, receivable and change compare these, so paying
+// the amount shown settles an order whose computed total has a half cent (11.385 shows 11.38).
+double roundToCents(double amount);
 // The amount in formatNumber form with the currency's symbol before it, or after it when the
 // currency's position is "after"; never a blank between them.
 QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency);

@@ -20,6 +20,7 @@ TEST(OrderCalculate, TotalsDiscountAndTax)
         const char* order;
         double subtotal, discount, total, taxAmount, received;
         bool paid;
+        double receivable;
     };
     const char* lines = R"("items":[{"price":5.0,"quantity":2.0},{"price":3.5,"quantity":1.0}],)"
                         R"("payments":[{"amount":10.0}],)";
@@ -31,27 +32,37 @@ TEST(OrderCalculate, TotalsDiscountAndTax)
           R"("tax_type":"included"})";
     const std::string flat = std::string("{") + lines + R"("discount_type":"flat","discount":2.5})";
     const std::vector<Case> cases = {
-        {"tax added", added.c_str(), 13.5, 1.35, 13.365, 1.215, 10.0, false},
+        {"tax added", added.c_str(), 13.5, 1.35, 13.365, 1.215, 10.0, false, 3.37},
         {"tax included is the share the total holds", included.c_str(), 13.5, 1.35, 12.15,
-            12.15 * 10.0 / 110.0, 10.0, false},
-        {"flat keeps the entered amount", flat.c_str(), 13.5, 2.5, 11.0, 0.0, 10.0, false},
+            12.15 * 10.0 / 110.0, 10.0, false, 2.15},
+        {"flat keeps the entered amount", flat.c_str(), 13.5, 2.5, 11.0, 0.0, 10.0, false, 1.0},
         {"flat without amount", R"({"discount_type":"flat","items":[{"price":4,"quantity":1}]})",
-            4.0, 0.0, 4.0, 0.0, 0.0, false},
+            4.0, 0.0, 4.0, 0.0, 0.0, false, 4.0},
         {"percentage 0 keeps the held amount",
             R"({"discount_type":"percentage","discount_percentage":0,"discount":1.0,)"
             R"("items":[{"price":4,"quantity":1}]})",
-            4.0, 1.0, 3.0, 0.0, 0.0, false},
-        {"no items and no payments", R"({"discount":2.0,"total":9.0})", 0.0, 2.0, -2.0, 0.0, 0.0,
-            true},
+            4.0, 1.0, 3.0, 0.0, 0.0, false, 3.0},
+        {"a discount is bounded by the subtotal", R"({"discount":2.0,"total":9.0})", 0.0, 0.0, 0.0,
+            0.0, 0.0, true, 0.0},
+        {"a flat discount above the subtotal gives it all",
+            R"({"discount_type":"flat","discount":6,"items":[{"price":4,"quantity":1}]})", 4.0, 4.0,
+            0.0, 0.0, 0.0, true, 0.0},
+        {"a percentage above 100 counts 100",
+            R"({"discount_type":"percentage","discount_percentage":150,)"
+            R"("items":[{"price":4,"quantity":1}]})",
+            4.0, 4.0, 0.0, 0.0, 0.0, true, 0.0},
+        {"a half cent settles at the cent shown",
+            R"({"items":[{"price":11.385,"quantity":1}],"payments":[{"amount":11.38}]})", 11.385,
+            0.0, 11.385, 0.0, 11.38, true, 0.0},
         {"rate 0 leaves the tax amount alone",
             R"({"tax_rate":0,"tax_amount":1.5,"tax_type":"added",)"
             R"("items":[{"price":4,"quantity":1}],"payments":[{"amount":4}]})",
-            4.0, 0.0, 4.0, 1.5, 4.0, true},
+            4.0, 0.0, 4.0, 1.5, 4.0, true, 0.0},
         {"unknown tax type keeps the total",
-            R"({"tax_rate":10,"items":[{"price":4,"quantity":1}]})", 4.0, 0.0, 4.0, 0.4, 0.0,
-            false},
+            R"({"tax_rate":10,"items":[{"price":4,"quantity":1}]})", 4.0, 0.0, 4.0, 0.4, 0.0, false,
+            4.0},
         {"absent price and quantity count as 0", R"({"items":[{"quantity":3},{}]})", 0.0, 0.0, 0.0,
-            0.0, 0.0, true},
+            0.0, 0.0, true, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,13 +73,14 @@ TEST(OrderCalculate, TotalsDiscountAndTax)
         EXPECT_DOUBLE_EQ(o.total.value(), c.total);
         EXPECT_DOUBLE_EQ(o.taxAmount.value(), c.taxAmount);
         EXPECT_DOUBLE_EQ(o.receivedAmount.value(), c.received);
-        EXPECT_DOUBLE_EQ(o.getReceivable(), c.total - c.received);
+        EXPECT_DOUBLE_EQ(o.getReceivable(), c.receivable);
         EXPECT_EQ(o.isPaid(), c.paid);
     }
 
     Order example = order(added.c_str());
     example.calculate();
-    EXPECT_DOUBLE_EQ(example.getReceivable(), 3.365);
+    // The computed total stays 13.365; what is still owed settles at the cent shown.
+    EXPECT_DOUBLE_EQ(example.getReceivable(), 3.37);
     EXPECT_DOUBLE_EQ(example.items->at(0)->total.value(), 10.0);
 }
 

@@ -51,6 +51,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // True while the confirm handler runs.
+    bool confirming() const { return m_confirming; }
 
 private:
     QCoro::Task<void> confirm();

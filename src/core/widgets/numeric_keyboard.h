@@ -11,6 +11,9 @@ public:
     explicit NumericKeyboard(const QString& initialText = {}, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // Takes the text over from the field the pad edits (typed on the keyboard), without a
+    // report: the next key press goes on from it.
+    void setText(const QString& text) { m_text = text; }
     // The text after pressing key ("0".."9", "." or "C") on text.
     static QString apply(const QString& text, const QString& key);
 

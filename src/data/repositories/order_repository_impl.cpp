@@ -53,19 +53,28 @@ QCoro::Task<OrderList> OrderRepositoryImpl::getLocalTempOrders(GetOrdersParams p
 
 QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
 {
+    // Taken before the call: the order's payments are shared with the screen that took them,
+    // and the local copy must hold what was sent even if they change meanwhile.
+    const Order snapshot = Order::fromJson(order.toJson());
     std::exception_ptr failure;
     try {
-        Order copy = Order::fromJson(order.toJson());
-        co_return co_await m_api.insert(std::move(copy));
+        // The back end gets the payments it does not hold yet (a reopened order's earlier
+        // payments carry its ids).
+        Order sent = snapshot;
+        if (sent.payments)
+            std::erase_if(
+                *sent.payments, [](const auto& payment) { return payment && payment->id; });
+        co_return co_await m_api.insert(std::move(sent));
     } catch (...) {
         failure = std::current_exception();
     }
     // Kept here only when the back end cannot be reached, the store sells offline, and a
     // later push will send the order; otherwise the cashier must see the failure.
-    if (!ApiErrorUtil::isConnectionError(failure) || order.allowOfflineUsage != true
-        || !reachesThePush(order))
+    if (!ApiErrorUtil::isConnectionError(failure) || snapshot.allowOfflineUsage != true
+        || !reachesThePush(snapshot))
         std::rethrow_exception(failure);
-    Order copy = Order::fromJson(order.toJson());
+    // Every payment counts in what the kept order has received.
+    Order copy = snapshot;
     copy.calculate();
     co_await recordStore(copy);
     // Awaited: a sale is reported saved only once it is stored.

@@ -1,5 +1,7 @@
 #include "domain/entities/order.h"
 
+#include <algorithm>
+
 #include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
@@ -233,10 +235,13 @@ void Order::calculate()
 
 double Order::getDiscountPrice() const
 {
-    const qint64 percentage = discountPercentage.value_or(0);
+    // A percentage lies in 0-100 and a flat discount within the subtotal: a discount never
+    // makes the total negative, even when lines are taken out after it was given.
+    const double sum = subtotal.value_or(0.0);
+    const qint64 percentage = std::min<qint64>(discountPercentage.value_or(0), 100);
     if (discountType == QStringLiteral("percentage") && percentage > 0)
-        return subtotal.value_or(0.0) * double(percentage) / 100.0;
-    return discount.value_or(0.0);
+        return sum * double(percentage) / 100.0;
+    return std::clamp(discount.value_or(0.0), 0.0, std::max(sum, 0.0));
 }
 
 QString Order::getDisplayDiscount(const Currency* currency) const
@@ -271,12 +276,15 @@ QString Order::formattedCreatedAt() const
 
 bool Order::isPaid() const
 {
-    return total.value_or(0.0) <= receivedAmount.value_or(0.0);
+    // Settled at the cent: the total as shown, paid, is paid.
+    return helpers::roundToCents(total.value_or(0.0))
+        <= helpers::roundToCents(receivedAmount.value_or(0.0));
 }
 
 double Order::getReceivable() const
 {
-    return total.value_or(0.0) - receivedAmount.value_or(0.0);
+    return helpers::roundToCents(helpers::roundToCents(total.value_or(0.0))
+        - helpers::roundToCents(receivedAmount.value_or(0.0)));
 }
 
 bool Order::isPending() const

@@ -630,7 +630,7 @@ void OrderDetailScreen::edit()
     const std::shared_ptr<Order>& order = m_orders.order();
     if (!order)
         return;
-    // The order itself becomes the sale in progress; back from the sale screen returns here.
+    // A copy of the order becomes the sale in progress; back from the sale screen returns here.
     m_orders.extractSavedOrder(order);
     navigate(Routes::pos);
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "utils/helpers.h"
+
 namespace orderPayment {
 
 // A currency's rate as the form uses it: a missing rate counts 1.
@@ -29,10 +31,11 @@ inline std::optional<double> convert(
     return converted;
 }
 
-// What is still owed on an order; negative when it is overpaid.
+// What is still owed on an order, settled at the cent; negative when it is overpaid.
 inline double receivable(std::optional<double> total, std::optional<double> received)
 {
-    return total.value_or(0.0) - received.value_or(0.0);
+    return helpers::roundToCents(
+        helpers::roundToCents(total.value_or(0.0)) - helpers::roundToCents(received.value_or(0.0)));
 }
 
 // The change to give back for an amount entered against what is due; absent when the amount

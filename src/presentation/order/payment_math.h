@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "utils/helpers.h"
+
 // The arithmetic of taking a payment in a primary and an optional secondary currency, shared
 // by every screen that takes one. Amounts are doubles, not rounded here: only the display
 // format rounds them.
@@ -40,7 +42,7 @@ inline std::optional<double> convert(
 // Amounts as they are shown: to the cent.
 inline double toCents(double amount)
 {
-    return std::round(amount * 100.0) / 100.0;
+    return helpers::roundToCents(amount);
 }
 
 // The change to give back: what was handed over above what is due, none when nothing is. Both
@@ -55,12 +57,12 @@ inline std::optional<double> change(double received, double due)
 }
 
 // What is still to be paid on an order, never below 0: its total less what it has received;
-// 0 when nothing was received yet.
+// 0 when nothing was received yet. Settled at the cent, as shown.
 inline double amountToPrefill(std::optional<double> total, std::optional<double> received)
 {
     if (!received)
         return 0.0;
-    const double due = total.value_or(0.0) - *received;
+    const double due = toCents(toCents(total.value_or(0.0)) - toCents(*received));
     return due > 0.0 ? due : 0.0;
 }
 

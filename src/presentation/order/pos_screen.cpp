@@ -19,6 +19,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/http/loading_indicator.h"
 #include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
@@ -170,6 +171,7 @@ PosScreen::PosScreen(QWidget* parent)
     connect(&m_orderStore, &OrderStore::productsResponseChanged, this, &PosScreen::showProducts);
     connect(&m_orderStore, &OrderStore::categoriesResponseChanged, this, &PosScreen::rebuildChips);
     connect(&m_orderStore, &OrderStore::cartChanged, this, &PosScreen::showCart);
+    connect(&m_orderStore, &OrderStore::insertingChanged, this, &PosScreen::showInserting);
     connect(&m_orderStore, &OrderStore::newOrderChanged, this, &PosScreen::showCart);
     connect(&m_orderStore, &OrderStore::customerChanged, this, &PosScreen::showCustomerButton);
     connect(
@@ -205,8 +207,12 @@ PosScreen::PosScreen(QWidget* parent)
 
 PosScreen::~PosScreen()
 {
-    // A customer chosen for this sale does not outlive the screen; the lines stay.
-    clearCustomer();
+    if (m_overlayShown)
+        locator.get<LoadingIndicatorRelay>().hide();
+    // A customer chosen for a new sale does not outlive the screen; the lines stay. A reopened
+    // order keeps its customer: it is the order's own.
+    if (!m_orderStore.reopened())
+        clearCustomer();
 }
 
 void PosScreen::clearCustomer()
@@ -340,6 +346,21 @@ void PosScreen::showProducts()
 void PosScreen::showCart()
 {
     m_model->setCart(m_orderStore.items());
+}
+
+void PosScreen::showInserting()
+{
+    // The overlay stands over the whole insert, the local keeping of an offline sale too; the
+    // cart panel and the store refuse changes meanwhile.
+    const bool inserting = m_orderStore.inserting();
+    if (inserting == m_overlayShown)
+        return;
+    m_overlayShown = inserting;
+    LoadingIndicator& overlay = locator.get<LoadingIndicatorRelay>();
+    if (inserting)
+        overlay.show();
+    else
+        overlay.hide();
 }
 
 void PosScreen::showConnection()
@@ -600,7 +621,8 @@ QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line
 QCoro::Task<void> PosScreen::showDiscountDialog()
 {
     QPointer self(this);
-    QPointer<DiscountDialog> dialog = new DiscountDialog(m_discountType, m_discountValue, this);
+    QPointer<DiscountDialog> dialog = new DiscountDialog(
+        m_discountType, m_discountValue, m_orderStore.newOrder()->subtotal.value_or(0.0), this);
     const DiscountDialog::Outcome outcome = co_await dialog->run();
     if (!self || !dialog)
         co_return;
@@ -750,26 +772,27 @@ void PosScreen::resetForm()
     m_title.clear();
 }
 
-void PosScreen::handleSave()
+CheckoutFlow PosScreen::checkout() const
 {
-    if (m_orderStore.items().empty()) {
-        tell(translate("No items to save"));
-        return;
-    }
-    // An order taken back with a title (an empty one too) is saved as it is.
-    if (m_orderStore.newOrder()->title) {
-        detach(saveOrder());
-        return;
-    }
-    if (isRestaurant()) {
-        detach(m_orderStore.getTables());
-        detach(askTableAndSave());
-    } else {
-        detach(askTitleAndSave());
-    }
+    return CheckoutFlow {
+        m_orderStore, m_userStore, m_storeStore, locator.get<PrintDispatcher>(), receiptLanguage()};
 }
 
-QCoro::Task<void> PosScreen::askTitleAndSave()
+CheckoutFlow::Tell PosScreen::teller()
+{
+    QPointer self(this);
+    return [self](const QString& text, bool success) {
+        if (self)
+            self->tell(text, success ? ToastTypes::success : ToastTypes::error);
+    };
+}
+
+void PosScreen::handleSave()
+{
+    detach(saveOrder());
+}
+
+QCoro::Task<bool> PosScreen::askTitle()
 {
     QPointer self(this);
     TextFieldWidget::Options options;
@@ -795,100 +818,69 @@ QCoro::Task<void> PosScreen::askTitleAndSave()
     field->lineEdit()->setFocus();
     const bool confirmed = co_await dialog->ask();
     if (!self || !dialog)
-        co_return;
+        co_return false;
     const QString title = field->text();
     delete dialog.data();
     if (!confirmed)
-        co_return;
+        co_return false;
     m_title = title;
     m_orderStore.newOrder()->title = title;
-    detach(saveOrder());
+    co_return true;
 }
 
-QCoro::Task<void> PosScreen::askTableAndSave()
+QCoro::Task<bool> PosScreen::askTable()
 {
     QPointer self(this);
     QPointer<TablePersonDialog> dialog = new TablePersonDialog(m_orderStore, this);
     const bool confirmed = co_await dialog->ask();
     if (!self || !dialog)
-        co_return;
+        co_return false;
     if (confirmed)
         dialog->apply();
     delete dialog.data();
-    if (confirmed)
-        detach(saveOrder());
+    co_return confirmed;
 }
 
 QCoro::Task<void> PosScreen::saveOrder()
 {
-    if (m_orderStore.inserting())
-        co_return;
     QPointer self(this);
-    m_orderStore.newOrder()->status = QStringLiteral("P");
-    std::shared_ptr<User> user = m_userStore.authUser();
-    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
-    const std::shared_ptr<Order> saved = co_await m_orderStore.insert(user, store);
-    if (!saved)
-        co_return;
-    detach(m_orderStore.getSavedOrders());
-    if (self)
+    const CheckoutFlow::Ask title = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->askTitle();
+    };
+    const CheckoutFlow::Ask table = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->askTable();
+    };
+    const CheckoutFlow::Outcome outcome = co_await checkout().save(title, table, teller());
+    if (self && outcome.result == CheckoutResult::saved)
         resetForm();
-    if (self)
-        self->tell(translate("order_saved"), ToastTypes::success);
-    if (store && store->storeType == QStringLiteral("restaurant") && self)
-        printOrderTasks(*saved);
-}
-
-void PosScreen::printOrderTasks(const Order& order)
-{
-    auto& printer = locator.get<PrintDispatcher>();
-    for (PrintRequest& request : orderTaskRequests(order, receiptLanguage()))
-        printer.submit(std::move(request));
-}
-
-void PosScreen::printReceipt(const Order& order)
-{
-    locator.get<PrintDispatcher>().submit(receiptRequest(m_storeStore.currentStore().get(), order,
-        m_storeStore.primaryCurrency().get(), receiptLanguage()));
 }
 
 QCoro::Task<void> PosScreen::handleBill()
 {
-    if (m_orderStore.items().empty()) {
-        tell(translate("no_item_to_bill"));
-        co_return;
-    }
-    if (m_orderStore.inserting())
-        co_return;
     QPointer self(this);
-    m_orderStore.newOrder()->status = QStringLiteral("B");
-    std::shared_ptr<User> user = m_userStore.authUser();
-    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
-    const std::shared_ptr<Order> billed = co_await m_orderStore.insert(user, store);
-    if (!billed || !self)
-        co_return;
-    afterPaidOrBilled(billed);
+    const CheckoutFlow::Outcome outcome = co_await checkout().bill(teller());
+    if (self)
+        co_await showOutcome(outcome);
 }
 
-void PosScreen::afterPaidOrBilled(const std::shared_ptr<Order>& order)
+QCoro::Task<void> PosScreen::showOutcome(CheckoutFlow::Outcome outcome)
 {
-    const auto& store = m_storeStore.currentStore();
-    if (store && store->autoPrintReceipt == true)
-        printReceipt(*order);
-    else
-        detach(showReceiptDialog(order));
-    if (m_orderStore.isPendingOrder(*order))
-        detach(m_orderStore.getSavedOrders());
-    tell(translate("order_success"), ToastTypes::success);
+    if (outcome.result == CheckoutResult::showReceipt)
+        co_await showReceiptDialog(outcome.order);
+    else if (outcome.result == CheckoutResult::showInvoice)
+        co_await openInvoice(this, *outcome.order);
 }
 
 QCoro::Task<void> PosScreen::handleOrder()
 {
-    if (m_orderStore.items().empty())
+    if (m_orderStore.items().empty() || m_orderStore.inserting())
         co_return;
     QPointer self(this);
-    const Order& order = *m_orderStore.newOrder();
-    const double prefill = paymentMath::amountToPrefill(order.total, order.receivedAmount);
+    const double prefill = checkout().amountDue();
     const std::shared_ptr<Currency> primary = m_storeStore.primaryCurrency();
     const std::shared_ptr<Currency> secondary = m_storeStore.secondaryCurrency();
     m_primaryAmount = helpers::formatNumberWithoutComma(prefill);
@@ -899,52 +891,29 @@ QCoro::Task<void> PosScreen::handleOrder()
     QPointer<PaymentDialog> dialog
         = new PaymentDialog(m_orderStore, m_storeStore.currentStore().get(), primary, secondary,
             {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
-    // Submit closes the dialog whatever the outcome; it is paid only when stored.
-    auto paid = std::make_shared<std::shared_ptr<Order>>();
-    dialog->setConfirmHandler([this, dialog, paid]() -> QCoro::Task<bool> {
-        // The closure may go with the dialog while the sale is on its way: keep copies.
-        const std::shared_ptr<std::shared_ptr<Order>> outcome = paid;
-        const PaymentDialog::Texts texts = dialog->texts();
-        m_primaryAmount = texts.primary;
-        m_secondaryAmount = texts.secondary;
-        m_paymentNote = texts.note;
-        std::shared_ptr<Order> stored = co_await handleSubmitPayment();
-        *outcome = std::move(stored);
-        co_return true;
-    });
+    // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
+    // copies of everything it needs: the screen may be gone when the sale is stored.
+    auto outcome = std::make_shared<CheckoutFlow::Outcome>();
+    dialog->setConfirmHandler(
+        [flow = checkout(), dialog, outcome, tell = teller()]() -> QCoro::Task<bool> {
+            const std::shared_ptr<CheckoutFlow::Outcome> result = outcome;
+            const std::shared_ptr<Order> order = dialog->order();
+            const QString amount = dialog->texts().primary;
+            *result = co_await flow.pay(order, amount, tell);
+            co_return true;
+        });
     co_await dialog->ask();
     if (!self)
         co_return;
     if (dialog)
         delete dialog.data();
+    const bool paid = outcome->order != nullptr;
     // An amount typed and not paid, and its note, must not ride along on a later save.
-    if (!*paid) {
-        m_orderStore.clearPaymentAmount();
-        m_orderStore.setPaymentNote(std::nullopt);
-    }
+    if (!paid)
+        checkout().dropUnpaidPayment();
     resetForm();
-    if (!*paid)
-        co_return;
-    const std::shared_ptr<Order> sale = *paid;
-    const auto& store = m_storeStore.currentStore();
-    if (store && store->showPrintOption == true) {
-        Order invoiced = *sale;
-        co_await openInvoice(this, std::move(invoiced));
-        co_return;
-    }
-    afterPaidOrBilled(sale);
-}
-
-QCoro::Task<std::shared_ptr<Order>> PosScreen::handleSubmitPayment()
-{
-    if (m_orderStore.inserting())
-        co_return std::shared_ptr<Order> {};
-    m_orderStore.setPaymentAmount(m_primaryAmount);
-    m_orderStore.newOrder()->status = QStringLiteral("A");
-    std::shared_ptr<User> user = m_userStore.authUser();
-    std::shared_ptr<StoreModel> store = m_storeStore.currentStore();
-    std::shared_ptr<Order> paid = co_await m_orderStore.insert(user, store);
-    co_return paid;
+    if (paid)
+        co_await showOutcome(*outcome);
 }
 
 QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
@@ -953,7 +922,12 @@ QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
     const Order shown = *order;
     QPointer<ReceiptDialog> dialog = new ReceiptDialog(
         m_storeStore.currentStore().get(), shown, m_storeStore.primaryCurrency().get(),
-        receiptLanguage(), [this, shown] { printReceipt(shown); }, this);
+        receiptLanguage(),
+        [self, shown] {
+            if (self)
+                self->checkout().printReceipt(shown);
+        },
+        this);
     co_await dialog->ask();
     if (self && dialog)
         delete dialog.data();

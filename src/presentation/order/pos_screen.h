@@ -12,6 +12,7 @@
 #include "domain/entities/customer.h"
 #include "domain/entities/order.h"
 #include "domain/entities/product.h"
+#include "presentation/order/checkout_flow.h"
 #include "utils/widgets/notification_banner.h"
 
 class BarcodeKeyboardListener;
@@ -57,10 +58,10 @@ public:
     // The card of the chosen customer, from which it can be taken out of the sale.
     QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
 
-    // Ending a sale. Save keeps the order open ("P"; a restaurant picks its table and guests
-    // first, another store gives it a title); bill sends it as billed ("B"); pay opens the
-    // payment dialog, whose submit completes it ("A"). A press while the sale is on its way
-    // sends nothing more.
+    // Ending a sale, through the checkout flow. Save keeps the order open ("P"; a restaurant
+    // picks its table and guests first, another store gives it a title); bill sends it as
+    // billed ("B"); pay opens the payment dialog, whose submit completes it ("A"). A press
+    // while the sale is on its way sends nothing more.
     void handleSave();
     QCoro::Task<void> saveOrder();
     QCoro::Task<void> handleBill();
@@ -87,6 +88,7 @@ private:
     void showProducts();
     void showCart();
     void showConnection();
+    void showInserting();
     void applyLayout();
     void loadLists();
     QCoro::Task<void> askToCreateProduct(QString barcode);
@@ -98,13 +100,14 @@ private:
     void showCreateCustomerDialog();
     // Takes the customer out of the sale in progress.
     void clearCustomer();
-    QCoro::Task<void> askTitleAndSave();
-    QCoro::Task<void> askTableAndSave();
-    // Runs the submit of the payment dialog: the stored sale, null when it was not stored.
-    QCoro::Task<std::shared_ptr<Order>> handleSubmitPayment();
-    void afterPaidOrBilled(const std::shared_ptr<Order>& order);
-    void printOrderTasks(const Order& order);
-    void printReceipt(const Order& order);
+    CheckoutFlow checkout() const;
+    // Tells on this screen's window while it lives.
+    CheckoutFlow::Tell teller();
+    // The questions asked before a save; each applies its answer to the sale.
+    QCoro::Task<bool> askTitle();
+    QCoro::Task<bool> askTable();
+    // Shows the receipt or the invoice when the outcome asks for it.
+    QCoro::Task<void> showOutcome(CheckoutFlow::Outcome outcome);
     QCoro::Task<void> showReceiptDialog(std::shared_ptr<Order> order);
     QCoro::Task<void> openSavedOrders();
     bool isRestaurant() const;
@@ -121,6 +124,7 @@ private:
     std::shared_ptr<Category> m_selectedCategory;
     bool m_wide = true;
     bool m_loadedOnce = false;
+    bool m_overlayShown = false;
 
     QWidget* m_productArea;
     QWidget* m_cartSlot;

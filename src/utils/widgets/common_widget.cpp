@@ -34,9 +34,9 @@ QString shouldTranslateValue(const QString& value)
     // keys in the tables). A back end's own message is shown as it came.
     static const QStringList keys {QStringLiteral("send_timeout"),
         QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
-        QStringLiteral("request_outcome_unknown"), QStringLiteral("local_storage_full"),
-        QStringLiteral("missing_record_id"), QStringLiteral("Unexpected error occurred"),
-        QStringLiteral("Incorrect certificate"),
+        QStringLiteral("request_outcome_unknown"), QStringLiteral("order_outcome_unknown"),
+        QStringLiteral("local_storage_full"), QStringLiteral("missing_record_id"),
+        QStringLiteral("Unexpected error occurred"), QStringLiteral("Incorrect certificate"),
         QStringLiteral("Request to API server was cancelled")};
     if (keys.contains(value))
         return translate(value);

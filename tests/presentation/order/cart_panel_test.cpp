@@ -145,7 +145,7 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
     click(pad, "key_C");
     click(pad, "key_.");
     click(pad, "key_5");
-    EXPECT_EQ(field->text(), QStringLiteral("2.5")) << "the pad keeps its own text from 2.5";
+    EXPECT_EQ(field->text(), QStringLiteral(".5")) << "the pad goes on from the field's 1";
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
     EXPECT_EQ(orders().items()[0]->quantity, 2.5);

@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include "core/printing/printable_layout.h"
+#include "core/store/error_store.h"
 #include "core/widgets/text_field_widget.h"
 #include "fake_printer/raster_decoder.h"
 #include "platform/document_services.h"
@@ -521,6 +523,265 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
     EXPECT_EQ(requestsTo("POST", "/api/orders/send-temp").size(), 1u)
         << "nothing left to send the second time";
     (void)restored;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CheckoutTest, ThePaymentDialogStaysOpenWhileItsPaymentIsSent)
+{
+    useStore("mart");
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    const int gate = backend.closeGate("POST", "/api/orders");
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    // Every way out while the payment is on its way.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(child<QToolButton>(dialog, "confirmClose"), Qt::LeftButton);
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(orders().payment()->amount, 12.5) << "the payment sent is untouched";
+
+    backend.openGate(gate);
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt) << "the sale was paid";
+    EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+    EXPECT_EQ(postedOrders().size(), 1u);
+    EXPECT_EQ(postedOrders().front().json["payments"][0]["amount"], 12.5);
+    receipt->reject();
+}
+
+TEST_F(CheckoutTest, WhileASaleIsOnItsWayTheCartIsLockedAndCannotBePaid)
+{
+    useStore("mart");
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    orders().newOrder()->title = QStringLiteral("Dara");
+    const int gate = backend.closeGate("POST", "/api/orders");
+    click(pos.get(), "saveOrder");
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_FALSE(child<QWidget>(pos.get(), "cartPanel")->isEnabled());
+    tap(child<ProductGrid>(pos.get(), "productGrid"), "Water");
+    orders().addToCart(product(pos.get(), "Cookie"));
+    click(pos.get(), "payOrder");
+    EXPECT_FALSE(pos->findChild<PaymentDialog*>()) << "no payment for a sale on its way";
+    EXPECT_EQ(orders().items().size(), 1u);
+    EXPECT_EQ(orders().items().front()->quantity, 25.0) << "nothing was added meanwhile";
+
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    EXPECT_TRUE(child<QWidget>(pos.get(), "cartPanel")->isEnabled());
+    ASSERT_EQ(postedOrders().size(), 1u);
+    EXPECT_EQ(postedOrders().front().json["status"], "P");
+    EXPECT_EQ(postedOrders().front().json["items"].size(), 1u);
+    EXPECT_FALSE(pos->findChild<PaymentDialog*>());
+}
+
+TEST_F(CheckoutTest, AScanAfterATapOnTheGridIsAScan)
+{
+    addProduct(Json {
+        {"name", "Mineral Water"}, {"uuid", "mineral"}, {"barcode", "8850555"}, {"price", 0.75}});
+    useStore("mart");
+    auto pos = openPos();
+    pos->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pos.get()));
+    pos->setFocus();
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    // A scanner types into whatever holds the focus.
+    const auto scanHere = [&](const char* code) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : pos.get();
+        QTest::keyClicks(target, QString::fromLatin1(code));
+        QTest::keyClick(target, Qt::Key_Return);
+    };
+    const auto quantityOf = [&](const char* name) {
+        for (const auto& line : orders().items()) {
+            if (line->name == QString::fromLatin1(name))
+                return line->quantity.value_or(0);
+        }
+        return 0.0;
+    };
+
+    tap(grid, "Water");
+    scanHere("8850555");
+    ASSERT_TRUE(test::waitUntil([&] { return quantityOf("Mineral Water") == 1; }));
+    EXPECT_EQ(quantityOf("Water"), 1.0) << "the tapped tile is not added again";
+
+    // A click on the grid's empty space, then a scan.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+        QPoint(grid->viewport()->width() - 5, grid->viewport()->height() - 5));
+    scanHere("8850555");
+    ASSERT_TRUE(test::waitUntil([&] { return quantityOf("Mineral Water") == 2; }));
+    EXPECT_EQ(quantityOf("Water"), 1.0);
+}
+
+TEST_F(CheckoutTest, ThePadGoesOnFromWhatTheKeyboardTyped)
+{
+    useStore("mart");
+    auto pos = openPos();
+    orders().addToCart(product(pos.get(), "Water"));
+    struct Case {
+        const char* typed; // replaces the field's text with the keyboard
+        std::vector<const char*> pad;
+        const char* shown;
+        double applied;
+    };
+    for (const Case& c :
+        {Case {"12.3", {"4"}, "12.34", 12.34}, Case {"", {".", "0", "5"}, ".05", 0.05}}) {
+        SCOPED_TRACE(c.typed);
+        tapLine(pos.get(), 0);
+        auto* dialog = dialogOf<CartLineDialog>(pos.get());
+        ASSERT_TRUE(dialog);
+        QLineEdit* field = child<QLineEdit>(dialog, "lineQuantity");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        for (const char* key : c.pad)
+            click(dialog, (std::string("key_") + key).c_str());
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
+        EXPECT_DOUBLE_EQ(orders().items()[0]->quantity.value_or(0), c.applied);
+    }
+}
+
+TEST_F(CheckoutTest, ADiscountPastTheSubtotalIsRefused)
+{
+    useStore("mart");
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* message; // nullptr: taken
+        double total;
+    };
+    for (const Case& c : {Case {"discountPercentage", "150",
+                              "A percentage discount must be between 0 and 100.", 12.5},
+             Case {"discountFlat", "12.51", "The discount cannot be more than the subtotal.", 12.5},
+             Case {"discountFlat", "12.5", nullptr, 0.0},
+             Case {"discountPercentage", "100", nullptr, 0.0}}) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        click(pos.get(), "discountButton");
+        auto* dialog = dialogOf<DiscountDialog>(pos.get());
+        ASSERT_TRUE(dialog);
+        click(dialog, c.type);
+        QLineEdit* field = child<QLineEdit>(dialog, "discountValue");
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.value));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        if (c.message) {
+            EXPECT_EQ(banner(dialog), QString::fromUtf8(c.message));
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<DiscountDialog*>(); }));
+        EXPECT_DOUBLE_EQ(orders().newOrder()->total.value_or(-1), c.total);
+        orders().calculate(QStringLiteral("percentage"), QString());
+    }
+}
+
+TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
+{
+    useStore("mart");
+    auto pos = openPos();
+    for (const char* typed : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(typed);
+        tap(child<ProductGrid>(pos.get(), "productGrid"), "Glass");
+        AddToCartDialog* dialog = addDialog(pos.get());
+        ASSERT_TRUE(dialog);
+        QLineEdit* field = child<QLineEdit>(dialog, "quantityField");
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0"));
+        dialog->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
+    }
+    EXPECT_TRUE(orders().items().empty());
+}
+
+TEST_F(OfflineCheckoutTest, ThePaymentKeptOfflineIsTheOneTypedEvenIfTheDialogIsClosed)
+{
+    useStore("mart");
+    auto pos = std::make_unique<PosScreen>();
+    pos->resize(1600, 900);
+    pos->show();
+    auto soap = std::make_shared<Product>();
+    soap->id = 77;
+    soap->uuid = QStringLiteral("soap");
+    soap->name = QStringLiteral("Soap");
+    soap->price = 2.5;
+    orders().addToCart(soap, {}, 2);
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt) << "the sale was kept here";
+    receipt->reject();
+
+    test::await(orders().getOrders());
+    const auto& listed = orders().ordersResponse();
+    ASSERT_TRUE(listed && listed->data && listed->data->size() == 1);
+    const Order& kept = *listed->data->front();
+    ASSERT_TRUE(kept.payments && kept.payments->size() == 1);
+    EXPECT_EQ(kept.payments->front()->amount, 5.0);
+    EXPECT_EQ(kept.receivedAmount, 5.0);
+    EXPECT_TRUE(kept.isPaid());
+}
+
+TEST_F(OfflineCheckoutTest, AnOfflineMartSaleShowsNoConnectionBanner)
+{
+    useStore("mart");
+    QSignalSpy errors(&orders().errorStore(), &ErrorStore::errorMessageChanged);
+    auto pos = std::make_unique<PosScreen>();
+    pos->resize(1600, 900);
+    pos->show();
+    auto soap = std::make_shared<Product>();
+    soap->id = 77;
+    soap->uuid = QStringLiteral("soap");
+    soap->name = QStringLiteral("Soap");
+    soap->price = 2.5;
+    orders().addToCart(soap);
+    orders().newOrder()->title = QStringLiteral("Dara");
+    click(pos.get(), "saveOrder");
+    // The saved orders reload after the save ends with the sale kept here.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto& saved = orders().savedOrdersResponse();
+        return saved && saved->data && saved->data->size() == 1;
+    }));
+    NotificationBanner* shown = NotificationBanner::current(pos.get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message(), QStringLiteral("Order saved"));
+    for (const auto& emitted : errors)
+        EXPECT_TRUE(emitted.at(0).toString().isEmpty()) << emitted.at(0).toString().toStdString();
+}
+
+TEST_F(CheckoutTest, ClosingTheSaleScreenKeepsTheCustomerOfAReopenedOrder)
+{
+    useStore("mart");
+    orders().extractSavedOrder(
+        std::make_shared<Order>(Order::fromJson(Json {{"id", 5}, {"uuid", "o-5"}, {"status", "P"},
+            {"customer_id", 7}, {"customer", Json {{"id", 7}, {"name", "Sokha"}}},
+            {"items", Json::array({Json {{"name", "Tea"}, {"price", 2}, {"quantity", 1}}})}})));
+    openPos().reset();
+    EXPECT_EQ(orders().newOrder()->customerId, 7);
+    ASSERT_TRUE(orders().customer());
+    EXPECT_EQ(orders().customer()->name, QStringLiteral("Sokha"));
+
+    // A customer chosen for a new sale goes with the screen.
+    orders().createNewForm(
+        locator.get<UserStore>().authUser(), locator.get<StoreStore>().currentStore());
+    auto buyer = std::make_shared<Customer>();
+    buyer->id = 8;
+    orders().setCustomer(buyer);
+    openPos().reset();
+    EXPECT_FALSE(orders().newOrder()->customerId);
+    EXPECT_FALSE(orders().customer());
 }
 
 } // namespace

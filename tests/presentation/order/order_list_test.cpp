@@ -454,7 +454,7 @@ TEST_F(OrderScreensTest, ConditionalRowsAndTheMenuOfANonOwner)
     EXPECT_EQ(menuActions(), QStringList {QStringLiteral("showReceiptAction")});
 }
 
-TEST_F(OrderScreensTest, AnOwnerReopensTheOrderItselfOnTheSaleScreen)
+TEST_F(OrderScreensTest, AnOwnerReopensACopyOfTheOrderOnTheSaleScreen)
 {
     addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01005"},
         {"uuid", "b7c1e2d0-0000-4000-8000-000000000005"},
@@ -467,7 +467,9 @@ TEST_F(OrderScreensTest, AnOwnerReopensTheOrderItselfOnTheSaleScreen)
         (QStringList {QStringLiteral("showReceiptAction"), QStringLiteral("editAction")}));
     menuAction("editAction")->trigger();
     ASSERT_TRUE(reaches(Routes::pos));
-    EXPECT_EQ(orders().newOrder(), row);
+    // A copy: the listed order changes only when the sale is stored.
+    EXPECT_NE(orders().newOrder(), row);
+    EXPECT_EQ(orders().newOrder()->uuid, row->uuid);
     EXPECT_EQ(orders().items().size(), 1u);
     ASSERT_TRUE(navigator()->pop());
     EXPECT_EQ(navigator()->currentRoute(), Routes::orderDetail);

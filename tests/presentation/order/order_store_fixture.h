@@ -106,8 +106,9 @@ protected:
     }
 
     // Builds the client, the database and the store against `baseUrl` (the running back end's
-    // address when empty).
-    void buildStore(QString baseUrl = {})
+    // address when empty), with the client's receive time-out when given.
+    void buildStore(QString baseUrl = {},
+        std::optional<std::chrono::milliseconds> receiveTimeout = std::nullopt)
     {
         if (baseUrl.isEmpty())
             baseUrl = backend->baseUrl();
@@ -115,6 +116,8 @@ protected:
         Graph& g = *graph;
         ApiClientConfig config;
         config.baseUrl = baseUrl;
+        if (receiveTimeout)
+            config.receiveTimeout = *receiveTimeout;
         g.client = std::make_unique<ApiClient>(config);
         AuthInterceptor::Providers providers {
             [this]() -> QCoro::Task<std::optional<QString>> {

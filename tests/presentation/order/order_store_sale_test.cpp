@@ -371,18 +371,121 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     const auto saved = test::await(store().insert(user, currentStore));
     ASSERT_TRUE(saved);
 
-    // The order detail opened the saved order and its "edit" reopened it in the sale.
+    // The order detail opened the saved order and its "edit" reopened it in the sale: a copy,
+    // so the opened order stays as stored until the sale is.
     store().setOrder(saved);
     store().extractSavedOrder(saved);
-    EXPECT_EQ(store().newOrder(), saved);
+    EXPECT_NE(store().newOrder(), saved);
+    EXPECT_TRUE(store().reopened());
     store().addToCart(product(2, QStringLiteral("Soup"), 4.0));
-    EXPECT_EQ(saved->items->size(), 2u);
-    saved->status = QStringLiteral("B");
+    EXPECT_EQ(saved->items->size(), 1u);
+    EXPECT_EQ(store().items().size(), 2u);
+    store().newOrder()->status = QStringLiteral("B");
 
     const auto billed = test::await(store().insert(user, currentStore));
     ASSERT_TRUE(billed);
     EXPECT_EQ(billed->id, saved->id);
     EXPECT_EQ(store().order(), billed);
+    EXPECT_FALSE(store().reopened());
+}
+
+TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItWas)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().newOrder()->status = QStringLiteral("P");
+    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    test::await(store().getOrders(1, QStringLiteral("P")));
+    ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
+    ASSERT_EQ(store().ordersResponse()->data->size(), 1u);
+    const std::shared_ptr<Order> listed = store().ordersResponse()->data->front();
+    const double listedTotal = listed->total.value_or(0);
+
+    store().extractSavedOrder(listed);
+    store().addToCart(product(2, QStringLiteral("Soup"), 4.0), {}, 3);
+    store().changeQty(store().items().front(), QString(), 5);
+    store().calculate(QStringLiteral("flat"), QStringLiteral("1"));
+    // Abandoned: the sale screen closes without a save.
+    EXPECT_EQ(listed->items->size(), 1u);
+    EXPECT_EQ(listed->items->front()->quantity, 1.0);
+    EXPECT_EQ(listed->total, listedTotal);
+    EXPECT_EQ(store().ordersResponse()->data->front(), listed);
+
+    // Saved after all: the listed row shows what was stored.
+    store().newOrder()->status = QStringLiteral("P");
+    const std::shared_ptr<Order> stored = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(store().ordersResponse()->data->front(), stored);
+    EXPECT_EQ(stored->items->size(), 2u);
+}
+
+TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheNewOne)
+{
+    // A billed order of 7.15 that had received 2.10 on the back end.
+    const auto billed = [] {
+        return std::make_shared<Order>(Order::fromJson(Json {{"id", 90}, {"uuid", "billed-90"},
+            {"status", "B"}, {"allow_offline_usage", true}, {"received_amount", 2.1},
+            {"items",
+                Json::array({Json {{"name", "Tea"}, {"price", 7.15}, {"quantity", 1},
+                    {"product_id", 5}, {"uuid", "tea"}}})},
+            {"payments", Json::array({Json {{"id", 400}, {"uuid", "earlier"}, {"amount", 2.1}}})},
+            {"total", 7.15}}));
+    };
+    struct Case {
+        const char* name;
+        bool online;
+    };
+    for (const Case& c : {Case {"offline", false}, Case {"online", true}}) {
+        SCOPED_TRACE(c.name);
+        graph.reset();
+        backend.reset();
+        startBackend();
+        buildStore(c.online ? QString() : test::FakeBackend::closedBaseUrl());
+        store().createNewForm(user, currentStore);
+        store().extractSavedOrder(billed());
+        store().setPaymentAmount(QStringLiteral("1"));
+        store().newOrder()->status = QStringLiteral("A");
+        const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+        ASSERT_TRUE(paid);
+        if (c.online) {
+            const Json sent = backend->lastRequest()->json;
+            ASSERT_EQ(sent["payments"].size(), 1u) << sent.dump();
+            EXPECT_EQ(sent["payments"][0]["amount"], 1.0);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(paid->receivedAmount.value_or(0), 3.1);
+        ASSERT_TRUE(paid->payments);
+        EXPECT_EQ(paid->payments->size(), 2u);
+        const OrderList kept = unsentOrders();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_DOUBLE_EQ(kept.front()->receivedAmount.value_or(0), 3.1);
+        EXPECT_TRUE(banners.isEmpty()) << banners.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
+{
+    startBackend();
+    buildStore({}, std::chrono::milliseconds(200));
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().newOrder()->status = QStringLiteral("A");
+    const std::shared_ptr<Order> sale = store().newOrder();
+    test::Failure slow;
+    slow.kind = test::Failure::Kind::Delay;
+    slow.delay = std::chrono::seconds(2);
+    slow.pathContains = "/orders";
+    slow.times = 1;
+    backend->setFailure(slow);
+
+    EXPECT_FALSE(test::await(store().insert(user, currentStore)));
+    EXPECT_EQ(banners,
+        QStringList {QStringLiteral(
+            "The server did not answer in time, so this sale may or may not have been stored. It "
+            "stays in the cart: send it again to check. It will not be stored twice.")});
+    EXPECT_EQ(store().newOrder(), sale) << "the sale stays, with its uuid, for another try";
+    EXPECT_EQ(store().items().size(), 1u);
 }
 
 TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)

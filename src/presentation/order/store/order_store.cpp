@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "core/async/detach.h"
+#include "core/http/api_exception.h"
 #include "utils/api_error_util.h"
 #include "utils/helpers.h"
 
@@ -96,6 +97,20 @@ std::shared_ptr<OrderItem> makeLine(const std::shared_ptr<Product>& product,
     return line;
 }
 
+// The sale sent. When the answer never came after the order went out, the back end may have
+// stored it: the cashier is told so, and that sending it again is safe (it keeps its uuid).
+QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
+{
+    try {
+        co_return co_await insert.call(std::move(order));
+    } catch (const ApiException& e) {
+        if (e.kind() == ApiException::Kind::ReceiveTimeout
+            || e.kind() == ApiException::Kind::OutcomeUnknown)
+            throw UserMessageError("order_outcome_unknown");
+        throw;
+    }
+}
+
 } // namespace
 
 OrderStore::OrderStore(
@@ -109,6 +124,7 @@ OrderStore::OrderStore(
     m_paying.setQuietWhen(offline);
     m_fetchingProducts.setQuietWhen(offline);
     m_fetchingCustomers.setQuietWhen(offline);
+    m_readingSaved.setQuietWhen(offline);
     m_refreshing.setQuietWhen([](std::exception_ptr) { return true; });
 
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::insertingChanged);
@@ -219,6 +235,7 @@ void OrderStore::createNewForm(std::shared_ptr<User> user, std::shared_ptr<Store
         order->allowOfflineUsage = store->storeType == QStringLiteral("mart");
     }
     setNewOrder(std::move(order));
+    m_reopened = false;
 
     auto payment = freshPayment();
     payment->userId = user ? user->id : std::nullopt;
@@ -234,6 +251,8 @@ void OrderStore::addToCart(const std::shared_ptr<Product>& product,
     std::shared_ptr<Variant> variant, double quantity, std::optional<QString> note)
 {
     if (!product)
+        return;
+    if (cartLocked())
         return;
     Order& order = *m_newOrder;
     if (!order.items)
@@ -260,6 +279,8 @@ void OrderStore::changeQty(
 {
     if (!line)
         return;
+    if (cartLocked())
+        return;
     const OrderItemList& lines = items();
     // The given line is usually one of these; once it carries the new note, the lines after it
     // are compared with that note.
@@ -284,6 +305,8 @@ void OrderStore::removeFromCart(const std::shared_ptr<OrderItem>& line)
 {
     if (!line)
         return;
+    if (cartLocked())
+        return;
     const QString key = line->checkKey();
     OrderItemList kept;
     for (const auto& candidate : items()) {
@@ -305,8 +328,15 @@ double OrderStore::totalQuantity() const
     return sum;
 }
 
+bool OrderStore::cartLocked() const
+{
+    return m_inserting.loading();
+}
+
 void OrderStore::calculate(const QString& discountType, const QString& discountValue)
 {
+    if (cartLocked())
+        return;
     setDiscountType(discountType);
     setDiscount(discountValue);
     m_newOrder->calculate();
@@ -370,7 +400,13 @@ void OrderStore::clearPaymentAmount()
 void OrderStore::attachPayment(Order& order)
 {
     if (m_payment->amount.value_or(0.0) > 0.0) {
-        order.payments = std::vector {m_payment};
+        // A reopened order keeps its earlier payments beside the new one: the back end is sent
+        // only those it does not hold, and a copy kept offline counts them all.
+        if (!order.payments)
+            order.payments.emplace();
+        if (std::find(order.payments->begin(), order.payments->end(), m_payment)
+            == order.payments->end())
+            order.payments->push_back(m_payment);
         return;
     }
     // A pay that failed left the payment in the order; nothing was taken, so it must not ride
@@ -395,13 +431,30 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
         emit insertOrderResponseChanged();
         if (m_order && m_order->id == (*stored)->id)
             setOrder(*stored);
+        replaceListed(*stored);
         createNewForm(user, store);
     };
-    QCoro::Task<Order> work = m_useCases.insertOrder.call(*sale);
+    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, *sale);
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
     const ActionOutcome<Order> outcome = co_await std::move(running);
     std::shared_ptr<Order> result = outcome.ok() ? *stored : std::shared_ptr<Order> {};
     co_return result;
+}
+
+void OrderStore::replaceListed(const std::shared_ptr<Order>& stored)
+{
+    // A reopened order was edited as a copy: once stored, its row shows what was stored.
+    if (!stored->uuid || !m_ordersResponse || !m_ordersResponse->data)
+        return;
+    bool replaced = false;
+    for (auto& row : *m_ordersResponse->data) {
+        if (row && row->uuid == stored->uuid) {
+            row = stored;
+            replaced = true;
+        }
+    }
+    if (replaced)
+        emit ordersChanged();
 }
 
 void OrderStore::addPayment(std::shared_ptr<Payment> payment)
@@ -437,6 +490,8 @@ QCoro::Task<void> OrderStore::deleteAndReload(std::shared_ptr<Order> order)
 
 void OrderStore::clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store)
 {
+    if (cartLocked())
+        return;
     if (m_newOrder->id && !m_newOrder->isCompleted())
         detach(deleteAndReload(m_newOrder));
     createNewForm(std::move(user), std::move(store));
@@ -446,13 +501,32 @@ void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
 {
     if (!order)
         return;
-    setCustomerValue(order->customer);
-    setNewOrder(std::move(order));
+    if (cartLocked())
+        return;
+    // The cart edits a copy: the listed order stays as it was until the sale is stored, so
+    // lines changed and not saved never show in the lists nor prefill a payment there.
+    auto copy = std::make_shared<Order>(*order);
+    if (copy->items) {
+        OrderItemList lines;
+        for (const auto& line : *copy->items)
+            lines.push_back(line ? std::make_shared<OrderItem>(*line) : line);
+        copy->items = std::move(lines);
+    }
+    if (copy->payments) {
+        std::vector<std::shared_ptr<Payment>> payments;
+        for (const auto& payment : *copy->payments)
+            payments.push_back(payment ? std::make_shared<Payment>(*payment) : payment);
+        copy->payments = std::move(payments);
+    }
+    m_reopened = true;
+    setCustomerValue(copy->customer);
+    setNewOrder(std::move(copy));
     emit cartChanged();
 }
 
 void OrderStore::reset()
 {
+    m_reopened = false;
     setNewOrder(std::make_shared<Order>());
     setPayment(freshPayment());
     setCustomerValue(nullptr);

@@ -49,8 +49,9 @@ struct OrderUseCases {
 // The sale being made on the sale screen (the order, its lines, the payment being taken and the
 // customer) and the lists the sale screen, the order list and the order detail show.
 //
-// Records are shared, not copied: the cart is the order's own item list, a line changed here is
-// the object the screens hold, and a reopened order is the very order of the list it came from.
+// Records are shared, not copied: the cart is the order's own item list and a line changed here
+// is the object the screens hold. A reopened order is the one exception: the cart holds a copy
+// until it is stored.
 // Lines change in place, so views follow cartChanged rather than the record pointers.
 //
 // Failures go into the error store, which the sale screens watch (one banner per failure).
@@ -80,8 +81,11 @@ public:
     void setOrder(std::shared_ptr<Order> order);
     const std::shared_ptr<Order>& insertOrderResponse() const { return m_insertOrderResponse; }
     const std::shared_ptr<Payment>& addPaymentResponse() const { return m_addPaymentResponse; }
-    // True while an insert waits for its answer; a further insert is ignored meanwhile.
+    // True while an insert waits for its answer; a further insert is ignored meanwhile, and so
+    // is every change to the cart (lines, discount, clearing, taking back a saved order): the
+    // sale sent is the one the cashier saw, and nothing added now is lost when the next starts.
     bool inserting() const { return m_inserting.loading(); }
+    bool cartLocked() const;
 
     // A new order of the user in the store (its tax, and offline use in "mart" stores), a new
     // payment, an empty cart and no customer.
@@ -124,8 +128,10 @@ public:
     void clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
     // Whether the loaded order list holds an order with the same id.
     bool isPendingOrder(const Order& order) const;
-    // Makes the order itself the sale in progress.
+    // Makes a copy of the order (its lines and payments copied too) the sale in progress.
     void extractSavedOrder(std::shared_ptr<Order> order);
+    // Whether the sale in progress was taken back from a listed or saved order.
+    bool reopened() const { return m_reopened; }
     // Empties the sale and the loaded products and customers (logout, store switch).
     void reset();
 
@@ -214,6 +220,7 @@ private:
     void setProductsResponse(std::optional<ProductsResponse> response);
     void setCustomersResponse(std::optional<CustomersResponse> response);
     void setTables(TableList tables);
+    void replaceListed(const std::shared_ptr<Order>& stored);
     // Puts the payment being taken into the order, or takes it out when nothing was paid.
     void attachPayment(Order& order);
     void applyPayment(
@@ -237,10 +244,13 @@ private:
     StoreAction m_sendingTempOrders {m_errorStore.get()};
     // Local reads, the categories and tables, and the order lists.
     StoreAction m_reading {m_errorStore.get()};
+    // The saved orders from the back end: quiet when it cannot be reached.
+    StoreAction m_readingSaved {m_errorStore.get()};
     // Back-end reads where the local copy stays on any failure, without a word.
     StoreAction m_refreshing {m_errorStore.get()};
 
     std::shared_ptr<Order> m_newOrder;
+    bool m_reopened = false;
     std::shared_ptr<Payment> m_payment;
     std::shared_ptr<Customer> m_customer;
     std::shared_ptr<Order> m_order;

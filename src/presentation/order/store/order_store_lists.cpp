@@ -235,7 +235,8 @@ QCoro::Task<void> OrderStore::getSavedOrders()
         setSavedOrdersResponse(std::move(answer));
     };
     QCoro::Task<OrdersResponse> work = m_useCases.getOrders.call(m_getSavedOrdersParams);
-    QCoro::Task<ActionOutcome<OrdersResponse>> asking = m_reading.run(std::move(work), show);
+    // A background load: offline the connection icon says so, not a banner.
+    QCoro::Task<ActionOutcome<OrdersResponse>> asking = m_readingSaved.run(std::move(work), show);
     const ActionOutcome<OrdersResponse> answer = co_await std::move(asking);
     if (answer.status == ActionStatus::failed && !temp.empty())
         setSavedOrdersResponse(unsentOnly(std::move(temp)));

@@ -1,5 +1,7 @@
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -123,7 +125,8 @@ double AddToCartDialog::quantityValue(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    // "nan" and "inf" read as numbers; no quantity is either.
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 QString AddToCartDialog::quantityText() const

@@ -80,6 +80,8 @@ CartLineDialog::CartLineDialog(const OrderItem& line, bool withPad, QWidget* par
         pad->setFixedSize(padSize, padSize);
         row->addWidget(pad, 0, Qt::AlignTop);
         connect(pad, &NumericKeyboard::changed, m_quantity, &QLineEdit::setText);
+        // The pad and the keyboard (and the arrows) edit the one text.
+        connect(m_quantity, &QLineEdit::textChanged, pad, &NumericKeyboard::setText);
     }
 
     connect(minus, &QToolButton::clicked, this, [this] { step(-1); });

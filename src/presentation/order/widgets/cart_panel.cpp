@@ -252,6 +252,10 @@ CartPanel::CartPanel(OrderStore& orders, StoreStore& stores, QWidget* parent)
             emit lineActivated(m_model->recordAt(row));
     });
     connect(&m_orders, &OrderStore::cartChanged, this, &CartPanel::showLines);
+    // While the sale is on its way its lines and buttons stay as they are: a line added now
+    // would be dropped when the next sale starts.
+    connect(&m_orders, &OrderStore::insertingChanged, this,
+        [this] { setEnabled(!m_orders.inserting()); });
     connect(&m_orders, &OrderStore::newOrderChanged, this, &CartPanel::showLines);
     connect(&m_stores, &StoreStore::currentStoreChanged, this, &CartPanel::showStore);
     connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, [this] {

@@ -7,8 +7,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/di/service_locator.h"
+#include "core/session/app_session.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/app_localizations.h"
+#include "utils/helpers.h"
+#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -17,9 +21,9 @@ const QString percentage = QStringLiteral("percentage");
 
 } // namespace
 
-DiscountDialog::DiscountDialog(QString type, const QString& value, QWidget* parent)
+DiscountDialog::DiscountDialog(QString type, const QString& value, double subtotal, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("discount"), translate("ok"), parent),
-      m_type(std::move(type))
+      m_type(std::move(type)), m_subtotal(subtotal)
 {
     setObjectName(QStringLiteral("discountDialog"));
     setMinimumWidth(300);
@@ -48,8 +52,28 @@ DiscountDialog::DiscountDialog(QString type, const QString& value, QWidget* pare
     connect(m_flat, &QPushButton::clicked, this, [this] { choose(flat); });
     connect(m_percentage, &QPushButton::clicked, this, [this] { choose(percentage); });
     connect(cancelButton(), &QPushButton::clicked, this, [this] { m_cancelled = true; });
+    setConfirmHandler([this]() -> QCoro::Task<bool> {
+        const QString reason = refusal();
+        if (!reason.isEmpty())
+            showErrorMessage(this, locator.get<AppSession>(), reason);
+        co_return reason.isEmpty();
+    });
     choose(m_type);
     m_value->setFocus();
+}
+
+QString DiscountDialog::refusal() const
+{
+    bool ok = false;
+    const double amount = m_value->text().trimmed().toDouble(&ok);
+    if (!ok)
+        return QString();
+    if (m_type == percentage && (amount < 0 || amount > 100))
+        return translate("discount_percentage_range");
+    if (m_type == flat
+        && (amount < 0 || helpers::roundToCents(amount) > helpers::roundToCents(m_subtotal)))
+        return translate("discount_above_subtotal");
+    return QString();
 }
 
 void DiscountDialog::choose(const QString& type)

@@ -35,11 +35,12 @@ PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
     QWidget* parent)
     : ConfirmDialog(new QWidget, translate("payment").toUpper(), translate("submit"), parent),
-      m_orders(orders), m_primary(std::move(primary)), m_secondary(std::move(secondary))
+      m_orders(orders), m_order(orders.newOrder()), m_primary(std::move(primary)),
+      m_secondary(std::move(secondary))
 {
     setObjectName(QStringLiteral("paymentDialog"));
     setMinimumWidth(m_secondary ? 560 : 440);
-    const Order& order = *m_orders.newOrder();
+    const Order& order = *m_order;
     m_total = order.total.value_or(0.0);
     QWidget* content = this->content();
     auto* layout = new QVBoxLayout(content);
@@ -227,6 +228,14 @@ void PaymentDialog::showChange()
     m_secondaryChange->setText(due && secondaryPaid
             ? line(paymentMath::change(*secondaryPaid, *due), m_secondary.get())
             : QString());
+}
+
+void PaymentDialog::reject()
+{
+    // Escape, the close button and "close" all come here.
+    if (confirming())
+        return;
+    ConfirmDialog::reject();
 }
 
 PaymentDialog::Texts PaymentDialog::texts() const

@@ -18,7 +18,9 @@ class QPlainTextEdit;
 // One payment for the sale in progress: the amount in the primary currency or in the second
 // one (each field converted into the other as the user types), the change in each, a note and
 // the method ("CASH" first). The totals stand above in both currencies. "submit" runs the
-// handler the sale screen gives; "close" and any other way out just close.
+// handler the sale screen gives; "close" and any other way out just close, except while that
+// handler runs: the payment being sent must not be taken apart under it. The dialog belongs to
+// the order in the cart when it opened (`order()`).
 class PaymentDialog : public ConfirmDialog {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
         std::shared_ptr<Currency> secondary, Texts texts, QWidget* parent);
 
     Texts texts() const;
+    const std::shared_ptr<Order>& order() const { return m_order; }
+
+public slots:
+    void reject() override;
 
 private:
     QWidget* buildTotals(const Order& order, const StoreModel* store);
@@ -43,6 +49,7 @@ private:
     QString secondaryText(std::optional<double> amount) const;
 
     OrderStore& m_orders;
+    std::shared_ptr<Order> m_order;
     std::shared_ptr<Currency> m_primary;
     std::shared_ptr<Currency> m_secondary;
     double m_total = 0.0;

@@ -387,6 +387,9 @@ ProductGrid::ProductGrid(ProductGridModel* model, bool narrow, QWidget* parent)
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setUniformItemSizes(true);
+    // A tap adds a product and leaves the focus where it was: a scanner's keys that follow are
+    // a scan, never a search or an Enter on the tapped tile.
+    setFocusPolicy(Qt::NoFocus);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -1,0 +1,157 @@
+#include "presentation/order/checkout_flow.h"
+
+#include "core/async/detach.h"
+#include "domain/entities/currency.h"
+#include "domain/entities/order.h"
+#include "domain/entities/store.h"
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/components/print_requests.h"
+#include "presentation/order/payment_math.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
+#include "utils/app_localizations.h"
+
+namespace {
+
+bool isRestaurant(const StoreModel* store)
+{
+    return store && store->storeType == QStringLiteral("restaurant");
+}
+
+void quiet(const QString&, bool)
+{ }
+
+} // namespace
+
+QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable, Tell tell) const
+{
+    // Copied into the frame: the flow object may be a temporary of the caller.
+    const CheckoutFlow flow = *this;
+    if (!tell)
+        tell = quiet;
+    OrderStore& orders = flow.orders;
+    if (orders.items().empty()) {
+        tell(translate("No items to save"), false);
+        co_return Outcome {CheckoutResult::empty, {}};
+    }
+    if (orders.inserting())
+        co_return Outcome {CheckoutResult::busy, {}};
+    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    // An order taken back with a title (an empty one too) is saved as it is.
+    if (!orders.newOrder()->title) {
+        bool answered = true;
+        if (isRestaurant(store.get())) {
+            detach(orders.getTables());
+            if (askTable)
+                answered = co_await askTable();
+        } else if (askTitle) {
+            answered = co_await askTitle();
+        }
+        if (!answered)
+            co_return Outcome {CheckoutResult::declined, {}};
+        if (orders.items().empty()) {
+            tell(translate("No items to save"), false);
+            co_return Outcome {CheckoutResult::empty, {}};
+        }
+        if (orders.inserting())
+            co_return Outcome {CheckoutResult::busy, {}};
+    }
+    orders.newOrder()->status = QStringLiteral("P");
+    const std::shared_ptr<Order> saved = co_await orders.insert(flow.users.authUser(), store);
+    if (!saved)
+        co_return Outcome {CheckoutResult::failed, {}};
+    detach(orders.getSavedOrders());
+    tell(translate("order_saved"), true);
+    if (isRestaurant(store.get())) {
+        for (PrintRequest& request : orderTaskRequests(*saved, flow.language))
+            flow.printer.submit(std::move(request));
+    }
+    co_return Outcome {CheckoutResult::saved, saved};
+}
+
+namespace {
+
+// After a bill or a payment: the receipt printed or offered, the saved orders reloaded when the
+// sale was one of them, and the good news.
+CheckoutFlow::Outcome finish(
+    const CheckoutFlow& flow, const std::shared_ptr<Order>& order, const CheckoutFlow::Tell& tell)
+{
+    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    CheckoutResult result = CheckoutResult::showReceipt;
+    if (store && store->autoPrintReceipt == true) {
+        flow.printReceipt(*order);
+        result = CheckoutResult::printed;
+    }
+    if (flow.orders.isPendingOrder(*order))
+        detach(flow.orders.getSavedOrders());
+    tell(translate("order_success"), true);
+    return {result, order};
+}
+
+} // namespace
+
+QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
+{
+    const CheckoutFlow flow = *this;
+    if (!tell)
+        tell = quiet;
+    OrderStore& orders = flow.orders;
+    if (orders.items().empty()) {
+        tell(translate("no_item_to_bill"), false);
+        co_return Outcome {CheckoutResult::empty, {}};
+    }
+    if (orders.inserting())
+        co_return Outcome {CheckoutResult::busy, {}};
+    orders.newOrder()->status = QStringLiteral("B");
+    const std::shared_ptr<Order> billed
+        = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+    if (!billed)
+        co_return Outcome {CheckoutResult::failed, {}};
+    co_return finish(flow, billed, tell);
+}
+
+QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
+    std::shared_ptr<Order> order, QString amount, Tell tell) const
+{
+    const CheckoutFlow flow = *this;
+    if (!tell)
+        tell = quiet;
+    OrderStore& orders = flow.orders;
+    if (orders.inserting())
+        co_return Outcome {CheckoutResult::busy, {}};
+    // The payment belongs to the order it was typed for: a sale saved or cleared meanwhile has
+    // made way for another order, which must not take it.
+    if (!order || orders.newOrder() != order || orders.items().empty()) {
+        tell(translate("payment_order_changed"), false);
+        co_return Outcome {CheckoutResult::orderChanged, {}};
+    }
+    orders.setPaymentAmount(amount);
+    order->status = QStringLiteral("A");
+    const std::shared_ptr<Order> paid
+        = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+    if (!paid)
+        co_return Outcome {CheckoutResult::failed, {}};
+    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    if (store && store->showPrintOption == true)
+        co_return Outcome {CheckoutResult::showInvoice, paid};
+    co_return finish(flow, paid, tell);
+}
+
+double CheckoutFlow::amountDue() const
+{
+    const Order& order = *orders.newOrder();
+    return paymentMath::amountToPrefill(order.total, order.receivedAmount);
+}
+
+void CheckoutFlow::dropUnpaidPayment() const
+{
+    orders.clearPaymentAmount();
+    orders.setPaymentNote(std::nullopt);
+}
+
+void CheckoutFlow::printReceipt(const Order& order) const
+{
+    printer.submit(receiptRequest(
+        stores.currentStore().get(), order, stores.primaryCurrency().get(), language));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class OrderStore;
+class PrintDispatcher;
+class StoreStore;
+class UserStore;
+struct Order;
+
+// How an attempt to end the sale in the cart went.
+enum class CheckoutResult {
+    empty, // the cart holds no line: told, nothing sent
+    busy, // a sale is already on its way: nothing sent
+    declined, // the person closed the question asked before saving: nothing sent
+    orderChanged, // the order paid is no longer the sale in the cart: told, nothing sent
+    failed, // not stored: the order store's error state says why; the sale stays in the cart
+    saved, // kept open ("P"); a restaurant's kitchen tickets went to the printers
+    printed, // billed or paid; the receipt went to the printer
+    showReceipt, // billed or paid; the screen offers the receipt (order is the stored sale)
+    showInvoice, // paid in a store with the print option; the screen opens the invoice only
+};
+
+// Saving, billing and paying the sale in the cart, outside any widget: the status, the insert,
+// the reload of the saved orders, the printing and what is told. It goes on when the screen that
+// started it is gone and is tested without a window. The screen gives the questions it may ask
+// (a title, a table) and the way to tell the person something, and shows what the result asks
+// for (the receipt or the invoice).
+struct CheckoutFlow {
+    OrderStore& orders;
+    UserStore& users;
+    StoreStore& stores;
+    PrintDispatcher& printer;
+    // The language receipts and kitchen tickets are printed in.
+    QString language;
+
+    // Asks a question before the save; false when the person declined.
+    using Ask = std::function<QCoro::Task<bool>()>;
+    // A translated text for the person; `success` tells good news from a failure.
+    using Tell = std::function<void(const QString& text, bool success)>;
+
+    struct Outcome {
+        CheckoutResult result = CheckoutResult::failed;
+        // The stored sale, when there is one.
+        std::shared_ptr<Order> order;
+    };
+
+    // Keeps the sale open ("P"). An order without a title first asks for the restaurant's table
+    // and guests (`askTable`) or for a title (`askTitle`); each question applies its answer.
+    QCoro::Task<Outcome> save(Ask askTitle, Ask askTable, Tell tell = {}) const;
+    // Sends the sale as billed ("B").
+    QCoro::Task<Outcome> bill(Tell tell = {}) const;
+    // Completes `order` ("A") with the amount typed in the primary currency, when `order` is
+    // still the sale in the cart and holds lines; refuses otherwise.
+    QCoro::Task<Outcome> pay(std::shared_ptr<Order> order, QString amount, Tell tell = {}) const;
+
+    // What is still to be paid on the sale in the cart: the prefill of the payment.
+    double amountDue() const;
+    // Forgets an amount typed and not paid, and its note, so they do not ride on a later save.
+    void dropUnpaidPayment() const;
+    void printReceipt(const Order& order) const;
+};

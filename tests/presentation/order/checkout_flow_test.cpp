@@ -1,0 +1,127 @@
+#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/order/checkout_flow.h"
+#include "presentation/order/pos_fixture.h"
+#include "utils/helpers.h"
+
+namespace {
+
+// The checkout on the stores alone: no sale screen exists in these tests.
+class CheckoutFlowTest : public SaleScreenTest {
+protected:
+    CheckoutFlow flow()
+    {
+        return CheckoutFlow {orders(), locator.get<UserStore>(), locator.get<StoreStore>(),
+            locator.get<PrintDispatcher>(), QStringLiteral("en")};
+    }
+    static std::shared_ptr<Product> item(qint64 id, const char* name, double price)
+    {
+        auto product = std::make_shared<Product>();
+        product->id = id;
+        product->uuid = QStringLiteral("item-%1").arg(id);
+        product->name = QString::fromLatin1(name);
+        product->price = price;
+        return product;
+    }
+    std::vector<test::RecordedRequest> postedOrders() { return requestsTo("POST", "/api/orders"); }
+    CheckoutFlow::Tell recorder()
+    {
+        return [this](const QString& text, bool success) {
+            told << (success ? QStringLiteral("ok: ") : QStringLiteral("failed: ")) + text;
+        };
+    }
+    QStringList told;
+};
+
+TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
+{
+    useStore("mart");
+    int asked = 0;
+    const CheckoutFlow::Ask title = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        orders().newOrder()->title = QStringLiteral("Dara");
+        co_return true;
+    };
+    const CheckoutFlow::Ask declined = []() -> QCoro::Task<bool> { co_return false; };
+
+    CheckoutFlow::Outcome outcome = test::await(flow().save(title, declined, recorder()));
+    EXPECT_EQ(outcome.result, CheckoutResult::empty);
+    EXPECT_EQ(told, QStringList {QStringLiteral("failed: No items to save")});
+
+    orders().addToCart(item(1, "Soap", 2.5), {}, 2);
+    outcome = test::await(flow().save(declined, title, recorder()));
+    EXPECT_EQ(outcome.result, CheckoutResult::declined) << "a mart asks for the title";
+    EXPECT_TRUE(postedOrders().empty());
+
+    told.clear();
+    outcome = test::await(flow().save(title, declined, recorder()));
+    ASSERT_EQ(outcome.result, CheckoutResult::saved);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(postedOrders().size(), 1u);
+    EXPECT_EQ(postedOrders().back().json["status"], "P");
+    EXPECT_EQ(postedOrders().back().json["title"], "Dara");
+    EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order saved")});
+    EXPECT_TRUE(orders().items().empty());
+
+    // Paid: the amount typed goes with the order, the receipt is for the screen to offer.
+    orders().addToCart(item(1, "Soap", 2.5), {}, 3);
+    EXPECT_EQ(flow().amountDue(), 7.5);
+    told.clear();
+    outcome = test::await(flow().pay(orders().newOrder(), QStringLiteral("10"), recorder()));
+    ASSERT_EQ(outcome.result, CheckoutResult::showReceipt);
+    ASSERT_TRUE(outcome.order);
+    EXPECT_EQ(outcome.order->status, QStringLiteral("A"));
+    const Json paid = postedOrders().back().json;
+    EXPECT_EQ(paid["status"], "A");
+    EXPECT_EQ(paid["payments"][0]["amount"], 10.0);
+    EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order completed")});
+}
+
+TEST_F(CheckoutFlowTest, APaymentIsRefusedWhenItsOrderIsNoLongerInTheCart)
+{
+    useStore("mart");
+    orders().addToCart(item(1, "Soap", 2.5));
+    orders().newOrder()->title = QStringLiteral("Table by the door");
+    // The payment dialog opened on this order; a save that started before it then completed.
+    const std::shared_ptr<Order> opened = orders().newOrder();
+    ASSERT_EQ(test::await(flow().save({}, {}, {})).result, CheckoutResult::saved);
+    ASSERT_EQ(postedOrders().size(), 1u);
+
+    const CheckoutFlow::Outcome empty
+        = test::await(flow().pay(opened, QStringLiteral("2.5"), recorder()));
+    EXPECT_EQ(empty.result, CheckoutResult::orderChanged);
+    // Another order in the cart is refused as well.
+    orders().addToCart(item(2, "Brush", 1.0));
+    const CheckoutFlow::Outcome other
+        = test::await(flow().pay(opened, QStringLiteral("2.5"), recorder()));
+    EXPECT_EQ(other.result, CheckoutResult::orderChanged);
+    const QString refused = QStringLiteral(
+        "failed: This payment was for an order that is no longer in the cart. Nothing was paid.");
+    EXPECT_EQ(told, (QStringList {refused, refused}));
+    EXPECT_EQ(postedOrders().size(), 1u) << "nothing more was sent";
+    EXPECT_FALSE(orders().newOrder()->status) << "the order in the cart is untouched";
+}
+
+TEST_F(CheckoutFlowTest, PayingTheAmountShownSettlesAHalfCent)
+{
+    useStore("mart");
+    // A total of 11.385: shown, and prefilled, as 11.38.
+    orders().addToCart(item(1, "Tea", 11.385));
+    const double due = flow().amountDue();
+    EXPECT_EQ(helpers::formatNumberWithoutComma(due), QStringLiteral("11.38"));
+    EXPECT_EQ(helpers::formatNumber(orders().newOrder()->total), QStringLiteral("11.38"));
+
+    const CheckoutFlow::Outcome outcome
+        = test::await(flow().pay(orders().newOrder(), helpers::formatNumberWithoutComma(due), {}));
+    ASSERT_TRUE(outcome.order);
+    const Json sent = postedOrders().back().json;
+    EXPECT_DOUBLE_EQ(sent["total"].get<double>(), 11.385) << "the computed total is sent as is";
+    EXPECT_EQ(sent["payments"][0]["amount"], 11.38);
+    // The order as sent, its payment counted as the back end and the lists count it: paid.
+    Order counted = Order::fromJson(sent);
+    counted.calculate();
+    EXPECT_DOUBLE_EQ(counted.total.value_or(0), 11.385);
+    EXPECT_TRUE(counted.isPaid());
+    EXPECT_EQ(counted.getReceivable(), 0.0);
+}
+
+} // namespace
