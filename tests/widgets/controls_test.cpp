@@ -137,6 +137,30 @@ TEST(TextFieldWidgetTest, RefusesThe26thCharacterAndShowsValidatorErrors)
     EXPECT_TRUE(field.errorText().isEmpty());
 }
 
+TEST(TextFieldWidgetTest, ShowsALoadedTextPastTheLimitWholeAndLimitsOnlyTyping)
+{
+    TextFieldWidget field;
+    field.show();
+    const QString stored = QStringLiteral("chanthy.chea274@example.com");
+    field.setText(stored);
+    EXPECT_EQ(field.text(), stored);
+
+    // Shortening works; growing back past the limit does not.
+    field.lineEdit()->setFocus();
+    field.lineEdit()->end(false);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("mx"));
+    EXPECT_EQ(field.text(), stored.left(26));
+    field.lineEdit()->selectAll();
+    QTest::keyClicks(field.lineEdit(), QString(30, QLatin1Char('y')));
+    EXPECT_EQ(field.text(), QString(25, QLatin1Char('y')));
+
+    // A program-set short text brings the plain limit back.
+    field.setText(QStringLiteral("short"));
+    QTest::keyClicks(field.lineEdit(), QString(30, QLatin1Char('z')));
+    EXPECT_EQ(field.text().size(), 25);
+}
+
 TEST(ConfirmDialogTest, DefaultsToConfirm)
 {
     QWidget parent;
