@@ -13,6 +13,7 @@
 #include "constants/app_theme.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/internet_status_widget.h"
 #include "core/widgets/numeric_keyboard.h"
 #include "core/widgets/qr_code_widget.h"
@@ -159,6 +160,25 @@ TEST(TextFieldWidgetTest, ShowsALoadedTextPastTheLimitWholeAndLimitsOnlyTyping)
     field.setText(QStringLiteral("short"));
     QTest::keyClicks(field.lineEdit(), QString(30, QLatin1Char('z')));
     EXPECT_EQ(field.text().size(), 25);
+}
+
+// A number field starts from text that reads back as exactly the stored number.
+TEST(FormNumberTextTest, GivesTheShortestTextThatReadsBackAsTheSameNumber)
+{
+    const std::pair<std::optional<double>, const char*> cases[]
+        = {{0.0012, "0.0012"}, {2.456, "2.456"}, {0.125, "0.125"}, {5.0, "5"}, {0.1 + 0.2, ""},
+            {1e20, "100000000000000000000"}, {0.00001, "0.00001"}, {std::nullopt, ""}};
+    for (const auto& [value, expected] : cases) {
+        const QString text = FormParts::numberText(value);
+        if (value && *expected == '\0') {
+            // No short form: what matters is the exact way back.
+            EXPECT_EQ(text.toDouble(), *value) << text.toStdString();
+        } else {
+            EXPECT_EQ(text, QString::fromLatin1(expected));
+        }
+        if (value)
+            EXPECT_EQ(text.toDouble(), *value) << text.toStdString();
+    }
 }
 
 TEST(ConfirmDialogTest, DefaultsToConfirm)
