@@ -86,3 +86,17 @@ bool ApiErrorUtil::isConnectionError(std::exception_ptr error)
         return false;
     }
 }
+
+bool ApiErrorUtil::isOutcomeUnknown(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.kind() == ApiException::Kind::OutcomeUnknown
+            || e.kind() == ApiException::Kind::ReceiveTimeout;
+    } catch (...) {
+        return false;
+    }
+}

@@ -12,4 +12,7 @@ public:
     // "receive_timeout" and "connection_timeout"; the screen translates them.
     static QString handleError(std::exception_ptr error);
     static bool isConnectionError(std::exception_ptr error);
+    // The request went out and its answer never came (a reset after sending, a receive
+    // time-out): the back end may have applied it.
+    static bool isOutcomeUnknown(std::exception_ptr error);
 };

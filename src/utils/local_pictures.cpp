@@ -1,5 +1,7 @@
 #include "utils/local_pictures.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -27,7 +29,8 @@ std::optional<QString> copyIn(const QString& chosen)
 {
     QImageReader reader(chosen);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     QDir().mkpath(folder());
@@ -35,7 +38,20 @@ std::optional<QString> copyIn(const QString& chosen)
     while (QFileInfo::exists(path))
         path = folder() + u'/' + QString::number(QFileInfo(path).baseName().toLongLong() + 1)
             + QStringLiteral(".png");
-    if (!image.save(path, "PNG"))
+    // A picture of a sensible size, upright as stored, keeps its own bytes: re-encoding a
+    // photo as PNG makes it several times larger. A larger or turned one is scaled and
+    // written in its own format.
+    const bool fits = std::max(image.width(), image.height()) <= largestPictureSide;
+    if (fits && reader.transformation() == QImageIOHandler::TransformationNone) {
+        if (QFile::copy(chosen, path))
+            return path;
+        return std::nullopt;
+    }
+    if (!fits)
+        image = image.scaled(
+            largestPictureSide, largestPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const bool photo = format == "jpeg" || format == "jpg";
+    if (!image.save(path, photo ? "JPG" : "PNG", photo ? 85 : -1))
         return std::nullopt;
     return path;
 }

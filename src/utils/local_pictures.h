@@ -14,9 +14,12 @@ namespace localPictures {
 QString folder();
 // A fresh path in that folder: the current time in milliseconds and ".png".
 QString newPicturePath();
-// Writes the picture in `chosen` into the folder as a PNG under a fresh name and gives that
-// path; nothing when the file is not a picture or cannot be written. Two copies made within one
-// millisecond get different names.
+// The longest side of a picture written into the folder.
+inline constexpr int largestPictureSide = 1280;
+// Copies the picture in `chosen` into the folder under a fresh name and gives that path: its
+// own bytes when it is at most largestPictureSide and upright, else scaled to fit and written
+// again (a photo as JPEG, any other as PNG). Nothing when the file is not a picture or cannot
+// be written. Two copies made within one millisecond get different names.
 std::optional<QString> copyIn(const QString& chosen);
 // True for an existing regular file directly in the folder, named by digits and ".png".
 bool isOwnPicture(const QString& path);

@@ -183,7 +183,8 @@ TEST(BodyParams, StoreSettingsNeedAPrimaryCurrency)
     EXPECT_EQ(json::dump(settings.toPostData()),
         QByteArray(R"({"primary_currency_id":1,"secondary_currency_id":null,)"
                    R"("send_daily_report_at":null,"auto_print_receipt":true,)"
-                   R"("show_print_option":null,"tax_type":null,"tax_name":null,"tax_rate":10.0,)"
+                   // A switch without a value is left out.
+                   R"("tax_type":null,"tax_name":null,"tax_rate":10.0,)"
                    R"("tax_description":null,"bank_name":null,"bank_account_name":null,)"
                    R"("bank_account_number":null})"));
     settings.secondaryCurrency = std::make_shared<Currency>();

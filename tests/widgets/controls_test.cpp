@@ -13,6 +13,7 @@
 #include "constants/app_theme.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/internet_status_widget.h"
 #include "core/widgets/numeric_keyboard.h"
 #include "core/widgets/qr_code_widget.h"
@@ -135,6 +136,49 @@ TEST(TextFieldWidgetTest, RefusesThe26thCharacterAndShowsValidatorErrors)
     EXPECT_EQ(field.text().size(), 25);
     EXPECT_TRUE(field.validate());
     EXPECT_TRUE(field.errorText().isEmpty());
+}
+
+TEST(TextFieldWidgetTest, ShowsALoadedTextPastTheLimitWholeAndLimitsOnlyTyping)
+{
+    TextFieldWidget field;
+    field.show();
+    const QString stored = QStringLiteral("chanthy.chea274@example.com");
+    field.setText(stored);
+    EXPECT_EQ(field.text(), stored);
+
+    // Shortening works; growing back past the limit does not.
+    field.lineEdit()->setFocus();
+    field.lineEdit()->end(false);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("mx"));
+    EXPECT_EQ(field.text(), stored.left(26));
+    field.lineEdit()->selectAll();
+    QTest::keyClicks(field.lineEdit(), QString(30, QLatin1Char('y')));
+    EXPECT_EQ(field.text(), QString(25, QLatin1Char('y')));
+
+    // A program-set short text brings the plain limit back.
+    field.setText(QStringLiteral("short"));
+    QTest::keyClicks(field.lineEdit(), QString(30, QLatin1Char('z')));
+    EXPECT_EQ(field.text().size(), 25);
+}
+
+// A number field starts from text that reads back as exactly the stored number.
+TEST(FormNumberTextTest, GivesTheShortestTextThatReadsBackAsTheSameNumber)
+{
+    const std::pair<std::optional<double>, const char*> cases[]
+        = {{0.0012, "0.0012"}, {2.456, "2.456"}, {0.125, "0.125"}, {5.0, "5"}, {0.1 + 0.2, ""},
+            {1e20, "100000000000000000000"}, {0.00001, "0.00001"}, {std::nullopt, ""}};
+    for (const auto& [value, expected] : cases) {
+        const QString text = FormParts::numberText(value);
+        if (value && *expected == '\0') {
+            // No short form: what matters is the exact way back.
+            EXPECT_EQ(text.toDouble(), *value) << text.toStdString();
+        } else {
+            EXPECT_EQ(text, QString::fromLatin1(expected));
+        }
+        if (value)
+            EXPECT_EQ(text.toDouble(), *value) << text.toStdString();
+    }
 }
 
 TEST(ConfirmDialogTest, DefaultsToConfirm)

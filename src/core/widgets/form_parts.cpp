@@ -1,5 +1,8 @@
 #include "core/widgets/form_parts.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -81,6 +84,37 @@ TextFieldWidget* textField(const char* name, const char* icon, QWidget* parent, 
     auto* field = new TextFieldWidget(options, parent);
     field->setObjectName(QString::fromLatin1(name));
     return field;
+}
+
+QString numberText(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value))
+        return {};
+    char buffer[400];
+    const auto written
+        = std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return {};
+    return QString::fromLatin1(buffer, int(written.ptr - buffer));
+}
+
+bool numbersFit(std::initializer_list<TextFieldWidget*> fields)
+{
+    bool fit = true;
+    for (TextFieldWidget* field : fields) {
+        if (!field)
+            continue;
+        bool isNumber = false;
+        const double value = field->text().toDouble(&isNumber);
+        const QString tooLarge = translate("number_too_large");
+        if (isNumber && std::abs(value) > largestFieldNumber) {
+            field->setErrorText(tooLarge);
+            fit = false;
+        } else if (field->errorText() == tooLarge) {
+            field->setErrorText({});
+        }
+    }
+    return fit;
 }
 
 TextFieldWidget* requiredField(

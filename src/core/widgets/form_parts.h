@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -34,6 +35,19 @@ TextFieldWidget* textField(const char* name, const char* icon, QWidget* parent, 
 // As textField, and validate() refuses a blank text with the text of `requiredKey`.
 TextFieldWidget* requiredField(
     const char* name, const char* icon, const char* requiredKey, QWidget* parent);
+
+// The largest number a price, cost or quantity field takes: well inside what a double holds to
+// the cent, and sent without an exponent.
+inline constexpr double largestFieldNumber = 999'999'999'999.0;
+
+// The text a number field starts from: the shortest decimal that reads back as the same value,
+// never in exponent form ("0.0012", "2.456", "5"); empty for no value. An untouched field so
+// saves exactly the stored number.
+QString numberText(std::optional<double> value);
+
+// False, with "number_too_large" under the field, when its text reads as a number past
+// largestFieldNumber. Every field is checked, so each one shows its own message.
+bool numbersFit(std::initializer_list<TextFieldWidget*> fields);
 
 // The red "delete_item" button at the end of a form, named "deleteButton".
 QPushButton* deleteButton(QWidget* parent);

@@ -139,6 +139,15 @@ void RecordTableView::applyColumns()
     for (int column = 0; column < records->columnCount(); ++column)
         setColumnHidden(
             column, m_narrow ? !records->shownWhenNarrow(column) : !records->shownWhenWide(column));
+    for (const QString& key : m_leftOut)
+        if (const int column = records->columnOf(key); column >= 0)
+            setColumnHidden(column, true);
+}
+
+void RecordTableView::leaveOut(const QString& columnKey)
+{
+    m_leftOut << columnKey;
+    applyColumns();
 }
 
 void RecordTableView::fitColumn(const QString& columnKey)

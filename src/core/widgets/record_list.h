@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -229,6 +230,9 @@ public:
     bool narrow() const { return m_narrow; }
     // Shows and hides the columns again, after a model's answers to shownWhen... changed.
     void applyColumns();
+    // Keeps the column with this key hidden in this view in either layout: two views of one
+    // model that differ in a column (a list and its search page).
+    void leaveOut(const QString& columnKey);
     // Puts an action delegate on the column with this key.
     RowActionDelegate* addRowAction(
         const QString& columnKey, const QIcon& icon, const QString& toolTip);
@@ -251,4 +255,5 @@ private:
 
     bool m_narrow = false;
     int m_endReportedAt = -1;
+    QStringList m_leftOut;
 };

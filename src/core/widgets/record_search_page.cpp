@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,8 +15,9 @@
 #include "utils/app_localizations.h"
 
 RecordSearchPage::RecordSearchPage(RecordModelBase* model, Search search, QWidget* parent)
-    : QWidget(parent), m_search(std::move(search)), m_back(new QToolButton), m_query(new QLineEdit),
-      m_clear(new QToolButton), m_busy(new BusyIndicator), m_results(new RecordTableView)
+    : QWidget(parent), m_search(std::move(search)), m_settle(new QTimer(this)),
+      m_back(new QToolButton), m_query(new QLineEdit), m_clear(new QToolButton),
+      m_busy(new BusyIndicator), m_results(new RecordTableView)
 {
     setObjectName(QStringLiteral("recordSearchPage"));
     setProperty("page", true);
@@ -29,9 +31,19 @@ RecordSearchPage::RecordSearchPage(RecordModelBase* model, Search search, QWidge
 
     m_query->setObjectName(QStringLiteral("searchQuery"));
     m_query->setFrame(false);
-    connect(
-        m_query, &QLineEdit::textChanged, this, [this](const QString& text) { detach(run(text)); });
-    connect(m_query, &QLineEdit::returnPressed, this, [this] { detach(run(m_query->text())); });
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(0);
+    connect(m_settle, &QTimer::timeout, this, [this] { detach(run(m_query->text())); });
+    connect(m_query, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_settle->interval() > 0)
+            m_settle->start();
+        else
+            detach(run(text));
+    });
+    connect(m_query, &QLineEdit::returnPressed, this, [this] {
+        m_settle->stop();
+        detach(run(m_query->text()));
+    });
 
     m_clear->setObjectName(QStringLiteral("searchClear"));
     m_clear->setAutoRaise(true);
@@ -64,6 +76,11 @@ RecordSearchPage::RecordSearchPage(RecordModelBase* model, Search search, QWidge
     layout->addWidget(m_busy, 0, Qt::AlignHCenter);
     layout->addWidget(m_results, 1);
     retranslate();
+}
+
+void RecordSearchPage::setSettleTime(int msecs)
+{
+    m_settle->setInterval(msecs);
 }
 
 void RecordSearchPage::retranslate()

@@ -7,6 +7,7 @@
 
 class BusyIndicator;
 class QLineEdit;
+class QTimer;
 class QToolButton;
 class RecordModelBase;
 class RecordTableView;
@@ -24,6 +25,9 @@ public:
     RecordSearchPage(RecordModelBase* model, Search search, QWidget* parent);
 
     QLineEdit* queryField() const { return m_query; }
+    // Searches only once the query has not changed for `msecs` (Enter searches at once);
+    // 0, the default, searches on every change.
+    void setSettleTime(int msecs);
     RecordTableView* results() const { return m_results; }
     void retranslate();
 
@@ -38,6 +42,7 @@ private:
     QCoro::Task<void> run(QString query);
 
     Search m_search;
+    QTimer* m_settle;
     QToolButton* m_back;
     QLineEdit* m_query;
     QToolButton* m_clear;

@@ -1,5 +1,7 @@
 #include "core/widgets/text_field_widget.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +42,9 @@ TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
     if (!m_options.icon.isNull())
         m_edit->addAction(m_options.icon, QLineEdit::LeadingPosition);
     connect(m_edit, &QLineEdit::textChanged, this, &TextFieldWidget::textChanged);
+    // A loaded text past the limit may be shortened by typing, never grown again past it.
+    connect(
+        m_edit, &QLineEdit::textEdited, this, [this](const QString& text) { fitLimitTo(text); });
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { emit submitted(m_edit->text()); });
 
     m_error->setObjectName(QStringLiteral("fieldError"));
@@ -70,7 +75,20 @@ QString TextFieldWidget::text() const
 
 void TextFieldWidget::setText(const QString& text)
 {
+    m_edit->setMaxLength(std::max(m_options.maxLength, int(text.size())));
     m_edit->setText(text);
+}
+
+void TextFieldWidget::setMaxLength(int maxLength)
+{
+    m_options.maxLength = maxLength;
+    fitLimitTo(m_edit->text());
+}
+
+// Never below the text already there: QLineEdit cuts its text to a lower limit.
+void TextFieldWidget::fitLimitTo(const QString& text)
+{
+    m_edit->setMaxLength(std::max(m_options.maxLength, int(text.size())));
 }
 
 void TextFieldWidget::setLabel(const QString& label)

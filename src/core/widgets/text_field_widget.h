@@ -23,6 +23,7 @@ public:
         QString suffix;
         bool obscure = false;
         bool readOnly = false;
+        // Limits typing only: a longer text set by the program is shown and kept whole.
         int maxLength = 25;
         // Returns an error text, or nothing when the value is valid.
         std::function<std::optional<QString>(const QString&)> validator;
@@ -33,7 +34,9 @@ public:
 
     QLineEdit* lineEdit() const { return m_edit; }
     QString text() const;
+    // Shows `text` whole, even past the typing limit.
     void setText(const QString& text);
+    void setMaxLength(int maxLength);
     void setLabel(const QString& label);
     void setHint(const QString& hint);
     void setErrorText(const QString& error);
@@ -47,6 +50,8 @@ signals:
     void submitted(const QString& text);
 
 private:
+    void fitLimitTo(const QString& text);
+
     Options m_options;
     QLabel* m_label;
     QLineEdit* m_edit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include "constants/app_theme.h"
@@ -9,4 +10,11 @@
 inline void setTextStyle(QWidget* widget, TextStyle style)
 {
     widget->setProperty("textStyle", QString::fromLatin1(textStyleSpec(style).name));
+}
+
+// A text from the back end as a button shows it: "&" is kept as it is instead of marking the
+// next letter as the button's shortcut.
+inline QString buttonText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
 }

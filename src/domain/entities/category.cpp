@@ -93,6 +93,7 @@ Supplier Supplier::fromJson(const Json& j)
 {
     Supplier s;
     s.id = json::readInt(j, "id");
+    s.uuid = json::readText(j, "uuid");
     s.name = json::readText(j, "name");
     s.phone = json::readText(j, "phone");
     s.email = json::readText(j, "email");
@@ -108,6 +109,9 @@ Json Supplier::toJson() const
 {
     Json j = Json::object();
     j["id"] = json::write(id);
+    // Only when set: a supplier made elsewhere keeps whatever the back end holds.
+    if (uuid)
+        j["uuid"] = json::write(uuid);
     j["name"] = json::write(name);
     j["phone"] = json::write(phone);
     j["email"] = json::write(email);

@@ -56,6 +56,9 @@ using IngredientsResponse = PagedResponse<Ingredient, true>;
 
 struct Supplier {
     std::optional<qint64> id;
+    // Given by this terminal to a supplier it creates, so a create whose answer never came
+    // can be found again.
+    std::optional<QString> uuid;
     std::optional<QString> name;
     std::optional<QString> phone;
     std::optional<QString> email;

@@ -7,7 +7,7 @@ namespace entity {
 QString emailPhone(const std::optional<QString>& email, const std::optional<QString>& phone)
 {
     QString text = email.value_or(QString());
-    if (phone) {
+    if (phone && !phone->isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral(", ");
         text += *phone;

@@ -94,8 +94,11 @@ Json UpdateStoreSettingFormData::toPostData() const
     j["secondary_currency_id"]
         = json::write(secondaryCurrency ? secondaryCurrency->id : std::nullopt);
     j["send_daily_report_at"] = json::write(sendDailyReportAt);
-    j["auto_print_receipt"] = json::write(autoPrintReceipt);
-    j["show_print_option"] = json::write(showPrintOption);
+    // A switch without a value is left out, so the back end keeps what it holds.
+    if (autoPrintReceipt)
+        j["auto_print_receipt"] = *autoPrintReceipt;
+    if (showPrintOption)
+        j["show_print_option"] = *showPrintOption;
     j["tax_type"] = json::write(taxType);
     j["tax_name"] = json::write(taxName);
     j["tax_rate"] = json::write(taxRate);

@@ -77,8 +77,12 @@ CurrencyListScreen::CurrencyListScreen(QWidget* parent)
     AppIcons::setButtonIcon(add, QStringLiteral("add"));
     connect(add, &QToolButton::clicked, this,
         [this] { open(std::make_shared<Currency>(Currency::makeNew())); });
-    connect(m_list, &RecordTableView::rowActivated, this,
-        [this](int row) { open(m_model->recordAt(row)); });
+    // The form edits a copy: the row, and the amounts shown with it, change only when the back
+    // end has stored the edit.
+    connect(m_list, &RecordTableView::rowActivated, this, [this](int row) {
+        if (const std::shared_ptr<Currency> listed = m_model->recordAt(row))
+            open(std::make_shared<Currency>(*listed));
+    });
 
     watchErrors(m_store.errorStore());
     connect(&m_store, &CurrencyStore::currenciesResponseChanged, this,
@@ -194,6 +198,8 @@ void CurrencyCUScreen::showPreview()
 
 QCoro::Task<void> CurrencyCUScreen::save()
 {
+    if (!FormParts::numbersFit({m_rate}))
+        co_return;
     QCoro::Task<std::optional<ActionOutcome<Currency>>> saving = m_writes.save([this] {
         writeCurrency();
         return m_store.currency()->id ? m_store.update() : m_store.insert();

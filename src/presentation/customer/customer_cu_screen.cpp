@@ -1,9 +1,5 @@
 #include "presentation/customer/customer_cu_screen.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,6 +19,7 @@
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
+#include "utils/api_error_util.h"
 #include "utils/app_localizations.h"
 #include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
@@ -40,26 +37,6 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
     AppIcons::setButtonIcon(button, QString::fromLatin1(icon));
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// Writes the chosen picture into the documents folder as a PNG under a fresh name: only such a
-// file is ever uploaded. Nothing when the file is not a picture or cannot be written.
-std::optional<QString> copyIntoDocuments(const QString& chosen)
-{
-    QImageReader reader(chosen);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    QDir().mkpath(localPictures::folder());
-    QString path = localPictures::newPicturePath();
-    // Two pictures picked within one millisecond must not share a file.
-    while (QFileInfo::exists(path))
-        path = localPictures::folder() + u'/'
-            + QString::number(QFileInfo(path).baseName().toLongLong() + 1) + QStringLiteral(".png");
-    if (!image.save(path, "PNG"))
-        return std::nullopt;
-    return path;
 }
 
 } // namespace
@@ -185,7 +162,7 @@ QCoro::Task<void> CustomerCUScreen::pickImage(bool camera)
     const std::optional<QString> chosen = co_await m_picker.pickImage(source, this);
     if (!self || !chosen)
         co_return;
-    const std::optional<QString> copy = copyIntoDocuments(*chosen);
+    const std::optional<QString> copy = localPictures::copyIn(*chosen);
     if (!copy) {
         CommonWidget::toast(translate("image_not_readable"));
         co_return;
@@ -226,13 +203,29 @@ QCoro::Task<ActionOutcome<Customer>> CustomerCUScreen::reloadAfterFailure(
     QCoro::Task<ActionOutcome<Customer>> write)
 {
     CustomerStore& store = m_store;
+    const QPointer self(this);
+    const std::shared_ptr<Customer> sent = store.customer();
     ActionOutcome<Customer> outcome = co_await std::move(write);
-    if (!outcome.ok()) {
-        // A saved customer has already been reloaded by the store; after a failure the list
-        // is read again all the same, the form staying open with what was typed.
-        QCoro::Task<void> reload = store.getCustomers();
-        co_await std::move(reload);
+    if (outcome.ok())
+        co_return outcome;
+    // A create whose answer never came may have been stored: the list is read again and, when
+    // the back end has the customer by its uuid, the form goes on as its edit, so saving again
+    // changes that customer instead of making a second one.
+    if (ApiErrorUtil::isOutcomeUnknown(outcome.failure) && sent && !sent->id && sent->uuid) {
+        QCoro::Task<std::shared_ptr<Customer>> finding = store.findCreated(*sent->uuid);
+        const std::shared_ptr<Customer> stored = co_await std::move(finding);
+        if (stored) {
+            sent->id = stored->id;
+            sent->syncType = QStringLiteral("update");
+            if (self && store.customer() == sent)
+                store.setCustomerActionType(QStringLiteral("update"));
+        }
+        co_return outcome;
     }
+    // A saved customer has already been reloaded by the store; after a failure the list is
+    // read again all the same, the form staying open with what was typed.
+    QCoro::Task<void> reload = store.getCustomers();
+    co_await std::move(reload);
     co_return outcome;
 }
 

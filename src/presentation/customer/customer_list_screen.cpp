@@ -48,6 +48,9 @@ std::vector<CustomerColumn> customerColumns()
             [](const Customer& c) { return text(c.name); }, true},
         {QStringLiteral("contact"), [] { return QString(); },
             [](const Customer& c) { return QVariant(emailAndPhone(c)); }, true, {}, false},
+        // The search page's subtitle: the comma only between an email and a phone.
+        {QStringLiteral("search_contact"), [] { return QString(); },
+            [](const Customer& c) { return QVariant(c.getEmailPhone()); }, true, {}, false},
         {QStringLiteral("email"), [] { return translate("email"); },
             [](const Customer& c) { return text(c.email); }, false},
         {QStringLiteral("phone"), [] { return translate("phone"); },
@@ -143,6 +146,7 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
 
     m_view->setObjectName(QStringLiteral("customerTable"));
     m_view->setModel(m_model);
+    m_view->leaveOut(QStringLiteral("search_contact"));
     m_view->setIconSize(QSize(40, 40));
     m_view->fitColumn(QStringLiteral("avatar"));
     m_view->verticalHeader()->setDefaultSectionSize(56);
@@ -225,7 +229,7 @@ void CustomerListScreen::retranslate()
 void CustomerListScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
-    const bool narrow = Responsive::isMobile(this);
+    const bool narrow = !Responsive::isDesktop(this);
     m_view->setNarrow(narrow);
     m_model->setMarkUnsynced(narrow);
     if (m_searchPage)
@@ -258,6 +262,7 @@ void CustomerListScreen::openSearch()
             co_await std::move(loading);
         },
         this);
+    m_searchPage->results()->leaveOut(QStringLiteral("contact"));
     m_searchPage->setGeometry(rect());
     connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
         m_searchPage->deleteLater();

@@ -12,6 +12,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
@@ -45,11 +46,6 @@ TextFieldWidget::Options nameOptions()
         return std::nullopt;
     };
     return options;
-}
-
-QString numberText(const std::optional<double>& value)
-{
-    return helpers::formatNumberWithoutComma(value);
 }
 
 } // namespace
@@ -97,9 +93,9 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     if (isUpdate()) {
         if (const std::shared_ptr<Ingredient>& ingredient = m_store.ingredient()) {
             m_name->setText(ingredient->name.value_or(QString()));
-            m_cost->setText(numberText(ingredient->cost));
-            m_unitsPerBox->setText(numberText(ingredient->unitsPerBox));
-            m_unitCapacity->setText(numberText(ingredient->unitCapacity));
+            m_cost->setText(FormParts::numberText(ingredient->cost));
+            m_unitsPerBox->setText(FormParts::numberText(ingredient->unitsPerBox));
+            m_unitCapacity->setText(FormParts::numberText(ingredient->unitCapacity));
         }
     }
     retranslate();
@@ -112,7 +108,8 @@ bool IngredientCUScreen::isUpdate() const
 
 QCoro::Task<void> IngredientCUScreen::save()
 {
-    if (!m_name->validate())
+    const bool named = m_name->validate();
+    if (!FormParts::numbersFit({m_cost, m_unitsPerBox, m_unitCapacity}) || !named)
         co_return;
     QCoro::Task<std::optional<ActionOutcome<Ingredient>>> saving = m_writes.save([this] {
         writeIngredient();

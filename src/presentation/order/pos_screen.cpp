@@ -26,6 +26,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
+#include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
@@ -289,7 +290,8 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
     const std::optional<qint64> selected
         = m_selectedCategory ? m_selectedCategory->id : std::nullopt;
     for (const auto& category : response->getCategoriesWithAll()) {
-        auto* chip = new QPushButton(translate(category->name.value_or(QString())), parent);
+        auto* chip
+            = new QPushButton(buttonText(translate(category->name.value_or(QString()))), parent);
         chip->setObjectName(category->id ? QStringLiteral("chip_%1").arg(*category->id)
                                          : QStringLiteral("chip_all"));
         chip->setProperty("chip", true);

@@ -1,5 +1,6 @@
 #include "presentation/product/product_cu_screen.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <QButtonGroup>
@@ -32,6 +33,7 @@
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
+#include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
@@ -277,11 +279,14 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     m_description = new QPlainTextEdit(productCard);
     m_description->setObjectName(QStringLiteral("product_description"));
     m_description->setFixedHeight(90);
+    // As a one-line field: the limit holds typing, a longer stored description is kept whole
+    // and may only shrink.
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        constexpr int limit = 1000;
         const QString text = m_description->toPlainText();
-        if (text.size() > limit)
-            m_description->setPlainText(text.left(limit));
+        if (text.size() > m_descriptionLimit)
+            m_description->setPlainText(text.left(m_descriptionLimit));
+        else
+            m_descriptionLimit = std::max(descriptionLimit, int(text.size()));
     });
     layout->addWidget(m_descriptionLabel);
     layout->addWidget(m_description);
@@ -333,7 +338,9 @@ bool ProductCUScreen::isIngredientStore() const
 void ProductCUScreen::setFormData(const Product& product)
 {
     m_name->setText(product.name.value_or(QString()));
-    m_description->setPlainText(product.description.value_or(QString()));
+    const QString description = product.description.value_or(QString());
+    m_descriptionLimit = std::max(descriptionLimit, int(description.size()));
+    m_description->setPlainText(description);
     m_barcode->setText(product.barcode.value_or(QString()));
     m_price->setText(plainDouble(product.price));
     m_cost->setText(plainDouble(product.cost));
@@ -384,14 +391,12 @@ void ProductCUScreen::initializeVariantsControllers(const Product& product)
 
         fields.name->setText(variant ? variant->name.value_or(QString()) : QString());
         fields.barcode->setText(variant ? variant->barcode.value_or(QString()) : QString());
-        fields.price->setText(
-            helpers::formatNumberWithoutComma(variant ? variant->price : std::nullopt));
-        fields.cost->setText(
-            helpers::formatNumberWithoutComma(variant ? variant->cost : std::nullopt));
+        // Every decimal kept, so an untouched variant saves the numbers it holds.
+        fields.price->setText(FormParts::numberText(variant ? variant->price : std::nullopt));
+        fields.cost->setText(FormParts::numberText(variant ? variant->cost : std::nullopt));
         fields.qtyConversion->setText(
-            helpers::formatNumberWithoutComma(variant ? variant->qtyConversion : std::nullopt));
-        fields.inStock->setText(
-            helpers::formatNumberWithoutComma(variant ? variant->quantity : std::nullopt));
+            FormParts::numberText(variant ? variant->qtyConversion : std::nullopt));
+        fields.inStock->setText(FormParts::numberText(variant ? variant->quantity : std::nullopt));
         fields.active->setChecked(variant && variant->isSale == true);
 
         layout->addWidget(fields.name);
@@ -533,7 +538,8 @@ void ProductCUScreen::showExtractFrom()
 {
     QString text = translate("extract_from");
     if (m_extractFrom)
-        text += QStringLiteral(": ") + m_extractFrom->name.value_or(QStringLiteral("Unknown"));
+        text += QStringLiteral(": ")
+            + buttonText(m_extractFrom->name.value_or(QStringLiteral("Unknown")));
     m_extractFromButton->setText(text);
     m_clearExtractFrom->setVisible(m_extractFrom != nullptr);
 }
@@ -580,7 +586,15 @@ bool ProductCUScreen::validate()
         check.field->setErrorText(empty ? translate(check.message) : QString());
         valid = valid && !empty;
     }
-    return valid;
+    std::vector<TextFieldWidget*> numbers {
+        m_price, m_cost, m_inStock, m_notifyQuantity, m_itemsPerBox};
+    for (const VariantFields& fields : m_variants)
+        numbers.insert(
+            numbers.end(), {fields.price, fields.cost, fields.inStock, fields.qtyConversion});
+    bool fit = true;
+    for (TextFieldWidget* field : numbers)
+        fit = FormParts::numbersFit({field}) && fit;
+    return valid && fit;
 }
 
 void ProductCUScreen::writeProduct(Product& product) const
@@ -646,10 +660,8 @@ QCoro::Task<void> ProductCUScreen::pickImage()
     const std::optional<QString> chosen = imageSource()(this);
     if (!self || !chosen)
         co_return;
-    const QImage image(*chosen);
-    QDir().mkpath(localPictures::folder());
-    const QString path = localPictures::newPicturePath();
-    if (image.isNull() || !image.save(path, "PNG")) {
+    const std::optional<QString> path = localPictures::copyIn(*chosen);
+    if (!path) {
         CommonWidget::toast(translate("image_not_saved"));
         co_return;
     }

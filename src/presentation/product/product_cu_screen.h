@@ -117,6 +117,9 @@ private:
     QComboBox* m_category;
     QLabel* m_descriptionLabel;
     QPlainTextEdit* m_description;
+    // The description's typing limit; a longer stored text raises it to its own length.
+    static constexpr int descriptionLimit = 1000;
+    int m_descriptionLimit = descriptionLimit;
     TextFieldWidget* m_price;
     TextFieldWidget* m_cost;
     TextFieldWidget* m_inStock;

@@ -88,6 +88,7 @@ public:
         line->setFrameShape(QFrame::HLine);
         line->setProperty("divider", true);
         auto* name = new QLabel(label, m_parent);
+        name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         auto* text = new QLabel(value, m_parent);
         text->setObjectName(QStringLiteral("value_") + key);

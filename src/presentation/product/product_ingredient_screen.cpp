@@ -1,5 +1,6 @@
 #include "presentation/product/product_ingredient_screen.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <QFrame>
@@ -64,6 +65,22 @@ Lines productLines(const Product& product)
     for (const auto& line : product.productIngredients.value_or(Lines {}))
         if (line && !line->variantId)
             lines.push_back(line);
+    return lines;
+}
+
+// A variant's lines: one per line of the product, then the variant's own lines for ingredients
+// the product itself does not use (a recipe kept only on the variants).
+Lines variantLines(const Variant& variant, const Lines& productLines)
+{
+    Lines lines = productLines;
+    for (const auto& own : variant.productIngredients.value_or(Lines {})) {
+        if (!own)
+            continue;
+        const bool shared = std::any_of(productLines.begin(), productLines.end(),
+            [&](const auto& line) { return line->ingredientId == own->ingredientId; });
+        if (!shared)
+            lines.push_back(own);
+    }
     return lines;
 }
 
@@ -133,8 +150,6 @@ QString ProductIngredientScreen::variantKey(
 
 void ProductIngredientScreen::setFormData(const Product& product)
 {
-    if (!product.productIngredients)
-        return;
     QHash<QString, QString> quantities;
     const Lines lines = productLines(product);
     for (const auto& line : lines)
@@ -183,6 +198,12 @@ void ProductIngredientScreen::setControllersToObject()
             copy->quantity = quantityAt(variantKey(*variant, line->ingredientId));
             own.push_back(std::move(copy));
         }
+        // Lines of the variant alone stay, with the quantity shown for them.
+        const Lines all = variantLines(*variant, lines);
+        for (auto it = all.begin() + std::ptrdiff_t(lines.size()); it != all.end(); ++it) {
+            (*it)->quantity = quantityAt(variantKey(*variant, (*it)->ingredientId));
+            own.push_back(*it);
+        }
         variant->productIngredients = std::move(own);
     }
     for (const auto& line : lines)
@@ -195,7 +216,7 @@ TextFieldWidget* ProductIngredientScreen::newField(const QString& key, const QSt
     auto* field = new TextFieldWidget(options);
     field->setObjectName(QStringLiteral("qty_") + key);
     field->setLabel(label);
-    field->lineEdit()->setMaxLength(25);
+    field->setMaxLength(25);
     field->setText(m_quantities.value(key));
     connect(field, &TextFieldWidget::textChanged, this,
         [this, key](const QString& text) { m_quantities.insert(key, text); });
@@ -275,7 +296,7 @@ void ProductIngredientScreen::showProduct()
         name->setTextFormat(Qt::PlainText);
         setTextStyle(name, TextStyle::TitleMedium);
         layout->addWidget(name);
-        for (const auto& line : lines) {
+        for (const auto& line : variantLines(*variant, lines)) {
             const QString key = variantKey(*variant, line->ingredientId);
             if (!m_quantities.contains(key))
                 continue;

@@ -1,5 +1,7 @@
 #include "presentation/setting/setting_screen.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -179,10 +181,13 @@ SettingScreen::SettingScreen(QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_clearTime, &QToolButton::clicked, this, [this] { m_reportAt->setText(QString()); });
     connect(m_reportAt, &TextFieldWidget::textChanged, this, &SettingScreen::showClearButton);
+    // The limit holds typing; a longer stored description is kept whole and may only shrink.
     connect(m_taxDescription, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_taxDescription->toPlainText();
-        if (text.size() > descriptionLimit)
-            m_taxDescription->setPlainText(text.left(descriptionLimit));
+        if (text.size() > m_taxDescriptionLimit)
+            m_taxDescription->setPlainText(text.left(m_taxDescriptionLimit));
+        else
+            m_taxDescriptionLimit = std::max(descriptionLimit, int(text.size()));
     });
     connect(m_primary, &QComboBox::activated, this, [this](int index) {
         m_primaryChoice = m_primary->itemData(index).isNull()
@@ -214,11 +219,16 @@ void SettingScreen::fill()
     m_reportAt->setText(s.sendDailyReportAt.value_or(QString()));
     m_autoPrint->setChecked(s.autoPrintReceipt == true);
     m_showPrintOption->setChecked(s.showPrintOption == true);
-    const int typeIndex = m_taxType->findData(s.taxType.value_or(QStringLiteral("added")));
-    m_taxType->setCurrentIndex(typeIndex);
+    // A tax type this program does not know is kept and shown by its code.
+    const QString taxType = s.taxType.value_or(QStringLiteral("added"));
+    if (m_taxType->findData(taxType) < 0)
+        m_taxType->addItem(taxType, taxType);
+    m_taxType->setCurrentIndex(m_taxType->findData(taxType));
     m_taxName->setText(s.taxName.value_or(QString()));
     m_taxRate->setText(s.taxRate ? rateText(*s.taxRate) : QString());
-    m_taxDescription->setPlainText(s.taxDescription.value_or(QString()));
+    const QString taxDescription = s.taxDescription.value_or(QString());
+    m_taxDescriptionLimit = std::max(descriptionLimit, int(taxDescription.size()));
+    m_taxDescription->setPlainText(taxDescription);
     m_bankName->setText(s.bankName.value_or(QString()));
     m_bankAccountName->setText(s.bankAccountName.value_or(QString()));
     m_bankAccountNumber->setText(s.bankAccountNumber.value_or(QString()));
@@ -298,9 +308,11 @@ void SettingScreen::retranslate()
     m_autoPrint->setText(translate("automatically_print_receipt"));
     m_showPrintOption->setText(translate("show_print_option"));
     m_taxTypeLabel->setText(translate("tax_type"));
-    for (int i = 0; i < m_taxType->count(); ++i)
+    for (int i = 0; i < m_taxType->count(); ++i) {
+        const QString code = m_taxType->itemData(i).toString();
         m_taxType->setItemText(
-            i, translate(QStringLiteral("tax_") + m_taxType->itemData(i).toString()));
+            i, taxTypes().contains(code) ? translate(QStringLiteral("tax_") + code) : code);
+    }
     m_taxName->setLabel(translate("tax_name"));
     m_taxRate->setLabel(translate("tax_rate"));
     m_taxDescriptionLabel->setText(translate("tax_description"));
@@ -344,8 +356,15 @@ QCoro::Task<void> SettingScreen::save()
     form.secondaryCurrency = secondary;
     form.store = m_stores.currentStore();
     form.sendDailyReportAt = m_reportAt->text();
-    form.autoPrintReceipt = m_autoPrint->isChecked();
-    form.showPrintOption = m_showPrintOption->isChecked();
+    // A switch the store has no value for is sent only once the cashier turned it on.
+    const auto& current = m_stores.currentStore();
+    const auto switchValue = [](const std::optional<bool>& stored, QCheckBox* box) {
+        return stored || box->isChecked() ? std::optional<bool>(box->isChecked()) : std::nullopt;
+    };
+    form.autoPrintReceipt
+        = switchValue(current ? current->autoPrintReceipt : std::nullopt, m_autoPrint);
+    form.showPrintOption
+        = switchValue(current ? current->showPrintOption : std::nullopt, m_showPrintOption);
     form.taxType = m_taxType->currentData().toString();
     form.taxName = m_taxName->text();
     form.taxRate = isNumber ? std::optional<double>(rate) : std::nullopt;

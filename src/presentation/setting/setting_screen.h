@@ -54,6 +54,8 @@ private:
     TextFieldWidget* m_taxRate;
     QLabel* m_taxDescriptionLabel;
     QPlainTextEdit* m_taxDescription;
+    // The description's typing limit; a longer stored text raises it to its own length.
+    int m_taxDescriptionLimit = 1000;
     TextFieldWidget* m_bankName;
     TextFieldWidget* m_bankAccountName;
     TextFieldWidget* m_bankAccountNumber;

@@ -22,8 +22,10 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
+#include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
@@ -339,7 +341,7 @@ void StockAdjustmentScreen::showCategories()
             if (category && category->id)
                 entries.push_back({translate(category->name.value_or(QString())), category->id});
     for (const auto& [name, id] : entries) {
-        auto* chip = new QPushButton(name, m_chips);
+        auto* chip = new QPushButton(buttonText(name), m_chips);
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setProperty("chip", true);
         chip->setProperty("selected", id == m_categoryId);
@@ -415,7 +417,7 @@ void StockAdjustmentScreen::showSupplier()
             ? AppIcons::icon(QStringLiteral("person"), QColor(0x43, 0xA0, 0x47))
             : AppIcons::icon(QStringLiteral("person_add")));
     m_supplierButton->setText(
-        supplier ? supplier->name.value_or(QString()) : translate("supplier"));
+        supplier ? buttonText(supplier->name.value_or(QString())) : translate("supplier"));
 }
 
 QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(
@@ -458,8 +460,8 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     quantity->setObjectName(QStringLiteral("lineQuantity"));
     quantity->setLabel(translate("quantity"));
     adjustmentNumbersOnly(quantity->lineEdit());
-    // Without grouping, so that confirming unchanged keeps the number.
-    quantity->setText(helpers::formatNumberWithoutComma(line->quantity));
+    // Without grouping and with every decimal, so that confirming unchanged keeps the number.
+    quantity->setText(FormParts::numberText(line->quantity));
     auto* plus = button("quantityPlus", "text", content);
     plus->setIcon(AppIcons::icon(QStringLiteral("add")));
     quantityRow->addWidget(minus, 0, Qt::AlignBottom);

@@ -50,14 +50,9 @@ QPushButton* storeFormMakeButton(
     return button;
 }
 
-// A stored value longer than the field's limit is shown and sent whole: the limit applies to
-// typing, and opening the form must not cut what the back end holds.
 void fill(TextFieldWidget* field, const std::optional<QString>& value)
 {
-    const QString text = value.value_or(QString());
-    if (text.size() > field->lineEdit()->maxLength())
-        field->lineEdit()->setMaxLength(int(text.size()));
-    field->setText(text);
+    field->setText(value.value_or(QString()));
 }
 
 } // namespace
@@ -242,9 +237,9 @@ QCoro::Task<void> StoreCUScreen::save()
     store->description = m_description->text();
     store->phone = m_phone->text();
     store->address = m_address->text();
-    store->storeType = m_type->currentIndex() >= 0
-        ? std::optional<QString>(m_type->currentData().toString())
-        : std::nullopt;
+    // A type this program does not know shows no choice and is kept as it came.
+    if (m_type->currentIndex() >= 0)
+        store->storeType = m_type->currentData().toString();
     store->imageUpload = m_pickedFile;
 
     setBusy(true);

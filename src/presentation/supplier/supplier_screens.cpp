@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/text_field_widget.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
+#include "utils/api_error_util.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
@@ -27,6 +29,9 @@
 namespace {
 
 using SupplierColumn = RecordTableModel<Supplier>::Column;
+
+// The search asks the back end once the query has rested this long.
+constexpr int searchSettleMsecs = 400;
 
 QVariant supplierText(const std::optional<QString>& value)
 {
@@ -45,6 +50,9 @@ std::vector<SupplierColumn> supplierColumns()
                     + s.phone.value_or(QString()));
             },
             true, {}, false},
+        // The search page's subtitle: the comma only between an email and a phone.
+        {QStringLiteral("search_contact"), [] { return QString(); },
+            [](const Supplier& s) { return QVariant(s.getEmailPhone()); }, true, {}, false},
         {QStringLiteral("email"), [] { return translate("email"); },
             [](const Supplier& s) { return supplierText(s.email); }, false},
         {QStringLiteral("phone"), [] { return translate("phone"); },
@@ -92,6 +100,7 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
 
     m_view->setObjectName(QStringLiteral("supplierTable"));
     m_view->setModel(m_model);
+    m_view->leaveOut(QStringLiteral("search_contact"));
     m_view->verticalHeader()->setDefaultSectionSize(48);
     RowActionDelegate* editAction = m_view->addRowAction(
         QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
@@ -139,7 +148,7 @@ void SupplierListScreen::retranslate()
 void SupplierListScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
-    m_view->setNarrow(Responsive::isMobile(this));
+    m_view->setNarrow(!Responsive::isDesktop(this));
     if (m_searchPage)
         m_searchPage->setGeometry(rect());
 }
@@ -166,6 +175,8 @@ void SupplierListScreen::openSearch()
             co_await std::move(loading);
         },
         this);
+    m_searchPage->results()->leaveOut(QStringLiteral("contact"));
+    m_searchPage->setSettleTime(searchSettleMsecs);
     m_searchPage->setGeometry(rect());
     connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
         m_searchPage->deleteLater();
@@ -264,12 +275,40 @@ QCoro::Task<void> SupplierCUScreen::save()
     OnSaved told = m_onSaved ? m_onSaved : [](const Supplier&) {};
     QCoro::Task<std::optional<ActionOutcome<Supplier>>> saving = m_writes.save(
         [this] {
-            if (const std::shared_ptr<Supplier>& supplier = m_store.supplier())
+            const bool update = isUpdate();
+            if (const std::shared_ptr<Supplier>& supplier = m_store.supplier()) {
                 m_contact->writeInto(*supplier);
-            return isUpdate() ? m_store.update() : m_store.insert();
+                if (!update && !supplier->uuid)
+                    supplier->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            }
+            return reloadAfterFailure(update ? m_store.update() : m_store.insert());
         },
         std::move(told));
     co_await std::move(saving);
+}
+
+QCoro::Task<ActionOutcome<Supplier>> SupplierCUScreen::reloadAfterFailure(
+    QCoro::Task<ActionOutcome<Supplier>> write)
+{
+    SupplierStore& store = m_store;
+    const QPointer self(this);
+    const std::shared_ptr<Supplier> sent = store.supplier();
+    ActionOutcome<Supplier> outcome = co_await std::move(write);
+    if (outcome.ok())
+        co_return outcome;
+    if (ApiErrorUtil::isOutcomeUnknown(outcome.failure) && sent && !sent->id && sent->uuid) {
+        QCoro::Task<std::shared_ptr<Supplier>> finding = store.findCreated(*sent->uuid);
+        const std::shared_ptr<Supplier> stored = co_await std::move(finding);
+        if (stored) {
+            sent->id = stored->id;
+            if (self && store.supplier() == sent)
+                store.setSupplierActionType(QStringLiteral("update"));
+        }
+        co_return outcome;
+    }
+    // The form stays open with what was typed; the list behind it shows the back end's rows.
+    store.getSuppliers();
+    co_return outcome;
 }
 
 QCoro::Task<void> SupplierCUScreen::handleDeleteSupplier()

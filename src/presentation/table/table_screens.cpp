@@ -126,7 +126,11 @@ void TableListScreen::editIfAllowed(int row)
 {
     if (!allowed("update_table"))
         return;
-    m_store.setTable(m_model->recordAt(row));
+    // The form edits a copy: the row changes only when the back end has stored the edit.
+    const std::shared_ptr<TableModel> listed = m_model->recordAt(row);
+    if (!listed)
+        return;
+    m_store.setTable(std::make_shared<TableModel>(*listed));
     m_store.setTableActionType(QStringLiteral("update"));
     navigate(Routes::tableCu);
 }

@@ -190,3 +190,32 @@ TEST_F(SettingScreenTest, WheelOverAChoiceScrollsThePageInsteadOfChangingIt)
     EXPECT_EQ(taxType->currentIndex(), before);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
+
+// An unknown tax type is shown by its code and kept; switches the store has no value for are
+// left out of an untouched save, so the back end keeps what it holds.
+TEST_F(SettingScreenTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAndUnsetSwitches)
+{
+    auto& current = *locator.get<StoreStore>().currentStore();
+    current.taxType = QStringLiteral("compound");
+    current.autoPrintReceipt.reset();
+    current.showPrintOption.reset();
+    openSettings();
+    EXPECT_EQ(combo("taxType")->currentText(), QStringLiteral("compound"));
+    EXPECT_FALSE(find<QCheckBox>("autoPrintSwitch")->isChecked());
+
+    backend.clearRequests();
+    click("saveButton");
+    Json body = savedBody();
+    EXPECT_EQ(body["tax_type"], Json("compound"));
+    EXPECT_FALSE(body.contains("auto_print_receipt"));
+    EXPECT_FALSE(body.contains("show_print_option"));
+
+    // Turned on, a switch is sent.
+    auto* autoPrint = find<QCheckBox>("autoPrintSwitch");
+    QTest::mouseClick(autoPrint, Qt::LeftButton, {}, QPoint(8, autoPrint->height() / 2));
+    backend.clearRequests();
+    click("saveButton");
+    body = savedBody();
+    EXPECT_EQ(body["auto_print_receipt"], Json(true));
+    EXPECT_FALSE(body.contains("show_print_option"));
+}

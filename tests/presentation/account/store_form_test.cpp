@@ -257,3 +257,19 @@ TEST_F(StoreFormTest, OnlyTheOwnerDeletesAndOnlyAfterConfirming)
     EXPECT_EQ(requestsTo("DELETE", path).size(), 1u);
     EXPECT_FALSE(backend.store(storeId));
 }
+
+// A type this program does not know is kept as it came.
+TEST_F(StoreFormTest, AnUnknownStoreTypeIsSavedAsItCame)
+{
+    for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
+        if (store->id == storeId)
+            store->storeType = QStringLiteral("bakery");
+    openEdit(storeId);
+    backend.clearRequests();
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+    const auto posted = requestsTo("POST", "/api/stores/" + std::to_string(storeId));
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_NE(posted.front().part("store_type"), nullptr);
+    EXPECT_EQ(posted.front().part("store_type")->content, "bakery");
+}

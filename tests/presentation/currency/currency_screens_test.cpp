@@ -138,3 +138,35 @@ TEST_F(CurrencyScreensTest, WithoutTheDeleteRightThereIsNoDeleteButton)
     EXPECT_FALSE(find<QWidget>("deleteButton")->isVisible());
     EXPECT_EQ(find<TextFieldWidget>("currencyNameField")->text(), QStringLiteral("Khmer Riel"));
 }
+
+TEST_F(CurrencyScreensTest, OpeningAsksOnceAndAFailedOrAbandonedEditLeavesTheRow)
+{
+    enter(shop);
+    backend.clearRequests();
+    openList();
+    test::processPending();
+    EXPECT_EQ(requestsTo("GET", "/api/currencies").size(), 1u);
+
+    const auto symbolOfFirst = [&] {
+        const auto& response = store().currenciesResponse();
+        return response && response->data && !response->data->empty()
+            ? response->data->front()->symbol.value_or(QString())
+            : QString();
+    };
+    backend.setFailure({.kind = test::Failure::Kind::Validation,
+        .message = "The code is taken.",
+        .pathContains = "/api/currencies/",
+        .times = 1});
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+        list()->visualRect(list()->model()->index(0, 0)).center());
+    ASSERT_TRUE(reaches(Routes::currencyCu));
+    typeInto("currencySymbolField", QStringLiteral("X"));
+    EXPECT_EQ(preview(), QStringLiteral("Example: X100"));
+    EXPECT_EQ(symbolOfFirst(), QStringLiteral("$")) << "the row is not the form's record";
+    click("saveButton");
+    ASSERT_TRUE(showsBanner(QStringLiteral("The code is taken.")));
+    navigator()->pop();
+    ASSERT_TRUE(reaches(Routes::currencyList));
+    EXPECT_EQ(symbolOfFirst(), QStringLiteral("$"));
+    EXPECT_EQ(list()->model()->index(0, 0).data().toString(), QStringLiteral("US Dollar"));
+}

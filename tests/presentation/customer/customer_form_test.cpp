@@ -9,6 +9,8 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/screen_dialog.h"
 #include "presentation/customer/customer_cu_screen.h"
+#include "presentation/supplier/store/supplier_store.h"
+#include "support/resetting_proxy.h"
 #include "support/stores.h"
 
 namespace {
@@ -227,4 +229,64 @@ TEST_F(CustomerTest, DeleteIsOfferedByPermissionAndCreatorAndAsksFirst)
     ASSERT_TRUE(reaches(Routes::checkIn));
     EXPECT_EQ(requestsTo("DELETE", "/api/customers/" + std::to_string(id)).size(), 1u);
     EXPECT_TRUE(backend.records(storeId, "customers").empty());
+}
+
+// A create whose answer is lost: the form finds the customer the back end stored by its uuid,
+// so the save the banner invites changes that customer instead of making a second one.
+TEST_F(CustomerTest, ACreateWhoseAnswerIsLostIsNotMadeTwice)
+{
+    test::ResettingProxy proxy(backend.port());
+    usePicker();
+    graph.build({proxy.baseUrl(), QStringLiteral("en")});
+    ASSERT_TRUE(test::await(users().login(ownerEmail, ownerPassword)).ok());
+    chooseStore();
+    showApp();
+    openForm(newCustomer("lost-answer-1"), "create");
+    type("nameField", QStringLiteral("Lucky Leakhena"));
+    proxy.loseAnswers(1);
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil(
+        [] { return customers().customerActionType() == QStringLiteral("update"); }));
+    EXPECT_EQ(navigator()->currentRoute(), Routes::customerCu) << "the outcome was unknown";
+    ASSERT_EQ(backend.records(storeId, "customers").size(), 1u);
+
+    type("phoneField", QStringLiteral("012 000 111"));
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() != Routes::customerCu; }));
+    const auto stored = backend.records(storeId, "customers");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().value("name", std::string()), "Lucky Leakhena");
+    EXPECT_EQ(stored.front().value("phone", std::string()), "012 000 111");
+    EXPECT_EQ(requestsTo("POST", "/api/customers").size(), 1u);
+}
+
+TEST_F(CustomerTest, ASupplierCreateWhoseAnswerIsLostIsNotMadeTwice)
+{
+    test::ResettingProxy proxy(backend.port());
+    usePicker();
+    graph.build({proxy.baseUrl(), QStringLiteral("en")});
+    ASSERT_TRUE(test::await(users().login(ownerEmail, ownerPassword)).ok());
+    chooseStore();
+    showApp();
+    auto& suppliers = locator.get<SupplierStore>();
+    auto supplier = std::make_shared<Supplier>();
+    supplier->storeId = storeId;
+    suppliers.setSupplier(supplier);
+    suppliers.setSupplierActionType(QStringLiteral("create"));
+    navigator()->push(Routes::supplierCu);
+    ASSERT_TRUE(reaches(Routes::supplierCu));
+    type("nameField", QStringLiteral("Mekong Beverages"));
+    proxy.loseAnswers(1);
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return suppliers.supplierActionType() == QStringLiteral("update"); }));
+    ASSERT_EQ(backend.records(storeId, "suppliers").size(), 1u);
+    EXPECT_TRUE(supplier->uuid.has_value());
+    EXPECT_EQ(backend.records(storeId, "suppliers").front().value("uuid", std::string()),
+        supplier->uuid.value_or(QString()).toStdString());
+
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() != Routes::supplierCu; }));
+    EXPECT_EQ(backend.records(storeId, "suppliers").size(), 1u);
+    EXPECT_EQ(requestsTo("POST", "/api/suppliers").size(), 1u);
 }

@@ -58,7 +58,8 @@ TEST_F(CustomerScreensTest, ListPagesMarksUnsentRowsWhenNarrowAndCountsInTheTitl
     auto* model = static_cast<RecordModelBase*>(table->model());
     const QModelIndex name = model->index(0, model->columnOf(QStringLiteral("name")));
     EXPECT_FALSE(model->data(name, Qt::BackgroundRole).isValid());
-    window->resize(700, 800);
+    // Narrow below 1100: at 1000 the unsent row is marked.
+    window->resize(1000, 800);
     ASSERT_TRUE(test::waitUntil([&] { return table->narrow(); }));
     EXPECT_EQ(model->data(name, Qt::BackgroundRole).value<QColor>(), QColor(255, 205, 210));
     EXPECT_EQ(model->data(model->index(0, model->columnOf(QStringLiteral("unsync")))).toString(),
@@ -79,6 +80,7 @@ TEST_F(CustomerScreensTest, EditOpensOnBothLayoutsOnlyWithTheUpdatePermission)
         {test::names({"view_customer"}), 700, "name", false},
         {test::names({"view_customer", "update_customer"}), 1600, "actions", true},
         {test::names({"view_customer", "update_customer"}), 700, "name", true},
+        {test::names({"view_customer", "update_customer"}), 1000, "name", true},
     };
     for (const Case& c : cases) {
         openWith(c.permissions, c.width);
@@ -89,7 +91,7 @@ TEST_F(CustomerScreensTest, EditOpensOnBothLayoutsOnlyWithTheUpdatePermission)
                 && customers().customersResponse()->data->size() == 1;
         }));
         auto* table = find<RecordTableView>("customerTable");
-        ASSERT_TRUE(test::waitUntil([&] { return table->narrow() == (c.width < 850); }));
+        ASSERT_TRUE(test::waitUntil([&] { return table->narrow() == (c.width < 1100); }));
         clickCell(table, 0, QString::fromLatin1(c.key));
         QCoreApplication::processEvents();
         EXPECT_EQ(navigator()->currentRoute() == Routes::customerCu, c.opens) << c.width << c.key;
@@ -179,4 +181,87 @@ TEST_F(CustomerScreensTest, SuppliersAreCreatedUpdatedAndDeletedThroughTheirForm
     ASSERT_TRUE(reaches(Routes::supplierList));
     ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (1)"); }));
     EXPECT_EQ(backend.records(storeId, "suppliers").size(), 1u);
+}
+
+// The search pages' subtitle leaves the comma out when the email or the phone is missing; the
+// narrow list keeps it, as it always has.
+TEST_F(CustomerScreensTest, SearchPagesShowNoDanglingComma)
+{
+    backend.add(storeId, "customers", Json {{"name", "Mony"}, {"phone", "012 345"}});
+    backend.add(storeId, "customers",
+        Json {{"name", "Dara"}, {"email", "dara@example.com"}, {"phone", ""}});
+    backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}, {"phone", "023 111"}});
+    openWith(test::allPermissions(), 1000);
+    navigator()->push(Routes::customerList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Customer list (2/2)"); }));
+    const auto subtitles = [](RecordTableView* view) {
+        QStringList shown;
+        auto* model = static_cast<RecordModelBase*>(view->model());
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString text = model->index(row, column).data().toString();
+                if (text.contains(u'@') || text.contains(QStringLiteral("0")))
+                    shown << text;
+            }
+        }
+        return shown;
+    };
+    EXPECT_EQ(subtitles(find<RecordTableView>("customerTable")),
+        (QStringList {QStringLiteral(", 012 345"), QStringLiteral("dara@example.com, ")}));
+    click("searchButton");
+    auto* page = find<RecordSearchPage>("recordSearchPage");
+    ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 2; }));
+    EXPECT_EQ(subtitles(page->results()),
+        (QStringList {QStringLiteral("012 345"), QStringLiteral("dara@example.com")}));
+
+    navigator()->push(Routes::supplierList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (1)"); }));
+    EXPECT_TRUE(find<RecordTableView>("supplierTable")->narrow());
+    click("searchButton");
+    auto* supplierPage = find<RecordSearchPage>("recordSearchPage");
+    ASSERT_TRUE(test::waitUntil([&] { return supplierPage->results()->model()->rowCount() == 1; }));
+    EXPECT_EQ(subtitles(supplierPage->results()), QStringList {QStringLiteral("023 111")});
+}
+
+// The supplier search asks the back end once the query rests, not once per key.
+TEST_F(CustomerScreensTest, SupplierSearchWaitsForTheQueryToRest)
+{
+    backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}});
+    backend.add(storeId, "suppliers", Json {{"name", "Mekong Beverages"}});
+    openWith(test::allPermissions(), 1600);
+    navigator()->push(Routes::supplierList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (2)"); }));
+    click("searchButton");
+    auto* page = find<RecordSearchPage>("recordSearchPage");
+    backend.clearRequests();
+    QTest::keyClicks(page->queryField(), QStringLiteral("Mekong"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->results()->model()->rowCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([] { return !locator.get<SupplierStore>().loading(); }));
+    const auto searches = requestsTo("GET", "/api/suppliers");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_NE(searches.front().rawQuery.find("search=Mekong"), std::string::npos);
+}
+
+// After a failed save the supplier list is read again; the form keeps what was typed.
+TEST_F(CustomerScreensTest, AFailedSupplierSaveReadsTheListAgain)
+{
+    backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}});
+    openWith(test::allPermissions(), 1600);
+    navigator()->push(Routes::supplierList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Supplier list (1)"); }));
+    click("addSupplierButton");
+    ASSERT_TRUE(reaches(Routes::supplierCu));
+    type("nameField", QStringLiteral("Mekong Beverages"));
+    backend.clearRequests();
+    backend.setFailure({.kind = test::Failure::Kind::Validation,
+        .message = "The phone is invalid.",
+        .pathContains = "/api/suppliers",
+        .times = 1});
+    click("saveButton");
+    ASSERT_TRUE(showsBanner(QStringLiteral("The phone is invalid.")));
+    EXPECT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/suppliers").empty(); }));
+    EXPECT_EQ(navigator()->currentRoute(), Routes::supplierCu);
+    EXPECT_EQ(find<TextFieldWidget>("nameField")->text(), QStringLiteral("Mekong Beverages"));
 }

@@ -89,7 +89,7 @@ TEST_F(ProductFormTest, OpensWithTheProductsValuesInTheirNumberForms)
     EXPECT_EQ(fieldText(form.get(), "cost"), QStringLiteral("2.5"));
     EXPECT_FALSE(child<QCheckBox>(form.get(), "active")->isChecked());
     EXPECT_EQ(fieldText(variantCard(form.get(), 0), "variant_price"), QStringLiteral("12"));
-    EXPECT_EQ(fieldText(variantCard(form.get(), 1), "variant_price"), QStringLiteral("2.46"));
+    EXPECT_EQ(fieldText(variantCard(form.get(), 1), "variant_price"), QStringLiteral("2.456"));
     EXPECT_TRUE(child<QCheckBox>(variantCard(form.get(), 0), "variant_active")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(variantCard(form.get(), 1), "variant_active")->isChecked());
     // Creating shows the opening stock; editing does not.
@@ -169,10 +169,23 @@ TEST_F(ProductFormTest, APictureIsCopiedIntoTheDocumentsFolderBeforeUpload)
     const test::RecordedPart* part = posted[0].part("image");
     ASSERT_TRUE(part);
     EXPECT_FALSE(part->fileName.empty());
-    QImage uploaded;
-    ASSERT_TRUE(uploaded.loadFromData(QByteArray::fromStdString(part->content), "PNG"));
-    EXPECT_EQ(uploaded.size(), QSize(40, 30));
+    // A photo of a sensible size travels as its own bytes, not re-encoded as a larger PNG.
+    QFile original(chosen);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(part->content, original.readAll().toStdString());
     QFile::remove(*saved->imageUpload);
+
+    // A large one is scaled to fit before it is kept.
+    const QString large = elsewhere.filePath(QStringLiteral("camera.jpg"));
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(large, "JPG"));
+    const std::optional<QString> scaled = localPictures::copyIn(large);
+    ASSERT_TRUE(scaled);
+    EXPECT_TRUE(localPictures::isOwnPicture(*scaled));
+    EXPECT_EQ(QImage(*scaled).size(), QSize(1280, 960));
+    EXPECT_LT(QFileInfo(*scaled).size(), QFileInfo(large).size());
+    QFile::remove(*scaled);
 }
 
 TEST_F(ProductFormTest, SavingInADialogClosesItAndHandsOverTheSavedProduct)

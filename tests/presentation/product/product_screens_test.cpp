@@ -464,3 +464,69 @@ TEST_F(RecipeTest, VariantsKeepTheirOwnQuantitiesThroughASaveAndAReopening)
     EXPECT_EQ(fieldText(key("null-12-", rice)), QStringLiteral("300.0"));
     EXPECT_EQ(fieldText(key("null-12-", basil)), QStringLiteral("1.0"));
 }
+
+// Lines that live on the variants alone are shown in their cards and sent back as they are.
+TEST_F(RecipeTest, ARecipeKeptOnlyOnTheVariantsSurvivesASave)
+{
+    const auto line = [&](qint64 ingredient, const char* name, double quantity, qint64 variant) {
+        return Json {{"product_id", 5001}, {"variant_id", variant}, {"ingredient_id", ingredient},
+            {"ingredient_name", name}, {"quantity", quantity}};
+    };
+    dish = backend.add(storeId, "products",
+        Json {{"id", 5001}, {"name", "Iced Tea"}, {"type", 2}, {"status", 1}, {"price", 1.5},
+            {"product_ingredients", Json::array()},
+            {"variants",
+                Json::array({Json {{"id", 21}, {"name", "Small"}, {"price", 1.5},
+                                 {"product_ingredients",
+                                     Json::array({line(rice, "Tea & Leaves", 0.125, 21)})}},
+                    Json {{"id", 22}, {"name", "Large"}, {"price", 2.0},
+                        {"product_ingredients",
+                            Json::array({line(rice, "Tea & Leaves", 0.25, 22),
+                                line(basil, "Basil", 3, 22)})}}})}});
+    signIn();
+    openAt(1600, "restaurant");
+    openRecipe();
+    EXPECT_EQ(fieldText(key("null-21-", rice)), QStringLiteral("0.125"));
+    EXPECT_EQ(fieldText(key("null-22-", rice)), QStringLiteral("0.25"));
+    EXPECT_EQ(fieldText(key("null-22-", basil)), QStringLiteral("3.0"));
+    typeInto(key("null-22-", basil), QStringLiteral("4"));
+
+    backend.clearRequests();
+    click("saveRecipe");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return navigator()->currentRoute() != Routes::productIngredient; }));
+    const auto sent = requestsTo("POST", "/api/products/5001/ingredients");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json& body = sent.front().json;
+    EXPECT_TRUE(body.at("product_ingredients").empty());
+    ASSERT_EQ(body.at("variants").size(), 2u);
+    const auto lines = [](const Json& variant) {
+        std::map<qint64, std::pair<double, qint64>> byIngredient;
+        for (const Json& l : variant.at("product_ingredients"))
+            byIngredient[l.at("ingredient_id").get<qint64>()]
+                = {l.at("quantity").get<double>(), l.at("variant_id").get<qint64>()};
+        return byIngredient;
+    };
+    EXPECT_EQ(lines(body.at("variants")[0]),
+        (std::map<qint64, std::pair<double, qint64>> {{rice, {0.125, 21}}}));
+    EXPECT_EQ(lines(body.at("variants")[1]),
+        (std::map<qint64, std::pair<double, qint64>> {{rice, {0.25, 22}}, {basil, {4.0, 22}}}));
+}
+
+// An ingredient's name on the product detail is shown as it is, never as markup.
+TEST_F(RecipeTest, IngredientNamesOnTheDetailAreShownAsPlainText)
+{
+    signIn();
+    openAt(1600, "restaurant");
+    auto product = std::make_shared<Product>(test::await(products().getProduct(dish)));
+    (*product->productIngredients)[0]->ingredientName = QStringLiteral("<b>Rice</b> & co");
+    products().setProduct(product);
+    navigator()->push(Routes::productDetail);
+    ASSERT_TRUE(reaches(Routes::productDetail));
+    QLabel* shown = nullptr;
+    for (QLabel* label : screen()->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("<b>Rice</b> & co"))
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+}

@@ -180,3 +180,35 @@ TEST_F(TableScreensTest, TheHomeTileIsOfferedToRestaurantsOnly)
     enter(storeId);
     EXPECT_EQ(tileOf(Routes::tableList), nullptr);
 }
+
+TEST_F(TableScreensTest, OpeningAsksOnceAndAnAbandonedEditLeavesTheRow)
+{
+    enter(restaurant);
+    backend.clearRequests();
+    openList();
+    test::processPending();
+    EXPECT_EQ(requestsTo("GET", "/api/tables").size(), 1u);
+
+    clickCell(list(), 0, column("table_name"));
+    ASSERT_TRUE(reaches(Routes::tableCu));
+    typeInto("tableNameField", QStringLiteral("Renamed"));
+    backend.setFailure({.kind = test::Failure::Kind::Validation,
+        .message = "The name is taken.",
+        .pathContains = "/api/tables/",
+        .times = 1});
+    click("saveButton");
+    ASSERT_TRUE(showsBanner(QStringLiteral("The name is taken.")));
+    navigator()->pop();
+    ASSERT_TRUE(reaches(Routes::tableList));
+    EXPECT_EQ(cell(0, "table_name"), QStringLiteral("Terrace 1"));
+
+    // Stored: the row shows the new name once the list is read again.
+    clickCell(list(), 0, column("table_name"));
+    ASSERT_TRUE(reaches(Routes::tableCu));
+    EXPECT_EQ(find<TextFieldWidget>("tableNameField")->text(), QStringLiteral("Terrace 1"));
+    typeInto("tableNameField", QStringLiteral("Renamed"));
+    click("saveButton");
+    ASSERT_TRUE(reaches(Routes::tableList));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return cell(0, "table_name") == QStringLiteral("Renamed"); }));
+}

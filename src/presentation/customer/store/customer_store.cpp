@@ -143,6 +143,26 @@ void CustomerStore::reloadFirstPage()
     detach(getCustomers(1));
 }
 
+QCoro::Task<std::shared_ptr<Customer>> CustomerStore::findCreated(QString uuid)
+{
+    GetCustomersParams params;
+    params.page = 1;
+    QCoro::Task<CustomersResponse> work = m_useCases.getCustomers.call(std::move(params));
+    QCoro::Task<ActionOutcome<CustomersResponse>> run
+        = m_fetching.run(std::move(work), [this](const CustomersResponse& answer) {
+              if (pageOf(m_getCustomersParams) == 1
+                  && m_getCustomersParams.search.value_or(QString()).isEmpty())
+                  placeServerPage(answer);
+          });
+    const ActionOutcome<CustomersResponse> outcome = co_await std::move(run);
+    std::shared_ptr<Customer> found;
+    if (outcome.ok() && outcome.value->data)
+        for (const auto& customer : *outcome.value->data)
+            if (customer && customer->id && customer->uuid == uuid)
+                found = customer;
+    co_return found;
+}
+
 Customer CustomerStore::target() const
 {
     return m_customer ? *m_customer : Customer {};

@@ -65,6 +65,10 @@ public:
     QCoro::Task<ActionOutcome<Customer>> insert();
     QCoro::Task<ActionOutcome<Customer>> update();
     QCoro::Task<ActionOutcome<bool>> remove();
+    // After a create whose answer never came: reads the back end's page 1 again (placed in the
+    // list when it shows page 1 without a search) and answers the customer with this uuid when
+    // the back end has it.
+    QCoro::Task<std::shared_ptr<Customer>> findCreated(QString uuid);
 
     QString toString() const;
 

@@ -61,6 +61,24 @@ QCoro::Task<void> SupplierStore::loadSuppliers(std::optional<QString> search)
     co_await std::move(run);
 }
 
+QCoro::Task<std::shared_ptr<Supplier>> SupplierStore::findCreated(QString uuid)
+{
+    GetSuppliersParams everyone;
+    QCoro::Task<SupplierList> work = m_useCases.getSuppliers.call(std::move(everyone));
+    QCoro::Task<ActionOutcome<SupplierList>> run
+        = m_fetching.run(std::move(work), [this](const SupplierList& list) {
+              if (m_getSuppliersParams.search.value_or(QString()).isEmpty())
+                  setSuppliers(list);
+          });
+    const ActionOutcome<SupplierList> outcome = co_await std::move(run);
+    std::shared_ptr<Supplier> found;
+    if (outcome.ok())
+        for (const auto& supplier : *outcome.value)
+            if (supplier && supplier->id && supplier->uuid == uuid)
+                found = supplier;
+    co_return found;
+}
+
 Supplier SupplierStore::target() const
 {
     return m_supplier ? *m_supplier : Supplier {};

@@ -55,6 +55,10 @@ public:
     QCoro::Task<ActionOutcome<Supplier>> insert();
     QCoro::Task<ActionOutcome<Supplier>> update();
     QCoro::Task<ActionOutcome<bool>> remove();
+    // After a create whose answer never came: reads the back end's list without a search
+    // (placed in the list when it has no search) and answers the supplier with this uuid when
+    // the back end has it.
+    QCoro::Task<std::shared_ptr<Supplier>> findCreated(QString uuid);
 
 signals:
     void suppliersChanged();
