@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUuid>
@@ -14,14 +15,15 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/customer/store/customer_store.h"
+#include "presentation/order/widgets/product_grid.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
-#include "utils/local_pictures.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"
 
@@ -70,18 +72,14 @@ std::vector<CustomerColumn> customerColumns()
     };
 }
 
-QPixmap avatarOf(const Customer& customer)
+// The picture this program wrote, else the one at the back end's address (loaded once per
+// run; onLoaded runs when it arrives), else the placeholder.
+QPixmap avatarOf(const Customer& customer, const std::function<void()>& onLoaded)
 {
-    static const QPixmap placeholder
-        = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
-              .scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    // Only a picture this program wrote is read from disk.
-    if (customer.avatarUpload && localPictures::isOwnPicture(*customer.avatarUpload)) {
-        QPixmap own(*customer.avatarUpload);
-        if (!own.isNull())
-            return own.scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    }
-    return placeholder;
+    const QImage picture = productPicture(customer.avatarUpload.value_or(QString()),
+        customer.avatarUrl.value_or(QString()), onLoaded);
+    return QPixmap::fromImage(
+        picture.scaled(40, 40, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -116,8 +114,14 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const
         return index.row() + 1;
     if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (key == QLatin1String("avatar") && role == Qt::DecorationRole)
-        return avatarOf(*customer);
+    if (key == QLatin1String("avatar") && role == Qt::DecorationRole) {
+        QPointer<const CustomerTableModel> self(this);
+        const QPersistentModelIndex at(index);
+        return avatarOf(*customer, [self, at] {
+            if (self && at.isValid())
+                emit const_cast<CustomerTableModel*>(self.data())->dataChanged(at, at);
+        });
+    }
     if (key == QLatin1String("unsync") && role == Qt::DisplayRole)
         return unsynced ? translate("unsync") : QString();
     if (key == QLatin1String("unsync") && role == Qt::TextAlignmentRole)
@@ -130,10 +134,12 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
       m_users(locator.get<UserStore>()), m_model(new CustomerTableModel(this)),
       m_view(new RecordTableView(this)), m_empty(new QLabel(this)),
       m_loadMore(new QPushButton(this)), m_sync(new QToolButton(this)),
-      m_search(new QToolButton(this))
+      m_search(new QToolButton(this)),
+      m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("customerListScreen"));
     showBackButton();
+    appBar()->addAction(m_refresh);
 
     m_sync->setObjectName(QStringLiteral("syncButton"));
     m_sync->setIcon(AppIcons::icon(QStringLiteral("sync_problem")));
@@ -173,6 +179,8 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     connect(&m_store, &CustomerStore::loadingChanged, this, &CustomerListScreen::showRows);
     connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_store.syncCustomers()); });
     connect(m_search, &QToolButton::clicked, this, &CustomerListScreen::openSearch);
+    // Page 1 again, keeping the search.
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_store.getCustomers(1)); });
     connect(add, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
     connect(m_loadMore, &QPushButton::clicked, this, &CustomerListScreen::loadMore);
     connect(m_view, &RecordTableView::endReached, this, [this] {
@@ -218,6 +226,7 @@ void CustomerListScreen::retranslate()
         + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
         + u')');
     m_sync->setToolTip(translate("sync_customers"));
+    m_refresh->setToolTip(translate("refresh"));
     m_search->setToolTip(translate("search_customers"));
     m_empty->setText(translate("no_record_found"));
     m_loadMore->setText(translate("load_more"));

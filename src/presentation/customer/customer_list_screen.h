@@ -55,5 +55,6 @@ private:
     QPushButton* m_loadMore;
     QToolButton* m_sync;
     QToolButton* m_search;
+    QToolButton* m_refresh;
     RecordSearchPage* m_searchPage = nullptr;
 };

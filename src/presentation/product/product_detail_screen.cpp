@@ -237,7 +237,8 @@ void ProductDetailScreen::updateActions()
     const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
     const std::shared_ptr<User>& me = m_users.authUser();
     const bool createdByMe = product && me && product->userId && product->userId == me->id;
-    m_recipe->setVisible(product && product->type == 2);
+    m_recipe->setVisible(
+        product && product->type == 2 && store && store->can(QStringLiteral("update_product")));
     m_edit->setVisible(store && store->can(QStringLiteral("update_product")));
     m_delete->setVisible(
         store && product && store->canAndCreatedBy(QStringLiteral("delete_product"), createdByMe));

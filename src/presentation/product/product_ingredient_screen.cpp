@@ -114,6 +114,7 @@ ProductIngredientScreen::ProductIngredientScreen(QWidget* parent)
     AppIcons::setButtonIcon(m_save, QStringLiteral("save"));
     m_save->setCursor(Qt::PointingHandCursor);
     appBar()->addAction(m_save);
+    m_save->setVisible(mayUpdate());
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     body()->addWidget(m_scroll);
@@ -372,9 +373,16 @@ QCoro::Task<void> ProductIngredientScreen::showSelectIngredientDialog()
     showProduct();
 }
 
+// Recipes are part of the product: saving one needs the right to change products.
+bool ProductIngredientScreen::mayUpdate() const
+{
+    const auto& store = m_stores.currentStore();
+    return store && store->can(QStringLiteral("update_product"));
+}
+
 QCoro::Task<void> ProductIngredientScreen::save()
 {
-    if (m_saving)
+    if (m_saving || !mayUpdate())
         co_return;
     if (!m_store.product()) {
         auto product = std::make_shared<Product>();

@@ -47,6 +47,7 @@ private:
     void showProduct();
     QCoro::Task<void> showSelectIngredientDialog();
     QCoro::Task<void> save();
+    bool mayUpdate() const;
     double quantityAt(const QString& key) const;
     TextFieldWidget* newField(const QString& key, const QString& text);
 

@@ -22,12 +22,12 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
-#include "utils/local_pictures.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"
 
@@ -35,7 +35,16 @@ namespace {
 
 using ProductColumn = RecordTableModel<Product>::Column;
 
-constexpr int productListPictureSide = 50;
+// The narrow list's entries are taller, with a larger picture.
+int productListPictureSide(bool narrow)
+{
+    return narrow ? 100 : 50;
+}
+
+int productListRowHeight(bool narrow)
+{
+    return narrow ? 130 : 64;
+}
 
 QVariant textOrDash(const std::optional<QString>& value)
 {
@@ -63,7 +72,7 @@ std::vector<ProductColumn> productColumns(StoreStore& stores)
             [](const Product& p) { return textOrDash(p.barcode); }, false},
         {QStringLiteral("quantity"), [] { return translate("quantity"); },
             [](const Product& p) { return QVariant(p.getFormatedQuantity()); }, true},
-        {QStringLiteral("status"), [] { return translate("status"); }, {}, false},
+        {QStringLiteral("status"), [] { return translate("status"); }, {}, true},
         {QStringLiteral("created_at"), [] { return translate("date"); },
             [](const Product& p) { return QVariant(p.formattedCreatedAt()); }, true},
         {QStringLiteral("unsync"), [] { return QString(); }, {}, true},
@@ -71,20 +80,16 @@ std::vector<ProductColumn> productColumns(StoreStore& stores)
     };
 }
 
-QPixmap pictureOf(const Product& product)
+// The picture this program wrote, else the one at the back end's address (loaded once per
+// run; onLoaded runs when it arrives), else the placeholder; a square of the given side.
+QPixmap pictureOf(const Product& product, int side, const std::function<void()>& onLoaded)
 {
-    static const QPixmap placeholder
-        = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
-              .scaled(productListPictureSide, productListPictureSide,
-                  Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    // Only a picture this program wrote is read from disk.
-    if (const auto bytes = localPictures::readOwnPicture(product.imageUpload)) {
-        QPixmap own;
-        if (own.loadFromData(*bytes))
-            return own.scaled(productListPictureSide, productListPictureSide,
-                Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    }
-    return placeholder;
+    const QImage picture = productPicture(
+        product.imageUpload.value_or(QString()), product.imageUrl.value_or(QString()), onLoaded);
+    const QImage cover
+        = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return QPixmap::fromImage(
+        cover.copy((cover.width() - side) / 2, (cover.height() - side) / 2, side, side));
 }
 
 bool lowOnStock(const Product& product)
@@ -139,8 +144,14 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const
     if ((key == QLatin1String("n_o") || key == QLatin1String("status"))
         && role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (key == QLatin1String("image") && role == Qt::DecorationRole)
-        return pictureOf(*product);
+    if (key == QLatin1String("image") && role == Qt::DecorationRole) {
+        QPointer<const ProductTableModel> self(this);
+        const QPersistentModelIndex at(index);
+        return pictureOf(*product, productListPictureSide(m_narrow), [self, at] {
+            if (self && at.isValid())
+                emit const_cast<ProductTableModel*>(self.data())->dataChanged(at, at);
+        });
+    }
     if (key == QLatin1String("status") && role == Qt::DecorationRole) {
         const bool active = product->status == 1;
         return AppIcons::pixmap(active ? QStringLiteral("check") : QStringLiteral("close"),
@@ -171,17 +182,19 @@ ProductListScreen::ProductListScreen(QWidget* parent)
       m_users(locator.get<UserStore>()), m_model(new ProductTableModel(m_stores, this)),
       m_view(new RecordTableView(this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(appBarButton("syncButton", "sync_problem", this)),
-      m_search(appBarButton("searchButton", "search", this))
+      m_search(appBarButton("searchButton", "search", this)),
+      m_refresh(appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("productListScreen"));
     showBackButton();
+    appBar()->addAction(m_refresh);
     appBar()->addAction(m_sync);
     appBar()->addAction(m_search);
 
     m_view->setObjectName(QStringLiteral("productTable"));
     m_view->setModel(m_model);
-    m_view->setIconSize(QSize(productListPictureSide, productListPictureSide));
-    m_view->verticalHeader()->setDefaultSectionSize(productListPictureSide + 14);
+    m_view->setIconSize(QSize(productListPictureSide(false), productListPictureSide(false)));
+    m_view->verticalHeader()->setDefaultSectionSize(productListRowHeight(false));
     m_detail = m_view->addRowAction(QStringLiteral("detail"),
         AppIcons::icon(QStringLiteral("visibility"), QColor(0x21, 0x96, 0xF3)), QString());
     m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -206,6 +219,8 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     connect(&m_store, &ProductStore::loadingChanged, this, &ProductListScreen::showRows);
     connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, &ProductListScreen::showRows);
     connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_store.syncProducts()); });
+    // Page 1 again with the current query.
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_store.getProducts(1)); });
     connect(m_search, &QToolButton::clicked, this, [this] { detach(showFilter()); });
     connect(m_body, &PagedListBody::nextPageWanted, this, &ProductListScreen::loadMore);
     connect(m_detail, &RowActionDelegate::triggered, this,
@@ -372,6 +387,7 @@ QCoro::Task<void> ProductListScreen::showFilter()
         co_await std::move(load);
         co_return false;
     });
+    query->setFocus();
     m_filterOpen = true;
     co_await dialog->ask();
     if (dialog)
@@ -388,6 +404,7 @@ void ProductListScreen::retranslate()
     appBar()->setTitle(ListParts::pageTitle(translate("product_list"), shown, total));
     m_sync->setToolTip(translate("sync_products"));
     m_search->setToolTip(translate("search"));
+    m_refresh->setToolTip(translate("refresh"));
     m_detail->setToolTip(translate("detail"));
     m_body->retranslate();
     if (m_add)
@@ -401,4 +418,6 @@ void ProductListScreen::resizeEvent(QResizeEvent* event)
     const bool narrow = !Responsive::isDesktop(this);
     m_view->setNarrow(narrow);
     m_model->setNarrow(narrow);
+    m_view->setIconSize(QSize(productListPictureSide(narrow), productListPictureSide(narrow)));
+    m_view->verticalHeader()->setDefaultSectionSize(productListRowHeight(narrow));
 }

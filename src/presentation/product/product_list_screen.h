@@ -61,6 +61,7 @@ private:
     PagedListBody* m_body;
     QToolButton* m_sync;
     QToolButton* m_search;
+    QToolButton* m_refresh;
     QToolButton* m_add = nullptr;
     // The filter dialog's state, kept while the list is open.
     QString m_searchText;

@@ -87,6 +87,8 @@ public:
         confirmButton()->hide();
         // The page goes where the content would be: between the title and the buttons.
         addToBody(m_page, 1);
+        // The search takes the keys as soon as the picker opens.
+        m_page->queryField()->setFocus();
         connect(m_page, &RecordSearchPage::closed, this, &QDialog::reject);
         connect(m_page, &RecordSearchPage::rowChosen, this, [this](int row) {
             m_row = row;
@@ -145,6 +147,10 @@ ReportSaleScreen::ReportSaleScreen(QWidget* parent)
         [currency](const ReportByProduct& r) {
             ReportRowView view;
             view.picture = static_cast<bool>(r.product);
+            if (r.product) {
+                view.pictureUpload = r.product->imageUpload.value_or(QString());
+                view.pictureUrl = r.product->imageUrl.value_or(QString());
+            }
             view.title = r.name.value_or(QStringLiteral("-"));
             view.amount = helpers::formatNumber(r.totalQuantity);
             QString price = translate("price") + QLatin1Char(' ');
@@ -373,6 +379,8 @@ QCoro::Task<void> ReportSaleScreen::pickCustomer(QPointer<ReportFilterDialog> di
     auto* model = new ReportRowModel<Customer>([](const Customer& c) {
         ReportRowView view;
         view.picture = true;
+        view.pictureUpload = c.avatarUpload.value_or(QString());
+        view.pictureUrl = c.avatarUrl.value_or(QString());
         view.title = c.name.value_or(QString());
         view.lines.push_back(ReportLine {ReportSpan {c.getEmailPhone()}});
         return view;

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -69,16 +70,17 @@ QPushButton* button(const char* name, const char* variant, QWidget* parent)
     return b;
 }
 
+// Digits with a decimal point; grouping commas are allowed and read past.
 void adjustmentNumbersOnly(QLineEdit* edit)
 {
     edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
 }
 
-std::optional<double> adjustmentDecimal(const QString& text)
+std::optional<double> adjustmentDecimal(QString text)
 {
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    const double value = text.remove(u',').toDouble(&ok);
     return ok ? std::optional(value) : std::nullopt;
 }
 
@@ -131,8 +133,11 @@ StockAdjustmentScreen::StockAdjustmentScreen(QWidget* parent)
         m_tilesPanel->setParent(nullptr);
         m_pages->addWidget(m_tilesPanel);
         m_pages->setCurrentWidget(m_tilesPanel);
+        // The picker's own arrow leads back to the cart; the screen's would leave it.
+        appBar()->setBackVisible(false);
+        m_pickerBack->show();
         m_done->show();
-        m_createProduct->setVisible(!ingredientMode());
+        m_createProduct->setVisible(!ingredientMode() && mayCreateProducts());
         m_wideTiles->hide();
         m_narrowTiles->show();
     });
@@ -177,6 +182,12 @@ QWidget* StockAdjustmentScreen::buildTilesPanel()
     m_createProduct->hide();
     m_done = button("pickerDone", "primary", panel);
     m_done->hide();
+    m_pickerBack = new QToolButton(panel);
+    m_pickerBack->setObjectName(QStringLiteral("pickerBack"));
+    m_pickerBack->setIcon(AppIcons::icon(QStringLiteral("arrow_back")));
+    m_pickerBack->setAutoRaise(true);
+    m_pickerBack->hide();
+    top->addWidget(m_pickerBack);
     top->addWidget(m_search, 1);
     top->addWidget(m_createProduct);
     top->addWidget(m_done);
@@ -202,14 +213,18 @@ QWidget* StockAdjustmentScreen::buildTilesPanel()
         m_narrowTiles, &ProductGrid::productActivated, this, &StockAdjustmentScreen::tileActivated);
     connect(m_createProduct, &QToolButton::clicked, this,
         [this] { detach(createProduct(newProduct(std::nullopt))); });
-    connect(m_done, &QPushButton::clicked, this, [this] {
+    const auto closePicker = [this] {
         m_pages->setCurrentIndex(0);
+        appBar()->setBackVisible(true);
+        m_pickerBack->hide();
         m_done->hide();
         m_createProduct->hide();
         m_narrowTiles->hide();
         m_wideTiles->show();
         resizeEvent(nullptr);
-    });
+    };
+    connect(m_done, &QPushButton::clicked, this, closePicker);
+    connect(m_pickerBack, &QToolButton::clicked, this, closePicker);
     return panel;
 }
 
@@ -241,8 +256,19 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     };
     m_cartModel = new RecordTableModel<Stock>(
         {
+            // The name over what the line does: quantity x cost, operation and note, so the
+            // name keeps the width the cart panel has.
             {QStringLiteral("name"), [] { return translate("product_name"); },
-                [](const Stock& s) { return QVariant(nameOfLine(s)); }, true,
+                [amount](const Stock& s) {
+                    QStringList what {helpers::formatNumber(s.quantity.value_or(0.0))
+                        + QStringLiteral(" x ") + amount(s.cost)};
+                    if (s.operation)
+                        what << translate(QStringLiteral("operation_") + *s.operation);
+                    if (s.note && !s.note->isEmpty())
+                        what << *s.note;
+                    return QVariant(nameOfLine(s) + u'\n' + what.join(QStringLiteral("  ·  ")));
+                },
+                true,
                 [this](const Stock& s) {
                     // Product lines lead with the product's picture.
                     if (!s.product)
@@ -259,20 +285,6 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
                     return QVariant(
                         cover.copy((cover.width() - 40) / 2, (cover.height() - 40) / 2, 40, 40));
                 }},
-            {QStringLiteral("quantity"), [] { return translate("quantity"); },
-                [amount](const Stock& s) {
-                    return QVariant(helpers::formatNumber(s.quantity.value_or(0.0))
-                        + QStringLiteral(" x ") + amount(s.cost));
-                },
-                true},
-            {QStringLiteral("operation"), [] { return translate("operation"); },
-                [](const Stock& s) {
-                    return QVariant(
-                        translate(QStringLiteral("operation_") + s.operation.value_or(QString())));
-                },
-                true},
-            {QStringLiteral("note"), [] { return translate("note"); },
-                [](const Stock& s) { return QVariant(s.note.value_or(QString())); }, true},
             {QStringLiteral("amount"), [] { return translate("total"); },
                 [amount](const Stock& s) {
                     return QVariant(amount(s.cost.value_or(0.0) * s.quantity.value_or(0.0)));
@@ -286,10 +298,10 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     m_cart->setNarrow(true);
     m_cart->setIconSize(QSize(40, 40));
     m_cart->setFocusPolicy(Qt::NoFocus);
-    // The names and notes take the room the numbers leave.
-    for (const char* key : {"quantity", "operation", "amount"})
-        m_cart->horizontalHeader()->setSectionResizeMode(
-            m_cartModel->columnOf(QString::fromLatin1(key)), QHeaderView::ResizeToContents);
+    // The names take the room the amounts leave; a row holds the name's two lines.
+    m_cart->fitColumn(QStringLiteral("amount"));
+    m_cart->setWordWrap(false);
+    m_cart->verticalHeader()->setDefaultSectionSize(56);
     layout->addWidget(m_cart, 1);
     m_cartEmpty = new QLabel(panel);
     m_cartEmpty->setObjectName(QStringLiteral("cartEmpty"));
@@ -326,8 +338,8 @@ void StockAdjustmentScreen::search(const QString& text)
 {
     if (m_store.productType() == QStringLiteral("ingredient"))
         detach(m_store.getIngredients(text));
-    else
-        m_store.getProducts(text, 1, m_categoryId);
+    else // across every category; the chosen chip stays highlighted
+        m_store.getProducts(text, 1);
 }
 
 void StockAdjustmentScreen::showCategories()
@@ -420,8 +432,8 @@ void StockAdjustmentScreen::showSupplier()
         supplier ? buttonText(supplier->name.value_or(QString())) : translate("supplier"));
 }
 
-QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(
-    std::shared_ptr<Product> product, std::shared_ptr<Ingredient> ingredient)
+QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(std::shared_ptr<Product> product,
+    std::shared_ptr<Ingredient> ingredient, std::optional<QString> scanned)
 {
     std::vector<std::shared_ptr<Variant>> variants;
     if (product && product->variants)
@@ -431,9 +443,14 @@ QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(
         m_store.addToCart(product, nullptr, ingredient);
         co_return;
     }
-    // Every variant is offered, whatever it is sold or bought as; a single one is chosen.
+    // Every variant is offered, whatever it is sold or bought as; a single one is chosen, and
+    // so is the one whose own barcode was scanned.
     QPointer self(this);
     std::shared_ptr<Variant> chosen = variants.size() == 1 ? variants.front() : nullptr;
+    if (scanned && !scanned->isEmpty())
+        for (const auto& variant : variants)
+            if (variant->barcode == scanned)
+                chosen = variant;
     QPointer<AddToCartDialog> dialog = new AddToCartDialog(
         *product, std::move(variants), std::move(chosen), m_stores.primaryCurrency().get(), this);
     const bool added = co_await dialog->ask();
@@ -468,13 +485,18 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     quantityRow->addWidget(quantity, 1);
     quantityRow->addWidget(plus, 0, Qt::AlignBottom);
     layout->addLayout(quantityRow);
-    const auto step = [quantity, minus](double by) {
-        const double now = adjustmentDecimal(quantity->text()).value_or(1.0) + by;
-        quantity->setText(helpers::formatNumberWithoutComma(std::max(now, 1.0)));
-        minus->setEnabled(std::max(now, 1.0) > 1.0);
+    // Plus adds 1; minus takes 1 away only from a quantity above 1 (2.5, 1.5, 0.5).
+    const auto reading = [quantity] { return adjustmentDecimal(quantity->text()).value_or(0.0); };
+    const auto showMinus = [minus, reading] { minus->setEnabled(reading() > 1.0); };
+    const auto step = [quantity, reading](double by) {
+        quantity->setText(helpers::formatNumberWithoutComma(reading() + by));
     };
-    minus->setEnabled(line->quantity.value_or(0.0) > 1.0);
-    connect(minus, &QPushButton::clicked, content, [step] { step(-1.0); });
+    showMinus();
+    connect(quantity->lineEdit(), &QLineEdit::textChanged, content, showMinus);
+    connect(minus, &QPushButton::clicked, content, [step, reading] {
+        if (reading() > 1.0)
+            step(-1.0);
+    });
     connect(plus, &QPushButton::clicked, content, [step] { step(1.0); });
     auto* cost = new TextFieldWidget(content);
     cost->setObjectName(QStringLiteral("lineCost"));
@@ -512,7 +534,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     const bool confirmed = co_await dialog->ask();
     if (confirmed) {
         const QString noteText = note->text();
-        m_store.changeQty(*line, adjustmentDecimal(cost->text().remove(u',')),
+        m_store.changeQty(*line, adjustmentDecimal(cost->text()),
             noteText.isEmpty() ? std::nullopt : std::optional(noteText),
             operation->currentData().toString(), adjustmentDecimal(quantity->text()).value_or(1.0));
     }
@@ -572,12 +594,14 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
             supplier->storeId = store->id;
         m_suppliers.setSupplier(supplier);
         m_suppliers.setSupplierActionType(QStringLiteral("create"));
-        // The new supplier is the adjustment's at once.
+        // The new supplier is the adjustment's at once; its details show once the picker
+        // has gone.
         SupplierCUScreen::openAsDialog(this, [this, dialog](const Supplier& saved) {
             m_store.setSupplier(std::make_shared<Supplier>(saved));
             detach(m_store.getSuppliers(QString()));
             if (dialog)
                 dialog->accept();
+            QTimer::singleShot(100, this, [this] { detach(handleClickViewSupplier()); });
         });
     });
     co_await dialog->ask();
@@ -627,12 +651,16 @@ void StockAdjustmentScreen::handleScan(const QString& code)
         if (!screen)
             co_return;
         if (!known) {
-            co_await screen->askToCreateProduct(scanned);
+            // Only a user who may create products is offered to create one.
+            if (screen->mayCreateProducts())
+                co_await screen->askToCreateProduct(scanned);
+            else
+                CommonWidget::toast(translate("product_not_found"), ToastTypes::error);
             co_return;
         }
         // A code that matched only a variant adds nothing.
         if (found.barcode && !found.barcode->isEmpty())
-            co_await screen->handleAddToCart(std::make_shared<Product>(found), nullptr);
+            co_await screen->handleAddToCart(std::make_shared<Product>(found), nullptr, scanned);
     }(self, code));
 }
 
@@ -663,8 +691,16 @@ std::shared_ptr<Product> StockAdjustmentScreen::newProduct(std::optional<QString
     return product;
 }
 
+bool StockAdjustmentScreen::mayCreateProducts() const
+{
+    const auto& store = m_stores.currentStore();
+    return store && store->can(QStringLiteral("create_product"));
+}
+
 QCoro::Task<void> StockAdjustmentScreen::createProduct(std::shared_ptr<Product> product)
 {
+    if (!mayCreateProducts())
+        co_return;
     QPointer self(this);
     m_products.setProduct(std::move(product));
     m_products.setProductActionType(QStringLiteral("create"));
@@ -688,11 +724,15 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("stock_adjustment"), translate("submit"), this);
     dialog->setObjectName(QStringLiteral("submitDialog"));
-    // A refused submission leaves the dialog open with the cart as it was.
-    dialog->setConfirmHandler([this]() -> QCoro::Task<bool> {
+    // A refused submission leaves the dialog open with the cart as it was; one whose answer
+    // was lost closes it, keeping the cart, once the history has been reloaded (the store
+    // tells it done when the history shows the lines booked).
+    auto answerLost = std::make_shared<bool>(false);
+    dialog->setConfirmHandler([this, answerLost]() -> QCoro::Task<bool> {
         QCoro::Task<ActionOutcome<bool>> run = m_store.stockAdjustment();
         ActionOutcome<bool> outcome = co_await std::move(run);
-        co_return outcome.ok();
+        *answerLost = StockStore::answerLost(outcome.failure);
+        co_return outcome.ok() || *answerLost;
     });
     m_busy = true;
     const bool done = co_await dialog->ask();
@@ -701,7 +741,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
     if (!self)
         co_return;
     m_busy = false;
-    if (!done)
+    if (!done || *answerLost)
         co_return;
     m_store.clearCart();
     CommonWidget::toast(translate("stock_adjustment_proceed_successfully"), ToastTypes::success);
@@ -711,6 +751,7 @@ void StockAdjustmentScreen::retranslate()
 {
     appBar()->setTitle(translate("stock_adjustment"));
     m_pickProducts->setToolTip(translate("search_product"));
+    m_pickerBack->setToolTip(translate("back"));
     m_createProduct->setToolTip(translate("create_product"));
     m_search->setPlaceholderText(translate("search_product"));
     m_done->setText(translate("done"));

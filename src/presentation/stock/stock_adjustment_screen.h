@@ -51,8 +51,10 @@ private:
     void search(const QString& text);
     void tileActivated(const std::shared_ptr<Product>& tile);
     bool ingredientMode() const;
-    QCoro::Task<void> handleAddToCart(
-        std::shared_ptr<Product> product, std::shared_ptr<Ingredient> ingredient);
+    bool mayCreateProducts() const;
+    // The scanned code, when it came from a scan, chooses the variant that has it.
+    QCoro::Task<void> handleAddToCart(std::shared_ptr<Product> product,
+        std::shared_ptr<Ingredient> ingredient, std::optional<QString> scanned = std::nullopt);
     QCoro::Task<void> handleClickCartItem(std::shared_ptr<Stock> line);
     QCoro::Task<void> handleClickAddSupplier();
     QCoro::Task<void> handleClickViewSupplier();
@@ -72,6 +74,7 @@ private:
     QStackedWidget* m_pages;
     QWidget* m_tilesPanel;
     QLineEdit* m_search;
+    QToolButton* m_pickerBack;
     QToolButton* m_createProduct;
     QWidget* m_chips;
     ProductGridModel* m_tileModel;

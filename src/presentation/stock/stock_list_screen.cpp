@@ -165,7 +165,8 @@ StockListScreen::StockListScreen(QWidget* parent)
       m_model(new StockTableModel(m_stores, this)), m_view(new RecordTableView(this)),
       m_body(new PagedListBody(m_view, "success", this)),
       m_adjustIngredient(stockListTextButton("adjustIngredient", this)),
-      m_adjustProduct(stockListTextButton("adjustProduct", this)), m_search(new QToolButton(this))
+      m_adjustProduct(stockListTextButton("adjustProduct", this)), m_search(new QToolButton(this)),
+      m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("stockListScreen"));
     showBackButton();
@@ -175,6 +176,7 @@ StockListScreen::StockListScreen(QWidget* parent)
     m_search->setCursor(Qt::PointingHandCursor);
     appBar()->addAction(m_adjustIngredient);
     appBar()->addAction(m_adjustProduct);
+    appBar()->addAction(m_refresh);
     appBar()->addAction(m_search);
 
     m_view->setObjectName(QStringLiteral("stockTable"));
@@ -185,6 +187,8 @@ StockListScreen::StockListScreen(QWidget* parent)
     // The narrow list's quantity and its operator-and-date lines take their width in full.
     m_view->fitColumn(QStringLiteral("stock_in"));
     m_view->fitColumn(QStringLiteral("by_when"));
+    // The wide table's date is never cut: it takes its width, the other columns share the rest.
+    m_view->fitColumn(QStringLiteral("created_at"));
     body()->addWidget(m_body, 1);
 
     watchErrors(m_store.errorStore());
@@ -197,6 +201,8 @@ StockListScreen::StockListScreen(QWidget* parent)
     connect(m_adjustProduct, &QPushButton::clicked, this,
         [this] { adjust(QStringLiteral("product")); });
     connect(m_search, &QToolButton::clicked, this, [this] { detach(showFilter()); });
+    // Page 1 again with the current query.
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store.getStocks(1); });
 
     updateActions();
     showRows();
@@ -308,6 +314,7 @@ void StockListScreen::retranslate()
     m_adjustIngredient->setText(translate("adjust_ingredient"));
     m_adjustProduct->setText(translate("adjust_product"));
     m_search->setToolTip(translate("search"));
+    m_refresh->setToolTip(translate("refresh"));
     m_body->retranslate();
     m_model->retranslate();
 }

@@ -49,6 +49,7 @@ private:
     QPushButton* m_adjustIngredient;
     QPushButton* m_adjustProduct;
     QToolButton* m_search;
+    QToolButton* m_refresh;
     QString m_searchText;
     bool m_filterOpen = false;
 };

@@ -14,6 +14,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/contact_fields.h"
 #include "core/widgets/form_parts.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
@@ -89,10 +90,12 @@ public:
 SupplierListScreen::SupplierListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new SupplierTableModel(this)), m_view(new RecordTableView(this)),
-      m_empty(new QLabel(this)), m_search(new QToolButton(this))
+      m_empty(new QLabel(this)), m_search(new QToolButton(this)),
+      m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("supplierListScreen"));
     showBackButton();
+    appBar()->addAction(m_refresh);
     m_search->setObjectName(QStringLiteral("searchButton"));
     m_search->setIcon(AppIcons::icon(QStringLiteral("search")));
     m_search->setAutoRaise(true);
@@ -116,6 +119,8 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     connect(&m_store, &SupplierStore::suppliersChanged, this, &SupplierListScreen::showRows);
     connect(&m_store, &SupplierStore::loadingChanged, this, &SupplierListScreen::showRows);
     connect(m_search, &QToolButton::clicked, this, &SupplierListScreen::openSearch);
+    // The list again, keeping its search.
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store.getSuppliers(); });
     connect(add, &QToolButton::clicked, this, &SupplierListScreen::addSupplier);
     connect(editAction, &RowActionDelegate::triggered, this, &SupplierListScreen::editIfAllowed);
     connect(m_view, &RecordTableView::rowActivated, this, &SupplierListScreen::editIfAllowed);
@@ -139,6 +144,7 @@ void SupplierListScreen::retranslate()
     appBar()->setTitle(translate("supplier_list") + QStringLiteral(" (")
         + helpers::formatNumber(double(count)) + u')');
     m_search->setToolTip(translate("search_suppliers"));
+    m_refresh->setToolTip(translate("refresh"));
     m_empty->setText(translate("no_record_found"));
     m_model->retranslate();
     if (m_searchPage)

@@ -43,6 +43,7 @@ private:
     RecordTableView* m_view;
     QLabel* m_empty;
     QToolButton* m_search;
+    QToolButton* m_refresh;
     RecordSearchPage* m_searchPage = nullptr;
 };
 

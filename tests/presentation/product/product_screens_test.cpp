@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include "core/widgets/app_bar.h"
@@ -61,9 +62,10 @@ protected:
             backend.add(storeId, "products", shelfProduct(i));
     }
 
-    void openAt(int width, const char* storeType = "mart")
+    void openAt(int width, const char* storeType = "mart",
+        const QStringList& permissions = test::allPermissions())
     {
-        auto store = std::make_shared<StoreModel>(test::storeOf(storeType, test::allPermissions()));
+        auto store = std::make_shared<StoreModel>(test::storeOf(storeType, permissions));
         store->id = storeId;
         store->primaryCurrency = std::make_shared<Currency>(
             Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
@@ -113,6 +115,9 @@ TEST_F(ProductScreensTest, ListPagesAndSearchesWithTheEncodedTextAndTheLowQuanti
     click("searchButton");
     ConfirmDialog* filter = openDialog(window.get(), "productFilterDialog");
     ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return filter->findChild<QLineEdit*>(QStringLiteral("filterSearch"))->hasFocus();
+    })) << "the search takes the keys at once";
     backend.clearRequests();
     QTest::keyClicks(filter->findChild<QLineEdit*>(QStringLiteral("filterSearch")),
         QStringLiteral("Item 1&x=y+z"));
@@ -150,6 +155,82 @@ TEST_F(ProductScreensTest, ListPagesAndSearchesWithTheEncodedTextAndTheLowQuanti
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(products().productsResponse());
     EXPECT_FALSE(products().getProductsParams().search);
+}
+
+TEST_F(ProductScreensTest, ListsReloadTheirFirstPageFromTheRefreshButton)
+{
+    signIn();
+    openAt(1000);
+    struct List {
+        QString route;
+        std::string path;
+        const char* page; // the page asked for; the supplier list has no pages
+    };
+    for (const auto& [route, path, page] : {List {Routes::productList, "/api/products", "1"},
+             List {Routes::stockList, "/api/stocks", "1"},
+             List {Routes::customerList, "/api/customers", "1"},
+             List {Routes::supplierList, "/api/suppliers", ""}}) {
+        SCOPED_TRACE(route.toStdString());
+        navigator()->push(route);
+        ASSERT_TRUE(reaches(route));
+        ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", path).empty(); }));
+        backend.clearRequests();
+        click("refreshButton");
+        ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", path).empty(); }));
+        const QUrlQuery query(QString::fromStdString(requestsTo("GET", path).back().rawQuery));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("page")), QString::fromLatin1(page));
+        navigator()->pop();
+        backend.clearRequests();
+    }
+}
+
+TEST_F(ProductScreensTest, ListsShowTheBackEndsPicturesAndTheNarrowListItsStatus)
+{
+    QTemporaryDir folder;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png"))));
+    backend.servePictures(folder.path().toStdString());
+    const std::string url
+        = backend.baseUrl()
+              .replace(QStringLiteral("/api"), QStringLiteral("/storage/demo/red.png"))
+              .toStdString();
+    backend.clear(storeId, "products");
+    backend.add(storeId, "products",
+        Json {
+            {"name", "Pictured"}, {"price", 1.0}, {"type", 1}, {"status", 0}, {"image_url", url}});
+    backend.add(storeId, "customers", Json {{"name", "Pictured Guest"}, {"avatar_url", url}});
+    signIn();
+    openAt(1600);
+    const auto middleIsRed = [](const QModelIndex& at) {
+        const QImage shown = at.data(Qt::DecorationRole).value<QPixmap>().toImage();
+        return !shown.isNull()
+            && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    };
+
+    navigator()->push(Routes::productList);
+    ASSERT_TRUE(reaches(Routes::productList));
+    ASSERT_TRUE(test::waitUntil([&] { return rowNamed(QStringLiteral("Pictured")) == 0; }));
+    EXPECT_TRUE(test::waitUntil([&] { return middleIsRed(cell(0, "image")); }));
+
+    // The narrow list: taller entries, a larger picture and the status icon.
+    window->resize(1000, 900);
+    ASSERT_TRUE(test::waitUntil([&] { return table()->narrow(); }));
+    EXPECT_EQ(table()->rowHeight(0), 130);
+    EXPECT_EQ(cell(0, "image").data(Qt::DecorationRole).value<QPixmap>().width(), 100);
+    auto* model = static_cast<RecordModelBase*>(table()->model());
+    EXPECT_FALSE(table()->isColumnHidden(model->columnOf(QStringLiteral("status"))));
+    EXPECT_EQ(cell(0, "status").data(Qt::AccessibleTextRole), QStringLiteral("Inactive"));
+    navigator()->pop();
+
+    // The customer list and its search page share the rows.
+    navigator()->push(Routes::customerList);
+    ASSERT_TRUE(reaches(Routes::customerList));
+    auto* customers = find<RecordTableView>("customerTable");
+    auto* customerModel = static_cast<RecordModelBase*>(customers->model());
+    const int avatar = customerModel->columnOf(QStringLiteral("avatar"));
+    ASSERT_TRUE(test::waitUntil([&] { return customerModel->rowCount() == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return middleIsRed(customerModel->index(0, avatar)); }));
 }
 
 TEST_F(ProductScreensTest, UnsentProductsAreMarkedUntilTheyAreSynced)
@@ -529,4 +610,22 @@ TEST_F(RecipeTest, IngredientNamesOnTheDetailAreShownAsPlainText)
             shown = label;
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+}
+
+TEST_F(RecipeTest, TheRecipeNeedsTheRightToChangeProducts)
+{
+    signIn();
+    QStringList permissions = test::allPermissions();
+    permissions.removeAll(QStringLiteral("update_product"));
+    openAt(1600, "restaurant", permissions);
+    products().setProduct(std::make_shared<Product>(test::await(products().getProduct(dish))));
+    navigator()->push(Routes::productDetail);
+    ASSERT_TRUE(reaches(Routes::productDetail));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* price = screen()->findChild<QLabel*>(QStringLiteral("value_price"));
+        return price && !price->text().isEmpty();
+    }));
+    EXPECT_FALSE(find<QWidget>("recipeButton")->isVisible());
+    openRecipe();
+    EXPECT_FALSE(find<QWidget>("saveRecipe")->isVisible());
 }

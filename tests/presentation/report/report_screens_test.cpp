@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_list.h"
@@ -130,6 +131,8 @@ TEST_F(ReportScreensTest, TheSaleFilterSearchesForTheChosenEmployeeAndResetsToTh
     ConfirmDialog* picker = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return picker = topLevel<ConfirmDialog>("pickerDialog"); }));
     auto* page = picker->findChild<RecordSearchPage*>();
+    EXPECT_TRUE(test::waitUntil([&] { return page->queryField()->hasFocus(); }))
+        << "the search takes the keys at once";
     EXPECT_EQ(page->results()->model()->rowCount(), 2);
     // The list narrows at once, in any letter case, by name, e-mail or phone.
     QTest::keyClicks(page->queryField(), QStringLiteral("sOKHA"));
@@ -232,4 +235,52 @@ TEST_F(ReportScreensTest, RowsShowTheirFallbacksForMissingParts)
     ASSERT_EQ(row.lines.at(0).size(), 3u);
     EXPECT_EQ(row.lines[0][0].tone, ReportTone::blue);
     EXPECT_EQ(row.lines[0][2].tone, ReportTone::red);
+}
+
+TEST_F(ReportScreensTest, ProductRowsAndTheCustomerPickerShowTheBackEndsPictures)
+{
+    QTemporaryDir folder;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png"))));
+    backend.servePictures(folder.path().toStdString());
+    const std::string url
+        = backend.baseUrl()
+              .replace(QStringLiteral("/api"), QStringLiteral("/storage/demo/red.png"))
+              .toStdString();
+    const qint64 tea = backend.add(
+        storeId, "products", Json {{"name", "Tea"}, {"price", 2.0}, {"image_url", url}});
+    backend.add(storeId, "customers", Json {{"name", "Pictured Guest"}, {"avatar_url", url}});
+    backend.add(storeId, "orders",
+        Json {{"status", "A"}, {"created_at", "2026-03-05 10:00:00"}, {"total", 4.0},
+            {"received_amount", 4.0}, {"user_id", ownerId},
+            {"items",
+                Json::array({Json {{"product_id", tea}, {"name", "Tea"}, {"quantity", 2}}})}});
+    open();
+    graph.clock().setCurrentDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 0)));
+    // The picture's middle, 10 px in from the row's corner and 50 px wide.
+    const auto pictureIsRed = [](RecordTableView* list) {
+        return list->model()->rowCount() > 0
+            && list->viewport()->grab().toImage().pixelColor(35, 35) == QColor(Qt::red);
+    };
+
+    navigator()->push(Routes::reportSale);
+    ASSERT_TRUE(reaches(Routes::reportSale));
+    auto* products = find<RecordTableView>("productRows");
+    EXPECT_TRUE(test::waitUntil([&] { return pictureIsRed(products); }));
+
+    click("filterButton");
+    ReportFilterDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return dialog = topLevel<ReportFilterDialog>("reportFilterDialog"); }));
+    QTest::mouseClick(
+        dialog->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
+    ConfirmDialog* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return picker = topLevel<ConfirmDialog>("pickerDialog"); }));
+    auto* page = picker->findChild<RecordSearchPage*>();
+    EXPECT_TRUE(test::waitUntil([&] { return page->queryField()->hasFocus(); }));
+    QTest::keyClicks(page->queryField(), QStringLiteral("Pictured"));
+    EXPECT_TRUE(test::waitUntil([&] { return pictureIsRed(page->results()); }));
+    picker->reject();
+    dialog->reject();
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrlQuery>
 
 #include "core/widgets/app_bar.h"
@@ -15,6 +16,7 @@
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/stock/store/stock_store.h"
+#include "support/resetting_proxy.h"
 #include "support/stores.h"
 
 namespace {
@@ -294,6 +296,20 @@ TEST_F(StockHistoryTest, TheNarrowListLabelsEveryFigure)
     EXPECT_EQ(cell(1, "narrow_note").data().toString(), QStringLiteral("count 24"));
 }
 
+TEST_F(StockHistoryTest, At1280TheDatesShowWhole)
+{
+    open();
+    window->resize(1280, 800);
+    auto* table = find<RecordTableView>("stockTable");
+    ASSERT_TRUE(test::waitUntil([&] { return table->model()->rowCount() == 20; }));
+    ASSERT_FALSE(table->narrow());
+    auto* model = static_cast<RecordModelBase*>(table->model());
+    const int date = model->columnOf(QStringLiteral("created_at"));
+    const QString shown = model->index(0, date).data().toString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_GT(table->columnWidth(date), table->fontMetrics().horizontalAdvance(shown));
+}
+
 TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
 {
     auto store = std::make_shared<StoreModel>(test::storeOf("mart", {}));
@@ -309,7 +325,7 @@ TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
 class StockAdjustmentTest : public StockTest {
 protected:
     // Rice, and Tea with two variants, beside Soap; the store counts in dollars.
-    void open(bool online = true)
+    void open(bool online = true, const QStringList& permissions = test::allPermissions())
     {
         backend.add(storeId, "products",
             Json {{"name", "Rice"}, {"cost", 1.0}, {"quantity", 3}, {"notify_quantity", 5},
@@ -319,7 +335,7 @@ protected:
                 {"variants",
                     Json::array({Json {{"id", 51}, {"name", "Green"}, {"price", 2.5}},
                         Json {{"id", 52}, {"name", "Black"}, {"price", 3.0}}})}});
-        auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
+        auto store = std::make_shared<StoreModel>(test::storeOf("mart", permissions));
         store->id = storeId;
         store->primaryCurrency = std::make_shared<Currency>(
             Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
@@ -330,7 +346,7 @@ protected:
         navigator()->push(Routes::stockAdjustment);
         ASSERT_TRUE(reaches(Routes::stockAdjustment));
         if (online) {
-            ASSERT_TRUE(test::waitUntil([&] { return tiles()->gridModel()->rowCount() == 3; }));
+            ASSERT_TRUE(test::waitUntil([&] { return tiles()->gridModel()->rowCount() >= 3; }));
         }
     }
     ProductGrid* tiles(const char* name = "stockTiles") const { return find<ProductGrid>(name); }
@@ -451,6 +467,17 @@ TEST_F(StockAdjustmentTest, TilesShowCostStockAndTheCartCountOfEveryVariant)
     click("pickerDone");
     ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("stockCart")->isVisible(); }));
     EXPECT_EQ(find<QLabel>("cartTotal")->text(), QStringLiteral("(6.5) $14"));
+
+    // The picker's own arrow leads back to the cart; the screen's, which leaves the
+    // adjustment, is not offered meanwhile.
+    click("pickProducts");
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("pickerBack")->isVisible(); }));
+    EXPECT_FALSE(screen()->findChild<AppBar*>()->backButton()->isVisible());
+    click("pickerBack");
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("stockCart")->isVisible(); }));
+    EXPECT_EQ(navigator()->currentRoute(), Routes::stockAdjustment);
+    EXPECT_EQ(stock().items().size(), 4u) << "the cart is kept";
+    EXPECT_TRUE(screen()->findChild<AppBar*>()->backButton()->isVisible());
 }
 
 TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero)
@@ -534,6 +561,8 @@ TEST_F(StockAdjustmentTest, AnUnknownCodeOffersToCreateTheProductWhichLandsInThe
     };
     EXPECT_EQ(field("product_name")->text(), QStringLiteral("Angkor Beer"));
     EXPECT_EQ(field("product_barcode")->text(), QStringLiteral("8850002"));
+    EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("scan_barcode"))->isVisible())
+        << "a mart's new product can take its code from a scanner";
     backend.clearRequests();
     QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
@@ -549,6 +578,22 @@ TEST_F(StockAdjustmentTest, AnUnknownCodeOffersToCreateTheProductWhichLandsInThe
     EXPECT_EQ(QUrlQuery(QString::fromStdString(reloads.back().rawQuery))
                   .queryItemValue(QStringLiteral("search")),
         QString());
+}
+
+TEST_F(StockAdjustmentTest, OnlyAUserWhoMayCreateProductsIsOfferedToCreateOne)
+{
+    QStringList permissions = test::allPermissions();
+    permissions.removeAll(QStringLiteral("create_product"));
+    open(true, permissions);
+    screen()->setFocus();
+    scan(QStringLiteral("8850001"));
+    EXPECT_EQ(takeBanner(window.get()), QStringLiteral("Product not found"));
+    EXPECT_FALSE(window->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")));
+    window->resize(1000, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return find<QWidget>("pickProducts")->isVisible(); }));
+    click("pickProducts");
+    ASSERT_TRUE(test::waitUntil([&] { return tiles("stockPickerTiles")->isVisible(); }));
+    EXPECT_FALSE(find<QWidget>("createProduct")->isVisible());
 }
 
 // Without a back end the new product is kept on the terminal and counted by its uuid.
@@ -639,6 +684,14 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     }));
     const qint64 newSupplier = stock().supplier()->id.value_or(0);
     EXPECT_GT(newSupplier, 0);
+    // Its details open once the picker has closed.
+    ConfirmDialog* view = dialogNamed("supplierView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("supplierDetails"))
+                    ->text()
+                    .contains(QStringLiteral("Mekong Beverages")));
+    QTest::mouseClick(view->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(stock().supplier()) << "\"ok\" keeps the supplier";
 
     backend.clearRequests();
     click("submitAdjustment");
@@ -653,4 +706,183 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     EXPECT_EQ(sent.front().json.at("supplier_id"), newSupplier);
     EXPECT_EQ(sent.front().json.at("items").size(), 2u);
     EXPECT_FALSE(stock().supplier());
+}
+
+TEST_F(StockAdjustmentTest, AScannedVariantBarcodeChoosesThatVariant)
+{
+    backend.add(storeId, "products",
+        Json {{"uuid", "cola"}, {"name", "Cola"}, {"barcode", "885100"}, {"cost", 0.4}, {"type", 1},
+            {"variants",
+                Json::array({Json {{"id", 61}, {"name", "Can"}, {"barcode", "885101"}},
+                    Json {{"id", 62}, {"name", "Bottle"}, {"barcode", "885102"}}})}});
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf("Cola") >= 0; }));
+    tapTile("Soap"); // the keys go to the scanner, not the search field
+    for (const auto& [code, variant] : {std::pair {"885102", std::optional<qint64>(62)},
+             std::pair {"885100", std::optional<qint64>()}}) {
+        scan(QString::fromLatin1(code));
+        AddToCartDialog* dialog = variantDialog();
+        ASSERT_TRUE(dialog) << code;
+        const auto chosen = dialog->chosenVariant();
+        EXPECT_EQ(chosen ? chosen->id : std::nullopt, variant) << code;
+        dialog->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return !window->findChild<AddToCartDialog*>(); }));
+    }
+}
+
+TEST_F(StockAdjustmentTest, SearchingLooksInEveryCategory)
+{
+    const qint64 drinks
+        = backend.add(storeId, "categories", Json {{"name", "Drinks"}, {"displays_on_pos", true}});
+    open();
+    backend.add(storeId, "products",
+        Json {{"name", "Soda"}, {"cost", 0.5}, {"type", 1}, {"category_id", drinks}});
+    QPushButton* chip = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* c : screen()->findChildren<QPushButton*>(QStringLiteral("categoryChip")))
+            if (c->text() == QStringLiteral("Drinks"))
+                chip = c;
+        return chip != nullptr;
+    }));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return tiles()->gridModel()->rowCount() == 1; }));
+    QTest::keyClicks(find<QLineEdit>("searchProduct"), QStringLiteral("S"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf("Soap") >= 0 && rowOf("Soda") >= 0; }))
+        << "the search is not kept inside Drinks";
+    const auto sent = requestsTo("GET", "/api/products");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(QUrlQuery(QString::fromStdString(sent.back().rawQuery))
+                  .queryItemValue(QStringLiteral("category_id")),
+        QString());
+    for (auto* c : screen()->findChildren<QPushButton*>(QStringLiteral("categoryChip"))) {
+        if (c->text() == QStringLiteral("Drinks")) {
+            EXPECT_TRUE(c->property("selected").toBool()) << "the chip stays chosen";
+        }
+    }
+}
+
+TEST_F(StockAdjustmentTest, At1280TheCartKeepsTheNamesReadable)
+{
+    open();
+    window->resize(1280, 800);
+    tapTile("Soap");
+    const auto tea = tiles()->gridModel()->product(rowOf("Tea"));
+    stock().addToCart(tea, (*tea->variants)[1], nullptr, 1250, QStringLiteral("dented boxes"));
+    auto* cart = find<RecordTableView>("stockCart");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return cart->isVisible() && cart->model()->rowCount() == 2; }));
+    auto* model = static_cast<RecordModelBase*>(cart->model());
+    const int name = model->columnOf(QStringLiteral("name"));
+    const QString line = model->index(1, name).data().toString();
+    EXPECT_EQ(line, QStringLiteral("Tea (Black)\n1,250 x $2  ·  Added  ·  dented boxes"));
+    EXPECT_GT(cart->columnWidth(name),
+        cart->fontMetrics().horizontalAdvance(QStringLiteral("Tea (Black)")) + 40)
+        << "the name and its picture fit";
+}
+
+TEST_F(StockAdjustmentTest, TheLineDialogStepsBelowOneAndReadsAGroupedCost)
+{
+    open();
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    stock().changeQty(*stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("add"), 2.5);
+    openLine(0);
+    ConfirmDialog* line = dialogNamed("cartLineDialog");
+    ASSERT_NE(line, nullptr);
+    auto* quantity = line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"));
+    auto* minus = line->findChild<QPushButton*>(QStringLiteral("quantityMinus"));
+    for (const char* shown : {"1.5", "0.5", "0.5"}) {
+        QTest::mouseClick(minus, Qt::LeftButton);
+        EXPECT_EQ(quantity->text(), QString::fromLatin1(shown));
+    }
+    EXPECT_FALSE(minus->isEnabled());
+    // A typed quantity above 1 can be stepped down again.
+    quantity->lineEdit()->clear();
+    QTest::keyClicks(quantity->lineEdit(), QStringLiteral("3"));
+    EXPECT_TRUE(minus->isEnabled());
+    QTest::mouseClick(minus, Qt::LeftButton);
+    EXPECT_EQ(quantity->text(), QStringLiteral("2"));
+    auto* cost = line->findChild<TextFieldWidget*>(QStringLiteral("lineCost"));
+    cost->lineEdit()->clear();
+    QTest::keyClicks(cost->lineEdit(), QStringLiteral("1,200.5"));
+    EXPECT_EQ(cost->text(), QStringLiteral("1,200.5"));
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items()[0]->cost == 1200.5; }));
+    EXPECT_EQ(stock().items()[0]->quantity, 2.0);
+}
+
+// The terminal reaches the back end through a proxy that can lose answers on the way back.
+class LostAnswerStockTest : public StockAdjustmentTest {
+protected:
+    void SetUp() override
+    {
+        StockAdjustmentTest::SetUp();
+        proxy = std::make_unique<test::ResettingProxy>(backend.port());
+        backend.setRequireAuth(false);
+        usePicker();
+        graph.rebuild(proxy->baseUrl());
+    }
+    void TearDown() override
+    {
+        StockAdjustmentTest::TearDown();
+        proxy.reset();
+    }
+    // Confirms the submission and waits for its dialog to close.
+    void submitOnce()
+    {
+        click("submitAdjustment");
+        ConfirmDialog* asked = dialogNamed("submitDialog");
+        ASSERT_NE(asked, nullptr);
+        const QPointer<ConfirmDialog> dialog(asked);
+        QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }))
+            << "the dialog closes after an unknown outcome too";
+    }
+    size_t booked() const { return backend.records(storeId, "stocks").size(); }
+
+    std::unique_ptr<test::ResettingProxy> proxy;
+};
+
+TEST_F(LostAnswerStockTest, ALostAnswerIsCheckedInTheHistoryBeforeAnotherSubmit)
+{
+    open();
+    // The history the adjustment was opened from.
+    stock().getStocks(1);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().stocksResponse().has_value(); }));
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+
+    // Booked, answer lost: the history reloaded after it shows the line, so it is done.
+    backend.clearRequests();
+    proxy->loseAnswers(1);
+    submitOnce();
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().empty(); }));
+    EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
+    EXPECT_FALSE(requestsTo("GET", "/api/stocks").empty()) << "the history was reloaded";
+    EXPECT_EQ(booked(), 1u);
+
+    // Refused, and that answer lost: the history does not show it, the cart stays and the
+    // next "submit" only checks the history again while the answer is still owed.
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    stock().changeQty(
+        *stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("delete"), 50);
+    backend.clearRequests();
+    proxy->loseAnswers(1);
+    submitOnce();
+    EXPECT_TRUE(showsBanner(QStringLiteral("The connection broke before the server answered, and "
+                                           "the stock history does not show this adjustment. "
+                                           "Check the stock history before submitting again.")));
+    ASSERT_EQ(stock().items().size(), 1u) << "the cart stays";
+    EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
+    EXPECT_FALSE(requestsTo("GET", "/api/stocks").empty());
+    EXPECT_FALSE(stock().mustCheckHistory()) << "checked: the cashier may send it again";
+
+    // The retry the screen offers sends the corrected cart once.
+    stock().changeQty(*stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("delete"), 2);
+    backend.clearRequests();
+    submitOnce();
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().empty(); }));
+    EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
+    EXPECT_EQ(booked(), 2u);
 }

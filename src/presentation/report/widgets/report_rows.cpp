@@ -1,12 +1,15 @@
 #include "presentation/report/widgets/report_rows.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include "domain/entities/currency.h"
 #include "domain/entities/report.h"
+#include "presentation/order/widgets/product_grid.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
@@ -23,13 +26,16 @@ QFont titleFont(const QFont& base)
     return font;
 }
 
-const QPixmap& reportRowPlaceholder()
+QImage reportRowPicture(const ReportRowView& row, const QWidget* widget)
 {
-    static const QPixmap picture
-        = QPixmap(QStringLiteral(":/assets/images/image-holder.jpeg"))
-              .scaled(reportRowPictureSide, reportRowPictureSide, Qt::KeepAspectRatioByExpanding,
-                  Qt::SmoothTransformation);
-    return picture;
+    QPointer<QAbstractItemView> view
+        = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(widget));
+    const QImage picture = productPicture(row.pictureUpload, row.pictureUrl, [view] {
+        if (view)
+            view->viewport()->update();
+    });
+    return picture.scaled(reportRowPictureSide, reportRowPictureSide,
+        Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -78,7 +84,11 @@ void ReportRowDelegate::paint(
     QRect area = option.rect.adjusted(padding, padding, -padding, -padding);
     if (row.picture) {
         const QRect picture(area.left(), area.top(), reportRowPictureSide, reportRowPictureSide);
-        painter->drawPixmap(picture, reportRowPlaceholder());
+        const QImage image = reportRowPicture(row, option.widget);
+        painter->drawImage(picture, image,
+            QRect((image.width() - reportRowPictureSide) / 2,
+                (image.height() - reportRowPictureSide) / 2, reportRowPictureSide,
+                reportRowPictureSide));
         area.setLeft(picture.right() + 1 + padding);
     }
     const QFont bold = titleFont(option.font);

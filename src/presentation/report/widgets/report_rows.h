@@ -25,6 +25,10 @@ struct ReportRowView {
     QString amount;
     std::vector<ReportLine> lines;
     bool picture = false; // a 50 by 50 picture left of the texts
+    // The record's picture: the one this program wrote, else the back end's address, else
+    // the placeholder.
+    QString pictureUpload;
+    QString pictureUrl;
 
     // The row as one text: title, amount, then each line.
     QString plainText() const;

@@ -1,5 +1,6 @@
 #include "presentation/stock/store/stock_store.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/http/api_exception.h"
@@ -20,6 +21,18 @@ QString keyPart(const std::optional<qint64>& id, const std::shared_ptr<Record>& 
 
 } // namespace
 
+bool StockStore::answerLost(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.kind() == ApiException::Kind::OutcomeUnknown
+            || e.kind() == ApiException::Kind::ReceiveTimeout;
+    } catch (...) { }
+    return false;
+}
+
 StockStore::StockStore(
     StockUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
     : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
@@ -31,6 +44,8 @@ StockStore::StockStore(
     m_fetchingProducts.setQuietWhen(
         [](std::exception_ptr failure) { return ApiErrorUtil::isConnectionError(failure); });
     connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, &StockStore::loadingChanged);
+    // A lost answer is told after the history has been checked.
+    m_submitting.setQuietWhen(&StockStore::answerLost);
     connect(&m_submitting, &StoreAction::loadingChanged, this, &StockStore::submittingChanged);
 }
 
@@ -204,22 +219,101 @@ QCoro::Task<void> StockStore::getSuppliers(std::optional<QString> search)
 
 void StockStore::getStocks(qint64 page, std::optional<QString> search)
 {
+    detach(loadStocks(page, std::move(search)));
+}
+
+QCoro::Task<ActionStatus> StockStore::loadStocks(qint64 page, std::optional<QString> search)
+{
     if (search)
         m_getStocksParams.search = search;
     m_getStocksParams.page = page;
     GetStocksParams query = m_getStocksParams;
     QCoro::Task<StocksResponse> work = m_useCases.getStocks.call(std::move(query));
-    m_fetchingStocks.start(std::move(work), [this](const StocksResponse& arrived) {
-        StocksResponse response = arrived;
-        if (m_getStocksParams.page.value_or(1) > 1) {
-            StockLines rows = m_stocksResponse && m_stocksResponse->data ? *m_stocksResponse->data
-                                                                         : StockLines {};
-            const StockLines more = arrived.data.value_or(StockLines {});
-            rows.insert(rows.end(), more.begin(), more.end());
-            response.data = std::move(rows);
+    QCoro::Task<ActionOutcome<StocksResponse>> run
+        = m_fetchingStocks.run(std::move(work), [this](const StocksResponse& arrived) {
+              StocksResponse response = arrived;
+              if (m_getStocksParams.page.value_or(1) > 1) {
+                  StockLines rows = m_stocksResponse && m_stocksResponse->data
+                      ? *m_stocksResponse->data
+                      : StockLines {};
+                  const StockLines more = arrived.data.value_or(StockLines {});
+                  rows.insert(rows.end(), more.begin(), more.end());
+                  response.data = std::move(rows);
+              }
+              setStocksResponse(std::move(response));
+          });
+    const ActionOutcome<StocksResponse> outcome = co_await std::move(run);
+    co_return outcome.status;
+}
+
+void StockStore::setMustCheckHistory(bool must)
+{
+    if (must == m_mustCheckHistory)
+        return;
+    m_mustCheckHistory = must;
+    emit mustCheckHistoryChanged();
+}
+
+std::optional<std::set<qint64>> StockStore::historyIds() const
+{
+    if (!m_stocksResponse)
+        return std::nullopt;
+    std::set<qint64> ids;
+    for (const auto& row : m_stocksResponse->data.value_or(StockLines {}))
+        if (row && row->id)
+            ids.insert(*row->id);
+    return ids;
+}
+
+bool StockStore::historyHoldsLostLines() const
+{
+    if (!m_historyBefore || m_lostLines.empty() || !m_stocksResponse)
+        return false;
+    // Every line sent must have a row of its own that the history did not show before.
+    StockLines fresh;
+    for (const auto& row : m_stocksResponse->data.value_or(StockLines {}))
+        if (row && row->id && !m_historyBefore->contains(*row->id))
+            fresh.push_back(row);
+    const auto sameId = [](std::optional<qint64> row, std::optional<qint64> line) {
+        return row.value_or(0) == line.value_or(0);
+    };
+    for (const auto& line : m_lostLines) {
+        const auto match = std::find_if(fresh.begin(), fresh.end(), [&](const auto& row) {
+            return sameId(row->productId, line->productId)
+                && sameId(row->variantId, line->variantId)
+                && sameId(row->ingredientId, line->ingredientId)
+                && row->operation.value_or(QString()) == line->operation.value_or(QString())
+                && qFuzzyCompare(
+                    1.0 + row->quantity.value_or(0.0), 1.0 + line->quantity.value_or(0.0));
+        });
+        if (match == fresh.end())
+            return false;
+        fresh.erase(match);
+    }
+    return true;
+}
+
+QCoro::Task<ActionOutcome<bool>> StockStore::checkLostSubmission(ActionOutcome<bool> lost)
+{
+    QCoro::Task<ActionStatus> reload = loadStocks(1);
+    const ActionStatus reloaded = co_await std::move(reload);
+    if (reloaded == ActionStatus::abandoned)
+        co_return lost;
+    if (reloaded == ActionStatus::done) {
+        setMustCheckHistory(false);
+        if (historyHoldsLostLines()) {
+            // The back end had booked it: done, as if the answer had come.
+            m_lostLines.clear();
+            ActionOutcome<bool> booked;
+            booked.status = ActionStatus::done;
+            booked.value = true;
+            co_return booked;
         }
-        setStocksResponse(std::move(response));
-    });
+    }
+    // Not in the history (or the history did not load): the cashier decides.
+    lost.error = translate("stock_adjustment_check_history");
+    m_errorStore->setErrorMessage(lost.error);
+    co_return lost;
 }
 
 QCoro::Task<bool> StockStore::submit(StockAdjustmentParams params)
@@ -236,9 +330,36 @@ QCoro::Task<bool> StockStore::submit(StockAdjustmentParams params)
 
 QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment()
 {
+    if (m_mustCheckHistory) {
+        // The last cart may have been booked: the history is checked, nothing is sent.
+        ActionOutcome<bool> owed;
+        owed.status = ActionStatus::failed;
+        owed.failure = std::make_exception_ptr(
+            ApiException(ApiException::Kind::OutcomeUnknown, QStringLiteral("outcome unknown")));
+        QCoro::Task<ActionOutcome<bool>> check = checkLostSubmission(std::move(owed));
+        ActionOutcome<bool> checked = co_await std::move(check);
+        co_return checked;
+    }
     StockAdjustmentParams params;
     params.supplierId = m_supplier ? m_supplier->id : std::nullopt;
     params.items = m_items;
+    // What the history held before, to tell this submission's rows from older ones; copies of
+    // the lines, as the cart may change meanwhile.
+    std::optional<std::set<qint64>> before = historyIds();
+    StockLines sent;
+    for (const auto& line : m_items)
+        if (line)
+            sent.push_back(std::make_shared<Stock>(*line));
     QCoro::Task<bool> work = submit(std::move(params));
-    return m_submitting.run(std::move(work));
+    QCoro::Task<ActionOutcome<bool>> run = m_submitting.run(std::move(work));
+    ActionOutcome<bool> outcome = co_await std::move(run);
+    if (outcome.status != ActionStatus::failed || !answerLost(outcome.failure))
+        co_return outcome;
+    // Sending the same cart again could book it twice: the history is reloaded first.
+    m_historyBefore = std::move(before);
+    m_lostLines = std::move(sent);
+    setMustCheckHistory(true);
+    QCoro::Task<ActionOutcome<bool>> check = checkLostSubmission(std::move(outcome));
+    ActionOutcome<bool> checked = co_await std::move(check);
+    co_return checked;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QObject>
@@ -61,6 +62,11 @@ public:
     // True while the latest product request runs.
     bool loading() const { return m_fetchingProducts.loading(); }
     bool submitting() const { return m_submitting.loading(); }
+    // Set when a submission's answer was lost (the back end may have booked it) until the
+    // history's first page has been reloaded; meanwhile a submission only checks the history.
+    bool mustCheckHistory() const { return m_mustCheckHistory; }
+    // Whether a submission failed after it went out, so the back end may have booked it.
+    static bool answerLost(std::exception_ptr failure);
     ErrorStore& errorStore() { return *m_errorStore; }
 
     // A line's identity: the product's, variant's and ingredient's ids, each replaced by the
@@ -98,7 +104,9 @@ public:
 
     // Sends the cart with the supplier. Done only when the back end answers without refusing
     // ("success" true or absent); a refusal or a line that names no product or ingredient
-    // is a failure in the error store, and the cart stays for another try.
+    // is a failure in the error store, and the cart stays for another try. When the answer
+    // was lost, the history's first page is reloaded before the outcome is told: done when it
+    // shows a new row for every line sent, otherwise failed (answerLost) with the cart kept.
     QCoro::Task<ActionOutcome<bool>> stockAdjustment();
 
 signals:
@@ -112,10 +120,16 @@ signals:
     void productTypeChanged();
     void loadingChanged();
     void submittingChanged();
+    void mustCheckHistoryChanged();
 
 private:
     QCoro::Task<ProductsResponse> fetchProducts(GetProductsParams params);
     QCoro::Task<bool> submit(StockAdjustmentParams params);
+    QCoro::Task<ActionStatus> loadStocks(qint64 page, std::optional<QString> search = std::nullopt);
+    void setMustCheckHistory(bool must);
+    std::optional<std::set<qint64>> historyIds() const;
+    bool historyHoldsLostLines() const;
+    QCoro::Task<ActionOutcome<bool>> checkLostSubmission(ActionOutcome<bool> lost);
     void setItems(StockLines items);
 
     StockUseCases m_useCases;
@@ -132,4 +146,8 @@ private:
     std::optional<StocksResponse> m_stocksResponse;
     GetStocksParams m_getStocksParams;
     QString m_productType = QStringLiteral("product");
+    bool m_mustCheckHistory = false;
+    // The history's rows before the submission whose answer was lost, and its lines.
+    std::optional<std::set<qint64>> m_historyBefore;
+    StockLines m_lostLines;
 };
