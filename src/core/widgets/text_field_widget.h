@@ -21,12 +21,16 @@ public:
         QString errorText;
         QString prefix;
         QString suffix;
+        // A hidden field holds a password: it takes at least passwordMaxLength characters
+        // whatever maxLength says, so a password set elsewhere is never cut.
         bool obscure = false;
         bool readOnly = false;
         int maxLength = 25;
         // Returns an error text, or nothing when the value is valid.
         std::function<std::optional<QString>(const QString&)> validator;
     };
+
+    static constexpr int passwordMaxLength = 255;
 
     explicit TextFieldWidget(QWidget* parent = nullptr);
     explicit TextFieldWidget(Options options, QWidget* parent = nullptr);
