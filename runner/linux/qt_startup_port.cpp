@@ -1,5 +1,6 @@
 #include "linux/qt_startup_port.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +11,36 @@
 
 #include "app/app_entry.h"
 #include "startup_probe.h"
+
+namespace {
+
+// The platform Qt is asked for: "-platform" among the arguments, else QT_QPA_PLATFORM; empty
+// for Qt's default, a display server.
+QByteArray chosenPlatform(const std::vector<std::string>& arguments)
+{
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-platform" || arguments[i] == "--platform")
+            return QByteArray::fromStdString(arguments[i + 1]);
+    }
+    return qgetenv("QT_QPA_PLATFORM");
+}
+
+// Whether Qt would look for a display server that is not there. Without one QApplication ends
+// the process with an abort; the program says why and exits with 1 instead.
+bool displayServerMissing(const std::vector<std::string>& arguments)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    // A list of platforms is tried in order: one that needs no display server will do.
+    for (const QByteArray& name : chosenPlatform(arguments).split(';')) {
+        const QByteArray platform = name.trimmed().split(':').front();
+        if (!platform.isEmpty() && platform != "xcb" && !platform.startsWith("wayland"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QtStartupPort::QtStartupPort(int argc, char** argv)
     : m_programName(argc > 0 && argv[0] ? argv[0] : "sarvelinto_pos")
@@ -51,6 +82,12 @@ bool QtStartupPort::createMainWindow(
     m_engineArgv.push_back(nullptr);
     m_engineArgc = static_cast<int>(m_engineArguments.size());
 
+    if (displayServerMissing(m_engineArguments)) {
+        std::fprintf(stderr,
+            "sarvelinto_pos: there is no display to show the window on (neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set). Start the program from a desktop session.\n");
+        return false;
+    }
     m_application = std::make_unique<QApplication>(m_engineArgc, m_engineArgv.data());
     QApplication::setApplicationName(QStringLiteral("sarvelinto_pos"));
     QApplication::setOrganizationName(QStringLiteral("sarvelinto"));

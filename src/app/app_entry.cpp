@@ -95,6 +95,22 @@ void installStartLanguage()
     }
 }
 
+// The opening kept the readable records of a damaged database file and a copy of the file: the
+// cashier hears of it once, at the start that found it, with where the copy is.
+void tellOfDamagedData(QMainWindow& window)
+{
+    const std::optional<QString> copy = locator.get<LocalDatabaseClient>().database().damagedCopy();
+    if (!copy)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, translate("local_data_damaged_title"),
+        translate("local_data_damaged", {{QStringLiteral("copy"), *copy}}), QMessageBox::Ok,
+        &window);
+    box->setObjectName(QStringLiteral("damagedDataBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 {
     std::exception_ptr failure;
@@ -139,8 +155,12 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !window)
+    if (!window)
         co_return;
+    if (!failure) {
+        tellOfDamagedData(*window);
+        co_return;
+    }
     qCritical().noquote() << "start-up failed:" << exceptionText(failure);
     delete window->takeCentralWidget();
     showStartFailure(window, failure);

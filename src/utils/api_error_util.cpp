@@ -1,5 +1,7 @@
 #include "utils/api_error_util.h"
 
+#include <QDebug>
+
 #include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
 
@@ -62,7 +64,9 @@ QString ApiErrorUtil::handleError(std::exception_ptr error)
         // The cashier learns that the terminal's own disk is full, in their language.
         if (e.kind() == LocalDatabaseError::Kind::DiskFull)
             return QStringLiteral("local_storage_full");
-        return QString::fromUtf8(e.what());
+        // The English detail names the file and its folder: it is for the log, not the banner.
+        qWarning().noquote() << "local database:" << QString::fromUtf8(e.what());
+        return QStringLiteral("Unexpected error occurred");
     } catch (const MissingRecordIdError&) {
         return QStringLiteral("missing_record_id");
     } catch (const UserMessageError& e) {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/first_screen.h"
+#include "core/session/app_session.h"
 #include "core/widgets/record_list.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
@@ -13,12 +14,15 @@
 #include "platform/connectivity.h"
 #include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
+#include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
 #include "support/unsent_orders.h"
+#include "utils/widgets/common_widget.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -94,8 +98,8 @@ TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
     EXPECT_EQ(preferences.getBool(QStringLiteral("isLoggedIn")), false);
     EXPECT_FALSE(preferences.contains(QStringLiteral("store")));
     EXPECT_FALSE(preferences.contains(QStringLiteral("current_language")));
-    EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))))
-        << "the token stays in protected storage";
+    EXPECT_FALSE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))))
+        << "the token goes with the account";
 
     // The next start asks for the language again.
     window.reset();
@@ -290,7 +294,65 @@ TEST_F(CheckInTest, ExpiredSignInDuringTheSyncEndsAloneOnTheLoginScreen)
         test::waitUntil([&] { return !storedPreferences().contains(QStringLiteral("store")); }));
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("isLoggedIn")), false);
     EXPECT_EQ(unsentCustomers().size(), 1u) << "records made offline are kept";
-    EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+    EXPECT_FALSE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))))
+        << "the token goes with the account";
+}
+
+// A 401 signs out from wherever it comes; the next person who signs in on this terminal must
+// not inherit the store, the check-in or the token of the one before.
+TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
+{
+    signInWithStore();
+    auto& users = locator.get<UserStore>();
+    auto& stores = locator.get<StoreStore>();
+    ASSERT_TRUE(test::await(users.checkIn()).ok());
+    const std::shared_ptr<StoreModel> entered = stores.currentStore();
+    ASSERT_TRUE(entered);
+
+    test::await(
+        redirectIfUnauthenticated(locator.get<AppSession>(), QStringLiteral("Unauthenticated.")));
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_FALSE(stores.currentStore());
+    EXPECT_FALSE(users.isCheckIn());
+    EXPECT_FALSE(users.isLoggedIn());
+    const PreferenceStore stored = storedPreferences();
+    EXPECT_FALSE(stored.contains(QStringLiteral("store")));
+    EXPECT_EQ(stored.getBool(QStringLiteral("check_in")), false);
+    EXPECT_FALSE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+
+    backend.clearRequests();
+    ASSERT_TRUE(test::await(users.login(clerkPhone, clerkPassword)).ok());
+    const std::vector<test::RecordedRequest> logins = requestsTo("POST", "/api/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_FALSE(logins.front().header("Authorization"))
+        << "the previous person's token travelled with the sign-in";
+
+    // The clerk taps the store the owner had entered: a full entry with a check-in of the
+    // clerk, not the shortcut into the owner's session.
+    const StoreSwitchFlow flow {
+        stores, users, locator.get<OrderStore>(), locator.get<CategoryStore>()};
+    const StoreSwitchFlow::AskToPush keep
+        = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+    EXPECT_NE(test::await(flow.run(entered, keep)), StoreSwitchResult::sameStore);
+    EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+}
+
+// A sign-out of any kind drops the token, so nothing signed in goes out with the next sign-in.
+TEST_F(CheckInTest, TheNextSignInAfterALogoutCarriesNoToken)
+{
+    signInWithStore();
+    auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
+    ASSERT_TRUE(checkIn);
+    auto& users = locator.get<UserStore>();
+    test::await(logout(checkIn, locator.get<OrderStore>(), locator.get<StoreStore>(), users));
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_FALSE(users.isCheckIn());
+
+    backend.clearRequests();
+    ASSERT_TRUE(test::await(users.login(clerkPhone, clerkPassword)).ok());
+    const std::vector<test::RecordedRequest> logins = requestsTo("POST", "/api/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_FALSE(logins.front().header("Authorization"));
 }
 
 TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
@@ -323,6 +385,10 @@ TEST_F(CheckInTest, ARestartWithoutTheTokenStartsAtSignIn)
     showApp();
     EXPECT_EQ(navigator()->currentRoute(), Routes::login);
     EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+    // The next person to sign in starts from the store list, with a check-in of their own.
+    EXPECT_FALSE(locator.get<UserStore>().isCheckIn());
+    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(storedPreferences().contains(QStringLiteral("store")));
 }
 
 TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)

@@ -225,25 +225,29 @@ TEST_F(SessionTest, RegistrationInKhmerShowsKhmerFieldErrorsAndSendsOnce)
     EXPECT_EQ(requestsTo("POST", "/api/register").size(), 1u);
 }
 
-TEST_F(SessionTest, LongEmailAddressesSignInAndRegister)
+TEST_F(SessionTest, LongEmailAddressesAndPasswordsSignInAndRegister)
 {
     // 255 characters, the longest address there is.
     const QString longEmail = QString(242, u'a') + QStringLiteral("@shop.test.kh");
     ASSERT_EQ(longEmail.size(), 255);
+    // A password set elsewhere, longer than the fields once took.
+    const QString longPassword = QStringLiteral("correct-horse-battery-staple-and-more-40");
+    ASSERT_EQ(longPassword.size(), 40);
     backend.addUser({{"name", "Long Name"}, {"email", longEmail.toStdString()}, {"status", 1}},
-        ownerPassword.toStdString());
+        longPassword.toStdString());
     build();
     showApp();
     type("identifierField", longEmail + u'x');
     EXPECT_EQ(find<TextFieldWidget>("identifierField")->text(), longEmail)
         << "the 256th character is refused";
-    type("passwordField", ownerPassword + QString(30, u'x'));
-    EXPECT_EQ(find<TextFieldWidget>("passwordField")->text().size(), 25) << "others keep 25";
-    type("passwordField", ownerPassword);
+    type("passwordField", QString(256, u'x'));
+    EXPECT_EQ(find<TextFieldWidget>("passwordField")->text().size(), 255);
+    type("passwordField", longPassword);
     click("loginButton");
     ASSERT_TRUE(reaches(Routes::storeList));
-    EXPECT_EQ(
-        requestsTo("POST", "/api/login").at(0).json.value("email", ""), longEmail.toStdString());
+    const test::RecordedRequest login = requestsTo("POST", "/api/login").at(0);
+    EXPECT_EQ(login.json.value("email", ""), longEmail.toStdString());
+    EXPECT_EQ(login.json.value("password", ""), longPassword.toStdString());
 
     navigator()->pushAndRemoveUntil(QStringLiteral("/register"));
     type("emailField", longEmail);

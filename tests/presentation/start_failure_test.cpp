@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -11,12 +12,17 @@
 #include "core/local_db/local_database_client.h"
 #include "data/preferences/preference_store.h"
 #include "platform/secret_store.h"
+#include "presentation/app_graph.h"
 #include "support/await.h"
+#include "support/fake_backend/fake_backend.h"
 
 namespace {
 
-// Starts the program over the given documents folder and returns the message it shows.
-QString startFailureShownFor(const QTemporaryDir& dir, const QString& documents)
+// Starts the program over the given documents folder and returns the text of the message box
+// named `boxName` that it shows (empty when none comes).
+QString messageShownFor(const QTemporaryDir& dir, const QString& documents,
+    const char* boxName = "startFailureBox",
+    std::chrono::milliseconds wait = std::chrono::seconds(10))
 {
     const QString preferences = dir.filePath(QStringLiteral("preferences.json"));
     PreferenceStore(preferences)
@@ -30,18 +36,26 @@ QString startFailureShownFor(const QTemporaryDir& dir, const QString& documents)
     window.show();
     startApplication(window);
     QMessageBox* box = nullptr;
-    test::waitUntil([&] {
-        box = window.findChild<QMessageBox*>(QStringLiteral("startFailureBox"));
-        return box && box->isVisible();
-    });
+    test::waitUntil(
+        [&] {
+            box = window.findChild<QMessageBox*>(QString::fromLatin1(boxName));
+            return box && box->isVisible();
+        },
+        wait);
     const QString text = box ? box->text() : QString();
     // Deleted unanswered and cut off first: answering would end the test program.
     if (box)
         QObject::disconnect(box, nullptr, nullptr, nullptr);
     delete box;
-    locator.reset();
+    delete window.takeCentralWidget();
+    AppGraph::tearDown();
     dependencyOptions() = {};
     return text;
+}
+
+QString startFailureShownFor(const QTemporaryDir& dir, const QString& documents)
+{
+    return messageShownFor(dir, documents);
 }
 
 } // namespace
@@ -67,4 +81,55 @@ TEST(StartFailureTest, ASecondInstanceOrAnUnusableFolderSaysWhy)
         QStringLiteral("The program cannot use its documents folder (%1). Make sure the folder "
                        "exists and can be written to, then start the program again.")
             .arg(blocked));
+}
+
+// A second instance stops before it sends a request or changes a preference of the first one,
+// which may hold its sign-in in memory only (no token stored).
+TEST(StartFailureTest, ASecondInstanceStopsBeforeAnyRequestOrPreferenceChange)
+{
+    test::FakeBackend backend;
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    const QString preferencesFile = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        PreferenceStore preferences(preferencesFile);
+        preferences.setBool(QStringLiteral("isLoggedIn"), true);
+        preferences.setBool(QStringLiteral("check_in"), true);
+        preferences.setString(
+            QStringLiteral("store"), QStringLiteral(R"({"id": 1, "name": "Corner Mart"})"));
+    }
+    auto first = test::await(LocalDatabaseClient::provideDatabase(documents));
+    dependencyOptions().baseUrl = backend.baseUrl();
+    EXPECT_EQ(startFailureShownFor(dir, documents),
+        QStringLiteral("The program is already running on this computer. Use the open "
+                       "window, or close it before starting the program again."));
+    EXPECT_TRUE(backend.requests().empty()) << backend.requests().front().path;
+    const PreferenceStore after(preferencesFile);
+    EXPECT_EQ(after.getBool(QStringLiteral("isLoggedIn")), true);
+    EXPECT_EQ(after.getBool(QStringLiteral("check_in")), true);
+    EXPECT_TRUE(after.contains(QStringLiteral("store")));
+}
+
+// The opening kept the readable records of a damaged file and a copy of it: the cashier hears of
+// it at the start, with where the copy is.
+TEST(StartFailureTest, ADamagedDatabaseIsToldOnceAtTheStart)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    {
+        QFile file(QDir(documents).filePath(QStringLiteral("svl_pos.db")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"versi\n{\"key\":1,\"store\":\"orders\",\"value\":{\"n\":0}}\n");
+    }
+    const QString text = messageShownFor(dir, documents, "damagedDataBox");
+    const QStringList copies
+        = QDir(documents).entryList({QStringLiteral("svl_pos.db.damaged-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(text.contains(QDir(documents).filePath(copies.front()))) << text.toStdString();
+
+    // The next start finds a sound file and says nothing.
+    QTemporaryDir again;
+    EXPECT_TRUE(messageShownFor(again, documents, "damagedDataBox", std::chrono::milliseconds(1500))
+                    .isEmpty());
 }

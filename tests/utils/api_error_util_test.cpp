@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/http/api_exception.h"
+#include "core/local_db/local_database_error.h"
 #include "utils/api_error_util.h"
 
 namespace {
@@ -97,6 +98,35 @@ TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
     for (const auto& error : errors) {
         EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Unexpected error occurred"));
         EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+    }
+}
+
+TEST(ApiErrorUtil, ALocalDatabaseFailureIsToldInTheCashiersWordsAndTheDetailIsLogged)
+{
+    using DbKind = LocalDatabaseError::Kind;
+    const std::string detail = "Local database /home/cashier/.local/share/pos/pos.db: write failed";
+    const struct {
+        DbKind kind;
+        const char* text;
+    } cases[] = {
+        {DbKind::Unwritable, "Unexpected error occurred"},
+        {DbKind::Unreadable, "Unexpected error occurred"},
+        {DbKind::UnsupportedValue, "Unexpected error occurred"},
+        {DbKind::DiskFull, "local_storage_full"},
+    };
+    static QStringList logged;
+    for (const auto& c : cases) {
+        logged.clear();
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                         const QString& message) { logged << message; });
+        const QString text = ApiErrorUtil::handleError(
+            std::make_exception_ptr(LocalDatabaseError(c.kind, detail)));
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << int(c.kind);
+        if (c.kind != DbKind::DiskFull) {
+            EXPECT_TRUE(logged.join(u' ').contains(QString::fromStdString(detail))) << int(c.kind);
+        }
     }
 }
 

@@ -42,6 +42,10 @@ protected:
         server.Get("/picture.png", [png](const httplib::Request&, httplib::Response& response) {
             response.set_content(png, "image/png");
         });
+        // "/moved?to=<address>" answers a redirect to the address.
+        server.Get("/moved", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_redirect(request.get_param_value("to"), 302);
+        });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
     }
@@ -83,5 +87,50 @@ TEST_F(RecordImageTest, WebPicturesLoadAndLocalFilesAreNeverRead)
             std::chrono::milliseconds(300));
         EXPECT_EQ(local.state(), RecordImage::State::Failed);
         EXPECT_NE(middleOf(local), QColor(Qt::red));
+    }
+}
+
+// Whatever address a record holds, and wherever a server redirects, no picture is read from a
+// local file (file:///dev/zero would never end).
+TEST_F(RecordImageTest, ThePictureFetcherNeverOpensALocalFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("secret.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(redPng());
+    file.close();
+    const QString local = QUrl::fromLocalFile(path).toString();
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    auto movedTo = [&](const QString& target) {
+        return QUrl(server + QStringLiteral("/moved?to=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(target)));
+    };
+
+    const struct {
+        QUrl address;
+        bool loads;
+    } cases[] = {
+        {QUrl(QStringLiteral("file:///dev/zero")), false},
+        {QUrl(local), false},
+        {QUrl(QStringLiteral("FILE:") + path), false},
+        {movedTo(local), false},
+        {movedTo(server + QStringLiteral("/picture.png")), true},
+    };
+    WebPictureFetcher fetcher;
+    QObject asker;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.address.toString().toStdString());
+        bool answered = false;
+        std::optional<QByteArray> bytes;
+        fetcher.fetch(entry.address, &asker, [&](const std::optional<QByteArray>& got) {
+            answered = true;
+            bytes = got;
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return answered; }));
+        EXPECT_EQ(bytes.has_value(), entry.loads);
+        if (bytes) {
+            EXPECT_EQ(*bytes, redPng());
+        }
     }
 }

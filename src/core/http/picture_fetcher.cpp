@@ -6,11 +6,16 @@ WebPictureFetcher::WebPictureFetcher() = default;
 
 WebPictureFetcher::~WebPictureFetcher() = default;
 
-void WebPictureFetcher::fetch(const QUrl& url, QObject* context, Done done)
+bool isWebPictureAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (!url.isValid() || !web || url.host().isEmpty()) {
+    return url.isValid() && web && !url.host().isEmpty();
+}
+
+void WebPictureFetcher::fetch(const QUrl& url, QObject* context, Done done)
+{
+    if (!isWebPictureAddress(url)) {
         done(std::nullopt);
         return;
     }

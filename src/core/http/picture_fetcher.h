@@ -20,6 +20,10 @@ public:
     virtual void fetch(const QUrl& url, QObject* context, Done done) = 0;
 };
 
+// Whether a picture may load from this address: http or https with a host. It holds for the
+// first address and for every redirect.
+bool isWebPictureAddress(const QUrl& url);
+
 // The object graph's picture downloads. Only http and https addresses with a host load: an
 // address from the back end never makes this program read a local file or open anything else;
 // any other address, and every address while the network module is missing, answers nothing at

@@ -338,10 +338,20 @@ std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& fo
     QPromise<void> opened;
     database->m_opened = opened.future();
     opened.start();
+    // The lock is taken before this returns: a second instance knows at once that it must stop,
+    // before it has sent a request or written a preference.
+    try {
+        database->takeLock();
+    } catch (...) {
+        database->m_openFailure = std::current_exception();
+        opened.setException(database->m_openFailure);
+        opened.finish();
+        return database;
+    }
     // Until the thread is joined nothing else touches the database: every call joins it first.
     database->m_opening = std::thread([db = database.get(), opened = std::move(opened)]() mutable {
         try {
-            db->load();
+            db->readFile();
         } catch (...) {
             db->m_openFailure = std::current_exception();
             opened.setException(db->m_openFailure);
@@ -359,6 +369,12 @@ void LocalDatabase::waitUntilOpen() const
         m_opening.join();
     if (m_openFailure)
         std::rethrow_exception(m_openFailure);
+}
+
+std::optional<QString> LocalDatabase::damagedCopy() const
+{
+    waitUntilOpen();
+    return m_damagedCopy;
 }
 
 QString LocalDatabase::filePath() const
@@ -394,6 +410,12 @@ qint64 LocalDatabase::obsoleteCount() const
 
 void LocalDatabase::load()
 {
+    takeLock();
+    readFile();
+}
+
+void LocalDatabase::takeLock()
+{
     if (!QDir().mkpath(m_folder))
         fail(LocalDatabaseError::Kind::Unreadable,
             QStringLiteral("Cannot create the folder %1 for the local database").arg(m_folder));
@@ -419,6 +441,11 @@ void LocalDatabase::load()
     }
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile::setPermissions(lockPath, ownerOnly);
+}
+
+void LocalDatabase::readFile()
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
     const QString path = filePath();
     const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
@@ -601,12 +628,14 @@ void LocalDatabase::keepDamagedCopy(const QString& reason)
     const QString copy = filePath() + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (QFile::copy(filePath(), copy)
-        && QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        && QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qWarning().noquote() << "Local database" << filePath() << reason << "- kept a copy as"
                              << copy;
-    else
+        m_damagedCopy = copy;
+    } else {
         qWarning().noquote() << "Local database" << filePath() << reason
                              << "- could not keep a copy as" << copy;
+    }
 }
 
 void LocalDatabase::finishOpening()

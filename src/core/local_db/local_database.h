@@ -74,8 +74,9 @@ public:
     // Opens the database file in `folder`, creating folder and file when missing, and reads it
     // into memory. Throws LocalDatabaseError when another process holds it or it cannot be read.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
-    // As open, but returns at once: taking the lock, any repair and the reading run on a thread
-    // of their own. Every call waits for it, and throws its LocalDatabaseError when it failed.
+    // As open, but returns once the lock is taken: any repair and the reading run on a thread of
+    // their own. Every call waits for it, and throws its LocalDatabaseError when it (or taking
+    // the lock) failed; a failure to take the lock is in opening() at once.
     static std::unique_ptr<LocalDatabase> openInBackground(const QString& folder);
     ~LocalDatabase();
 
@@ -89,6 +90,9 @@ public:
     LocalDatabase& operator=(const LocalDatabase&) = delete;
 
     QString filePath() const;
+    // Where the opening kept a copy of a damaged file before it dropped the lines it could not
+    // read; absent when the file was sound (or no copy could be made).
+    std::optional<QString> damagedCopy() const;
     // Records held, all collections together.
     qint64 recordCount() const;
     // Lines in the file, and how many of them later lines superseded.
@@ -172,6 +176,10 @@ private:
     // Runs on the opening thread of a database opened in the background, so it and what it
     // calls never wait for that thread.
     void load();
+    // Creates the folder and takes the lock file; fails when another process holds it.
+    void takeLock();
+    // Repairs and reads the file of a locked folder.
+    void readFile();
     // Reads the lines of the file being opened, a piece at a time.
     void readLines();
     // The whole lines in `data`, which lies at `offset` in the file.
@@ -266,4 +274,5 @@ private:
     QFuture<void> m_opened;
     mutable std::thread m_opening;
     std::exception_ptr m_openFailure;
+    std::optional<QString> m_damagedCopy;
 };

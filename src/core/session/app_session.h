@@ -17,7 +17,8 @@ public:
     // Pushes the records made offline; reports its own failures.
     virtual QCoro::Task<void> sendTempData() = 0;
 
-    // Signs the account out in memory and in the stored login flag.
+    // Signs the account out in memory and in the stored login flag, forgetting the current
+    // store, the check-in and the token.
     virtual QCoro::Task<void> logout() = 0;
     // Forgets the stored sign-in: "isLoggedIn" false, no stored current store.
     virtual QCoro::Task<void> forgetStoredSignIn() = 0;

@@ -34,7 +34,8 @@ TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
     setLabel(m_options.label);
 
     m_edit->setObjectName(QStringLiteral("fieldEdit"));
-    m_edit->setMaxLength(m_options.maxLength);
+    m_edit->setMaxLength(
+        m_options.obscure ? std::max(m_options.maxLength, passwordMaxLength) : m_options.maxLength);
     m_edit->setReadOnly(m_options.readOnly);
     m_edit->setEchoMode(m_options.obscure ? QLineEdit::Password : QLineEdit::Normal);
     setTextStyle(m_edit, TextStyle::BodyLarge);

@@ -21,6 +21,8 @@ public:
         QString errorText;
         QString prefix;
         QString suffix;
+        // A hidden field holds a password: it takes at least passwordMaxLength characters
+        // whatever maxLength says, so a password set elsewhere is never cut.
         bool obscure = false;
         bool readOnly = false;
         // Limits typing only: a longer text set by the program is shown and kept whole.
@@ -28,6 +30,8 @@ public:
         // Returns an error text, or nothing when the value is valid.
         std::function<std::optional<QString>(const QString&)> validator;
     };
+
+    static constexpr int passwordMaxLength = 255;
 
     explicit TextFieldWidget(QWidget* parent = nullptr);
     explicit TextFieldWidget(Options options, QWidget* parent = nullptr);

@@ -31,8 +31,13 @@ QCoro::Task<void> forgetSignInWithoutToken(SharedPreferenceHelper& preferences)
             co_return;
         const std::optional<QString> token = co_await preferences.authToken();
         const bool hasToken = token && !token->isEmpty();
-        if (loggedIn && !hasToken)
+        if (loggedIn && !hasToken) {
+            // The store and the check-in were the previous person's: whoever signs in next
+            // enters a store and checks in anew.
             co_await preferences.saveIsLoggedIn(false);
+            preferences.preferences().remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+            co_await preferences.setCheckIn(false);
+        }
     } catch (...) {
         // A damaged flag is reported where it is read; the start goes on.
     }
@@ -50,14 +55,20 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
             : std::make_unique<KeychainSecretStore>(QStringLiteral("sarvelinto_pos")));
     locator.registerSingleton(std::make_unique<SharedPreferenceHelper>(
         locator.get<PreferenceStore>(), locator.get<SecretStore>()));
-    co_await forgetSignInWithoutToken(locator.get<SharedPreferenceHelper>());
 
     const QString databaseFolder
         = options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder());
-    // Read while the first screen comes up; the start still fails when it cannot be opened
-    // (startApplication waits for it after the first screen is in place).
+    // Read while the first screen comes up; the start still fails when it cannot be read
+    // (startApplication waits for it after the first screen is in place). Its lock is taken
+    // first: a second instance stops here, before it changes a preference or sends a request.
     locator.registerSingleton(LocalDatabaseClient::openInBackground(databaseFolder));
     auto& client = locator.get<LocalDatabaseClient>();
+    if (client.database().opening().isFinished()) {
+        QCoro::Task<void> opened = client.opened();
+        co_await std::move(opened);
+    }
+    co_await forgetSignInWithoutToken(locator.get<SharedPreferenceHelper>());
+
     locator.registerSingleton(std::make_unique<StoreDataSource>(client));
     locator.registerSingleton(std::make_unique<UserDataSource>(client));
     locator.registerSingleton(std::make_unique<ProductDataSource>(client));

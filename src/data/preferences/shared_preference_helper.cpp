@@ -72,6 +72,8 @@ QCoro::Task<bool> SharedPreferenceHelper::saveAuthToken(const QString& token)
     m_tokenLoaded = true;
     if (m_preferences.contains(key(authTokenKey)))
         m_preferences.remove(key(authTokenKey));
+    if (token.isEmpty())
+        co_return co_await m_secrets.remove(key(authTokenKey));
     co_return co_await m_secrets.write(key(authTokenKey), token);
 }
 

@@ -16,7 +16,18 @@ public:
 
     void fetch(const QUrl& url, QObject* context, Done done) override
     {
-        QNetworkReply* reply = m_network.get(QNetworkRequest(url));
+        // Every hop is held to the rule of the first address: a redirect elsewhere than http or
+        // https (a local file) ends the download.
+        QNetworkRequest request(url);
+        request.setAttribute(
+            QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        QNetworkReply* reply = m_network.get(request);
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+            if (isWebPictureAddress(reply->url().resolved(target)))
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
         QPointer<QObject> asker(context);
         QObject::connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, asker, done] {

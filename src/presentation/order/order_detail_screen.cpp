@@ -30,6 +30,7 @@
 #include "platform/document_services.h"
 #include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/components/receipt.h"
+#include "presentation/order/components/receipt_share.h"
 #include "presentation/order/order_payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/setting/store/language_store.h"
@@ -615,13 +616,7 @@ QCoro::Task<void> OrderDetailScreen::shareReceipt(std::shared_ptr<Order> order)
 {
     const Receipt receipt(m_stores.currentStore().get(), order.get(),
         m_stores.primaryCurrency().get(), m_language.locale(), 14);
-    const QImage picture = receipt.layoutAt(400).render(QMargins(10, 20, 10, 20));
-    DocumentServices& documents = DocumentServices::current();
-    const QString path
-        = QDir(documents.documentsFolder())
-              .filePath(QStringLiteral("order-%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
-    if (picture.save(path, "PNG"))
-        documents.open(path);
+    shareReceiptPicture(receipt.blocks());
     co_return;
 }
 

@@ -212,8 +212,12 @@ QCoro::Task<void> AddOrChangeRoleScreen::save()
     QPointer self(this);
     if (m_busy)
         co_return;
-    // Nothing is checked here: the back end says what is wrong with an invitation.
+    // Nothing is checked here: the back end says what is wrong with an invitation. Only a role
+    // the dropdown offers goes out; one held from another store or account is not this
+    // person's to give.
     std::shared_ptr<StoreRole> role = m_users.role();
+    if (role && (!role->id || m_role->findData(QVariant::fromValue(*role->id)) < 0))
+        role = nullptr;
     std::optional<QString> emailOrPhone
         = isNew() ? std::optional<QString>(m_emailOrPhone->text()) : std::nullopt;
     setBusy(true);

@@ -57,4 +57,5 @@ void forgetStoredSignIn(PreferenceStore& preferences)
 {
     preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::isLoggedInKey), false);
     preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+    preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::checkInKey), false);
 }

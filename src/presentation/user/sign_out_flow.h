@@ -47,6 +47,6 @@ struct SignOutFlow {
     QCoro::Task<void> signOut() const;
 };
 
-// The stored sign-in alone: "isLoggedIn" false, no stored current store. The one place that
-// writes these keys at a sign-out.
+// The stored sign-in alone: "isLoggedIn" false, no stored current store, nobody checked in.
+// The one place that writes these keys at a sign-out.
 void forgetStoredSignIn(PreferenceStore& preferences);

@@ -33,6 +33,8 @@ QCoro::Task<void> UserSession::sendTempData()
 
 QCoro::Task<void> UserSession::logout()
 {
+    // The store stays the previous person's: whoever signs in next enters a store anew.
+    m_storeStore.setCurrentStore(nullptr);
     co_await m_userStore.logout();
 }
 

@@ -6,14 +6,10 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStackedWidget>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +26,7 @@
 #include "platform/document_services.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/app_localizations.h"
+#include "utils/shared_files.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -272,14 +269,9 @@ QCoro::Task<QString> PdfViewer::saveAsFile()
         co_return QString();
     }
     DocumentServices& services = DocumentServices::current();
-    const QString folder = services.documentsFolder();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "document not saved:" << path << file.errorString();
+    const QString path = sharedFiles::writeFile(services.documentsFolder(), fileName, bytes);
+    if (path.isEmpty())
         co_return QString();
-    }
     if (!services.open(path))
         qWarning().noquote() << "no application opened" << path;
     co_return path;
@@ -304,12 +296,9 @@ QCoro::Task<void> PdfViewer::share()
         qWarning().noquote() << "document not shared:" << error.what();
         co_return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-        + QStringLiteral("/sarvelinto_pos-share");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/document.pdf");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QString path = sharedFiles::writeFile(
+        sharedFiles::privateFolder(), QStringLiteral("document.pdf"), bytes);
+    if (path.isEmpty())
         co_return;
     DocumentServices::current().share(path);
 }

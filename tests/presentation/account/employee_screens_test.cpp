@@ -197,6 +197,26 @@ TEST_F(EmployeeScreensTest, OwnerInvitesByEmailWithTheRoleAndItsAbilities)
     EXPECT_EQ(roleShownFor(QStringLiteral("New Person")), QStringLiteral("Manager"));
 }
 
+// A role held from elsewhere (chosen by an owner, in another store or another account's
+// session) is not the manager's to give: the form shows none chosen and sends none.
+TEST_F(EmployeeScreensTest, AHeldRoleTheFormDoesNotOfferIsNeverSent)
+{
+    openList(managerEmail, managerPassword);
+    auto held = std::make_shared<StoreRole>();
+    held->id = 1;
+    held->name = QStringLiteral("owner");
+    locator.get<UserStore>().setRole(held);
+
+    click("addUserButton");
+    ASSERT_NO_FATAL_FAILURE(waitForRoles());
+    EXPECT_EQ(find<QComboBox>("roleChoice")->currentIndex(), -1);
+    type("emailOrPhoneField", QStringLiteral("new@shop.test"));
+    backend.clearRequests();
+    click("saveButton");
+    ASSERT_TRUE(test::waitUntil([&] { return !lastRoleBody().is_null(); }));
+    EXPECT_EQ(lastRoleBody()["store_role_id"], nullptr) << lastRoleBody().dump();
+}
+
 TEST_F(EmployeeScreensTest, RefusedInvitationKeepsTheFormOpenAndSaysWhy)
 {
     openList(ownerEmail, ownerPassword);

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QTemporaryDir>
@@ -242,3 +244,26 @@ TEST_F(PdfViewerTest, OpenInvoiceShowsTheOrderAndClosesWithBack)
 }
 
 } // namespace
+
+// A shared document leaves from a folder made for this run and open to this account alone,
+// never from a fixed name in the shared temporary folder, which another account could have
+// made first to read or replace what is shared.
+TEST_F(PdfViewerTest, ShareLeavesFromAPrivateFolderOfTheRun)
+{
+    const QString fixed = QDir::tempPath() + QStringLiteral("/sarvelinto_pos-share");
+    PdfViewer* viewer = open();
+    ASSERT_TRUE(viewer);
+    QTest::mouseClick(find<QToolButton>(viewer, "pdfShare"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !opened.isEmpty() && opened.back().startsWith(QStringLiteral("shared:")); }));
+    const QFileInfo shared(opened.back().mid(QStringLiteral("shared:").size()));
+    EXPECT_EQ(shared.fileName(), QStringLiteral("document.pdf"));
+    const QFileInfo folder(shared.absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(fixed).absoluteFilePath());
+    EXPECT_EQ(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        << "folder permissions " << std::hex << folder.permissions();
+    QFile file(shared.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+}

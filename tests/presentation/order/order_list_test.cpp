@@ -4,12 +4,16 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -17,6 +21,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
 #include "data/local/order_data_source.h"
+#include "platform/document_services.h"
 #include "presentation/order/order_payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
@@ -473,4 +478,76 @@ TEST_F(OrderScreensTest, AnOwnerReopensACopyOfTheOrderOnTheSaleScreen)
     EXPECT_EQ(orders().items().size(), 1u);
     ASSERT_TRUE(navigator()->pop());
     EXPECT_EQ(navigator()->currentRoute(), Routes::orderDetail);
+}
+
+namespace {
+
+// A documents folder of the test's choosing; what is opened is recorded.
+class ChosenDocuments final : public DocumentServices {
+public:
+    ChosenDocuments(QString folder, QStringList& opened)
+        : m_folder(std::move(folder)), m_opened(opened)
+    { }
+    QString documentsFolder() const override { return m_folder; }
+    bool open(const QString& path) override
+    {
+        m_opened << path;
+        return true;
+    }
+    bool canShare() const override { return true; }
+    bool share(const QString&) override { return true; }
+
+private:
+    QString m_folder;
+    QStringList& m_opened;
+};
+
+} // namespace
+
+// The order detail shares the receipt as the sale screen does: 400 px wide, into the documents
+// folder (made when missing), and says so when the picture cannot be written.
+TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
+{
+    addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01006"},
+        {"items", Json::array({Json {{"name", "Bread"}, {"price", 6.0}, {"quantity", 2.0}}})}});
+    QTemporaryDir root;
+    QStringList opened;
+    // Gone before `opened`, whatever ends the test.
+    const struct Uninstall {
+        ~Uninstall() { DocumentServices::install(nullptr); }
+    } uninstall;
+    const QString documents = root.filePath(QStringLiteral("not-made-yet"));
+    DocumentServices::install(std::make_unique<ChosenDocuments>(documents, opened));
+    signIn();
+    openFromHome();
+    openRow(0);
+    auto shareTheReceipt = [&] {
+        menuAction("showReceiptAction")->trigger();
+        QPushButton* share = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            ConfirmDialog* dialog = dialogNamed<ConfirmDialog>("receiptDialog");
+            share = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("shareReceiptButton"))
+                           : nullptr;
+            return share != nullptr;
+        }));
+        if (share)
+            QTest::mouseClick(share, Qt::LeftButton);
+        if (ConfirmDialog* dialog = dialogNamed<ConfirmDialog>("receiptDialog"))
+            dialog->reject();
+    };
+
+    shareTheReceipt();
+    ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 1; }));
+    const QFileInfo shared(opened.front());
+    EXPECT_EQ(shared.absolutePath(), QDir(documents).absolutePath());
+    EXPECT_TRUE(shared.fileName().startsWith(QStringLiteral("order-")));
+    EXPECT_EQ(QImage(shared.filePath()).width(), 400);
+
+    // A file where the folder should be: nothing can be written there.
+    const QString blocked = root.filePath(QStringLiteral("blocked"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    DocumentServices::install(std::make_unique<ChosenDocuments>(blocked, opened));
+    shareTheReceipt();
+    EXPECT_TRUE(showsBanner(translate("receipt_not_shared"))) << bannerText().toStdString();
+    EXPECT_EQ(opened.size(), 1);
 }

@@ -308,6 +308,39 @@ TEST(OrderTaskTest, TitleLinesAndQuantities)
     EXPECT_TRUE(none.size().isEmpty());
 }
 
+// Messages of every level while it lives.
+class CapturedLog {
+public:
+    CapturedLog() { s_previous = qInstallMessageHandler(&CapturedLog::keep); }
+    ~CapturedLog() { qInstallMessageHandler(s_previous); }
+    static inline QStringList lines;
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        lines << message;
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST(OrderTaskTest, TheLogNamesTheOrderButNotTheCustomer)
+{
+    const Order order = Order::fromJson(json::parse(std::string_view(R"({
+        "uuid": "3f1c9a52-7b7e-4d2b-9a41-5a0d3c1e2f60", "order_number": "K00042",
+        "customer": {"name": "Chan Sophea", "phone": "012 987 654",
+                     "address": "House 12, Street 271"},
+        "items": [{"name": "Latte", "new_quantity": 1.0}]})")));
+    CapturedLog::lines.clear();
+    {
+        const CapturedLog log;
+        const OrderTask ticket(&order, *order.items, english, 24);
+    }
+    const QString logged = CapturedLog::lines.join(u'\n');
+    EXPECT_TRUE(logged.contains(QStringLiteral("K00042"))) << logged.toStdString();
+    for (const char* personal : {"012 987 654", "House 12", "Chan Sophea"})
+        EXPECT_FALSE(logged.contains(QString::fromLatin1(personal))) << personal;
+}
+
 TEST(ProductLabelTest, BarcodeOnlyWhenThereIsOne)
 {
     for (const std::optional<QString>& barcode :

@@ -226,3 +226,19 @@ TEST_F(UserFlowsTest, AStaffListOnItsWayWhenTheStaffIsForgottenStaysOut)
     ASSERT_TRUE(users().storeUsersResponse());
     EXPECT_EQ(users().storeUsersResponse()->data->size(), 2u);
 }
+
+TEST_F(UserFlowsTest, TheHeldStaffRecordAndRoleGoWithTheStaffList)
+{
+    users().setUser(clerk());
+    auto role = std::make_shared<StoreRole>();
+    role->id = 1;
+    users().setRole(role);
+    users().clearStoreUsers();
+    EXPECT_FALSE(users().user());
+    EXPECT_FALSE(users().role());
+
+    users().setRole(role);
+    test::await(users().logout());
+    EXPECT_FALSE(users().role());
+    EXPECT_FALSE(users().isCheckIn());
+}

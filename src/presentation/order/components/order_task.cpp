@@ -15,7 +15,10 @@ OrderTask::OrderTask(
 {
     if (!order)
         return;
-    qDebug().noquote() << "kitchen ticket for" << QString::fromStdString(order->toJson().dump());
+    // Which order, never what it holds: the customer's name, phone and address stay out of the
+    // log.
+    qDebug().noquote() << "kitchen ticket for order" << order->orderNumber.value_or(QString())
+                       << order->uuid.value_or(QString()) << "with" << items.size() << "lines";
     setBlocks(build(*order, items));
 }
 

@@ -1,19 +1,14 @@
 #include "presentation/order/widgets/receipt_dialog.h"
 
-#include <QDateTime>
-#include <QDebug>
-#include <QDir>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/widgets/printable_view.h"
 #include "core/widgets/svg_icons.h"
-#include "platform/document_services.h"
 #include "presentation/order/components/receipt.h"
+#include "presentation/order/components/receipt_share.h"
 #include "utils/app_localizations.h"
-#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -62,21 +57,5 @@ ReceiptDialog::ReceiptDialog(const StoreModel* store, const Order& order, const 
 
 QString ReceiptDialog::share()
 {
-    const QImage picture = BlockLayout(m_blocks, sharedWidth - 20).render(QMargins(10, 20, 10, 20));
-    DocumentServices& services = DocumentServices::current();
-    const QString folder = services.documentsFolder();
-    QDir().mkpath(folder);
-    // The name is made here, never from the order: it stays inside the documents folder.
-    const QString name = QStringLiteral("order-%1.png").arg(QDateTime::currentMSecsSinceEpoch());
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (picture.isNull() || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG")
-        || !file.commit()) {
-        qWarning().noquote() << "receipt picture not written:" << path << file.errorString();
-        CommonWidget::toast(translate("receipt_not_shared"));
-        return QString();
-    }
-    if (!services.open(path))
-        qWarning().noquote() << "no application opened" << path;
-    return path;
+    return shareReceiptPicture(m_blocks);
 }

@@ -201,8 +201,12 @@ QCoro::Task<ActionOutcome<bool>> UserStore::registerUser(
 QCoro::Task<void> UserStore::logout()
 {
     setLoggedIn(false);
+    // The next person signs in and checks in on their own: nothing of this account's check-in
+    // or token may serve them (the token would travel with their sign-in).
+    setCheckIn(false);
     clearStoreUsers();
     co_await m_useCases.saveLoginStatus.call(false);
+    co_await m_useCases.saveToken.call(QString());
 }
 
 QCoro::Task<ActionOutcome<bool>> UserStore::checkIn()
@@ -229,6 +233,10 @@ void UserStore::clearStoreUsers()
     m_filteredUsers.clear();
     emit storeUsersResponseChanged();
     emit usersResponseChanged();
+    // The staff record and the role held by the staff forms belong to the same store and
+    // account: a role chosen by an owner must not wait for a manager elsewhere.
+    setUser(nullptr);
+    setRole(nullptr);
 }
 
 QCoro::Task<ActionOutcome<UsersResponse>> UserStore::getStoreUsers()

@@ -82,15 +82,16 @@ public:
     // Creates the account and signs it in, as login does.
     QCoro::Task<ActionOutcome<bool>> registerUser(
         QString confirmPassword, QString email, QString name, QString password, QString phone);
-    // The signed-in flag, in memory and stored, and the staff lists; the whole sign-out is
-    // SignOutFlow.
+    // The signed-in and checked-in flags in memory, the stored login flag, the token and the
+    // staff lists; the whole sign-out is SignOutFlow.
     QCoro::Task<void> logout();
     // Records the check-in at the back end and holds it, stored and in memory. A failure stays
     // out of the error state: the caller says that the check-in failed.
     QCoro::Task<ActionOutcome<bool>> checkIn();
     // Holds until the next check-in, in memory at once and stored; failures as for checkIn.
     QCoro::Task<ActionOutcome<bool>> checkOut();
-    // Forgets the staff lists of the account and store in use (sign-out, store switch).
+    // Forgets the staff lists of the account and store in use, and the staff record and role
+    // the staff forms hold (sign-out, store switch).
     void clearStoreUsers();
     // The staff of the current store into storeUsersResponse; the newest request wins. A
     // screen that must not wait detaches it.
