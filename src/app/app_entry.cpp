@@ -97,6 +97,11 @@ void installStartLanguage()
 
 QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 {
+    // Requests made before the first paint (the chosen store is asked for while the stores are
+    // built) wait for it, so that Qt Network loads after it. A window that never paints lets
+    // them go after a second.
+    holdNetworkModule();
+    QTimer::singleShot(1000, QCoreApplication::instance(), [] { allowNetworkModule(); });
     std::exception_ptr failure;
     try {
         co_await configureDependencies();
@@ -104,6 +109,7 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
         failure = std::current_exception();
     }
     if (failure) {
+        allowNetworkModule();
         qCritical().noquote() << "start-up failed:" << exceptionText(failure);
         showStartFailure(window, failure);
         co_return;
@@ -115,16 +121,19 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     if (crashReports->isEnabled())
         crashReports->installAsUnhandledErrorHandler();
 
-    if (!window)
+    if (!window) {
+        allowNetworkModule();
         co_return;
+    }
     // Before the screens, so that the requests of the first one already show it.
     installLoadingOverlay(*window);
     window->setCentralWidget(
         new RestartWidget([](QWidget* parent) { return new MyApp(parent); }, window));
     // The network module (Qt Network) and watching the network load system libraries that the
-    // first screen does not need: it assumes the network present, and a request it makes earlier
-    // loads the module then.
+    // first screen does not need: it assumes the network present, and the requests it makes
+    // before wait for the module until then.
     AfterFirstPaint::install(*window, [] {
+        allowNetworkModule();
         networkServices();
         if (locator.isRegistered<Connectivity>())
             locator.get<Connectivity>().start();
