@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -27,7 +28,10 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
 #include "platform/connectivity.h"
+#include "presentation/order/widgets/product_grid.h"
 #include "utils/app_localizations.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
 
 namespace {
 
@@ -206,6 +210,20 @@ void waitForLocalDatabase()
     // Reading one record builds its whole collection; a filter would also build every value.
     for (const char* collection : {"products", "customers", "orders"})
         database.find(collection, DbFinder(std::nullopt, {}, 0, 1));
+}
+
+void openRoute(const QString& route)
+{
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->push(route);
+}
+
+bool showsProducts(const QWidget& window)
+{
+    const auto grids = window.findChildren<ProductGrid*>();
+    return std::any_of(grids.begin(), grids.end(), [](const ProductGrid* grid) {
+        return grid->isVisible() && grid->gridModel()->rowCount() > 0;
+    });
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)
