@@ -6,7 +6,8 @@
 // measured here (getrusage of this process: the UI thread and Qt's network thread) is the
 // client's alone. Two floors, measured in the same run: simdjson parsing the same answer bodies,
 // and Qt's HTTP client fetching the same pages with nothing done with them (the part of the
-// client's time that is Qt's transfer, reading the answer and decoding its compression).
+// client's time that is Qt's transfer, reading the answer and decoding its compression);
+// transfer_ratio is the client's CPU against the second.
 // Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
 // 20,000 each.
 
@@ -283,6 +284,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["ratio"] = bench::median(cpu) / bench::median(floor);
     state.counters["qt_transfer_ms"] = bench::median(transfer);
     state.counters["beyond_transfer_ms"] = bench::median(cpu) - bench::median(transfer);
+    state.counters["transfer_ratio"] = bench::median(cpu) / bench::median(transfer);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
     state.counters["pages_MB"] = double(bytes) / 1e6;
 }

@@ -1,20 +1,26 @@
 // A keystroke in the sale screen's search field reads a page of the local catalogue and puts it
 // in the product grid before the next frame: with a mart's 20,000 products the whole handler
-// must stay under one frame (16 ms) so typing never stutters.
+// must stay under one frame (16 ms) so typing never stutters. A scan looks its code up in the
+// same catalogue; the first scan and the first search after the start cost what later ones do.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include <QApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
+#include "child_process.h"
 #include "core/async/detach.h"
+#include "core/http/api_client.h"
 #include "core/local_db/local_database_client.h"
 #include "data/local/product_data_source.h"
+#include "data/network/api/product_api.h"
 #include "data/repositories/local_search.h"
+#include "data/repositories/product_repository_impl.h"
 #include "fixtures.h"
 #include "order_store_graph.h"
 #include "presentation/order/store/order_store.h"
@@ -121,34 +127,125 @@ void BM_SaleSearchNarrowing(benchmark::State& state)
 }
 BENCHMARK(BM_SaleSearchNarrowing)->Unit(benchmark::kMillisecond);
 
-// The first search after the program opened its database: the search's texts and the members
-// its filter and order read are kept from then on, so this one keystroke also builds them for
-// every product. The catalogue is read before (the screen's first load).
-void BM_SaleSearchFirstSearchAfterOpening(benchmark::State& state)
+// The first scan and the first search after the program opened its database, against the
+// later ones (the floor). The database is opened as the program opens it: in the background,
+// with what the look-ups read built behind the reading of the file, which ends before the first
+// scan (a cashier scans seconds after the start, not within its first milliseconds). Each
+// iteration opens the database afresh; the figures are medians.
+//
+// first_ms: the first look-up; later_ms: the look-ups after it; ratio: first_ms / later_ms
+// (the aim: 1, and at most 5 ms).
+class Opened {
+public:
+    explicit Opened(const QString& folder)
+        : m_database(LocalDatabaseClient::openInBackground(folder, local_search::preparedReads())),
+          m_source(*m_database), m_api(m_client), m_products(m_source, m_api)
+    {
+        QCoro::waitFor(m_database->opened());
+    }
+
+    // The sale screen's scan.
+    bool scan(const QString& code)
+    {
+        try {
+            const Product found = QCoro::waitFor(m_products.findProductByBarcode(code));
+            return found.uuid && !found.uuid->isEmpty();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    // A keystroke in the sale screen's search: its first page.
+    bool search(const QString& text)
+    {
+        GetProductsParams params;
+        params.search = text;
+        params.status = 1;
+        const ProductsResponse page
+            = QCoro::waitFor(m_source.filterWithPaginate(local_search::productFilters(params), 1));
+        return page.data && !page.data->empty();
+    }
+
+private:
+    std::unique_ptr<LocalDatabaseClient> m_database;
+    ProductDataSource m_source;
+    ApiClient m_client {ApiClientConfig {QStringLiteral("http://127.0.0.1:9/api")}};
+    ProductApi m_api;
+    ProductRepositoryImpl m_products;
+};
+
+double msSince(qint64 startNs)
 {
+    return double(bench::monotonicNs() - startNs) / 1e6;
+}
+
+// `lookUp(database, i)` makes the i-th look-up after the opening and tells whether it found.
+template <class LookUp> void firstAndLater(benchmark::State& state, LookUp lookUp)
+{
+    const int products = int(state.range(0));
     QTemporaryDir folder;
-    bench::writeDatabase(folder.path(), {.products = productCount});
-    GetProductsParams params;
-    params.search = QStringLiteral("p");
-    params.status = 1;
+    bench::writeDatabase(folder.path(), {.products = products});
+    std::vector<double> first, later;
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = QCoro::waitFor(LocalDatabaseClient::provideDatabase(folder.path()));
-        ProductDataSource source(*database);
-        QCoro::waitFor(source.filterWithPaginate(local_search::productFilters({}), 1));
+        auto database = std::make_unique<Opened>(folder.path());
         state.ResumeTiming();
-        const ProductsResponse page
-            = QCoro::waitFor(source.filterWithPaginate(local_search::productFilters(params), 1));
+        qint64 start = bench::monotonicNs();
+        bool found = lookUp(*database, 0);
+        first.push_back(msSince(start));
+        state.SetIterationTime(first.back() / 1e3);
+        for (int i = 1; i <= 5 && found; ++i) {
+            start = bench::monotonicNs();
+            found = lookUp(*database, i);
+            later.push_back(msSince(start));
+        }
         state.PauseTiming();
-        if (!page.data || page.data->size() != 50) {
-            state.SkipWithError("the search does not give a page");
-            break;
+        if (!found) {
+            state.SkipWithError("a look-up found nothing");
+            return;
         }
         database.reset();
         state.ResumeTiming();
     }
+    state.counters["first_ms"] = bench::median(first);
+    state.counters["later_ms"] = bench::median(later);
+    state.counters["ratio"] = bench::median(first) / bench::median(later);
 }
-BENCHMARK(BM_SaleSearchFirstSearchAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Codes of products spread over the catalogue, each a variant's (the look-up reads the variants
+// too) except the first.
+void BM_ScanAfterOpening(benchmark::State& state)
+{
+    const int products = int(state.range(0));
+    firstAndLater(state, [products](Opened& database, int i) {
+        const int product = products / 7 * (i + 1);
+        return database.scan(i == 0 ? QStringLiteral("885000%1").arg(product)
+                                    : QStringLiteral("88500%1").arg(product * 10 + 1));
+    });
+}
+BENCHMARK(BM_ScanAfterOpening)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first letters typed after the opening, each a new search of the whole catalogue: every
+// product holds a "p", so the first picks its page from all of them.
+void BM_SearchAfterOpening(benchmark::State& state)
+{
+    firstAndLater(state, [](Opened& database, int i) {
+        static const QStringList texts {QStringLiteral("p"), QStringLiteral("pr"),
+            QStringLiteral("d"), QStringLiteral("1"), QStringLiteral("o"), QStringLiteral("r")};
+        return database.search(texts[i]);
+    });
+}
+BENCHMARK(BM_SearchAfterOpening)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <simdjson.h>
+
 #include "child_process.h"
+#include "core/local_db/local_database.h"
 #include "data/preferences/preference_store.h"
 #include "domain/entities/store.h"
 #include "fixtures.h"
@@ -30,19 +33,22 @@ struct ProbeResult {
     bench::ChildCost cost;
     double firstPaintMs = 0;
     double readyMs = 0;
+    double routeMs = 0;
     double peakRssMb = 0;
     double paintRssMb = 0;
     bool networkLoaded = false;
 };
 
-ProbeResult probe(const std::string& program, const QString& home)
+ProbeResult probe(const std::string& program, const QString& home, const QString& route = {})
 {
     const QString out = QDir(home).filePath(QStringLiteral("probe.txt"));
     QFile::remove(out);
     ProbeResult result;
+    // No session bus: the token goes to the program's memory, never to a keychain of this machine.
     result.cost = bench::runChild({program},
         {{"HOME", home.toStdString()}, {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", ""},
             {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""}, {"POS_STARTUP_PROBE", out.toStdString()},
+            {"POS_STARTUP_ROUTE", route.toStdString()}, {"DBUS_SESSION_BUS_ADDRESS", ""},
             {"POS_SPAWN_NS", std::to_string(bench::monotonicNs())}});
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
@@ -55,6 +61,8 @@ ProbeResult probe(const std::string& program, const QString& home)
             result.firstPaintMs = parts[1].toDouble();
         else if (parts[0] == "ready_ms")
             result.readyMs = parts[1].toDouble();
+        else if (parts[0] == "route_ms")
+            result.routeMs = parts[1].toDouble();
         else if (parts[0] == "paint_rss_mb")
             result.paintRssMb = parts[1].toDouble();
         else if (parts[0] == "peak_rss_mb")
@@ -65,11 +73,14 @@ ProbeResult probe(const std::string& program, const QString& home)
     return result;
 }
 
-// A home folder for the program: empty, or signed in and checked in to a store, so the first
-// screen is the home grid, with a local database of the given size.
+// A home folder for the program: empty, or with a local database of the given size and the
+// preferences of a user who signed in, chose a store and checked in. Without a token the program
+// drops the sign-in and starts at the sign-in screen; with one (signIn) the first screen is the
+// home grid.
 struct Home {
     QTemporaryDir dir;
     qint64 databaseBytes = 0;
+    double parseMs = 0;
 
     explicit Home(const std::optional<bench::ShopSize>& shop)
     {
@@ -77,10 +88,20 @@ struct Home {
             return;
         const QString documents = QDir(dir.path()).filePath(QStringLiteral("Documents"));
         databaseBytes = bench::writeDatabase(documents, *shop);
+        parseMs = simdjsonParseMs(
+            QDir(documents).filePath(QString::fromLatin1(LocalDatabase::fileName)));
+        writePreferences(false);
+    }
+
+    // Written before each start: the program takes the token out of the preferences.
+    void writePreferences(bool withToken) const
+    {
         PreferenceStore preferences(
             QDir(dir.path())
                 .filePath(
                     QStringLiteral(".local/share/sarvelinto/sarvelinto_pos/preferences.json")));
+        if (withToken)
+            preferences.setString(QStringLiteral("authToken"), QStringLiteral("bench-token"));
         StoreModel store = StoreModel::fromJson(Json {{"id", 7}, {"name", "Big Mart"},
             {"type", "mart"}, {"store_role", {{"name", "owner"}}}});
         preferences.setBool(QStringLiteral("isLoggedIn"), true);
@@ -90,6 +111,29 @@ struct Home {
         preferences.setString(
             QStringLiteral("store"), QString::fromStdString(store.toJson().dump()));
         preferences.setBool(QStringLiteral("check_in"), true);
+    }
+
+    // The median of five parses of the file's lines, one document each.
+    static double simdjsonParseMs(const QString& path)
+    {
+        const simdjson::padded_string text = simdjson::padded_string::load(path.toStdString());
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            const qint64 start = bench::monotonicNs();
+            simdjson::dom::parser parser;
+            simdjson::dom::document_stream lines;
+            if (parser.parse_many(text).get(lines))
+                qFatal("simdjson cannot parse the benchmark database");
+            size_t count = 0;
+            for (auto line : lines) {
+                if (line.error())
+                    qFatal("simdjson cannot parse a line of the benchmark database");
+                ++count;
+            }
+            benchmark::DoNotOptimize(count);
+            times.push_back(double(bench::monotonicNs() - start) / 1e6);
+        }
+        return bench::median(times);
     }
 };
 
@@ -127,6 +171,10 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     state.counters["peak_rss_MB"] = bench::median(rss);
     state.counters["bare_rss_MB"] = bench::median(bareRss);
     state.counters["db_MB"] = double(home.databaseBytes) / 1e6;
+    if (home.parseMs > 0) {
+        state.counters["parse_ms"] = home.parseMs;
+        state.counters["ready_ratio"] = bench::median(ready) / home.parseMs;
+    }
     // Starts that had Qt Network loaded by their first paint: none is expected.
     state.counters["network_at_paint"] = networkLoaded;
 }
@@ -147,10 +195,39 @@ void BM_StartBigShop(benchmark::State& state)
     runStartup(state, bench::ShopSize {20'000, 20'000, 5'000});
 }
 
+// Signed in, a store chosen and checked in, with 30,000 records: the home grid's first paint
+// against the bare window, then the sale screen opened at once.
+void BM_StartSignedIn30k(benchmark::State& state)
+{
+    const Home home(bench::ShopSize {10'000, 10'000, 10'000});
+    std::vector<double> barePaint, paint, usable;
+    int networkLoaded = 0;
+    for (auto _ : state) {
+        home.writePreferences(true);
+        const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
+        const ProbeResult app = probe(POS_PROGRAM, home.dir.path(), QStringLiteral("/pos"));
+        if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.routeMs <= 0) {
+            state.SkipWithError("a child process failed, or the sale screen showed no products");
+            return;
+        }
+        state.SetIterationTime(app.firstPaintMs / 1e3);
+        barePaint.push_back(bare.firstPaintMs);
+        paint.push_back(app.firstPaintMs);
+        usable.push_back(app.routeMs);
+        networkLoaded += app.networkLoaded ? 1 : 0;
+    }
+    state.counters["first_paint_ms"] = bench::median(paint);
+    state.counters["bare_paint_ms"] = bench::median(barePaint);
+    state.counters["paint_ratio"] = bench::median(paint) / bench::median(barePaint);
+    state.counters["sale_usable_ms"] = bench::median(usable);
+    state.counters["network_at_paint"] = networkLoaded;
+}
+
 } // namespace
 
 BENCHMARK(BM_StartEmptyFolder)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartDatabase30k)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartBigShop)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartSignedIn30k)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,10 @@
 // returns, with the peak memory at each point ("paint_rss_mb", "peak_rss_mb"), then ends the
 // program. "network_loaded 1" says that Qt Network was loaded by the first paint, which the
 // first screen never needs ("0": it was not).
+//
+// With POS_STARTUP_ROUTE naming a route, the probe opens it right after the first paint, as a tap
+// on the first screen would, instead of running `afterPaint`, and writes "route_ms" (with
+// "route_rss_mb") once `RouteCheck::usable` holds and the window has painted with it.
 
 #include <functional>
 
@@ -20,13 +24,21 @@
 
 class StartupProbe final : public QObject {
 public:
+    // How the probe opens a route and tells when its screen can be used.
+    struct RouteCheck {
+        std::function<void(const QString&)> open;
+        std::function<bool()> usable;
+    };
+
     // Installs the probe when the variable is set; does nothing otherwise.
-    static void install(QMainWindow& window, std::function<void()> afterPaint = {})
+    static void install(
+        QMainWindow& window, std::function<void()> afterPaint = {}, RouteCheck route = {})
     {
         const QByteArray file = qgetenv("POS_STARTUP_PROBE");
         if (file.isEmpty())
             return;
-        auto* probe = new StartupProbe(window, QString::fromLocal8Bit(file), std::move(afterPaint));
+        auto* probe = new StartupProbe(
+            window, QString::fromLocal8Bit(file), std::move(afterPaint), std::move(route));
         qApp->installEventFilter(probe);
     }
 
@@ -44,6 +56,11 @@ protected:
             write("first_paint_ms", elapsedMs());
             write("paint_rss_mb", peakRssMb());
             write("network_loaded", qtNetworkLoaded() ? 1 : 0);
+            const QString route = qEnvironmentVariable("POS_STARTUP_ROUTE");
+            if (!route.isEmpty() && m_route.open && m_route.usable) {
+                openRoute(route);
+                return;
+            }
             if (m_afterPaint)
                 m_afterPaint();
             write("ready_ms", elapsedMs());
@@ -54,10 +71,31 @@ protected:
     }
 
 private:
-    StartupProbe(QMainWindow& window, QString file, std::function<void()> afterPaint)
+    StartupProbe(
+        QMainWindow& window, QString file, std::function<void()> afterPaint, RouteCheck route)
         : QObject(&window), m_window(window), m_file(std::move(file)),
-          m_afterPaint(std::move(afterPaint))
+          m_afterPaint(std::move(afterPaint)), m_route(std::move(route))
     { }
+
+    // Opens the route and looks at every turn of the event loop whether its screen is usable;
+    // then paints the window, as its next frame would, and ends the program. One that never
+    // becomes usable ends it with exit code 2 after 30 s.
+    void openRoute(const QString& route)
+    {
+        m_route.open(route);
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            if (!m_route.usable())
+                return;
+            poll->stop();
+            m_window.repaint();
+            write("route_ms", elapsedMs());
+            write("route_rss_mb", peakRssMb());
+            QCoreApplication::exit(0);
+        });
+        poll->start(0);
+        QTimer::singleShot(30'000, this, [] { QCoreApplication::exit(2); });
+    }
 
     static double elapsedMs()
     {
@@ -97,5 +135,6 @@ private:
     QMainWindow& m_window;
     QString m_file;
     std::function<void()> m_afterPaint;
+    RouteCheck m_route;
     bool m_painted = false;
 };

@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -27,7 +28,10 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
 #include "platform/connectivity.h"
+#include "presentation/order/widgets/product_grid.h"
 #include "utils/app_localizations.h"
+#include "utils/widgets/navigation_service.h"
+#include "utils/widgets/navigator.h"
 
 namespace {
 
@@ -113,6 +117,11 @@ void tellOfDamagedData(QMainWindow& window)
 
 QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 {
+    // Requests made before the first paint (the chosen store is asked for while the stores are
+    // built) wait for it, so that Qt Network loads after it. A window that never paints lets
+    // them go after a second.
+    holdNetworkModule();
+    QTimer::singleShot(1000, QCoreApplication::instance(), [] { allowNetworkModule(); });
     std::exception_ptr failure;
     try {
         co_await configureDependencies();
@@ -120,6 +129,7 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
         failure = std::current_exception();
     }
     if (failure) {
+        allowNetworkModule();
         qCritical().noquote() << "start-up failed:" << exceptionText(failure);
         showStartFailure(window, failure);
         co_return;
@@ -131,16 +141,19 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
     if (crashReports->isEnabled())
         crashReports->installAsUnhandledErrorHandler();
 
-    if (!window)
+    if (!window) {
+        allowNetworkModule();
         co_return;
+    }
     // Before the screens, so that the requests of the first one already show it.
     installLoadingOverlay(*window);
     window->setCentralWidget(
         new RestartWidget([](QWidget* parent) { return new MyApp(parent); }, window));
     // The network module (Qt Network) and watching the network load system libraries that the
-    // first screen does not need: it assumes the network present, and a request it makes earlier
-    // loads the module then.
+    // first screen does not need: it assumes the network present, and the requests it makes
+    // before wait for the module until then.
     AfterFirstPaint::install(*window, [] {
+        allowNetworkModule();
         networkServices();
         if (locator.isRegistered<Connectivity>())
             locator.get<Connectivity>().start();
@@ -217,6 +230,20 @@ void waitForLocalDatabase()
     // Reading one record builds its whole collection; a filter would also build every value.
     for (const char* collection : {"products", "customers", "orders"})
         database.find(collection, DbFinder(std::nullopt, {}, 0, 1));
+}
+
+void openRoute(const QString& route)
+{
+    if (Navigator* navigator = NavigationService::navigator())
+        navigator->push(route);
+}
+
+bool showsProducts(const QWidget& window)
+{
+    const auto grids = window.findChildren<ProductGrid*>();
+    return std::any_of(grids.begin(), grids.end(), [](const ProductGrid* grid) {
+        return grid->isVisible() && grid->gridModel()->rowCount() > 0;
+    });
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)

@@ -31,6 +31,10 @@ LoadingOverlay* installLoadingOverlay(QMainWindow& window);
 // orders) are in memory: the start-up benchmark's measure of the program being ready to sell.
 // Needs the object graph.
 void waitForLocalDatabase();
+// For the start-up benchmark: opens `route` above the current screen, as a tap would, and tells
+// whether `window` shows a grid of products (the sale screen can be used).
+void openRoute(const QString& route);
+bool showsProducts(const QWidget& window);
 
 // The crash-report filter: client errors of the back end (any 4xx answer) are dropped; server
 // errors, failures without an answer and every other error are sent.

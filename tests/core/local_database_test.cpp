@@ -478,6 +478,74 @@ TEST_F(LocalDatabaseTest, CallsMadeWhileTheBackgroundOpeningRunsWaitForIt)
     EXPECT_EQ(test::await(open().collection("orders").count()), 3001);
 }
 
+// The barcode look-up's reads: the product's own code or a variant's, newest first.
+DbFinder barcodeFinder(const std::string& code)
+{
+    return DbFinder(DbFilter::allOf({DbFilter::notEquals("sync_type", "delete"),
+                        DbFilter::anyOf({DbFilter::equals("barcode", code),
+                            DbFilter::anyElementEquals("variants", "barcode", code)})}),
+        {DbSortOrder::descending("updated_at")});
+}
+
+TEST_F(LocalDatabaseTest, LookUpsPreparedByTheOpeningAnswerRightBeforeDuringAndAfterIt)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 6000; ++key) {
+        const QByteArray n = QByteArray::number(key);
+        file += R"({"key":)" + n + R"(,"store":"products","value":{"barcode":"p)" + n
+            + R"(","name":"Product )" + n + R"(","variants":[{"barcode":"v)" + n
+            + R"("}],"updated_at":"2024-05-01"}})" + "\n";
+    }
+    writeFile(path(), file);
+    const auto keysOf = [&](const std::string& code) {
+        std::vector<qint64> keys;
+        for (const DbRecord& r :
+            test::await(m_client->collection("products").find(barcodeFinder(code))))
+            keys.push_back(r.key);
+        return keys;
+    };
+    const std::vector<DbPreparedRead> prepared {
+        {"products", barcodeFinder("0")},
+        {"products",
+            DbFinder(DbFilter::containsText({{"name"}, true}, QStringLiteral("0")),
+                {DbSortOrder::descending("updated_at")}, 0, 50)},
+        // Not in the file: prepared as an empty collection.
+        {"customers", barcodeFinder("0")},
+    };
+
+    // Asked at once: the opening and the preparation are still running.
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), prepared);
+    EXPECT_EQ(keysOf("v4321"), std::vector<qint64> {4321});
+    test::await(m_client->opened());
+    EXPECT_EQ(keysOf("p6000"), std::vector<qint64> {6000});
+    EXPECT_EQ(keysOf("p0"), std::vector<qint64> {});
+
+    // The prepared indexes follow the writes made after them.
+    DbCollection products = m_client->collection("products");
+    const qint64 added = test::await(products.add(
+        Json {{"barcode", "new"}, {"variants", Json::array()}, {"updated_at", "2024-06-01"}}));
+    EXPECT_EQ(test::await(products.updateKey(
+                  12, Json {{"barcode", "changed"}, {"variants", Json::array()}})),
+        1);
+    EXPECT_EQ(test::await(products.removeKey(13)), 1);
+    EXPECT_EQ(keysOf("new"), std::vector<qint64> {added});
+    EXPECT_EQ(keysOf("changed"), std::vector<qint64> {12});
+    EXPECT_EQ(keysOf("p12"), std::vector<qint64> {});
+    EXPECT_EQ(keysOf("v12"), std::vector<qint64> {});
+    EXPECT_EQ(keysOf("v13"), std::vector<qint64> {});
+    const DbPage page = test::await(products.findPage(
+        DbFinder(DbFilter::containsText({{"name"}, true}, QStringLiteral("product 599")), {})));
+    EXPECT_EQ(page.total, 11); // 599 and 5990 to 5999
+
+    const qint64 customer
+        = test::await(m_client->collection("customers").add(Json {{"barcode", "c1"}}));
+    std::vector<qint64> customers;
+    for (const DbRecord& r :
+        test::await(m_client->collection("customers").find(barcodeFinder("c1"))))
+        customers.push_back(r.key);
+    EXPECT_EQ(customers, std::vector<qint64> {customer});
+}
+
 TEST_F(LocalDatabaseTest, ABackgroundOpeningThatFailsFailsEveryCall)
 {
     open();

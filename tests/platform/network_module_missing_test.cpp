@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "core/http/api_client.h"
 #include "core/http/picture_fetcher.h"
@@ -84,3 +85,25 @@ TEST_F(NetworkModuleMissing, PicturesPrintersAndReportsAnswerNothingAndTheNetwor
 }
 
 } // namespace
+
+// While the program starts, a request waits instead of loading the module until it is allowed
+// (after the first paint), and then goes out as any other.
+TEST(NetworkModuleHeld, ARequestWaitsUntilTheModuleIsAllowed)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ApiClient client({QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort())});
+    holdNetworkModule();
+    QCoro::Task<ApiResponse> request
+        = client.send({"GET", QUrl(client.url(QStringLiteral("/stores/7"))), {}, {}});
+    test::processPending();
+    EXPECT_FALSE(server.hasPendingConnections());
+
+    allowNetworkModule();
+    ASSERT_TRUE(test::waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* connection = server.nextPendingConnection();
+    connection->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                      "11\r\n\r\n{\"id\":7}   ");
+    const ApiResponse response = test::await(std::move(request));
+    EXPECT_EQ(response.statusCode, 200);
+}

@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <QCoro/QCoroFuture>
+
 #include "core/http/http_transport.h"
 #include "core/modules/network_services.h"
 
@@ -187,6 +189,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
 QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
 {
+    if (QFuture<void> allowed = networkModuleAllowed(); !allowed.isFinished())
+        co_await qCoro(allowed).waitForFinished();
     HttpTransport* transport = networkPart(
         m_transport, [](NetworkServices& services) { return services.httpTransport(); });
     if (!transport)

@@ -332,7 +332,8 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
     return database;
 }
 
-std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& folder)
+std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(
+    const QString& folder, std::vector<DbPreparedRead> prepared)
 {
     std::unique_ptr<LocalDatabase> database(new LocalDatabase(QDir(folder).absolutePath()));
     QPromise<void> opened;
@@ -349,16 +350,33 @@ std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(const QString& fo
         return database;
     }
     // Until the thread is joined nothing else touches the database: every call joins it first.
-    database->m_opening = std::thread([db = database.get(), opened = std::move(opened)]() mutable {
+    database->m_opening = std::thread([db = database.get(), opened = std::move(opened),
+                                          prepared = std::move(prepared)]() mutable {
         try {
             db->readFile();
         } catch (...) {
             db->m_openFailure = std::current_exception();
             opened.setException(db->m_openFailure);
         }
+        if (!db->m_openFailure) {
+            for (const DbPreparedRead& read : prepared)
+                db->prepare(read);
+        }
         opened.finish();
     });
     return database;
+}
+
+void LocalDatabase::prepare(const DbPreparedRead& read) const
+{
+    try {
+        // The read itself, with its answer dropped: it builds exactly what its later runs read.
+        DbSlicer slicer(read.finder.sortOrders);
+        collectMatches(read.collection, read.finder, 1, slicer);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Local database: could not prepare reads of"
+                             << QString::fromStdString(read.collection) << "-" << error.what();
+    }
 }
 
 // Each public call that reads or writes the database waits here first; the private helpers do

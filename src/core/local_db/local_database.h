@@ -29,7 +29,9 @@
 // text in the members of a list's elements, use an index of it, built on the first such look-up
 // and kept up to date by every write; text searches read search texts, and text searches and
 // scans of many records read copies of the members they test and sort by, kept the same way
-// (search_index.h).
+// (search_index.h). A database opened in the background can build what named reads will need
+// (their collection's records, indexes and kept copies) on its opening thread, right after the
+// file is read, so the first such read costs what later ones do.
 
 #include <map>
 #include <memory>
@@ -65,6 +67,13 @@ struct DbPage {
     qint64 total = 0;
 };
 
+// A read that the opening of a database prepares: what `finder` reads of `collection` is built
+// then. The values its filter compares with do not matter, only what it tests.
+struct DbPreparedRead {
+    std::string collection;
+    DbFinder finder;
+};
+
 class LocalDatabase {
 public:
     static constexpr const char* fileName = "svl_pos.db";
@@ -74,10 +83,13 @@ public:
     // Opens the database file in `folder`, creating folder and file when missing, and reads it
     // into memory. Throws LocalDatabaseError when another process holds it or it cannot be read.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
-    // As open, but returns once the lock is taken: any repair and the reading run on a thread of
-    // their own. Every call waits for it, and throws its LocalDatabaseError when it (or taking
-    // the lock) failed; a failure to take the lock is in opening() at once.
-    static std::unique_ptr<LocalDatabase> openInBackground(const QString& folder);
+    // As open, but returns once the lock is taken: any repair, the reading and then building
+    // what `prepared` reads need run on a thread of their own. Every call waits for it, and
+    // throws its LocalDatabaseError when it (or taking the lock) failed; a failure to take the
+    // lock is in opening() at once. A preparation that fails is only logged: its read builds
+    // what it needs itself.
+    static std::unique_ptr<LocalDatabase> openInBackground(
+        const QString& folder, std::vector<DbPreparedRead> prepared = {});
     ~LocalDatabase();
 
     // Finished once the opening has ended; holds its LocalDatabaseError when it failed.
@@ -180,6 +192,8 @@ private:
     void takeLock();
     // Repairs and reads the file of a locked folder.
     void readFile();
+    // Builds what `read` needs, as its first run would.
+    void prepare(const DbPreparedRead& read) const;
     // Reads the lines of the file being opened, a piece at a time.
     void readLines();
     // The whole lines in `data`, which lies at `offset` in the file.

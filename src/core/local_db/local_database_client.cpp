@@ -18,9 +18,11 @@ QString LocalDatabaseClient::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-std::unique_ptr<LocalDatabaseClient> LocalDatabaseClient::openInBackground(const QString& folder)
+std::unique_ptr<LocalDatabaseClient> LocalDatabaseClient::openInBackground(
+    const QString& folder, std::vector<DbPreparedRead> prepared)
 {
-    return std::make_unique<LocalDatabaseClient>(LocalDatabase::openInBackground(folder));
+    return std::make_unique<LocalDatabaseClient>(
+        LocalDatabase::openInBackground(folder, std::move(prepared)));
 }
 
 QCoro::Task<void> LocalDatabaseClient::opened()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,8 +20,10 @@ public:
     // Fails with LocalDatabaseError when another instance holds it or it cannot be read.
     static QCoro::Task<std::unique_ptr<LocalDatabaseClient>> provideDatabase(QString folder);
     // As provideDatabase, but the file is locked and read on a thread of its own while the
-    // program starts; the first call that needs it waits for it. See opened().
-    static std::unique_ptr<LocalDatabaseClient> openInBackground(const QString& folder);
+    // program starts, which then builds what the `prepared` reads need; the first call that
+    // needs it waits for it. See opened().
+    static std::unique_ptr<LocalDatabaseClient> openInBackground(
+        const QString& folder, std::vector<DbPreparedRead> prepared = {});
     // Completes once the database is open, without blocking; throws LocalDatabaseError when
     // another instance holds it or it cannot be read.
     QCoro::Task<void> opened();

@@ -2,9 +2,13 @@
 
 #include "core/modules/optional_module.h"
 
+#include <QPromise>
+
 namespace {
 
 bool g_simulatedMissing = false;
+// Set while the module is held.
+std::unique_ptr<QPromise<void>> g_held;
 
 } // namespace
 
@@ -23,4 +27,26 @@ NetworkServices* networkServices()
 void simulateMissingNetworkModule(bool missing)
 {
     g_simulatedMissing = missing;
+}
+
+void holdNetworkModule()
+{
+    if (g_held)
+        return;
+    g_held = std::make_unique<QPromise<void>>();
+    g_held->start();
+}
+
+void allowNetworkModule()
+{
+    if (!g_held)
+        return;
+    // Taken first: a waiter resumed by finish() may ask again.
+    const std::unique_ptr<QPromise<void>> held = std::move(g_held);
+    held->finish();
+}
+
+QFuture<void> networkModuleAllowed()
+{
+    return g_held ? g_held->future() : QtFuture::makeReadyFuture();
 }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 
+#include <QFuture>
+
 class Connectivity;
 class HttpTransport;
 class NetworkPrinterConnector;
@@ -42,6 +44,14 @@ template <class Part, class Make> Part* networkPart(std::unique_ptr<Part>& part,
     }
     return part.get();
 }
+
+// While the program starts: from holdNetworkModule() until allowNetworkModule(), requests of the
+// HTTP client wait instead of loading the module, so that the first paint comes first (a store
+// chosen on an earlier run is asked for while the object graph is built). Nothing holds it
+// otherwise. networkModuleAllowed() is finished unless it is held.
+void holdNetworkModule();
+void allowNetworkModule();
+QFuture<void> networkModuleAllowed();
 
 // Tests: answer null from now on, as when the module is missing (true), or load it again (false).
 void simulateMissingNetworkModule(bool missing);

@@ -13,6 +13,7 @@
 #include "data/local/user_data_source.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
+#include "data/repositories/local_search.h"
 #include "platform/keychain_secret_store.h"
 
 namespace {
@@ -58,10 +59,12 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
 
     const QString databaseFolder
         = options.databaseFolder.value_or(LocalDatabaseClient::defaultFolder());
-    // Read while the first screen comes up; the start still fails when it cannot be read
-    // (startApplication waits for it after the first screen is in place). Its lock is taken
-    // first: a second instance stops here, before it changes a preference or sends a request.
-    locator.registerSingleton(LocalDatabaseClient::openInBackground(databaseFolder));
+    // Read while the first screen comes up, with what the first scan and the first search read
+    // built behind it; the start still fails when it cannot be read (startApplication waits for
+    // it after the first screen is in place). Its lock is taken first: a second instance stops
+    // here, before it changes a preference or sends a request.
+    locator.registerSingleton(
+        LocalDatabaseClient::openInBackground(databaseFolder, local_search::preparedReads()));
     auto& client = locator.get<LocalDatabaseClient>();
     if (client.database().opening().isFinished()) {
         QCoro::Task<void> opened = client.opened();

@@ -24,8 +24,7 @@ public:
     QCoro::Task<std::vector<std::shared_ptr<Record>>> getAllSortedByFilter(
         std::vector<DbFilter> filters)
     {
-        return this->read(
-            DbFinder(allFilters(std::move(filters)), {DbSortOrder::descending("updated_at")}));
+        return this->read(sortedFinder(std::move(filters)));
     }
 
     // Page `page` (from 1) of 50 of the records that pass all filters: first those changed on
@@ -47,8 +46,12 @@ public:
         co_return response;
     }
 
-protected:
-    // Kept out of the coroutine: GCC 12 cannot hold a braced list across a co_await.
+    // The reads of getAllSortedByFilter and filterWithPaginate (kept out of the coroutine: GCC
+    // 12 cannot hold a braced list across a co_await).
+    static DbFinder sortedFinder(std::vector<DbFilter> filters)
+    {
+        return DbFinder(allFilters(std::move(filters)), {DbSortOrder::descending("updated_at")});
+    }
     static DbFinder pageFinder(DbFilter filter, qint64 page)
     {
         constexpr qint64 pageSize = 50;
@@ -58,6 +61,7 @@ protected:
             (page - 1) * pageSize, pageSize);
     }
 
+protected:
     SyncedRecordDataSource(LocalDatabaseClient& client, std::string collection)
         : RecordDataSource<Record>(client, std::move(collection), "uuid")
     { }

@@ -1,5 +1,7 @@
 #include "data/repositories/local_search.h"
 
+#include "data/local/product_data_source.h"
+
 namespace {
 
 // Name and description joined by a blank, without regard to case.
@@ -61,4 +63,19 @@ DbFilter local_search::barcodeFilter(const QString& barcode)
         DbFilter::equals("barcode", code),
         DbFilter::anyElementEquals("variants", "barcode", code),
     });
+}
+
+std::vector<DbPreparedRead> local_search::preparedReads()
+{
+    // The texts compared with do not matter: what is built depends on what is tested.
+    GetProductsParams search;
+    search.search = QStringLiteral("0");
+    search.categoryId = 1;
+    search.status = 1;
+    std::vector<DbPreparedRead> reads;
+    reads.push_back(
+        {"products", ProductDataSource::sortedFinder({barcodeFilter(QStringLiteral("0"))})});
+    reads.push_back(
+        {"products", ProductDataSource::pageFinder(allFilters(productFilters(search)), 1)});
+    return reads;
 }

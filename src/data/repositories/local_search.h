@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/local_db/db_filter.h"
+#include "core/local_db/local_database.h"
 #include "domain/params/list_params.h"
 
 namespace local_search {
@@ -19,5 +20,8 @@ std::vector<DbFilter> productFilters(const GetProductsParams& params);
 std::vector<DbFilter> customerFilters(const GetCustomersParams& params);
 // The product carries the barcode itself or on one of its variants.
 DbFilter barcodeFilter(const QString& barcode);
+// What the database builds once it is open, before anyone scans or types: the reads of a
+// barcode look-up and of a page of the product search (with a text, a category and a status).
+std::vector<DbPreparedRead> preparedReads();
 
 } // namespace local_search
