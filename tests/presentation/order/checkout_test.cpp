@@ -674,6 +674,7 @@ TEST_F(CheckoutTest, ADiscountPastTheSubtotalIsRefused)
         QTest::keyClicks(field, QString::fromLatin1(c.value));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         if (c.message) {
+            ASSERT_EQ(pos->findChild<DiscountDialog*>(), dialog) << "refused: the dialog stays";
             EXPECT_EQ(banner(dialog), QString::fromUtf8(c.message));
             EXPECT_TRUE(dialog->isVisible());
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -697,6 +698,7 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
         field->selectAll();
         QTest::keyClicks(field, QString::fromLatin1(typed));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        ASSERT_EQ(pos->findChild<AddToCartDialog*>(), dialog) << "refused: the dialog stays";
         EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0"));
         dialog->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
