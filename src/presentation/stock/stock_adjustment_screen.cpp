@@ -502,7 +502,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     cost->setObjectName(QStringLiteral("lineCost"));
     cost->setLabel(translate("cost"));
     adjustmentNumbersOnly(cost->lineEdit());
-    cost->setText(helpers::formatNumberWithoutComma(line->cost));
+    cost->setText(FormParts::numberText(line->cost));
     layout->addWidget(cost);
     auto* operation = new QComboBox(content);
     operation->setObjectName(QStringLiteral("lineOperation"));

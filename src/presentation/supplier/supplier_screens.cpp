@@ -253,6 +253,9 @@ SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     watchErrors(m_store.errorStore());
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
     connect(m_delete, &QPushButton::clicked, this, [this] { detach(handleDeleteSupplier()); });
+    // A create found stored after a lost answer goes on as an edit.
+    connect(
+        &m_store, &SupplierStore::supplierActionTypeChanged, this, &SupplierCUScreen::retranslate);
     retranslate();
 }
 

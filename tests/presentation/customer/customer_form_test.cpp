@@ -280,6 +280,7 @@ TEST_F(CustomerTest, ASupplierCreateWhoseAnswerIsLostIsNotMadeTwice)
     click("saveButton");
     ASSERT_TRUE(test::waitUntil(
         [&] { return suppliers.supplierActionType() == QStringLiteral("update"); }));
+    EXPECT_EQ(screen()->findChild<AppBar*>()->title(), QStringLiteral("Edit supplier"));
     ASSERT_EQ(backend.records(storeId, "suppliers").size(), 1u);
     EXPECT_TRUE(supplier->uuid.has_value());
     EXPECT_EQ(backend.records(storeId, "suppliers").front().value("uuid", std::string()),

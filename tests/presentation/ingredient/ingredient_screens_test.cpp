@@ -158,7 +158,7 @@ TEST_F(IngredientScreensTest, CreateAndDeleteThroughTheForms)
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
         results->visualRect(results->model()->index(0, 0)).center());
     ASSERT_TRUE(reaches(QStringLiteral("/ingredient_cu")));
-    EXPECT_EQ(find<TextFieldWidget>("costField")->text(), QStringLiteral("2.46"));
+    EXPECT_EQ(find<TextFieldWidget>("costField")->text(), QStringLiteral("2.456"));
     ASSERT_TRUE(find<QWidget>("deleteIngredient")->isVisible());
 
     for (bool confirm : {false, true}) {

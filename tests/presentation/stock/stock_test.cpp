@@ -630,6 +630,26 @@ TEST_F(OfflineStockAdjustmentTest, AnUnknownCodeIsCreatedOnTheTerminalAndCounted
     EXPECT_EQ(local.syncType, QStringLiteral("create"));
 }
 
+// Every decimal of a line's quantity and cost is shown, so confirming unchanged keeps them.
+TEST_F(StockAdjustmentTest, ALineDialogKeepsEveryDecimal)
+{
+    open();
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1u; }));
+    stock().changeQty(*stock().items()[0], 0.0012, std::nullopt, QStringLiteral("add"), 0.125);
+    openLine(0);
+    const QPointer<ConfirmDialog> line(dialogNamed("cartLineDialog"));
+    ASSERT_FALSE(line.isNull());
+    EXPECT_EQ(line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"))->text(),
+        QStringLiteral("0.125"));
+    EXPECT_EQ(line->findChild<TextFieldWidget*>(QStringLiteral("lineCost"))->text(),
+        QStringLiteral("0.0012"));
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return line.isNull() || !line->isVisible(); }));
+    EXPECT_EQ(stock().items()[0]->quantity, 0.125);
+    EXPECT_EQ(stock().items()[0]->cost, 0.0012);
+}
+
 TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
 {
     open();
