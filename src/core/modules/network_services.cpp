@@ -2,13 +2,17 @@
 
 #include "core/modules/optional_module.h"
 
+#include <memory>
+#include <utility>
+
 #include <QPromise>
 
 namespace {
 
 bool g_simulatedMissing = false;
-// Set while the module is held.
-std::unique_ptr<QPromise<void>> g_held;
+// Set while the module is held. Not destroyed at exit: a promise left unfinished then would
+// cancel its waiters after the application is gone.
+QPromise<void>* g_held = nullptr;
 
 } // namespace
 
@@ -33,7 +37,7 @@ void holdNetworkModule()
 {
     if (g_held)
         return;
-    g_held = std::make_unique<QPromise<void>>();
+    g_held = new QPromise<void>();
     g_held->start();
 }
 
@@ -42,7 +46,7 @@ void allowNetworkModule()
     if (!g_held)
         return;
     // Taken first: a waiter resumed by finish() may ask again.
-    const std::unique_ptr<QPromise<void>> held = std::move(g_held);
+    const std::unique_ptr<QPromise<void>> held(std::exchange(g_held, nullptr));
     held->finish();
 }
 
