@@ -39,6 +39,8 @@ MyApp::MyApp(QWidget* parent)
 
     detach(loadPrinters());
     initPrinter();
+    // A restarted screen tree shows the band the connection calls for, as the first one did.
+    m_hasConnection = locator.get<Connectivity>().hasConnection();
     connect(&locator.get<Connectivity>(), &Connectivity::connectivityChanged, this,
         &MyApp::onConnectivityChanged);
     connect(&m_themeStore, &ThemeStore::darkModeChanged, this, [this] {

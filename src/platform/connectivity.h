@@ -12,14 +12,24 @@ enum class ConnectivityResult { None, Wifi, Ethernet, Mobile, Other };
 class Connectivity : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Connectivity(QObject* parent = nullptr) : QObject(parent)
+    {
+        connect(this, &Connectivity::connectivityChanged, this,
+            [this](ConnectivityResult result) { m_last = result; });
+    }
 
     // Starts watching; the program calls it once its first screen has been painted. Until a
     // notification says otherwise the network counts as present.
     virtual void start() { }
+    // What the last notification reported: a screen tree built again after it (an in-app
+    // restart) starts from the same state.
+    bool hasConnection() const { return m_last != ConnectivityResult::None; }
 
 signals:
     void connectivityChanged(ConnectivityResult result);
+
+private:
+    ConnectivityResult m_last = ConnectivityResult::Other;
 };
 
 // The system's view through QNetworkInformation, in the network module: start() loads the

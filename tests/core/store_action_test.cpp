@@ -92,6 +92,32 @@ TEST(StoreActionTest, NewestRunWinsWhicheverEndsFirst)
     }
 }
 
+// Runs that overlap because each takes longer than the next one waits: every answer shows
+// unless a newer one already has, and an older one never replaces a newer one.
+TEST(StoreActionTest, NewestAppliedWinsAppliesSlowRunsButNeverAnOlderOverANewer)
+{
+    Fixture f(StoreAction::Runs::newestAppliedWins);
+    auto first = f.action.run(after(5, 1), f.apply());
+    auto second = f.action.run(after(40, 2), f.apply());
+    auto third = f.action.run(after(20, 3), f.apply());
+    EXPECT_TRUE(test::await(std::move(first)).ok()) << "a newer run still going is no reason";
+    EXPECT_TRUE(test::await(std::move(third)).ok());
+    EXPECT_TRUE(f.action.loading()) << "the second is still on its way";
+    EXPECT_EQ(test::await(std::move(second)).status, ActionStatus::superseded);
+    EXPECT_EQ(f.applied, (std::vector<int> {1, 3}));
+    EXPECT_FALSE(f.action.loading());
+
+    QTimer gate;
+    auto stale = f.action.run(whenOpened(*closedGate(gate), 4), f.apply());
+    f.action.supersede();
+    EXPECT_FALSE(f.action.loading());
+    gate.start(0);
+    EXPECT_EQ(test::await(std::move(stale)).status, ActionStatus::superseded);
+    EXPECT_TRUE(test::await(f.action.run(after(1, 5), f.apply())).ok());
+    EXPECT_EQ(f.applied, (std::vector<int> {1, 3, 5}));
+    EXPECT_FALSE(f.action.loading());
+}
+
 TEST(StoreActionTest, SupersededRunsApplyNothingAndLaterRunsDo)
 {
     Fixture f(StoreAction::Runs::newestWins);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <set>
 
@@ -268,17 +269,40 @@ TEST_F(OrderRepositoryTest, OnePushSendsPageAfterPageUntilNothingIsLeft)
     EXPECT_TRUE(backend.requests().empty()) << "nothing stored, nothing sent";
 }
 
-TEST_F(OrderRepositoryTest, ARefusalEndsThePushAndKeepsTheRest)
+TEST_F(OrderRepositoryTest, ARefusedOrderHoldsBackNoneOfTheOthers)
 {
-    storeOfflineOrders(70);
-    backend.refuseUploads({"order-060"});
+    // The refused order is among the newest, so every read of the push would meet it first.
+    storeOfflineOrders(60);
+    backend.refuseUploads({"order-058"});
 
     const auto answer = test::await(orderRepository->sendTempOrdersToApi());
 
-    EXPECT_EQ(backend.requests().size(), 1u) << "no page after one the back end refused";
+    ASSERT_TRUE(answer.successes);
+    EXPECT_EQ(answer.successes->size(), 59u);
     ASSERT_TRUE(answer.errors);
     EXPECT_EQ(answer.errors->size(), 1u);
-    EXPECT_EQ(localCount("orders"), 21) << "the refused order and the 20 not yet sent";
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 59u);
+    const auto uuids = pushedUuids();
+    EXPECT_EQ(std::count(uuids.begin(), uuids.end(), "order-058"), 1) << "refused once a push";
+    EXPECT_EQ(localCount("orders"), 1);
+    const auto kept = test::await(orders->getByUUID(QStringLiteral("order-058")));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->syncError, QStringLiteral("The payment amount field is required."));
+    EXPECT_FALSE(kept->id);
+
+    // The next push offers it again, without this terminal's note, and keeps it while refused.
+    backend.clearRequests();
+    test::await(orderRepository->sendTempOrdersToApi());
+    ASSERT_EQ(backend.requests().size(), 1u);
+    const Json again = backend.requests().front().json.at("data");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again.at(0).contains("sync_error"));
+    EXPECT_EQ(localCount("orders"), 1);
+
+    backend.refuseUploads({});
+    test::await(orderRepository->sendTempOrdersToApi());
+    EXPECT_EQ(localCount("orders"), 0);
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 60u);
 }
 
 TEST_F(OrderRepositoryTest, AnAcceptedUuidThatWasNotSentDeletesNothing)

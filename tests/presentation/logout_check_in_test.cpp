@@ -419,9 +419,10 @@ TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
         dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
-    EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused some of the records made on this "
-                                           "terminal. They are kept here; sign out once they "
-                                           "have been sent.")))
+    EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused 1 of the records made on this "
+                                           "terminal; the others were sent. The refused ones are "
+                                           "kept here and marked in the order list; sign out "
+                                           "once they have been sent.")))
         << bannerText().toStdString();
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
     EXPECT_EQ(unsentCustomers().size(), 1u);

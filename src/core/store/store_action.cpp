@@ -21,6 +21,18 @@ bool StoreAction::finish(quint64 run)
 {
     if (m_runs == Runs::newestWins && run != m_latest)
         return false;
+    if (m_runs == Runs::newestAppliedWins) {
+        // Runs that supersede() ended no longer count as running.
+        if (run <= m_endedUpTo)
+            return false;
+        --m_running;
+        if (!loading())
+            emit loadingChanged();
+        if (run < m_applied)
+            return false;
+        m_applied = run;
+        return true;
+    }
     --m_running;
     if (!loading())
         emit loadingChanged();
@@ -29,8 +41,9 @@ bool StoreAction::finish(quint64 run)
 
 void StoreAction::supersede()
 {
-    Q_ASSERT(m_runs == Runs::newestWins);
+    Q_ASSERT(m_runs != Runs::every);
     ++m_latest;
+    m_endedUpTo = m_latest;
     if (m_running > 0) {
         m_running = 0;
         emit loadingChanged();

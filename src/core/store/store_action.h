@@ -65,6 +65,10 @@ public:
     enum class Runs {
         every, // every run applies its result; loading while any runs
         newestWins, // a run started later makes the earlier ones superseded
+        // each run applies its result unless a run started later has already applied its
+        // own: polls slower than their interval still show, never an older answer over a
+        // newer one. Loading while any runs.
+        newestAppliedWins,
     };
 
     explicit StoreAction(ErrorStore* errors, Runs runs = Runs::every, QObject* parent = nullptr);
@@ -95,8 +99,9 @@ public:
         return run(std::move(work), [](const auto&...) {});
     }
 
-    // Ends the runs in flight of a newest-wins action as superseded, as a newer run would:
-    // for answers that a change made meanwhile in the store has made stale.
+    // Ends the runs in flight of a newest-wins (or newest-applied-wins) action as superseded,
+    // as a newer run would: for answers that a change made meanwhile in the store has made
+    // stale.
     void supersede();
 
     // The "returns at once" form: the same run, started without waiting.
@@ -121,6 +126,10 @@ private:
     std::function<bool(std::exception_ptr)> m_quiet;
     int m_running = 0;
     quint64 m_latest = 0;
+    // newestAppliedWins: the newest run applied, and the runs that supersede() ended (no
+    // longer counted as running).
+    quint64 m_applied = 0;
+    quint64 m_endedUpTo = 0;
 };
 
 template <class T, class Apply>

@@ -106,6 +106,12 @@ QCoro::Task<bool> SharedPreferenceHelper::saveStore(std::optional<StoreModel> st
     co_return true;
 }
 
+QCoro::Task<bool> SharedPreferenceHelper::forgetStore()
+{
+    m_preferences.remove(key(storeKey));
+    co_return true;
+}
+
 QCoro::Task<std::optional<PrinterModel>> SharedPreferenceHelper::getPrinter()
 {
     const std::optional<QString> text = m_preferences.getString(key(printerKey));

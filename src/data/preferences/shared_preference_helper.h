@@ -53,6 +53,8 @@ public:
     QCoro::Task<std::optional<StoreModel>> getStore();
     // An absent store writes nothing and answers false.
     QCoro::Task<bool> saveStore(std::optional<StoreModel> store);
+    // No store selected any more.
+    QCoro::Task<bool> forgetStore();
     QCoro::Task<std::optional<PrinterModel>> getPrinter();
     QCoro::Task<bool> savePrinter(PrinterModel printer);
 

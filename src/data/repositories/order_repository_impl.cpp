@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 
 #include <QDateTime>
 #include <QUuid>
@@ -132,10 +133,15 @@ QCoro::Task<SendTempOrdersResponse> OrderRepositoryImpl::sendTempOrdersToApi()
     // One push at a time; the next one reads what this one left behind.
     const AsyncGate::Pass pass = co_await m_pushGate.enter();
     SendTempOrdersResponse total;
-    // One read gives at most a page of orders: send pages until nothing sendable is left, and
-    // stop at the first page the back end refuses in part or does not take at all.
+    // One read gives at most a page of orders: send pages until nothing sendable is left. An
+    // order the back end refuses stays here with its message and is left out of the later
+    // pages of this push, so it holds back none of the others.
+    std::set<QString> refused;
     for (;;) {
-        const OrderList stored = co_await m_dataSource.getTempOrdersFromDb();
+        std::vector<DbFilter> notRefused;
+        for (const QString& uuid : refused)
+            notRefused.push_back(DbFilter::notEquals("uuid", json::write(uuid)));
+        const OrderList stored = co_await m_dataSource.getTempOrdersFromDb(std::move(notRefused));
         // Each store's orders go under that store's id, whatever store is selected now.
         std::vector<std::pair<std::optional<qint64>, std::vector<Order>>> byStore;
         for (const auto& order : stored) {
@@ -149,28 +155,31 @@ QCoro::Task<SendTempOrdersResponse> OrderRepositoryImpl::sendTempOrdersToApi()
         }
         if (byStore.empty())
             break;
-        PageOutcome outcome;
+        bool progress = false;
         for (auto& [storeId, orders] : byStore) {
-            const PageOutcome sent = co_await pushPage(std::move(orders), storeId, total);
-            outcome.progress = outcome.progress || sent.progress;
-            outcome.refused = outcome.refused || sent.refused;
+            const bool moved = co_await pushPage(std::move(orders), storeId, total, refused);
+            progress = progress || moved;
         }
-        if (outcome.refused || !outcome.progress)
+        // A page the back end neither took nor refused in any part would come back unchanged.
+        if (!progress)
             break;
     }
     co_return total;
 }
 
-QCoro::Task<OrderRepositoryImpl::PageOutcome> OrderRepositoryImpl::pushPage(
-    std::vector<Order> orders, std::optional<qint64> storeId, SendTempOrdersResponse& total)
+QCoro::Task<bool> OrderRepositoryImpl::pushPage(std::vector<Order> orders,
+    std::optional<qint64> storeId, SendTempOrdersResponse& total, std::set<QString>& refused)
 {
     // What each sent order looked like when it was read, by uuid: only an order still exactly
     // like that is removed once accepted.
     std::map<QString, Json> sent;
-    for (const Order& order : orders)
+    for (Order& order : orders) {
         sent.emplace(*order.uuid, order.toJson());
+        // The message of an earlier refusal is this terminal's own note, not the back end's.
+        order.syncError.reset();
+    }
     SendTempOrdersResponse answer = co_await m_api.sendTempOrders(std::move(orders), storeId);
-    PageOutcome outcome;
+    bool progress = false;
     if (answer.successes) {
         for (const auto& accepted : *answer.successes) {
             // A uuid the request did not carry names no order of this push.
@@ -184,7 +193,7 @@ QCoro::Task<OrderRepositoryImpl::PageOutcome> OrderRepositoryImpl::pushPage(
             const qint64 removed = co_await m_dataSource.removeUnchanged(before);
             if (removed == 0)
                 co_await keepChangedDuringPush(*accepted);
-            outcome.progress = true;
+            progress = true;
         }
         if (!total.successes)
             total.successes.emplace();
@@ -192,12 +201,31 @@ QCoro::Task<OrderRepositoryImpl::PageOutcome> OrderRepositoryImpl::pushPage(
             total.successes->end(), answer.successes->begin(), answer.successes->end());
     }
     if (answer.errors) {
-        outcome.refused = !answer.errors->empty();
+        for (const auto& refusal : *answer.errors) {
+            if (!refusal || !refusal->uuid || !sent.contains(*refusal->uuid)
+                || !refused.insert(*refusal->uuid).second)
+                continue;
+            sent.erase(*refusal->uuid);
+            co_await keepRefused(*refusal->uuid, refusal->syncError.value_or(QString()));
+            progress = true;
+        }
         if (!total.errors)
             total.errors.emplace();
         total.errors->insert(total.errors->end(), answer.errors->begin(), answer.errors->end());
     }
-    co_return outcome;
+    co_return progress;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::keepRefused(QString uuid, QString message)
+{
+    // The order stays as the cashier left it; only the back end's word is written into it, so
+    // the order list can say why it is still here. The next push sends it again.
+    const std::shared_ptr<Order> stored = co_await m_dataSource.getByUUID(uuid);
+    if (!stored || stored->syncError == message)
+        co_return;
+    Order kept = *stored;
+    kept.syncError = std::move(message);
+    co_await m_dataSource.insertOrUpdate(kept);
 }
 
 QCoro::Task<void> OrderRepositoryImpl::recordStore(Order& order)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "core/async/async_gate.h"
 #include "data/local/order_data_source.h"
@@ -28,14 +29,13 @@ public:
 
 private:
     QCoro::Task<Payment> addPaymentLocally(Payment payment);
-    struct PageOutcome {
-        bool progress = false; // some sent order was accepted
-        bool refused = false; // the back end refused some sent order
-    };
     // Sends `orders` in one request and reconciles the local copies with the answer; the
-    // answer's lists are added to `total`.
-    QCoro::Task<PageOutcome> pushPage(
-        std::vector<Order> orders, std::optional<qint64> storeId, SendTempOrdersResponse& total);
+    // answer's lists are added to `total`, the uuids it refused to `refused`. True when some
+    // sent order was accepted or refused.
+    QCoro::Task<bool> pushPage(std::vector<Order> orders, std::optional<qint64> storeId,
+        SendTempOrdersResponse& total, std::set<QString>& refused);
+    // Writes the back end's message into the stored order with that uuid.
+    QCoro::Task<void> keepRefused(QString uuid, QString message);
     QCoro::Task<void> keepChangedDuringPush(const Order& accepted);
     QCoro::Task<void> recordStore(Order& order);
 

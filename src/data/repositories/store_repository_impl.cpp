@@ -45,6 +45,11 @@ QCoro::Task<bool> StoreRepositoryImpl::saveLocalStore(std::optional<StoreModel> 
     co_return co_await m_preferences.saveStore(std::move(store));
 }
 
+QCoro::Task<bool> StoreRepositoryImpl::forgetLocalStore()
+{
+    co_return co_await m_preferences.forgetStore();
+}
+
 QCoro::Task<StoreModel> StoreRepositoryImpl::insert(StoreModel store)
 {
     co_return co_await m_api.insert(std::move(store));

@@ -22,6 +22,7 @@ public:
     QCoro::Task<StoreModel> getStore(qint64 id) override;
     QCoro::Task<std::optional<StoreModel>> getLocalStore() override;
     QCoro::Task<bool> saveLocalStore(std::optional<StoreModel> store) override;
+    QCoro::Task<bool> forgetLocalStore() override;
     QCoro::Task<StoreModel> insert(StoreModel store) override;
     QCoro::Task<StoreModel> update(StoreModel store) override;
     QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData setting) override;

@@ -34,8 +34,9 @@ QCoro::Task<void> UseCaseModule::configureUseCaseModuleInjection()
         InsertUserUseCase, UpdateUserUseCase, UpdateUserProfileUseCase, ChangePasswordUseCase,
         AddOrChangeRoleUseCase, DeleteUserUseCase>();
     registerGroup<StoreRepository, GetStoresUseCase, GetStoreUseCase, GetLocalStoreUseCase,
-        SaveLocalStoreUseCase, InsertStoreUseCase, UpdateStoreUseCase, UpdateStoreSettingUseCase,
-        DeleteStoreUseCase, GetStoreRolesUseCase, HasUnsyncDataUseCase, ClearLocalDataUseCase>();
+        SaveLocalStoreUseCase, ForgetLocalStoreUseCase, InsertStoreUseCase, UpdateStoreUseCase,
+        UpdateStoreSettingUseCase, DeleteStoreUseCase, GetStoreRolesUseCase, HasUnsyncDataUseCase,
+        ClearLocalDataUseCase>();
     registerGroup<ProductRepository, GetProductsUseCase, GetProductsLocalUseCase,
         FindProductByIdUseCase, FindProductByBarcodeUseCase, GetGlobalProductByBarcodeUseCase,
         InsertProductUseCase, UpdateProductUseCase, UpdateProductIngredientUseCase,

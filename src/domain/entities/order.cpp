@@ -153,6 +153,7 @@ Order Order::fromJson(const Json& j)
     o.taxRate = json::readNumberOr(j, "tax_rate");
     o.taxAmount = json::readNumberOr(j, "tax_amount");
     o.allowOfflineUsage = json::readBool(j, "allow_offline_usage");
+    o.syncError = json::readText(j, "sync_error");
     return o;
 }
 
@@ -191,6 +192,7 @@ Json Order::toJson() const
     j["tax_rate"] = json::write(taxRate);
     j["tax_amount"] = json::write(taxAmount);
     j["allow_offline_usage"] = json::write(allowOfflineUsage);
+    json::writeWhenSet(j, "sync_error", syncError);
     return j;
 }
 

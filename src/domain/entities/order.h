@@ -103,6 +103,9 @@ struct Order {
     std::optional<double> taxRate;
     std::optional<double> taxAmount;
     std::optional<bool> allowOfflineUsage;
+    // Kept on this terminal only: the back end's message when it refused to take the order
+    // from a push (empty when it gave none). Never sent.
+    std::optional<QString> syncError;
 
     static Order fromJson(const Json& j);
     Json toJson() const;

@@ -23,6 +23,8 @@ public:
     virtual QCoro::Task<std::optional<StoreModel>> getLocalStore() = 0;
     // Selects the store; false, and nothing written, for an absent store.
     virtual QCoro::Task<bool> saveLocalStore(std::optional<StoreModel> store) = 0;
+    // Leaves no store selected.
+    virtual QCoro::Task<bool> forgetLocalStore() = 0;
     virtual QCoro::Task<StoreModel> insert(StoreModel store) = 0;
     virtual QCoro::Task<StoreModel> update(StoreModel store) = 0;
     virtual QCoro::Task<bool> updateSetting(UpdateStoreSettingFormData setting) = 0;

@@ -32,6 +32,12 @@ public:
     using UseCase::UseCase;
 };
 
+class ForgetLocalStoreUseCase final
+    : public StoreUseCase<bool, void, &StoreRepository::forgetLocalStore> {
+public:
+    using UseCase::UseCase;
+};
+
 class InsertStoreUseCase final
     : public StoreUseCase<StoreModel, StoreModel, &StoreRepository::insert> {
 public:

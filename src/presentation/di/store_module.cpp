@@ -82,6 +82,7 @@ std::unique_ptr<StoreStore> makeStoreStore()
             .getStore = use<GetStoreUseCase>(),
             .getLocalStore = use<GetLocalStoreUseCase>(),
             .saveLocalStore = use<SaveLocalStoreUseCase>(),
+            .forgetLocalStore = use<ForgetLocalStoreUseCase>(),
             .insertStore = use<InsertStoreUseCase>(),
             .updateStore = use<UpdateStoreUseCase>(),
             .updateStoreSetting = use<UpdateStoreSettingUseCase>(),

@@ -197,7 +197,7 @@ QWidget* AddPaymentDialog::buildMethods(const StoreModel* store)
         layout->addWidget(radio);
         connect(radio, &QRadioButton::toggled, this, [this, entry](bool on) {
             if (on)
-                m_method = entry->id ? entry : nullptr;
+                m_method = entry;
         });
     }
     return box;
@@ -206,6 +206,12 @@ QWidget* AddPaymentDialog::buildMethods(const StoreModel* store)
 std::optional<double> AddPaymentDialog::amount() const
 {
     return m_primaryField ? typedAmount(m_primaryField->text()) : std::nullopt;
+}
+
+void AddPaymentDialog::showAmountError()
+{
+    m_error->setText(translate("payment_amount_required"));
+    m_error->show();
 }
 
 void AddPaymentDialog::primaryEdited(const QString& text)
@@ -293,6 +299,7 @@ OrderDetailScreen::OrderDetailScreen(QWidget* parent)
     };
     connect(&m_orders, &OrderStore::orderChanged, this, later);
     connect(&m_orders, &OrderStore::ordersChanged, this, later);
+    connect(&m_orders, &OrderStore::checkingPaymentChanged, this, later);
     connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, later);
     connect(&m_stores, &StoreStore::currentStoreChanged, this, later);
     retranslate();
@@ -520,6 +527,16 @@ void OrderDetailScreen::rebuild()
         pay->setProperty("variant", QStringLiteral("success"));
         connect(pay, &QPushButton::clicked, this, [this] { detach(addPayment()); });
         layout->addSpacing(8);
+        // After a payment whose answer never came, no other one until the back end's copy of
+        // the order is here.
+        if (m_orders.checkingPayment()) {
+            pay->setEnabled(false);
+            QLabel* checking = plainLabel(translate("checking_payment"), m_card);
+            checking->setObjectName(QStringLiteral("checkingPaymentLabel"));
+            checking->setWordWrap(true);
+            checking->setAlignment(Qt::AlignCenter);
+            layout->addWidget(checking);
+        }
         layout->addWidget(pay);
     }
 }
@@ -533,9 +550,11 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
         m_stores.primaryCurrency(), m_stores.secondaryCurrency(), m_note, m_method, this);
     dialog->setConfirmHandler([this, order, dialog]() -> QCoro::Task<bool> {
         const std::optional<double> amount = dialog->amount();
-        // A payment of nothing records nothing: the form stays open for an amount.
-        if (!amount || *amount <= 0)
+        // A payment of nothing records nothing: the form stays open and asks for an amount.
+        if (!amount || *amount <= 0) {
+            dialog->showAmountError();
             co_return false;
+        }
         Json value = Json::object();
         value["amount"] = *amount;
         value["order"] = order->toJson();

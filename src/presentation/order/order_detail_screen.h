@@ -35,6 +35,8 @@ public:
 
     // The amount in the primary field, when it holds a number.
     std::optional<double> amount() const;
+    // Says under the form that a payment needs an amount above 0.
+    void showAmountError();
 
 private:
     void primaryEdited(const QString& text);

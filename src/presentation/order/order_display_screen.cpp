@@ -1,6 +1,8 @@
 #include "presentation/order/order_display_screen.h"
 
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,10 +19,34 @@
 #include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
+namespace {
+
+// A card's button is disabled while its update runs; Qt then hands the focus to the next
+// control and the area would scroll to it, away from the card just tapped. Such a move keeps
+// the view in place; Tab still brings the next control into view.
+class PlaceKeepingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const QWidget* from = QApplication::focusWidget();
+        const bool leavingDisabled = from && !from->isEnabled();
+        const int place = verticalScrollBar()->value();
+        const bool moved = QScrollArea::focusNextPrevChild(next);
+        if (leavingDisabled)
+            verticalScrollBar()->setValue(place);
+        return moved;
+    }
+};
+
+} // namespace
+
 OrderDisplayScreen::OrderDisplayScreen(const char* titleKey, CardFactory makeCard, QWidget* parent)
     : Screen(parent), m_store(locator.get<KitchenDisplayStore>()), m_clock(locator.get<Clock>()),
       m_titleKey(titleKey), m_makeCard(std::move(makeCard)), m_refresh(new QToolButton(this)),
-      m_area(new QScrollArea(this)), m_poll(new QTimer(this))
+      m_area(new PlaceKeepingScrollArea(this)), m_poll(new QTimer(this))
 {
     showBackButton();
     m_refresh->setObjectName(QStringLiteral("refreshButton"));

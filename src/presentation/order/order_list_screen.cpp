@@ -46,13 +46,27 @@ bool isUnsent(const Order& order)
     return !order.id || order.hasUnsyncPayments();
 }
 
+// An unsent order the back end refused to take: why, in its own words when it gave any.
+QString refusalOf(const Order& order)
+{
+    if (!order.syncError || !isUnsent(order))
+        return {};
+    const QString said = order.syncError->trimmed();
+    return said.isEmpty() ? translate("sync_refused")
+                          : translate("sync_refused") + QStringLiteral(": ") + said;
+}
+
 std::vector<OrderColumn> orderColumns()
 {
     const auto title = [](const char* key) { return [key] { return translate(key); }; };
     return {
         {QStringLiteral("n_o"), title("n_o"), {}, false},
         {QStringLiteral("order_number"), title("invoice_number"),
-            [](const Order& o) { return QVariant(o.orderNumber.value_or(QStringLiteral("-"))); },
+            [](const Order& o) {
+                const QString refused = refusalOf(o);
+                return QVariant(
+                    refused.isEmpty() ? o.orderNumber.value_or(QStringLiteral("-")) : refused);
+            },
             false},
         {QStringLiteral("name"), title("customer_name"),
             [](const Order& o) {
@@ -73,7 +87,7 @@ std::vector<OrderColumn> orderColumns()
         {QStringLiteral("created_at"), title("date"),
             [](const Order& o) { return QVariant(helpers::getFormattedDateTime(o.createdAt)); },
             false},
-        {QStringLiteral("actions"), title("detail"), {}, false},
+        {QStringLiteral("actions"), title("actions"), {}, false},
         // The narrow list's two cells: amount and date at the left, paid amount and state at
         // the right.
         {QStringLiteral("summary"), [] { return QString(); }, {}, true},
@@ -156,6 +170,11 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
+    if (role == Qt::ToolTipRole) {
+        const QString refused = refusalOf(*order);
+        if (!refused.isEmpty())
+            return refused;
+    }
     if (role != Qt::DisplayRole)
         return RecordTableModel<Order>::data(index, role);
 
@@ -179,7 +198,9 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
     }
     if (key == QLatin1String("state")) {
         QString state;
-        if (!order->id)
+        if (const QString refused = refusalOf(*order); !refused.isEmpty())
+            state = refused;
+        else if (!order->id)
             state = translate("unsync");
         else if (order->hasUnsyncPayments())
             state = translate("unsync_payment");
@@ -327,6 +348,7 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     m_view->verticalHeader()->setDefaultSectionSize(52);
     m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_view->setColumnWidth(0, 50);
+    m_view->fitColumn(QStringLiteral("created_at"));
     RowActionDelegate* detail = m_view->addRowAction(QStringLiteral("actions"),
         AppIcons::icon(QStringLiteral("visibility"), paidBlue), translate("detail"));
     m_empty->setObjectName(QStringLiteral("noRecordLabel"));
@@ -351,6 +373,7 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     watchErrors(m_orders.errorStore());
     connect(&m_orders, &OrderStore::ordersChanged, this, &OrderListScreen::showRows);
     connect(&m_orders, &OrderStore::loadingChanged, this, &OrderListScreen::showRows);
+    connect(&m_orders, &OrderStore::loadingOrdersChanged, this, &OrderListScreen::showRows);
     connect(&m_orders, &OrderStore::sendingTempOrdersChanged, this, &OrderListScreen::showRows);
     connect(&m_stores, &StoreStore::primaryCurrencyChanged, this,
         [this] { m_model->setCurrency(m_stores.primaryCurrency()); });
@@ -360,11 +383,9 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     });
     connect(m_refresh, &QToolButton::clicked, this, &OrderListScreen::reload);
     connect(m_filter, &QToolButton::clicked, this, [this] { detach(openFilter()); });
+    // The next page comes with "load_more" only, in both layouts: a second way to ask for it
+    // would ask for the same page twice.
     connect(m_loadMore, &QPushButton::clicked, this, &OrderListScreen::loadMore);
-    connect(m_view, &RecordTableView::endReached, this, [this] {
-        if (m_view->narrow())
-            loadMore();
-    });
     connect(detail, &RowActionDelegate::triggered, this, &OrderListScreen::openDetail);
     connect(m_view, &RecordTableView::rowActivated, this, &OrderListScreen::openDetail);
 
@@ -405,7 +426,8 @@ void OrderListScreen::reload()
 void OrderListScreen::loadMore()
 {
     const auto& response = m_orders.ordersResponse();
-    if (!response || !response->links || !response->links->next)
+    // A page on its way: pressing again would append the same rows twice.
+    if (!response || !response->links || !response->links->next || m_orders.loadingOrders())
         return;
     const qint64 current = response->meta ? response->meta->currentPage.value_or(0) : 0;
     detach(m_orders.getOrders(current + 1));
@@ -428,7 +450,7 @@ void OrderListScreen::showRows()
         m_model->setRecords(rows);
     m_view->applyColumns();
 
-    const bool empty = rows.empty() && !m_orders.loading();
+    const bool empty = rows.empty() && !m_orders.loading() && !m_orders.loadingOrders();
     m_empty->setVisible(empty);
     m_view->setVisible(!empty);
     m_loadMore->setVisible(response && response->links && response->links->next);
@@ -443,8 +465,18 @@ void OrderListScreen::showTotals()
 {
     const auto& response = m_orders.ordersResponse();
     const Currency* currency = m_stores.primaryCurrency().get();
-    const double all = response ? response->ordersTotalAll.value_or(0) : 0;
-    const double unpaid = response ? response->ordersTotalUnpaid.value_or(0) : 0;
+    double all = response ? response->ordersTotalAll.value_or(0) : 0;
+    double unpaid = response ? response->ordersTotalUnpaid.value_or(0) : 0;
+    // Without the back end's totals (offline, only the orders kept here are listed) the strip
+    // adds up the listed orders rather than reading 0 beside them.
+    if (response && !response->ordersTotalAll && response->data) {
+        for (const auto& order : *response->data) {
+            if (!order)
+                continue;
+            all += order->total.value_or(0);
+            unpaid += std::max(0.0, order->getReceivable());
+        }
+    }
     m_totals->setText(translate("orders_total") + QStringLiteral(": ")
         + helpers::getAmountWithCurrency(all, currency) + QStringLiteral(" - ")
         + translate("unpaid") + QStringLiteral(": ")

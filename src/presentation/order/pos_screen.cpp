@@ -46,7 +46,7 @@
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/order/widgets/saved_orders_dialog.h"
-#include "presentation/order/widgets/table_person_dialog.h"
+#include "presentation/order/widgets/select_table_and_person.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
@@ -833,7 +833,7 @@ QCoro::Task<bool> PosScreen::askTitle()
 QCoro::Task<bool> PosScreen::askTable()
 {
     QPointer self(this);
-    QPointer<TablePersonDialog> dialog = new TablePersonDialog(m_orderStore, this);
+    QPointer<SelectTableAndPerson> dialog = new SelectTableAndPerson(m_orderStore, this);
     const bool confirmed = co_await dialog->ask();
     if (!self || !dialog)
         co_return false;
@@ -945,6 +945,9 @@ QCoro::Task<void> PosScreen::openSavedOrders()
 
 QCoro::Task<void> PosScreen::showSavedOrders()
 {
+    // A second quick press opens no second list.
+    if (findChild<SavedOrdersDialog*>())
+        co_return;
     QPointer self(this);
     const auto& response = m_orderStore.savedOrdersResponse();
     std::vector<std::shared_ptr<Order>> orders;

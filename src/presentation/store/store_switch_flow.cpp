@@ -23,45 +23,22 @@ template <class Response> qint64 totalOf(const Response& response)
     return response.meta ? response.meta->total.value_or(0) : 0;
 }
 
-} // namespace
-
-QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
-    std::shared_ptr<StoreModel> store, AskToPush askToPush, Tell tell) const
+// Why the switch stopped after a push: the records the back end refused, what is still left,
+// or the failure's own text.
+QString unsentRecordsText(const SendTempResult& pushed)
 {
-    if (!tell)
-        tell = [](const QString&, bool) {};
-    // Copied into the frame: the flow object may be a temporary of the caller.
-    StoreStore& storeStore = stores;
-    UserStore& userStore = users;
-    OrderStore& orderStore = orders;
-    CategoryStore& categoryStore = categories;
+    if (const RefusedRecords* refused = std::get_if<RefusedRecords>(&pushed))
+        return translate("unsent_records_refused_switch",
+            {{QStringLiteral("count"), QString::number(refused->count)}});
+    if (const QString* failure = std::get_if<QString>(&pushed))
+        return shouldTranslateValue(*failure);
+    return translate("unsent_records_left");
+}
 
-    if (store->id == idOf(storeStore.currentStore())) {
-        detach([](StoreStore& target, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
-            co_await target.saveLocalStore(std::move(chosen));
-        }(storeStore, store));
-        co_return StoreSwitchResult::sameStore;
-    }
-
-    try {
-        const bool unsynced = co_await storeStore.hasUnsyncData();
-        if (unsynced) {
-            const std::optional<bool> answer = co_await askToPush();
-            if (!answer)
-                co_return StoreSwitchResult::kept;
-            if (*answer) {
-                const SendTempResult pushed = co_await storeStore.sendTempData();
-                if (!isSendTempAccepted(pushed))
-                    co_return StoreSwitchResult::kept;
-            }
-        }
-        co_await storeStore.clearLocalData();
-    } catch (...) {
-        // Nothing has changed yet: the terminal stays on its store.
-        tell(shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())), false);
-        co_return StoreSwitchResult::kept;
-    }
-    orderStore.reset();
+// Selects the store, downloads its catalogue and checks the user in.
+QCoro::Task<StoreSwitchResult> enterStore(StoreStore& storeStore, UserStore& userStore,
+    CategoryStore& categoryStore, std::shared_ptr<StoreModel> store, StoreSwitchFlow::Tell tell)
+{
     const bool saved = co_await storeStore.saveLocalStore(store);
     if (!saved)
         co_return StoreSwitchResult::failed;
@@ -93,4 +70,55 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         co_return StoreSwitchResult::failed;
     }
     co_return StoreSwitchResult::switched;
+}
+
+} // namespace
+
+QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
+    std::shared_ptr<StoreModel> store, AskToPush askToPush, Tell tell) const
+{
+    if (!tell)
+        tell = [](const QString&, bool) {};
+    // Copied into the frame: the flow object may be a temporary of the caller.
+    StoreStore& storeStore = stores;
+    UserStore& userStore = users;
+    OrderStore& orderStore = orders;
+    CategoryStore& categoryStore = categories;
+
+    if (store->id == idOf(storeStore.currentStore())) {
+        detach([](StoreStore& target, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
+            co_await target.saveLocalStore(std::move(chosen));
+        }(storeStore, store));
+        co_return StoreSwitchResult::sameStore;
+    }
+
+    try {
+        const bool unsynced = co_await storeStore.hasUnsyncData();
+        if (unsynced) {
+            const std::optional<bool> answer = co_await askToPush();
+            if (!answer)
+                co_return StoreSwitchResult::kept;
+            if (*answer) {
+                const SendTempResult pushed = co_await storeStore.sendTempData();
+                if (!isSendTempAccepted(pushed)) {
+                    tell(unsentRecordsText(pushed), false);
+                    co_return StoreSwitchResult::kept;
+                }
+            }
+        }
+        co_await storeStore.clearLocalData();
+    } catch (...) {
+        // Nothing has changed yet: the terminal stays on its store.
+        tell(shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())), false);
+        co_return StoreSwitchResult::kept;
+    }
+    orderStore.reset();
+    // The store is selected first, so that the downloads go to it; it stays current only when
+    // the whole switch has completed. Otherwise a second tap would enter it with a partial
+    // catalogue and no check-in.
+    const StoreSwitchResult entered
+        = co_await enterStore(storeStore, userStore, categoryStore, store, tell);
+    if (entered != StoreSwitchResult::switched)
+        co_await storeStore.forgetCurrentStore();
+    co_return entered;
 }

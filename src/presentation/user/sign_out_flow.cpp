@@ -12,9 +12,12 @@ namespace {
 // Why the sign-out stopped: the failure's own text, or a sentence for a refused upload.
 QString refusedUploadText(const SendTempResult& result)
 {
-    if (std::holds_alternative<bool>(result))
-        return translate("unsent_records_refused");
-    return std::get<QString>(result);
+    if (const RefusedRecords* refused = std::get_if<RefusedRecords>(&result))
+        return translate(
+            "unsent_records_refused", {{QStringLiteral("count"), QString::number(refused->count)}});
+    if (const QString* failure = std::get_if<QString>(&result))
+        return *failure;
+    return translate("unsent_records_left");
 }
 
 } // namespace

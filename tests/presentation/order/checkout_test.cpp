@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/printing/printable_layout.h"
 #include "core/store/error_store.h"
@@ -13,7 +16,7 @@
 #include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/order/widgets/saved_orders_dialog.h"
-#include "presentation/order/widgets/table_person_dialog.h"
+#include "presentation/order/widgets/select_table_and_person.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "utils/widgets/pdf_viewer.h"
@@ -353,7 +356,7 @@ TEST_F(CheckoutTest, ARestaurantSavePicksTableAndGuestsAndPrintsOneTicketPerPrin
     orders().addToCart(dish(504, "Beer", "10.0.0.6", nullptr));
 
     click(pos.get(), "saveOrder");
-    auto* picker = dialogOf<TablePersonDialog>(pos.get());
+    auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
     ASSERT_TRUE(picker);
     ASSERT_TRUE(test::waitUntil([&] {
         return picker->findChild<QPushButton*>(QStringLiteral("table_%1").arg(window));
@@ -784,6 +787,60 @@ TEST_F(CheckoutTest, ClosingTheSaleScreenKeepsTheCustomerOfAReopenedOrder)
     openPos().reset();
     EXPECT_FALSE(orders().newOrder()->customerId);
     EXPECT_FALSE(orders().customer());
+}
+
+// Two quick presses on the saved orders open one list.
+TEST_F(CheckoutTest, TwoQuickPressesOpenOneSavedOrdersList)
+{
+    backend.add(storeId, "orders",
+        Json {{"status", "P"}, {"total", 2}, {"uuid", "saved-3"},
+            {"created_at", "2026-03-01 10:00:00"}});
+    auto pos = openPos();
+    const auto savedLoads = [&] { return requestsTo("GET", "/api/orders").size(); };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return child<QToolButton>(pos.get(), "savedOrders")->property("count").toInt() == 1;
+    }));
+    const std::size_t before = savedLoads();
+    auto* button = child<QToolButton>(pos.get(), "savedOrders");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return savedLoads() >= before + 2; }));
+    ASSERT_TRUE(dialogOf<SavedOrdersDialog>(pos.get()));
+    test::processPending();
+    EXPECT_EQ(pos->findChildren<SavedOrdersDialog*>().size(), 1);
+}
+
+// With many tables the list scrolls inside the picker and "confirm" stays in the window.
+TEST_F(CheckoutTest, ManyTablesScrollAndConfirmStaysOnScreen)
+{
+    useStore("restaurant");
+    for (int i = 1; i <= 20; ++i)
+        backend.add(storeId, "tables", Json {{"name", "T" + std::to_string(i)}, {"status", true}});
+    auto pos = openPos(1280);
+    pos->resize(1280, 490);
+    orders().addToCart(product(pos.get(), "Water"));
+    click(pos.get(), "saveOrder");
+    auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
+    ASSERT_TRUE(picker);
+    auto* host = child<QWidget>(picker, "tableButtons");
+    ASSERT_TRUE(test::waitUntil([&] { return host->layout()->count() == 20; }));
+    test::processPending();
+    const QRect confirm(
+        picker->confirmButton()->mapToGlobal(QPoint(0, 0)), picker->confirmButton()->size());
+    const QRect window(pos->mapToGlobal(QPoint(0, 0)), pos->size());
+    EXPECT_TRUE(window.contains(confirm))
+        << "confirm at " << confirm.y() << ", window to " << window.bottom();
+    auto* area = child<QScrollArea>(picker, "tableArea");
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the tables scroll";
+    auto* lastTable = qobject_cast<QPushButton*>(host->layout()->itemAt(19)->widget());
+    ASSERT_TRUE(lastTable);
+    area->ensureWidgetVisible(lastTable);
+    const QString chosen = lastTable->objectName();
+    QTest::mouseClick(lastTable, Qt::LeftButton);
+    QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !postedOrders().empty(); }));
+    EXPECT_EQ(QStringLiteral("table_%1").arg(postedOrders().front().json["table_id"].get<qint64>()),
+        chosen);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -381,4 +383,58 @@ TEST_F(OrderDisplayTest, RefreshButtonPollsAtOnce)
     click("refreshButton");
     EXPECT_TRUE(shows(arrived));
     EXPECT_EQ(polls(), 2u);
+}
+
+// The back end answers slower than the display polls: each answer still shows unless a newer
+// one already has, so a new order appears and rings.
+TEST_F(OrderDisplayTest, AnswersSlowerThanThePollIntervalStillShow)
+{
+    const qint64 first = addOrder(restaurant,
+        Json {{"status", "P"}, {"created_at", minutesAgo(2)},
+            {"items", Json::array({displayLine(11, "Rice", 1)})}});
+    open(restaurant, "homeTile_kitchen_display", Routes::kitchenDisplay);
+    ASSERT_TRUE(shows(first));
+    const int rings = graph.bell().rings();
+
+    test::Failure slow;
+    slow.kind = test::Failure::Kind::Delay;
+    slow.delay = std::chrono::milliseconds(200);
+    slow.pathContains = "/api/orders";
+    backend.setFailure(slow);
+    const qint64 second = addOrder(restaurant,
+        Json {{"status", "P"}, {"created_at", minutesAgo(1)},
+            {"items", Json::array({displayLine(12, "Soup", 1)})}});
+    EXPECT_TRUE(shows(second));
+    EXPECT_EQ(graph.bell().rings(), rings + 1);
+    backend.clearFailure();
+}
+
+// Tapping "accept" disables every card's button while the update runs; the focus then passes
+// from card to card, which must not carry the view away from the card tapped.
+TEST_F(OrderDisplayTest, AcceptingACardKeepsTheViewInPlace)
+{
+    std::vector<qint64> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.push_back(addOrder(restaurant,
+            Json {{"status", "P"}, {"created_at", minutesAgo(30 - i)},
+                {"items", Json::array({displayLine(100 + i, "Rice", 1)})}}));
+    open(restaurant, "homeTile_kitchen_display", Routes::kitchenDisplay, std::chrono::hours(1));
+    ASSERT_TRUE(shows(ids.front()));
+    auto* area = find<QScrollArea>("ordersArea");
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; })) << "the cards overflow";
+    bar->setValue(0);
+
+    // The newest order is drawn first, at the top.
+    const qint64 tapped = ids.back();
+    auto* accept = in<QPushButton>(tapped, QStringLiteral("acceptButton"));
+    ASSERT_TRUE(accept && accept->isVisible());
+    QTest::mouseClick(accept, Qt::LeftButton);
+    EXPECT_EQ(bar->value(), 0) << "while the update runs";
+    ASSERT_TRUE(
+        test::waitUntil([&] { return updatesOf(tapped).size() == 1 && !store().loading(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return in(tapped, QStringLiteral("doneButton")) != nullptr; }));
+    test::processPending();
+    EXPECT_EQ(bar->value(), 0);
 }

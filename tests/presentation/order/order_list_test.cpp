@@ -2,6 +2,9 @@
 
 #include "core/async/detach.h"
 
+#include <set>
+#include <tuple>
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include "presentation/order/order_payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
+#include "support/resetting_proxy.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
 #include "utils/app_localizations.h"
@@ -72,9 +76,13 @@ protected:
         return backend.add(storeId, "orders", std::move(order));
     }
 
-    void signIn(bool asOwner = true)
+    // Through `proxy` when one is given, so the test can lose the back end's answers.
+    void signIn(bool asOwner = true, const test::ResettingProxy* proxy = nullptr)
     {
-        build();
+        if (proxy)
+            graph.build({proxy->baseUrl(), QStringLiteral("en")});
+        else
+            build();
         showApp();
         type("identifierField", asOwner ? ownerEmail : clerkPhone);
         type("passwordField", asOwner ? ownerPassword : clerkPassword);
@@ -337,16 +345,25 @@ TEST_F(OrderScreensTest, UnsentOrdersAreTintedAndTheSyncButtonSendsThemOnce)
     openFromHome();
     ASSERT_EQ(rows(), 2);
     auto* model = table()->model();
-    EXPECT_EQ(cell(0, "order_number"), QStringLiteral("-")) << "unsent orders come first";
+    // Unsent orders come first; a refused one says why, in the back end's words.
+    const QString refused
+        = translate("sync_refused") + QStringLiteral(": The payment amount field is required.");
+    EXPECT_EQ(cell(0, "order_number"), refused);
+    EXPECT_EQ(cell(1, "order_number"), QStringLiteral("M01002"));
     EXPECT_TRUE(model->index(0, 1).data(Qt::BackgroundRole).isValid()) << "no number: tinted";
     EXPECT_FALSE(model->index(1, 1).data(Qt::BackgroundRole).isValid());
     QToolButton* sync = find<QToolButton>("syncButton");
     EXPECT_TRUE(sync->isVisible());
+    // It opens like any other order.
+    openRow(0);
+    EXPECT_EQ(orders().order()->uuid, unsent[0]);
+    ASSERT_TRUE(navigator()->pop());
+    ASSERT_TRUE(reaches(Routes::orderList));
 
     // The narrow list says why.
     window->resize(800, 700);
     ASSERT_TRUE(test::waitUntil([&] { return table()->narrow(); }));
-    EXPECT_TRUE(cell(0, "state").endsWith(translate("unsync")));
+    EXPECT_TRUE(cell(0, "state").endsWith(refused)) << cell(0, "state").toStdString();
     EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFFFFCDD2));
 
     backend.refuseUploads({});
@@ -550,4 +567,170 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
     shareTheReceipt();
     EXPECT_TRUE(showsBanner(translate("receipt_not_shared"))) << bannerText().toStdString();
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The back end records a later payment but its answer is lost: the list and the detail show the
+// back end's copy of the order before another payment can be taken, so the payment is recorded
+// once, and it carries a uuid of its own.
+TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
+{
+    const qint64 id = addOrder(Json {{"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 10.0},
+        {"order_number", "M01006"},
+        {"payments", Json::array({Json {{"id", 601}, {"amount", 10.0}}})}});
+    test::ResettingProxy proxy(backend.port());
+    signIn(true, &proxy);
+    openFromHome();
+    openRow(0);
+    click("addPaymentButton");
+    ConfirmDialog* form = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    proxy.loseAnswers(1);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
+    const Json sent = requestsTo("POST", path).front().json;
+    ASSERT_TRUE(sent["uuid"].is_string()) << sent.dump();
+    EXPECT_FALSE(sent["uuid"].get<std::string>().empty());
+    ASSERT_TRUE(test::waitUntil([&] { return showsBanner(translate("payment_outcome_unknown")); }))
+        << bannerText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !orders().checkingPayment() && rows() == 1
+            && cell(0, "received_amount") == QStringLiteral("$25");
+    })) << cell(0, "received_amount").toStdString();
+
+    // The cashier opens the order again to take the payment a second time: it is settled.
+    openRow(0);
+    EXPECT_EQ(labelText("receivedRowValue"), QStringLiteral("$25"));
+    if (auto* again = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"))) {
+        QTest::mouseClick(again, Qt::LeftButton);
+        if (test::waitUntil([&] { return dialogNamed<ConfirmDialog>("addPaymentDialog"); }))
+            QTest::mouseClick(
+                dialogNamed<ConfirmDialog>("addPaymentDialog")->confirmButton(), Qt::LeftButton);
+        test::waitUntil([&] { return requestsTo("POST", path).size() > 1; });
+    }
+    EXPECT_EQ(requestsTo("POST", path).size(), 1u);
+    const Json stored = backend.records(storeId, "orders").front();
+    EXPECT_EQ(stored["payments"].size(), 2u);
+    EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 25.0);
+}
+
+// "CASH" chosen in the form goes out as the method it is; an empty or zero amount is refused
+// with a word under the form and sends nothing.
+TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
+{
+    const qint64 id
+        = addOrder(Json {{"total", 25.0}, {"received_amount", 0.0}, {"order_number", "M01007"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    click("addPaymentButton");
+    ConfirmDialog* form = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    for (const char* typed : {"", "0"}) {
+        SCOPED_TRACE(typed);
+        primary->selectAll();
+        QTest::keyClick(primary, Qt::Key_Backspace);
+        QTest::keyClicks(primary, QString::fromLatin1(typed));
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        test::processPending();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), translate("payment_amount_required"));
+    }
+    primary->selectAll();
+    QTest::keyClicks(primary, QStringLiteral("5"));
+    EXPECT_FALSE(error->isVisible()) << "typing clears the word";
+    // The bank first, then back to "CASH".
+    auto* cash = form->findChild<QRadioButton*>(QStringLiteral("paymentMethod_0"));
+    auto* bank = form->findChild<QRadioButton*>(QStringLiteral("paymentMethod_1"));
+    ASSERT_TRUE(cash && bank);
+    EXPECT_TRUE(cash->isChecked()) << "nothing chosen shows as CASH";
+    QTest::mouseClick(bank, Qt::LeftButton, {}, QPoint(8, bank->height() / 2));
+    ASSERT_TRUE(bank->isChecked());
+    QTest::mouseClick(cash, Qt::LeftButton, {}, QPoint(8, cash->height() / 2));
+    ASSERT_TRUE(cash->isChecked());
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
+    const Json sent = requestsTo("POST", path).front().json;
+    EXPECT_DOUBLE_EQ(sent["amount"].get<double>(), 5.0);
+    EXPECT_TRUE(sent["payment_method_id"].is_null());
+    EXPECT_EQ(sent["payment_method"], (Json {{"id", nullptr}, {"title", "CASH"}})) << sent.dump();
+}
+
+// The narrow list takes the next page from "load_more" alone, once however often it is
+// pressed; "no_record_found" waits for the first page; the last wide column is "actions".
+TEST_F(OrderScreensTest, PagesComeOnceAndNothingIsSaidBeforeTheFirstPage)
+{
+    for (int i = 0; i < 45; ++i)
+        addOrder(Json {{"total", 10.0}, {"order_number", "P" + std::to_string(1000 + i)}});
+    signIn();
+    const int gate = backend.closeGate("GET", "/api/orders");
+    QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    test::processPending();
+    EXPECT_FALSE(find<QLabel>("noRecordLabel")->isVisible()) << "the first page is on its way";
+    backend.openGate(gate);
+    waitForLoads(1);
+    EXPECT_EQ(rows(), 20);
+    auto* header = table()->model();
+    EXPECT_EQ(header->headerData(header->columnCount() - 3, Qt::Horizontal).toString(),
+        translate("actions"));
+
+    window->resize(800, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return table()->narrow(); }));
+    table()->scrollToBottom();
+    test::processPending();
+    const int held = backend.closeGate("GET", "/api/orders");
+    QPushButton* more = find<QPushButton>("loadMoreButton");
+    QTest::mouseClick(more, Qt::LeftButton);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) >= 1; }));
+    table()->scrollToBottom();
+    test::processPending();
+    backend.openGate(held);
+    ASSERT_TRUE(test::waitUntil([&] { return rows() == 40 && !orders().loadingOrders(); }));
+    test::processPending();
+    EXPECT_EQ(rows(), 40) << "page 2 went in once";
+    std::set<QString> numbers;
+    for (int row = 0; row < rows(); ++row)
+        numbers.insert(cell(row, "order_number"));
+    EXPECT_EQ(numbers.size(), 40u);
+}
+
+// Offline, with only the sales kept here listed, the totals strip adds them up.
+TEST_F(OrderScreensTest, OfflineTotalsAddUpTheListedSales)
+{
+    signIn();
+    for (const auto& [uuid, total, paid] :
+        {std::tuple {"kept-1", 12.0, 5.0}, std::tuple {"kept-2", 8.0, 8.0}}) {
+        Order order;
+        order.uuid = QString::fromLatin1(uuid);
+        order.storeId = storeId;
+        order.status = QStringLiteral("A");
+        order.total = total;
+        order.receivedAmount = paid;
+        order.createdAt = QStringLiteral("2026-03-01 10:00:00");
+        order.payments.emplace();
+        test::await(locator.get<OrderDataSource>().insert(order));
+    }
+    test::Failure down;
+    down.kind = test::Failure::Kind::ServerError;
+    down.pathContains = "/api/orders";
+    backend.setFailure(down);
+    QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    ASSERT_TRUE(test::waitUntil([&] { return rows() == 2 && !orders().loadingOrders(); }));
+    test::processPending();
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(),
+        translate("orders_total") + QStringLiteral(": $20 - ") + translate("unpaid")
+            + QStringLiteral(": $7"));
+    backend.clearFailure();
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "core/di/service_locator.h"
@@ -512,6 +514,7 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
             order = test::await(store().insert(user, currentStore));
             ASSERT_TRUE(order);
             store().extractSavedOrder(order);
+            test::await(store().getSavedOrders());
         }
         backend->clearRequests();
         const QString uuidBefore = *store().newOrder()->uuid;
@@ -526,12 +529,36 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
                     && store().getOrdersParams().status == QStringLiteral("P");
             }));
             EXPECT_EQ(backend->requests().front().method, "DELETE");
+            // The saved orders the sale screen counts are loaded again, without it.
+            const auto listsIt = [&] {
+                const auto& saved = store().savedOrdersResponse();
+                const OrderList rows = saved && saved->data ? *saved->data : OrderList {};
+                return std::any_of(rows.begin(), rows.end(),
+                    [&](const auto& row) { return row && row->id == order->id; });
+            };
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return store().savedOrdersResponse().has_value() && !listsIt(); }));
         } else {
             test::await(store().getTables()); // a round trip: a stray request would be in
             for (const auto& request : backend->requests())
                 EXPECT_NE(request.method, "DELETE");
         }
     }
+}
+
+// A bill or payment of a saved order reloads the saved orders' count: the order is pending when
+// the saved orders hold it, whatever the order list holds.
+TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().newOrder()->status = QStringLiteral("P");
+    const auto saved = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(store().isPendingOrder(*saved)) << "nothing loaded yet";
+    test::await(store().getSavedOrders());
+    EXPECT_TRUE(store().isPendingOrder(*saved));
 }
 
 TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)

@@ -183,3 +183,90 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(test::await(flow.run(target, drop)), StoreSwitchResult::sameStore);
     EXPECT_EQ(asked, 2);
 }
+
+namespace {
+
+std::shared_ptr<StoreModel> listedStore(qint64 id)
+{
+    for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
+        if (store->id == id)
+            return store;
+    return nullptr;
+}
+
+} // namespace
+
+// A refused order does not stop the push: the other 59 go, the switch stays and says how many
+// the back end refused, and the refused one is kept on the terminal.
+TEST_F(StoreSwitchTest, ARefusedOrderLetsTheOthersGoAndKeepsTheStore)
+{
+    const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
+    backend.refuseUploads({uuids[57].toStdString()});
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+    const StoreSwitchFlow::AskToPush push
+        = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
+    QStringList told;
+    const StoreSwitchFlow::Tell tell = [&](const QString& text, bool) { told << text; };
+
+    EXPECT_EQ(test::await(flow.run(listedStore(riverside), push, tell)), StoreSwitchResult::kept);
+
+    EXPECT_EQ(backend.records(corner, "orders").size(), 59u);
+    EXPECT_EQ(localCount("orders"), 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("refused 1 of")))
+        << told.front().toStdString();
+    EXPECT_EQ(currentStoreId(), corner);
+    EXPECT_EQ(storedStoreId(), corner);
+}
+
+// A switch that did not complete leaves no store current, so choosing the store again runs the
+// whole switch instead of entering it with a partial catalogue or no check-in.
+TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    for (const char* failing : {"/api/check-in", "/api/customers"}) {
+        SCOPED_TRACE(failing);
+        test::Failure broken;
+        broken.kind = test::Failure::Kind::ServerError;
+        broken.pathContains = failing;
+        backend.setFailure(broken);
+
+        EXPECT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::failed);
+        EXPECT_EQ(currentStoreId(), 0);
+        EXPECT_FALSE(storedStoreId());
+
+        backend.clearFailure();
+        backend.clearRequests();
+        EXPECT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::switched);
+        EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+        EXPECT_EQ(localCount("customers"), 250);
+        EXPECT_EQ(storedStoreId(), riverside);
+
+        // Back to the first store for the next round.
+        EXPECT_EQ(test::await(flow.run(listedStore(corner), none)), StoreSwitchResult::switched);
+    }
+}
+
+// The band follows the connection at every start, also after an in-app restart.
+TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
+{
+    const auto band = [&] { return screen()->findChild<QWidget*>(QStringLiteral("offlineBand")); };
+    graph.connectivity().report(ConnectivityResult::None);
+    ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && band(); }));
+
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    ASSERT_TRUE(test::clickStoreAction(list, corner, "login"));
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() != nullptr; }));
+    EXPECT_TRUE(band()) << "still offline";
+    EXPECT_FALSE(locator.get<UserStore>().hasConnection());
+
+    graph.connectivity().report(ConnectivityResult::Wifi);
+    EXPECT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && !band(); }));
+}

@@ -101,7 +101,7 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
         {"sync accepted", UnsentRecordsChoice::syncAndLogout, false, false,
             SignOutResult::signedOut, 0, nullptr},
         {"sync refused", UnsentRecordsChoice::syncAndLogout, true, false, SignOutResult::pushFailed,
-            1, "The back end refused some of the records"},
+            1, "The back end refused 1 of the records"},
         {"sync failed", UnsentRecordsChoice::syncAndLogout, false, true, SignOutResult::pushFailed,
             1, ""},
     };

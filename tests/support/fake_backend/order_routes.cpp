@@ -173,7 +173,9 @@ void orderRoutes(FakeBackend::Impl& impl)
         Json errors = Json::array();
         for (const Json& order : call.body.value("data", Json::array())) {
             if (refused(call, order)) {
-                errors.push_back(order);
+                Json refusal = order;
+                refusal["message"] = "The payment amount field is required.";
+                errors.push_back(refusal);
                 continue;
             }
             const std::string uuid = text(order, "uuid");

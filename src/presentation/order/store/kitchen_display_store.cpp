@@ -36,8 +36,8 @@ KitchenDisplayStore::KitchenDisplayStore(KitchenDisplayUseCases useCases,
     std::unique_ptr<ErrorStore> errorStore, Bell& bell, std::chrono::milliseconds pollInterval,
     QObject* parent)
     : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)), m_bell(bell),
-      m_pollInterval(pollInterval), m_polling(m_errorStore.get(), StoreAction::Runs::newestWins),
-      m_updating(nullptr)
+      m_pollInterval(pollInterval),
+      m_polling(m_errorStore.get(), StoreAction::Runs::newestAppliedWins), m_updating(nullptr)
 {
     connect(&m_updating, &StoreAction::loadingChanged, this, &KitchenDisplayStore::loadingChanged);
     connect(&m_polling, &StoreAction::loadingChanged, this, &KitchenDisplayStore::pollingChanged);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QDateTime>
+#include <QPointer>
 #include <QUuid>
 
 #include "core/async/detach.h"
@@ -111,6 +112,21 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
     }
 }
 
+// The request went out and its answer never came: the back end may have applied it.
+bool paymentAnswerLost(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.kind() == ApiException::Kind::OutcomeUnknown
+            || e.kind() == ApiException::Kind::ReceiveTimeout;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 OrderStore::OrderStore(
@@ -121,7 +137,10 @@ OrderStore::OrderStore(
     // Local data stands in for the back end here: a connection failure is no news.
     const auto offline
         = [](std::exception_ptr failure) { return ApiErrorUtil::isConnectionError(failure); };
-    m_paying.setQuietWhen(offline);
+    // A lost answer is told with what the store does about it, not as "try again".
+    m_paying.setQuietWhen([](std::exception_ptr failure) {
+        return ApiErrorUtil::isConnectionError(failure) || paymentAnswerLost(failure);
+    });
     m_fetchingProducts.setQuietWhen(offline);
     m_fetchingCustomers.setQuietWhen(offline);
     m_readingSaved.setQuietWhen(offline);
@@ -136,6 +155,7 @@ OrderStore::OrderStore(
         &OrderStore::fetchingCustomersChanged);
     connect(&m_sendingTempOrders, &StoreAction::loadingChanged, this,
         &OrderStore::sendingTempOrdersChanged);
+    connect(&m_listing, &StoreAction::loadingChanged, this, &OrderStore::loadingOrdersChanged);
 }
 
 OrderStore::~OrderStore() = default;
@@ -464,10 +484,25 @@ void OrderStore::addPayment(std::shared_ptr<Payment> payment)
     // Without a connection the payment is kept on this terminal for the next upload, quietly.
     const std::optional<QString> orderUuid
         = payment->order ? payment->order->uuid : std::optional<QString>();
+    // Its own identity, like every record this terminal makes: a back end that matches uuids
+    // can tell a repeat.
+    if (!payment->uuid)
+        payment->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QCoro::Task<Payment> work = m_useCases.addPayment.call(*payment);
-    m_paying.start(std::move(work), [this, orderUuid](Payment& added) {
-        applyPayment(std::make_shared<Payment>(std::move(added)), orderUuid);
-    });
+    detach(takePayment(std::move(work), orderUuid));
+}
+
+QCoro::Task<void> OrderStore::takePayment(
+    QCoro::Task<Payment> work, std::optional<QString> orderUuid)
+{
+    QCoro::Task<ActionOutcome<Payment>> running
+        = m_paying.run(std::move(work), [this, orderUuid](Payment& added) {
+              applyPayment(std::make_shared<Payment>(std::move(added)), orderUuid);
+          });
+    const ActionOutcome<Payment> outcome = co_await std::move(running);
+    // Failed means the store is still there.
+    if (outcome.status == ActionStatus::failed && paymentAnswerLost(outcome.failure))
+        co_await reloadAfterUnknownPayment();
 }
 
 QCoro::Task<bool> OrderStore::deleteOrder(std::shared_ptr<Order> order)
@@ -484,8 +519,13 @@ QCoro::Task<void> OrderStore::deleteAndReload(std::shared_ptr<Order> order)
 {
     const bool deleted = co_await deleteOrder(std::move(order));
     // Not deleted also when the store went away meanwhile: nothing is touched then.
-    if (deleted)
-        co_await getOrders(1, QStringLiteral("P"));
+    if (!deleted)
+        co_return;
+    QPointer<OrderStore> self(this);
+    co_await getOrders(1, QStringLiteral("P"));
+    // The deleted order was one of the saved orders the sale screen counts.
+    if (self)
+        co_await getSavedOrders();
 }
 
 void OrderStore::clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store)

@@ -121,7 +121,12 @@ public:
     QCoro::Task<std::shared_ptr<Order>> insert(
         std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
     // Starts taking the payment (its order field holds the order paid) and returns at once.
+    // The payment is given a uuid of its own when it has none. When its answer never comes
+    // (the connection broke after sending, the answer timed out) the order list is reloaded
+    // from the back end, and the shown order with it, before another payment may be added.
     void addPayment(std::shared_ptr<Payment> payment);
+    // A payment's answer never came and the orders are being reloaded to learn its outcome.
+    bool checkingPayment() const { return m_checkingPayment; }
     QCoro::Task<bool> deleteOrder(std::shared_ptr<Order> order);
     // Starts a new order at once; an order the back end holds and that is not completed is
     // also deleted there.
@@ -178,6 +183,8 @@ public:
     QCoro::Task<TableList> getTables();
     // A page of the order list; page 1 starts with the unsent orders of the same status.
     QCoro::Task<void> getOrders(qint64 page = 1, QString status = QStringLiteral("A"));
+    // A page of the order list is on its way.
+    bool loadingOrders() const { return m_listing.loading(); }
     // The first page of orders saved, cooking or billed, the unsent ones first.
     QCoro::Task<void> getSavedOrders();
     // Starts the upload of the unsent orders and returns at once; the order list reloads
@@ -210,6 +217,8 @@ signals:
     void fetchingCustomersChanged();
     void sendingTempOrdersChanged();
     void loadingChanged();
+    void checkingPaymentChanged();
+    void loadingOrdersChanged();
 
 private:
     void setNewOrder(std::shared_ptr<Order> order);
@@ -230,6 +239,9 @@ private:
     QCoro::Task<void> fetchCustomers(GetCustomersParams params);
     QCoro::Task<void> fetchCategories();
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
+    QCoro::Task<void> loadOrders(qint64 page, QString status);
+    QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid);
+    QCoro::Task<void> reloadAfterUnknownPayment();
     QCoro::Task<void> uploadTempOrders();
     QCoro::Task<OrderList> tempSavedOrders();
 
@@ -238,6 +250,7 @@ private:
     // The sale's save; a second insert while it runs is ignored.
     StoreAction m_inserting {m_errorStore.get()};
     StoreAction m_paying {m_errorStore.get()};
+    StoreAction m_listing {nullptr};
     StoreAction m_deleting {m_errorStore.get()};
     StoreAction m_fetchingProducts {m_errorStore.get()};
     StoreAction m_fetchingCustomers {m_errorStore.get()};
@@ -259,6 +272,7 @@ private:
 
     std::optional<OrdersResponse> m_ordersResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
+    bool m_checkingPayment = false;
     GetOrdersParams m_getOrdersParams;
     GetOrdersParams m_getSavedOrdersParams;
     std::optional<ProductsResponse> m_productsResponse;

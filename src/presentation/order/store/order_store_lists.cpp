@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <QPointer>
+
 #include "core/async/detach.h"
 #include "presentation/order/store/order_store.h"
+#include "utils/app_localizations.h"
 
 namespace {
 
@@ -33,9 +36,14 @@ OrdersResponse unsentOnly(OrderList temp)
 
 bool OrderStore::isPendingOrder(const Order& order) const
 {
-    const OrderList rows = orderListRowsOf(m_ordersResponse);
-    return std::any_of(rows.begin(), rows.end(),
-        [&](const std::shared_ptr<Order>& row) { return row && row->id == order.id; });
+    // The saved orders are the pending ones the sale screen counts; the order list may hold
+    // them too when it was loaded with their status.
+    const auto holds = [&](const std::optional<OrdersResponse>& response) {
+        const OrderList rows = orderListRowsOf(response);
+        return std::any_of(rows.begin(), rows.end(),
+            [&](const std::shared_ptr<Order>& row) { return row && row->id == order.id; });
+    };
+    return holds(m_savedOrdersResponse) || holds(m_ordersResponse);
 }
 
 void OrderStore::applyPayment(
@@ -171,6 +179,12 @@ QCoro::Task<TableList> OrderStore::getTables()
 
 QCoro::Task<void> OrderStore::getOrders(qint64 page, QString status)
 {
+    QCoro::Task<void> work = loadOrders(page, std::move(status));
+    co_await m_listing.run(std::move(work));
+}
+
+QCoro::Task<void> OrderStore::loadOrders(qint64 page, QString status)
+{
     m_getOrdersParams.page = page;
     m_getOrdersParams.status = status;
     if (page == 1)
@@ -197,6 +211,29 @@ QCoro::Task<void> OrderStore::getOrders(qint64 page, QString status)
     // A failed page leaves the unsent orders of that status (the failure is reported).
     if (answer.status == ActionStatus::failed && !temp.empty())
         setOrdersResponse(unsentOnly(std::move(temp)));
+}
+
+QCoro::Task<void> OrderStore::reloadAfterUnknownPayment()
+{
+    QPointer<OrderStore> self(this);
+    m_checkingPayment = true;
+    emit checkingPaymentChanged();
+    m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
+    const std::optional<qint64> shownId = m_order ? m_order->id : std::nullopt;
+    co_await getOrders(1);
+    if (!self)
+        co_return;
+    // The order on show is replaced by the back end's copy, so its payments are the real ones.
+    if (shownId) {
+        for (const auto& row : orderListRowsOf(m_ordersResponse)) {
+            if (row && row->id == shownId) {
+                setOrder(row);
+                break;
+            }
+        }
+    }
+    m_checkingPayment = false;
+    emit checkingPaymentChanged();
 }
 
 QCoro::Task<OrderList> OrderStore::tempSavedOrders()

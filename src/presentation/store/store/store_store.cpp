@@ -9,9 +9,9 @@
 
 namespace {
 
-template <class T> bool noErrors(const SendTempResponse<T>& answer)
+template <class T> qint64 refusedIn(const SendTempResponse<T>& answer)
 {
-    return !answer.errors || answer.errors->empty();
+    return answer.errors ? qint64(answer.errors->size()) : 0;
 }
 
 // The push itself, on the use cases alone. Accepted means nothing is left unsent, so the
@@ -25,8 +25,10 @@ QCoro::Task<SendTempResult> pushTempData(StoreUseCases useCases)
             const SendTempProductsResponse products = co_await useCases.sendTempProducts.call();
             const SendTempCustomersResponse customers = co_await useCases.sendTempCustomers.call();
             const SendTempOrdersResponse orders = co_await useCases.sendTempOrders.call();
-            if (!noErrors(products) || !noErrors(customers) || !noErrors(orders))
-                co_return false;
+            // Each push sends all it can; what the back end refused stays here.
+            const qint64 refused = refusedIn(products) + refusedIn(customers) + refusedIn(orders);
+            if (refused > 0)
+                co_return RefusedRecords {refused};
             const bool left = co_await useCases.hasUnsyncData.call();
             if (!left)
                 co_return true;
@@ -53,6 +55,8 @@ QString sendTempResultText(const SendTempResult& result)
 {
     if (const bool* accepted = std::get_if<bool>(&result))
         return *accepted ? QStringLiteral("true") : QStringLiteral("false");
+    if (const RefusedRecords* refused = std::get_if<RefusedRecords>(&result))
+        return QStringLiteral("refused: ") + QString::number(refused->count);
     return std::get<QString>(result);
 }
 
@@ -145,6 +149,14 @@ QCoro::Task<bool> StoreStore::saveLocalStore(std::shared_ptr<StoreModel> store)
     QCoro::Task<bool> work = m_useCases.saveLocalStore.call(std::move(record));
     const ActionOutcome<bool> written = co_await m_selecting.run(std::move(work));
     co_return written.ok() && *written.value;
+}
+
+QCoro::Task<bool> StoreStore::forgetCurrentStore()
+{
+    selectInMemory(nullptr);
+    QCoro::Task<bool> work = m_useCases.forgetLocalStore.call();
+    const ActionOutcome<bool> forgotten = co_await m_selecting.run(std::move(work));
+    co_return forgotten.ok() && *forgotten.value;
 }
 
 template <class UseCase> QCoro::Task<ActionOutcome<StoreModel>> StoreStore::save(UseCase& useCase)

@@ -20,11 +20,17 @@
 #include "domain/usecases/product_use_cases.h"
 #include "domain/usecases/store_use_cases.h"
 
-// The outcome of pushing the records made offline: true when the back end took every record,
-// false when it refused some, or the failure text when the push broke off.
-using SendTempResult = std::variant<bool, QString>;
+// Records the back end refused in a push: they stay on this terminal, the others were sent.
+struct RefusedRecords {
+    qint64 count = 0;
+};
 
-// "true", "false" or the failure text.
+// The outcome of pushing the records made offline: true when the back end took every record,
+// false when some were still left after the push, the records it refused, or the failure text
+// when the push broke off.
+using SendTempResult = std::variant<bool, QString, RefusedRecords>;
+
+// "true", "false", "refused: <count>" or the failure text.
 QString sendTempResultText(const SendTempResult& result);
 inline bool isSendTempAccepted(const SendTempResult& result)
 {
@@ -38,6 +44,7 @@ struct StoreUseCases {
     GetStoreUseCase& getStore;
     GetLocalStoreUseCase& getLocalStore;
     SaveLocalStoreUseCase& saveLocalStore;
+    ForgetLocalStoreUseCase& forgetLocalStore;
     InsertStoreUseCase& insertStore;
     UpdateStoreUseCase& updateStore;
     UpdateStoreSettingUseCase& updateStoreSetting;
@@ -100,6 +107,9 @@ public:
     // Selects the store on this terminal, in memory at once; false when it could not be
     // written.
     QCoro::Task<bool> saveLocalStore(std::shared_ptr<StoreModel> store);
+    // Leaves no store current, in memory and in the preferences: a switch that did not complete
+    // must not leave its store looking selected.
+    QCoro::Task<bool> forgetCurrentStore();
     // The store form's three requests, each on `store` (an empty record when none is set). A
     // failure leaves `store` as it was; insert and update keep the back end's answer in
     // `store`; remove gives the back end's success flag.

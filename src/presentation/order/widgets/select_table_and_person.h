@@ -7,15 +7,16 @@
 class OrderStore;
 class QGridLayout;
 class QLineEdit;
+class QScrollArea;
 
-// The table and the number of guests of a restaurant order, picked before it is saved. The
-// tables follow the order store's list while the dialog is open (tables that arrive late
-// appear; the choice stays). Confirm writes both into the sale; a count that is not a whole
-// number is 0. "close" changes nothing.
-class TablePersonDialog : public ConfirmDialog {
+// The table and the number of guests of a restaurant order, picked before it is saved; many
+// tables scroll, so "confirm" stays on screen. The tables follow the order store's list while the
+// dialog is open (tables that arrive late appear; the choice stays). Confirm writes both into the
+// sale; a count that is not a whole number is 0. "close" changes nothing.
+class SelectTableAndPerson : public ConfirmDialog {
     Q_OBJECT
 public:
-    TablePersonDialog(OrderStore& orders, QWidget* parent);
+    SelectTableAndPerson(OrderStore& orders, QWidget* parent);
 
     // Writes the choice into the sale in progress (what confirm does before the save runs).
     void apply();
@@ -27,6 +28,7 @@ private:
 
     OrderStore& m_orders;
     std::optional<qint64> m_tableId;
+    QScrollArea* m_tableArea;
     QWidget* m_tableHost;
     QGridLayout* m_tables;
     QWidget* m_personHost;

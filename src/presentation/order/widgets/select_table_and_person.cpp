@@ -1,4 +1,6 @@
-#include "presentation/order/widgets/table_person_dialog.h"
+#include "presentation/order/widgets/select_table_and_person.h"
+
+#include <algorithm>
 
 #include <QGridLayout>
 #include <QLabel>
@@ -18,6 +20,10 @@ namespace {
 
 constexpr int personButtons = 20;
 constexpr int tablesPerRow = 6;
+// The dialog without its tables: title, guests, field, buttons and margins, with room to spare.
+constexpr int fixedPartHeight = 420;
+// The tables keep at least two rows in view on a very low window.
+constexpr int minimumTableRoom = 100;
 
 // Outlined, or green when chosen.
 void markChosen(QPushButton* button, bool chosen)
@@ -41,11 +47,11 @@ QPushButton* pickButton(const QString& text, const QString& name, QWidget* paren
 
 } // namespace
 
-TablePersonDialog::TablePersonDialog(OrderStore& orders, QWidget* parent)
+SelectTableAndPerson::SelectTableAndPerson(OrderStore& orders, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("select_table"), translate("confirm"), parent),
       m_orders(orders)
 {
-    setObjectName(QStringLiteral("tablePersonDialog"));
+    setObjectName(QStringLiteral("selectTableAndPerson"));
     setMinimumWidth(650);
     const Order& order = *m_orders.newOrder();
     m_tableId = order.tableId;
@@ -53,12 +59,19 @@ TablePersonDialog::TablePersonDialog(OrderStore& orders, QWidget* parent)
     QWidget* content = this->content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tableHost = new QWidget(content);
+    // Many tables scroll inside the dialog, so the guests and "confirm" stay on screen.
+    m_tableArea = new QScrollArea(content);
+    m_tableArea->setObjectName(QStringLiteral("tableArea"));
+    m_tableArea->setWidgetResizable(true);
+    m_tableArea->setFrameShape(QFrame::NoFrame);
+    m_tableArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableHost = new QWidget(m_tableArea);
     m_tableHost->setObjectName(QStringLiteral("tableButtons"));
     m_tables = new QGridLayout(m_tableHost);
     m_tables->setContentsMargins(0, 0, 0, 0);
     m_tables->setSpacing(6);
-    layout->addWidget(m_tableHost);
+    m_tableArea->setWidget(m_tableHost);
+    layout->addWidget(m_tableArea);
     layout->addSpacing(12);
     auto* heading = new QLabel(translate("person_count"), content);
     setTextStyle(heading, TextStyle::TitleMedium);
@@ -83,13 +96,13 @@ TablePersonDialog::TablePersonDialog(OrderStore& orders, QWidget* parent)
     layout->addWidget(m_persons);
     cancelButton()->setText(translate("close"));
 
-    connect(m_persons, &QLineEdit::textEdited, this, &TablePersonDialog::showPersonButtons);
-    connect(&m_orders, &OrderStore::tablesChanged, this, &TablePersonDialog::showTables);
+    connect(m_persons, &QLineEdit::textEdited, this, &SelectTableAndPerson::showPersonButtons);
+    connect(&m_orders, &OrderStore::tablesChanged, this, &SelectTableAndPerson::showTables);
     showTables();
     showPersonButtons();
 }
 
-void TablePersonDialog::showTables()
+void SelectTableAndPerson::showTables()
 {
     while (QLayoutItem* item = m_tables->takeAt(0)) {
         delete item->widget();
@@ -110,19 +123,28 @@ void TablePersonDialog::showTables()
         m_tables->addWidget(button, shown / tablesPerRow, shown % tablesPerRow);
         ++shown;
     }
-    // Tables may arrive after the dialog opened: it grows to show them all.
-    m_tableHost->updateGeometry();
+    // Tables may arrive after the dialog opened: it grows to show them, up to the part of the
+    // window the rest of the dialog leaves free, and scrolls beyond that.
+    // The new buttons are not shown yet, so the rows are counted rather than measured.
+    int rowHeight = 0;
+    for (QPushButton* button : m_tableHost->findChildren<QPushButton*>())
+        rowHeight = std::max({rowHeight, button->sizeHint().height(), button->minimumHeight()});
+    const int rows = (shown + tablesPerRow - 1) / tablesPerRow;
+    const int wanted = rows * rowHeight + std::max(0, rows - 1) * m_tables->spacing();
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = window ? window->height() - fixedPartHeight : 480;
+    m_tableArea->setFixedHeight(std::clamp(wanted, 0, std::max(room, minimumTableRoom)));
     if (isVisible())
         adjustSize();
 }
 
-void TablePersonDialog::choosePersons(int count)
+void SelectTableAndPerson::choosePersons(int count)
 {
     m_persons->setText(QString::number(count));
     showPersonButtons();
 }
 
-void TablePersonDialog::showPersonButtons()
+void SelectTableAndPerson::showPersonButtons()
 {
     const QString text = m_persons->text();
     for (int count = 1; count <= personButtons; ++count) {
@@ -132,7 +154,7 @@ void TablePersonDialog::showPersonButtons()
     }
 }
 
-void TablePersonDialog::apply()
+void SelectTableAndPerson::apply()
 {
     Order& order = *m_orders.newOrder();
     order.tableId = m_tableId;
