@@ -202,9 +202,11 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     m_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_view->setColumnWidth(1, 80);
     m_view->setColumnWidth(m_model->columnOf(QStringLiteral("detail")), 110);
-    // The "unsync" mark takes only its room, so the narrow list's date keeps its width.
+    // The "unsync" mark and the status icon take only their room, so the narrow list's date
+    // keeps its width.
     m_view->horizontalHeader()->setSectionResizeMode(
         m_model->columnOf(QStringLiteral("unsync")), QHeaderView::ResizeToContents);
+    m_view->fitColumn(QStringLiteral("status"));
     body()->addWidget(m_body, 1);
 
     const auto& store = m_stores.currentStore();
@@ -419,5 +421,6 @@ void ProductListScreen::resizeEvent(QResizeEvent* event)
     m_view->setNarrow(narrow);
     m_model->setNarrow(narrow);
     m_view->setIconSize(QSize(productListPictureSide(narrow), productListPictureSide(narrow)));
+    m_view->setColumnWidth(1, productListPictureSide(narrow) + 30);
     m_view->verticalHeader()->setDefaultSectionSize(productListRowHeight(narrow));
 }
