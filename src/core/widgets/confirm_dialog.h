@@ -38,6 +38,10 @@ public:
     // close it.
     void setCancelHandler(std::function<void()> handler);
 
+    // A press anywhere outside the dialog (and the dialogs it opened) closes it as cancelled;
+    // the press goes no further, so the page behind stays untouched while it is open.
+    void setClosesOnClickOutside(bool closes) { m_closesOnClickOutside = closes; }
+
     // Opens the dialog (window-modal) and ends when it closes: true when confirmed.
     QCoro::Task<bool> ask();
 
@@ -51,6 +55,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> confirm();
@@ -65,6 +70,7 @@ private:
     std::function<QCoro::Task<bool>()> m_handler;
     std::function<void()> m_cancelHandler;
     bool m_confirming = false;
+    bool m_closesOnClickOutside = false;
     QImage m_shadow;
     QRect m_shadowCard;
 };
