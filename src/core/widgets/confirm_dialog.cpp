@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -187,10 +188,48 @@ QCoro::Task<bool> ConfirmDialog::ask()
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
-    setWindowModality(Qt::WindowModal);
+    if (m_closesOnClickOutside) {
+        // Modal by hand: a modal window never hears of presses on the windows it blocks, so
+        // this one watches the application's input instead and keeps it from the others.
+        setWindowModality(Qt::NonModal);
+        qApp->installEventFilter(this);
+    } else {
+        setWindowModality(Qt::WindowModal);
+    }
     open();
+    QPointer self(this);
     const int result = co_await qCoro(this, &QDialog::finished);
+    if (self && m_closesOnClickOutside)
+        qApp->removeEventFilter(this);
     co_return result == QDialog::Accepted;
+}
+
+bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_closesOnClickOutside || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+        break;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return QDialog::eventFilter(watched, event);
+    // Inside: this dialog's window or a window it opened (a date picker, a popup).
+    for (QWidget* inner = widget; inner; inner = inner->parentWidget())
+        if (inner == this)
+            return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+        reject();
+    return true;
 }
 
 QString ConfirmDialog::titleText() const

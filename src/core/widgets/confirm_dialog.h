@@ -38,6 +38,10 @@ public:
     // close it.
     void setCancelHandler(std::function<void()> handler);
 
+    // A press anywhere outside the dialog (and the dialogs it opened) closes it as cancelled;
+    // the press goes no further, so the page behind stays untouched while it is open.
+    void setClosesOnClickOutside(bool closes) { m_closesOnClickOutside = closes; }
+
     // Opens the dialog (window-modal) and ends when it closes: true when confirmed.
     QCoro::Task<bool> ask();
 
@@ -53,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // True while the confirm handler runs.
     bool confirming() const { return m_confirming; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> confirm();
@@ -67,6 +72,7 @@ private:
     std::function<QCoro::Task<bool>()> m_handler;
     std::function<void()> m_cancelHandler;
     bool m_confirming = false;
+    bool m_closesOnClickOutside = false;
     QImage m_shadow;
     QRect m_shadowCard;
 };

@@ -1,17 +1,18 @@
 // The "charts" module: the sale report's bar chart drawn by Qt Charts.
 
 #include <algorithm>
+#include <cmath>
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -35,6 +36,10 @@ public:
     QBarSeries* series() const override { return m_series; }
     QChart* chart() const override { return m_chart; }
     QString toolTipText(int set, int index) const override;
+    QString shownToolTip() const override
+    {
+        return m_tip->isVisible() ? m_tipText->text() : QString();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -43,6 +48,7 @@ protected:
 private:
     void applyPalette();
     void fitBars();
+    void showTip(int set, int index);
 
     QChartView* m_view;
     QChart* m_chart;
@@ -51,6 +57,10 @@ private:
     QBarSet* m_unpaid;
     QBarCategoryAxis* m_axisX;
     QValueAxis* m_axisY;
+    // The tooltip is drawn in the chart itself: the view's own tooltip handling would hide
+    // a QToolTip as soon as the pointer rests, since the bars carry no tooltip of their own.
+    QGraphicsRectItem* m_tip;
+    QGraphicsSimpleTextItem* m_tipText;
     std::vector<QString> m_labels;
     std::shared_ptr<Currency> m_currency;
 };
@@ -107,13 +117,25 @@ ChartsBarChart::ChartsBarChart(QWidget* parent, QColor totalColor, QColor unpaid
     layout->addLayout(row);
     layout->addStretch(1);
 
+    m_tip = new QGraphicsRectItem(m_chart);
+    m_tip->setPen(Qt::NoPen);
+    m_tip->setBrush(QColor(0x37, 0x47, 0x4f, 235));
+    m_tip->setZValue(100);
+    m_tip->hide();
+    m_tipText = new QGraphicsSimpleTextItem(m_tip);
+    m_tipText->setBrush(Qt::white);
+
+    // Pointing at a bar shows its tooltip, leaving it hides it; a touch or a click shows it too.
     connect(m_series, &QBarSeries::hovered, this, [this](bool shown, int index, QBarSet* set) {
-        if (!shown) {
-            QToolTip::hideText();
-            return;
-        }
-        QToolTip::showText(QCursor::pos(), toolTipText(set == m_totals ? 0 : 1, index), m_view);
+        if (shown)
+            showTip(set == m_totals ? 0 : 1, index);
+        else
+            m_tip->hide();
     });
+    // A second touch soon after the first arrives as a double click.
+    for (auto signal : {&QBarSeries::pressed, &QBarSeries::doubleClicked})
+        connect(m_series, signal, this,
+            [this](int index, QBarSet* set) { showTip(set == m_totals ? 0 : 1, index); });
     applyPalette();
     setRows({}, nullptr);
 }
@@ -146,8 +168,24 @@ void ChartsBarChart::setRows(
     m_unpaid->append(unpaid);
     m_axisX->clear();
     m_axisX->append(categories);
-    m_axisY->setRange(lowest, highest > lowest ? highest : lowest + 1);
-    m_axisY->applyNiceNumbers();
+    m_tip->hide();
+    // Amounts are labelled in whole numbers: the steps are whole too (1, 2, 5 times a power of
+    // ten), so no two labels read alike. An empty chart has no scale to label.
+    const double span = highest > lowest ? highest - lowest : 1;
+    double step = std::pow(10.0, std::floor(std::log10(span / 5)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (step * factor * 5 >= span) {
+            step *= factor;
+            break;
+        }
+    step = std::max(step, 1.0);
+    const double from = std::floor(lowest / step) * step;
+    const double to = std::max(from + step, std::ceil(highest / step) * step);
+    m_axisY->setRange(from, to);
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
+    m_axisY->setTickInterval(step);
+    m_axisY->setLabelsVisible(!rows.empty());
     fitBars();
 }
 
@@ -158,6 +196,37 @@ QString ChartsBarChart::toolTipText(int set, int index) const
     const QBarSet* bars = set == 0 ? m_totals : m_unpaid;
     return m_labels[static_cast<size_t>(index)] + QLatin1Char(' ')
         + helpers::getAmountWithCurrency(bars->at(index), m_currency.get());
+}
+
+void ChartsBarChart::showTip(int set, int index)
+{
+    const QString text = toolTipText(set, index);
+    if (text.isEmpty()) {
+        m_tip->hide();
+        return;
+    }
+    m_tipText->setText(text);
+    m_tipText->setFont(font());
+    const QSizeF textSize = m_tipText->boundingRect().size();
+    constexpr qreal padX = 8;
+    constexpr qreal padY = 4;
+    const QSizeF box(textSize.width() + 2 * padX, textSize.height() + 2 * padY);
+    m_tip->setRect(QRectF(QPointF(0, 0), box));
+    m_tipText->setPos(padX, padY);
+    // Centred over the bar (the first of a group stands left of the group's middle), clear
+    // of its top, and kept inside the chart.
+    const qreal barWidth = m_series->barWidth();
+    const qreal x = index + (set == 0 ? -barWidth / 4 : barWidth / 4);
+    const QBarSet* bars = set == 0 ? m_totals : m_unpaid;
+    const QPointF top
+        = m_chart->mapToPosition(QPointF(x, std::max(0.0, bars->at(index))), m_series);
+    const QRectF area = m_chart->rect();
+    const qreal left = std::clamp(
+        top.x() - box.width() / 2, area.left(), std::max(area.left(), area.right() - box.width()));
+    const qreal upper = std::clamp(
+        top.y() - box.height() - 4, area.top(), std::max(area.top(), area.bottom() - box.height()));
+    m_tip->setPos(left, upper);
+    m_tip->show();
 }
 
 void ChartsBarChart::fitBars()

@@ -18,6 +18,7 @@
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printer/widgets/printer_device_picker.h"
 #include "utils/app_localizations.h"
+#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -123,8 +124,13 @@ QCoro::Task<void> PrinterCUScreen::save()
         edited->autoPrintReceipt = autoPrint;
     }
     const std::shared_ptr<PrinterModel>& device = m_picker->selectedDevice();
-    if (!device)
+    if (!device) {
+        // Nothing to store yet: say what is missing rather than ignore the press.
+        CommonWidget::toast(
+            translate(m_picker->type() == PrinterModel::Type::Network ? "printer_address_missing"
+                                                                      : "printer_device_missing"));
         co_return;
+    }
 
     Json record = device->toJson();
     record["name"] = json::write(std::optional<QString>(name));

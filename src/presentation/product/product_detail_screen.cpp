@@ -40,6 +40,7 @@
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"
+#include "utils/widgets/common_widget.h"
 #include "utils/widgets/routes.h"
 
 namespace {
@@ -355,6 +356,11 @@ void ProductDetailScreen::buildContent(const Product& product)
 
 void ProductDetailScreen::handlePressPrint(const Product& product, const Variant* variant)
 {
+    // Without a label printer the labels would go nowhere: say so instead of printing.
+    if (!m_labelPrinter) {
+        CommonWidget::toast(translate("no_label_printer"));
+        return;
+    }
     // The overlay shows for a moment whatever the screen does meanwhile; it lives as long as
     // the object graph, as the dispatcher does.
     LoadingIndicator& overlay = locator.get<LoadingIndicatorRelay>();

@@ -11,6 +11,7 @@
 #include "core/di/service_locator.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/busy_indicator.h"
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/store/order_store.h"
@@ -24,7 +25,7 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
       m_clock(locator.get<Clock>()), m_setup(setup), m_model(model),
       m_refreshButton(new QToolButton(this)), m_filterButton(new QToolButton(this)),
       m_summary(new QLabel(this)), m_totalsBox(new QWidget(this)), m_empty(new QLabel(this)),
-      m_loadMore(new QPushButton(this))
+      m_loadMore(new QPushButton(this)), m_busy(new BusyIndicator(this))
 {
     setObjectName(QString::fromLatin1(setup.objectName));
     showBackButton();
@@ -52,6 +53,9 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     m_list = makeReportRowView(m_model, QStringLiteral("reportRows"), this);
     m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
     m_loadMore->setProperty("variant", QStringLiteral("accent"));
+    m_busy->setObjectName(QStringLiteral("loadingIndicator"));
+    m_busy->setFixedSize(32, 32);
+    m_busy->hide();
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -62,7 +66,10 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(10, 10, 10, 10);
     footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
+    footer->addWidget(m_busy, 0, Qt::AlignHCenter);
     column->addLayout(footer);
+    // Without rows the list steps aside: the indicator stands under the totals, not at the foot.
+    column->addStretch(0);
     // The summary stays above an empty report too.
     m_summary->setContentsMargins(8, 8, 8, 8);
     body()->addWidget(m_summary);
@@ -96,8 +103,11 @@ void ReportListScreen::afterRows()
     const bool empty = heldRows() == 0 && !m_reports.loading();
     m_empty->setVisible(empty);
     m_page->setVisible(!empty);
-    m_loadMore->setVisible(hasNextPage());
-    m_loadMore->setEnabled(!m_reports.loading());
+    // While a request is pending the list ends with the indicator instead of "load_more".
+    m_list->setVisible(heldRows() > 0);
+    m_busy->setVisible(m_reports.loading());
+    m_busy->setRunning(m_reports.loading());
+    m_loadMore->setVisible(hasNextPage() && !m_reports.loading());
 
     // The totals block follows the answer.
     QLayout* box = m_totalsBox->layout();
@@ -124,6 +134,14 @@ void ReportListScreen::retranslate()
     showRows();
 }
 
+void ReportListScreen::changeEvent(QEvent* event)
+{
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_setup.reloadsOnLanguageChange
+        && !m_reports.loading())
+        load(std::nullopt);
+}
+
 void ReportListScreen::openOrders(GetOrdersParams params)
 {
     locator.get<OrderStore>().setGetOrdersParams(std::move(params));
@@ -135,7 +153,8 @@ QCoro::Task<void> ReportListScreen::openFilter()
     QPointer self(this);
     QPointer<ReportFilterDialog> dialog
         = new ReportFilterDialog(m_setup.member, m_filter, m_clock, this);
-    connect(dialog, &ReportFilterDialog::changed, this, [this] { writeFilter(); });
+    connect(dialog, &ReportFilterDialog::changed, this,
+        [this](ReportFilterField field) { writeFilter(field); });
     connect(dialog, &ReportFilterDialog::searchRequested, this, [this] { load(1); });
     connect(dialog, &ReportFilterDialog::presetChosen, this, [this] {
         // Where the dialog has no reset, a preset searches at once.

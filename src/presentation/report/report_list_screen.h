@@ -7,6 +7,7 @@
 #include "presentation/report/widgets/report_filter_dialog.h"
 #include "presentation/report/widgets/report_rows.h"
 
+class BusyIndicator;
 class Clock;
 class QLabel;
 class QPushButton;
@@ -18,7 +19,8 @@ class StoreStore;
 struct GetOrdersParams;
 
 // What the paged report screens share: a summary or totals block, the rows of the report, a
-// "load_more" button while the back end has a next page, "no_record_found" for an empty answer,
+// "load_more" button while the back end has a next page (a progress indicator in its place while
+// a request is pending), "no_record_found" for an empty answer,
 // the refresh and filter buttons, and the filter the screen keeps for its rows' drill-down into
 // the order list. A subclass binds it to one report of the report store.
 class ReportListScreen : public Screen {
@@ -31,6 +33,9 @@ protected:
         const char* objectName;
         const char* titleKey;
         ReportFilterMember member;
+        // Asks for the report again when the interface language changes: the back end
+        // words some of its texts in the request's language.
+        bool reloadsOnLanguageChange = false;
     };
     ReportListScreen(Setup setup, RecordModelBase* model, QWidget* parent);
 
@@ -45,8 +50,8 @@ protected:
     virtual bool hasNextPage() const = 0;
     virtual qint64 currentPage() const = 0;
     virtual void load(std::optional<qint64> page) = 0;
-    // Writes the filter into the report's query, in place.
-    virtual void writeFilter() = 0;
+    // Writes the one changed value of the filter into the report's query, in place.
+    virtual void writeFilter(ReportFilterField field) = 0;
     // Replaces the query by a fresh one (reset_filter).
     virtual void replaceQuery() = 0;
     // The totals block (or nothing) and the summary line (or nothing).
@@ -73,6 +78,7 @@ protected:
     void openOrders(GetOrdersParams params);
 
     void retranslate() override;
+    void changeEvent(QEvent* event) override;
     RecordModelBase* listModel() const { return m_model; }
 
     ReportStore& m_reports;
@@ -94,4 +100,5 @@ private:
     QLabel* m_empty;
     QWidget* m_page = nullptr;
     QPushButton* m_loadMore;
+    BusyIndicator* m_busy;
 };

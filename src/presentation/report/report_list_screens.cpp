@@ -2,6 +2,9 @@
 
 #include <unordered_map>
 
+#include "core/async/detach.h"
+#include "core/di/service_locator.h"
+#include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "domain/params/list_params.h"
 #include "presentation/report/store/report_store.h"
@@ -31,12 +34,22 @@ template <class Response> qint64 reportListPageOf(const std::optional<Response>&
     return response && response->meta ? response->meta->currentPage.value_or(0) : 0;
 }
 
-// The filter's dates and search, written into a report's query.
-void writeInto(ReportPageParams& query, const ReportFilterValues& filter)
+// The one date or search text the user changed, written into a report's query.
+void writeInto(ReportPageParams& query, const ReportFilterValues& filter, ReportFilterField field)
 {
-    query.startDate = filter.startDate;
-    query.endDate = filter.endDate;
-    query.search = filter.search;
+    switch (field) {
+    case ReportFilterField::search:
+        query.search = filter.search;
+        break;
+    case ReportFilterField::startDate:
+        query.startDate = filter.startDate;
+        break;
+    case ReportFilterField::endDate:
+        query.endDate = filter.endDate;
+        break;
+    case ReportFilterField::unpaid:
+        break;
+    }
 }
 
 // The order list's query for a row: page 1 of 20 under the screen's dates and search.
@@ -130,11 +143,12 @@ void ReportByCustomersScreen::load(std::optional<qint64> page)
     m_reports.getReportByCustomers(page);
 }
 
-void ReportByCustomersScreen::writeFilter()
+void ReportByCustomersScreen::writeFilter(ReportFilterField field)
 {
     GetReportByCustomersParams& query = m_reports.getReportByCustomersParams();
-    writeInto(query, m_filter);
-    query.unpaid = m_filter.unpaid;
+    writeInto(query, m_filter, field);
+    if (field == ReportFilterField::unpaid)
+        query.unpaid = m_filter.unpaid;
 }
 
 void ReportByCustomersScreen::replaceQuery()
@@ -215,9 +229,9 @@ void ReportByCustomersUnpaidScreen::load(std::optional<qint64> page)
     m_reports.getReportByCustomersUnpaid(page);
 }
 
-void ReportByCustomersUnpaidScreen::writeFilter()
+void ReportByCustomersUnpaidScreen::writeFilter(ReportFilterField field)
 {
-    writeInto(m_reports.getReportByCustomersUnpaidParams(), m_filter);
+    writeInto(m_reports.getReportByCustomersUnpaidParams(), m_filter, field);
 }
 
 void ReportByCustomersUnpaidScreen::replaceQuery()
@@ -294,9 +308,9 @@ void ReportByDatesScreen::load(std::optional<qint64> page)
     m_reports.getReportByDates(page);
 }
 
-void ReportByDatesScreen::writeFilter()
+void ReportByDatesScreen::writeFilter(ReportFilterField field)
 {
-    writeInto(m_reports.getReportByDatesParams(), m_filter);
+    writeInto(m_reports.getReportByDatesParams(), m_filter, field);
 }
 
 void ReportByDatesScreen::replaceQuery()
@@ -328,7 +342,7 @@ void ReportByDatesScreen::rowActivated(int row)
 // Employees
 
 ReportByUsersScreen::ReportByUsersScreen(QWidget* parent)
-    : ReportListScreen({"reportByUsersScreen", "report_by_employees", withoutPayments()},
+    : ReportListScreen({"reportByUsersScreen", "report_by_employees", withoutPayments(), true},
         new ReportRowModel<ReportByUser>([this](const ReportByUser& row) {
             return reportRows::user(row, currencyOf(m_stores), QStringLiteral("-"), false);
         }),
@@ -362,9 +376,9 @@ void ReportByUsersScreen::load(std::optional<qint64> page)
     m_reports.getReportByUsers(page);
 }
 
-void ReportByUsersScreen::writeFilter()
+void ReportByUsersScreen::writeFilter(ReportFilterField field)
 {
-    writeInto(m_reports.getReportByUsersParams(), m_filter);
+    writeInto(m_reports.getReportByUsersParams(), m_filter, field);
 }
 
 void ReportByUsersScreen::replaceQuery()
@@ -455,9 +469,9 @@ std::vector<std::shared_ptr<StockGroup>> groupStockLines(
 }
 
 ReportStockScreen::ReportStockScreen(bool ingredients, QWidget* parent)
-    : ReportListScreen(
-        {ingredients ? "reportStockIngredientsScreen" : "reportStockProductsScreen",
-            ingredients ? "report_stock_ingredients" : "report_stock_products", withoutPayments()},
+    : ReportListScreen({ingredients ? "reportStockIngredientsScreen" : "reportStockProductsScreen",
+                           ingredients ? "report_stock_ingredients" : "report_stock_products",
+                           withoutPayments(), true},
         new ReportRowModel<StockGroup>([this](const StockGroup& group) {
             return stockGroupView(group, currencyOf(m_stores));
         }),
@@ -468,9 +482,12 @@ ReportStockScreen::ReportStockScreen(bool ingredients, QWidget* parent)
         ingredients ? &ReportStore::reportStockIngredientsResponseChanged
                     : &ReportStore::reportStockProductsResponseChanged,
         this, &ReportStockScreen::showRows);
-    // The store tells stock report failures itself, as a notification.
-    connect(&m_reports, &ReportStore::stockReportFailed, this,
-        [](const QString& message) { CommonWidget::toast(message); });
+    // The store tells stock report failures itself, as a notification; an unauthenticated
+    // answer signs out here as on every screen.
+    connect(&m_reports, &ReportStore::stockReportFailed, this, [](const QString& message) {
+        CommonWidget::toast(message);
+        detach(redirectIfUnauthenticated(locator.get<AppSession>(), message));
+    });
     start();
 }
 
@@ -525,10 +542,10 @@ ReportPageParams& ReportStockScreen::query()
     return m_reports.getReportStockProductsParams();
 }
 
-void ReportStockScreen::writeFilter()
+void ReportStockScreen::writeFilter(ReportFilterField field)
 {
     // The stock screens keep no search text of their own: the text goes only into the query.
-    writeInto(query(), m_filter);
+    writeInto(query(), m_filter, field);
 }
 
 void ReportStockScreen::replaceQuery()

@@ -18,7 +18,7 @@ protected:
     bool hasNextPage() const override;
     qint64 currentPage() const override;
     void load(std::optional<qint64> page) override;
-    void writeFilter() override;
+    void writeFilter(ReportFilterField field) override;
     void replaceQuery() override;
     std::vector<TotalWidget::Entry> totals() const override;
     void rowActivated(int row) override;
@@ -41,7 +41,7 @@ protected:
     bool hasNextPage() const override;
     qint64 currentPage() const override;
     void load(std::optional<qint64> page) override;
-    void writeFilter() override;
+    void writeFilter(ReportFilterField field) override;
     void replaceQuery() override;
     QString summary() const override;
     void rowActivated(int row) override;
@@ -63,7 +63,7 @@ protected:
     bool hasNextPage() const override;
     qint64 currentPage() const override;
     void load(std::optional<qint64> page) override;
-    void writeFilter() override;
+    void writeFilter(ReportFilterField field) override;
     void replaceQuery() override;
     std::vector<TotalWidget::Entry> totals() const override;
     void rowActivated(int row) override;
@@ -85,7 +85,7 @@ protected:
     bool hasNextPage() const override { return false; }
     qint64 currentPage() const override { return 0; }
     void load(std::optional<qint64> page) override;
-    void writeFilter() override;
+    void writeFilter(ReportFilterField field) override;
     void replaceQuery() override;
     std::vector<TotalWidget::Entry> totals() const override;
     void rowActivated(int row) override;
@@ -116,7 +116,7 @@ protected:
     bool hasNextPage() const override { return false; }
     qint64 currentPage() const override { return 0; }
     void load(std::optional<qint64> page) override;
-    void writeFilter() override;
+    void writeFilter(ReportFilterField field) override;
     void replaceQuery() override;
 
 private:

@@ -153,10 +153,10 @@ ReportSaleScreen::ReportSaleScreen(QWidget* parent)
             }
             view.title = r.name.value_or(QStringLiteral("-"));
             view.amount = helpers::formatNumber(r.totalQuantity);
-            QString price = translate("price") + QLatin1Char(' ');
+            // A row without its product has no price to show, and no bare "Price" either.
             if (r.product)
-                price += helpers::getAmountWithCurrency(r.product->price, currency());
-            view.lines.push_back(ReportLine {ReportSpan {price}});
+                view.lines.push_back(ReportLine {ReportSpan {translate("price") + QLatin1Char(' ')
+                    + helpers::getAmountWithCurrency(r.product->price, currency())}});
             return view;
         },
         this);
@@ -269,9 +269,9 @@ void ReportSaleScreen::retranslate()
     m_legendTotal->setText(translate("orders_total"));
     m_legendUnpaid->setText(translate("orders_total_unpaid"));
     m_employeeTitle->setText(translate("employee"));
-    m_customersTitle->setText(translate("customer"));
+    m_customersTitle->setText(translate("customers"));
     m_paymentTitle->setText(translate("payment_method"));
-    m_productsTitle->setText(translate("product"));
+    m_productsTitle->setText(translate("products"));
     m_profitTitle->setText(translate("profit"));
     m_userRows->refresh();
     m_customerRows->refresh();
@@ -286,6 +286,9 @@ void ReportSaleScreen::changeEvent(QEvent* event)
     Screen::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         restyle();
+    // The back end words some of the report in the request's language: ask again.
+    if (event->type() == QEvent::LanguageChange && !m_reports.loading())
+        m_reports.getReportSale(m_filter.startDate, m_filter.endDate);
 }
 
 void ReportSaleScreen::restyle()

@@ -209,18 +209,66 @@ private:
     QStringList m_fallbacks;
 };
 
+// How a text may break into lines: a number never breaks; a heading breaks between words only;
+// other text breaks between words and, where a word (Khmer, Chinese) is wider than the room,
+// anywhere.
+enum class Breaks { never, betweenWords, anywhere };
+
+// The width of a text on one line.
+double widthOnOneLine(const QString& text, const QFont& font)
+{
+    QTextLayout layout(QString(text).replace(u'\n', QChar::LineSeparator), font);
+    layout.setTextOption(QTextOption(Qt::AlignLeft));
+    double width = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        width = std::max(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return width;
+}
+
+// The width of the widest word of a text, the least room it needs to break only between words.
+double widestWord(const QString& text, const QFont& font)
+{
+    double width = 0;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+        width = std::max(width, widthOnOneLine(word, font));
+    return width;
+}
+
+// The font made smaller, a whole size at a time (sizes are whole points), until `measure` of
+// it fits in `room`; never below 4 points.
+QFont shrunkToFit(QFont font, double room, const std::function<double(const QFont&)>& measure)
+{
+    while (font.pixelSize() > 4 && measure(font) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 // A text laid out once in a width, painted later.
 class Text {
 public:
     Text() = default;
     Text(QString text, const QFont& font, double width, Qt::Alignment alignment = Qt::AlignLeft,
-        QColor color = Qt::black)
-        : m_layout(std::make_shared<QTextLayout>(text.replace(u'\n', QChar::LineSeparator), font)),
-          m_color(color)
+        QColor color = Qt::black, Breaks breaks = Breaks::anywhere)
+        : m_color(color)
     {
+        text.replace(u'\n', QChar::LineSeparator);
+        QFont used = font;
+        // A number or a heading word wider than the room shrinks rather than breaks.
+        if (breaks == Breaks::never)
+            used
+                = shrunkToFit(font, width, [&](const QFont& f) { return widthOnOneLine(text, f); });
+        else if (breaks == Breaks::betweenWords)
+            used = shrunkToFit(font, width, [&](const QFont& f) { return widestWord(text, f); });
+        m_layout = std::make_shared<QTextLayout>(text, used);
         QTextOption option(alignment);
-        // Khmer and Chinese have no blanks between words: break anywhere when needed.
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(breaks == Breaks::never ? QTextOption::NoWrap
+                : breaks == Breaks::betweenWords   ? QTextOption::WordWrap
+                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_layout->setTextOption(option);
         m_layout->setCacheEnabled(true);
         m_layout->beginLayout();
@@ -364,7 +412,8 @@ private:
             if (piece.kind == Piece::Kind::TableHeader)
                 tableHeader = &piece;
             if (piece.kind == Piece::Kind::Gap) {
-                if (y > bodyTop(int(pages.size()) - 1))
+                // A gap at the top of a continuation page is dropped: that page has its own.
+                if (pages.size() == 1 || y > bodyTop(int(pages.size()) - 1))
                     y += piece.height;
                 continue;
             }
@@ -438,8 +487,9 @@ private:
             add(Text(invoiceTextOf(m_order.customer->name), base, width));
             add(Text(invoiceTextOf(m_order.customer->phone), base, width));
             add(Text(invoiceTextOf(m_order.customer->address), base, width));
-            y += 10;
         }
+        // The date keeps its gap with or without the bill-to block.
+        y += 10;
         labelled(translate("date") + u':', orderDate());
 
         const double left = this->left();
@@ -573,19 +623,74 @@ private:
         }
     }
 
-    Piece tableRow(const QStringList& cells, const QFont& font, double minHeight, bool framed) const
+    static constexpr double cellPadding = 5;
+    static constexpr size_t descriptionColumn = 2;
+
+    // A number, a barcode or a quantity never breaks; a description may break anywhere.
+    static Breaks cellBreaks(size_t column)
     {
-        constexpr double padding = 5;
+        return column == descriptionColumn ? Breaks::anywhere : Breaks::never;
+    }
+
+    // The columns' widths: their shares of the page, except that a column whose numbers or
+    // heading words need more gets that room from the columns with room to spare. When the
+    // page cannot hold them all, every column gets its part and the texts shrink to fit.
+    std::vector<double> columnWidths(const QStringList& heads, const std::vector<QStringList>& rows,
+        const QFont& headFont, const QFont& font) const
+    {
+        const double width = contentWidth();
+        const size_t count = columns().size();
+        std::vector<double> need(count);
+        std::vector<double> widths(count);
+        for (size_t i = 0; i < count; ++i) {
+            need[i] = widestWord(heads.value(qsizetype(i)), headFont);
+            if (cellBreaks(i) == Breaks::never)
+                for (const QStringList& cells : rows)
+                    need[i] = std::max(need[i], widthOnOneLine(cells.value(qsizetype(i)), font));
+            need[i] += 2 * cellPadding + 0.5;
+            widths[i] = columns()[i].share * width;
+        }
+        double needed = 0;
+        for (double n : need)
+            needed += n;
+        if (needed >= width) {
+            for (size_t i = 0; i < count; ++i)
+                widths[i] = need[i] * width / needed;
+            return widths;
+        }
+        double missing = 0;
+        double spare = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (widths[i] < need[i])
+                missing += need[i] - widths[i];
+            else
+                spare += widths[i] - need[i];
+        }
+        if (missing <= 0)
+            return widths;
+        for (size_t i = 0; i < count; ++i) {
+            if (widths[i] < need[i])
+                widths[i] = need[i];
+            else
+                widths[i] -= (widths[i] - need[i]) * missing / spare;
+        }
+        return widths;
+    }
+
+    Piece tableRow(const QStringList& cells,
+        const std::shared_ptr<const std::vector<double>>& widths, const QFont& font,
+        double minHeight, bool framed) const
+    {
         const double width = contentWidth();
         auto texts = std::make_shared<std::vector<std::pair<Text, double>>>();
         double height = minHeight;
         double x = 0;
         for (size_t i = 0; i < columns().size(); ++i) {
-            const double cellWidth = columns()[i].share * width;
-            Text text(
-                cells.value(qsizetype(i)), font, cellWidth - 2 * padding, columns()[i].alignment);
-            height = std::max(height, text.height() + 2 * padding);
-            texts->emplace_back(std::move(text), x + padding);
+            const double cellWidth = (*widths)[i];
+            Text text(cells.value(qsizetype(i)), font, cellWidth - 2 * cellPadding,
+                columns()[i].alignment, Qt::black, framed ? cellBreaks(i) : Breaks::betweenWords);
+            height = std::max(height, text.height() + 2 * cellPadding);
+            texts->emplace_back(std::move(text), x + cellPadding);
             x += cellWidth;
         }
         const double left = this->left();
@@ -599,8 +704,8 @@ private:
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(QRectF(left, top, width, height));
                 double edge = left;
-                for (size_t i = 0; i + 1 < columns().size(); ++i) {
-                    edge += columns()[i].share * width;
+                for (size_t i = 0; i + 1 < widths->size(); ++i) {
+                    edge += (*widths)[i];
                     painter.drawLine(QPointF(edge, top), QPointF(edge, top + height));
                 }
             }};
@@ -610,18 +715,24 @@ private:
     {
         const QStringList heads {translate("n_o"), translate("barcode"), translate("description"),
             translate("quantity"), translate("price"), translate("amount")};
-        body.push_back(tableRow(heads, m_fonts.bold(10), 25, false));
-        if (!m_order.items)
-            return;
-        const QFont font = m_fonts.regular(10);
-        for (size_t row = 0; row < m_order.items->size(); ++row) {
-            if (!(*m_order.items)[row])
-                continue;
-            QStringList cells;
-            for (size_t column = 0; column < columns().size(); ++column)
-                cells << cellText(row, column);
-            body.push_back(tableRow(cells, font, 0, true));
+        std::vector<QStringList> rows;
+        if (m_order.items) {
+            for (size_t row = 0; row < m_order.items->size(); ++row) {
+                if (!(*m_order.items)[row])
+                    continue;
+                QStringList cells;
+                for (size_t column = 0; column < columns().size(); ++column)
+                    cells << cellText(row, column);
+                rows.push_back(std::move(cells));
+            }
         }
+        const QFont headFont = m_fonts.bold(10);
+        const QFont font = m_fonts.regular(10);
+        const auto widths = std::make_shared<const std::vector<double>>(
+            columnWidths(heads, rows, headFont, font));
+        body.push_back(tableRow(heads, widths, headFont, 25, false));
+        for (const QStringList& cells : rows)
+            body.push_back(tableRow(cells, widths, font, 0, true));
     }
 
     // ---- totals, payment, signatures ------------------------------------------------------
@@ -629,8 +740,47 @@ private:
     Piece makeTotals() const
     {
         const double width = contentWidth();
-        const double noteWidth = width * 2 / 3;
-        const double totalsWidth = width - noteWidth;
+        struct Entry {
+            QString label;
+            QString value;
+            QFont font;
+            bool divider = false;
+        };
+        std::vector<Entry> entries;
+        const QFont small = m_fonts.regular(10);
+        // Compared as stored: two absent values are equal, absent and present differ.
+        const bool totalDiffers = m_order.total != m_order.subtotal;
+        if (totalDiffers)
+            entries.push_back(
+                {translate("subtotal") + u':', m_order.getFormatedSubtotal(m_currency), small});
+        if (m_order.getDiscountPrice() > 0) {
+            QString label = translate("discount");
+            if (m_order.discountType == QStringLiteral("percentage"))
+                label += QStringLiteral("(%1%)").arg(m_order.discountPercentage.value_or(0));
+            entries.push_back({label + u':', m_order.getDisplayDiscount(m_currency), small});
+        }
+        if (m_order.taxAmount.value_or(0.0) > 0)
+            entries.push_back({invoiceTextOf(m_order.taxName) + u':',
+                m_order.getFormatedTaxAmount(m_currency), small});
+        if (totalDiffers)
+            entries.push_back({QString(), QString(), small, true});
+        entries.push_back(
+            {translate("total") + u':', m_order.getFormatedTotal(m_currency), m_fonts.bold(16)});
+        if (m_order.receivedAmount.value_or(0.0) > 0)
+            entries.push_back({translate("received_amount") + u':',
+                m_order.getFormatedReceivedAmount(m_currency), m_fonts.bold(14)});
+
+        // The totals take a third of the width, or more (up to two thirds) where an amount
+        // beside the widest word of its label needs it; the note has the rest.
+        constexpr double labelGap = 6;
+        double needed = width / 3;
+        for (const Entry& entry : entries)
+            if (!entry.divider)
+                needed = std::max(needed,
+                    widestWord(entry.label, entry.font) + labelGap
+                        + widthOnOneLine(entry.value, entry.font));
+        const double totalsWidth = std::min(needed, width * 2 / 3);
+        const double noteWidth = width - totalsWidth;
         const bool hasNote = m_order.note && !m_order.note->isEmpty();
         const Text note(hasNote
                 ? translate("note") + QStringLiteral(": ") + *m_order.note
@@ -640,33 +790,24 @@ private:
         struct Line {
             Text label;
             Text value;
+            double valueLeft = 0;
             bool divider = false;
         };
         auto lines = std::make_shared<std::vector<Line>>();
-        auto row = [&](const QString& label, const QString& value, const QFont& font) {
-            lines->push_back({Text(label, font, totalsWidth * 0.55),
-                Text(value, font, totalsWidth * 0.45, Qt::AlignRight)});
-        };
-        const QFont small = m_fonts.regular(10);
-        // Compared as stored: two absent values are equal, absent and present differ.
-        const bool totalDiffers = m_order.total != m_order.subtotal;
-        if (totalDiffers)
-            row(translate("subtotal") + u':', m_order.getFormatedSubtotal(m_currency), small);
-        if (m_order.getDiscountPrice() > 0) {
-            QString label = translate("discount");
-            if (m_order.discountType == QStringLiteral("percentage"))
-                label += QStringLiteral("(%1%)").arg(m_order.discountPercentage.value_or(0));
-            row(label + u':', m_order.getDisplayDiscount(m_currency), small);
+        for (const Entry& entry : entries) {
+            if (entry.divider) {
+                lines->push_back({Text(), Text(), 0, true});
+                continue;
+            }
+            // The amount keeps its width (shrinking only when even the widest totals cannot
+            // hold it); the label has what is left.
+            const double valueWidth = std::min(
+                std::max(totalsWidth * 0.45, widthOnOneLine(entry.value, entry.font)), totalsWidth);
+            const double labelWidth = std::max(1.0, totalsWidth - valueWidth - labelGap);
+            lines->push_back({Text(entry.label, entry.font, labelWidth),
+                Text(entry.value, entry.font, valueWidth, Qt::AlignRight, Qt::black, Breaks::never),
+                totalsWidth - valueWidth});
         }
-        if (m_order.taxAmount.value_or(0.0) > 0)
-            row(invoiceTextOf(m_order.taxName) + u':', m_order.getFormatedTaxAmount(m_currency),
-                small);
-        if (totalDiffers)
-            lines->push_back({Text(), Text(), true});
-        row(translate("total") + u':', m_order.getFormatedTotal(m_currency), m_fonts.bold(16));
-        if (m_order.receivedAmount.value_or(0.0) > 0)
-            row(translate("received_amount") + u':', m_order.getFormatedReceivedAmount(m_currency),
-                m_fonts.bold(14));
 
         constexpr double dividerSpace = 6;
         double totalsHeight = 0;
@@ -687,7 +828,7 @@ private:
                             continue;
                         }
                         line.label.paint(painter, QPointF(x, y));
-                        line.value.paint(painter, QPointF(x + totalsWidth * 0.55, y));
+                        line.value.paint(painter, QPointF(x + line.valueLeft, y));
                         y += std::max(line.label.height(), line.value.height());
                     }
                 }};

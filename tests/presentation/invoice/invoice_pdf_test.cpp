@@ -32,6 +32,15 @@ public:
             all += text(page) + u'\n';
         return all;
     }
+    // Where the first occurrence of a text stands on a page, in points from the top left.
+    QRectF where(int page, const QString& needle)
+    {
+        const qsizetype at = text(page).indexOf(needle);
+        if (at < 0)
+            return {};
+        return m_document.getSelectionAtIndex(page, int(at), int(needle.size()))
+            .boundingRectangle();
+    }
 
 private:
     QByteArray m_bytes;
@@ -171,6 +180,62 @@ TEST_F(InvoicePdfTest, HeaderShowsNumberBillToOnlyWithACustomerAndTheDate)
     EXPECT_TRUE(build(paid, format("A5"), QStringLiteral("en"), &unnamed)
                     .text()
                     .contains(QStringLiteral("Payment Info")));
+}
+
+// The header keeps both of its 10-point gaps without a customer, and the first page has its
+// 10 points above the item table while a continuation page has its 20 under the header.
+TEST_F(InvoicePdfTest, HeaderAndTableGapsHoldWithAndWithoutACustomer)
+{
+    Order full = paid;
+    full.customer->phone = QStringLiteral("012 999 000");
+    full.customer->address = QStringLiteral("Street 7");
+    ReadPdf withCustomer = build(full);
+    const double lineHeight = withCustomer.where(0, QStringLiteral("012 999 000")).top()
+        - withCustomer.where(0, QStringLiteral("Dara")).top();
+    ASSERT_GT(lineHeight, 10);
+
+    Order anonymous = orderOfLines(28);
+    anonymous.customer.reset();
+    ReadPdf plain = build(anonymous);
+    ASSERT_EQ(plain.pages(), 2);
+    const double numberTop = plain.where(0, QStringLiteral("NO:")).top();
+    const double dateTop = plain.where(0, QStringLiteral("Date:")).top();
+    EXPECT_NEAR(dateTop - numberTop, lineHeight + 20, 0.6);
+
+    const double firstTable = plain.where(0, QStringLiteral("Barcode")).top();
+    const double secondTable = plain.where(1, QStringLiteral("Barcode")).top();
+    EXPECT_NEAR(plain.where(1, QStringLiteral("Date:")).top(), dateTop, 0.1);
+    EXPECT_NEAR(secondTable - firstTable, 10, 0.6);
+}
+
+// A seven-digit amount stays on one line in every page format: the column or the totals get
+// the room. Headings break between words only.
+TEST_F(InvoicePdfTest, ANumberNeverBreaksInAnyFormatNorAHeadingWithinAWord)
+{
+    Json big = test::paidOrderJson();
+    big["items"] = Json::array({Json {{"name", "Espresso machine"}, {"price", 1001338.37},
+        {"quantity", 1.0}, {"total", 1001338.37}}});
+    big["subtotal"] = 1001338.37;
+    big["discount"] = 0.0;
+    big["discount_percentage"] = 0;
+    big["tax_amount"] = 0.0;
+    big["total"] = 1001338.37;
+    big["received_amount"] = 1001338.37;
+    const Order order = Order::fromJson(big);
+    for (const PdfPageFormat& page : PdfPageFormat::all()) {
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("km")}) {
+            SCOPED_TRACE((page.name + u' ' + lang).toStdString());
+            const QString text = build(order, page, lang).text();
+            EXPECT_TRUE(text.contains(QStringLiteral("$1,001,338.37"))) << text.toStdString();
+        }
+        if (page.isRoll())
+            continue;
+        const QString english = build(order, page).text();
+        for (const char* heading : {"Barcode", "Description", "Quantity", "Price", "Amount"})
+            EXPECT_TRUE(english.contains(QString::fromLatin1(heading)))
+                << page.name.toStdString() << ": " << heading << "\n"
+                << english.toStdString();
+    }
 }
 
 TEST_F(InvoicePdfTest, NoteLineAndTotalsFollowTheOrder)

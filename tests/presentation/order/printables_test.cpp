@@ -2,6 +2,8 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/printing/barcodes.h"
 #include "fake_printer/barcode_reader.h"
@@ -11,6 +13,7 @@
 #include "presentation/order/components/product_label.h"
 #include "presentation/order/components/receipt.h"
 #include "presentation/order/printables_fixture.h"
+#include "presentation/order/widgets/receipt_dialog.h"
 #include "utils/font_provider.h"
 
 namespace {
@@ -425,3 +428,33 @@ TEST(PrintRequestsTest, OneKitchenTicketPerPrinterGroup)
 }
 
 } // namespace
+
+// The receipt dialog is as tall as the whole receipt, waiting number and code included, where
+// the window has the room; in a lower window it stays inside it and scrolls.
+TEST(ReceiptDialogTest, ShowsTheWholeReceiptOrScrollsWithinTheWindow)
+{
+    const StoreModel store = test::demoStore();
+    const Currency currency = test::dollar();
+    Json j = test::paidOrderJson();
+    j["waiting_number"] = 7;
+    j["note"] = "to go";
+    j["show_note_in_receipt"] = true;
+    const Order order = Order::fromJson(j);
+    for (const int windowHeight : {1000, 500}) {
+        SCOPED_TRACE(windowHeight);
+        QWidget window;
+        window.resize(1000, windowHeight);
+        window.show();
+        auto* dialog = new ReceiptDialog(&store, order, &currency, english, {}, &window);
+        dialog->show();
+        auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("receiptScroll"));
+        ASSERT_NE(scroll, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_LE(dialog->height(), windowHeight);
+        if (windowHeight == 1000)
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing hidden";
+        else
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the rest scrolls";
+        delete dialog;
+    }
+}

@@ -215,9 +215,9 @@ TEST_F(PrinterScreensTest, DiscoveredRowsCheckTheChosenDeviceAndTheTypeSwitchDro
     EXPECT_TRUE(find<QWidget>("portField")->isVisible());
     EXPECT_EQ(find<TextFieldWidget>("portField")->text(), QStringLiteral("9100"));
 
-    // Nothing chosen: the save stores nothing and the form stays.
+    // Nothing chosen: the save stores nothing, says what is missing and the form stays.
     click("savePrinter");
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(showsBanner(QStringLiteral("Type the printer's IP address before saving.")));
     EXPECT_EQ(navigator()->currentRoute(), Routes::printerCu);
     EXPECT_TRUE(stored().empty()) << "the earlier USB choice is not stored";
 }
@@ -285,6 +285,29 @@ TEST_F(PrinterScreensTest, EditingANetworkPrinterKeepsItsOwnPort)
         EXPECT_EQ(printers.front()->port, QString::fromLatin1(c.port));
         EXPECT_EQ(printers.front()->uuid, QStringLiteral("uuid-Kitchen"));
     }
+}
+
+// Switching a network printer to USB and back shows its address and port again, and save
+// stores them.
+TEST_F(PrinterScreensTest, ANetworkPrinterSwitchedToUsbAndBackSavesWhatItShows)
+{
+    storePrinter(networkPrinter("Kitchen", "192.168.1.50", "9101"));
+    open(Routes::printerList);
+    ASSERT_TRUE(test::waitUntil([&] { return list("printerList")->model()->rowCount() == 1; }));
+    clickRow(list("printerList"), 0);
+    ASSERT_TRUE(reaches(Routes::printerCu));
+    chooseType(0);
+    chooseType(1);
+    EXPECT_EQ(find<TextFieldWidget>("ipAddressField")->text(), QStringLiteral("192.168.1.50"));
+    EXPECT_EQ(find<TextFieldWidget>("portField")->text(), QStringLiteral("9101"));
+    click("savePrinter");
+    ASSERT_TRUE(reaches(Routes::printerList));
+    const PrinterList printers = stored();
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers.front()->typePrinter, PrinterModel::Type::Network);
+    EXPECT_EQ(printers.front()->address, QStringLiteral("192.168.1.50"));
+    EXPECT_EQ(printers.front()->port, QStringLiteral("9101"));
+    EXPECT_EQ(printers.front()->uuid, QStringLiteral("uuid-Kitchen"));
 }
 
 TEST_F(PrinterScreensTest, DeleteAsksFirstAndCancelKeepsTheRecordAndTheForm)

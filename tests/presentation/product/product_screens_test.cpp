@@ -392,6 +392,23 @@ TEST_F(ProductDetailTest, LabelDialogPrintsTheCountedLabelsToTheChosenPrinter)
     QTest::mouseClick(variantDialog->cancelButton(), Qt::LeftButton);
 }
 
+// With no printer on the terminal the labels have nowhere to go: the user is told so.
+TEST_F(ProductDetailTest, LabelsWithoutALabelPrinterSaySoAndSendNothing)
+{
+    signIn();
+    openAt(1600);
+    openCola();
+    click("printProductLabel");
+    ConfirmDialog* dialog = openDialog(window.get(), "labelDialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(showsBanner(
+        QStringLiteral("No label printer is set. Add a printer under Printers first.")));
+    EXPECT_TRUE(graph.networkPrinter().jobs.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+}
+
 TEST_F(ProductDetailTest, StocksShowThisProductsMovementsAndDeleteAsksFirst)
 {
     signIn();

@@ -1,5 +1,7 @@
 #include "presentation/report/report_fixture.h"
 
+#include <QCalendarWidget>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 #include "core/widgets/record_list.h"
 #include "presentation/report/report_list_screens.h"
 #include "presentation/report/widgets/report_filter_dialog.h"
+#include "presentation/setting/store/language_store.h"
 
 using reportTest::clickRow;
 using reportTest::rowsOf;
@@ -274,4 +277,163 @@ TEST(StockGroups, LinesOfOneItemGatherUnderOneTitleWhereverTheyStand)
     EXPECT_EQ(groups[1]->key, QStringLiteral("Tea "));
     EXPECT_EQ(groups[2]->key, QStringLiteral("null ()"));
     EXPECT_EQ(groupStockLines(lines, true).size(), 1u);
+}
+
+// Each change in the filter writes only the value the user changed: the stock queries keep the
+// dates they hold (today's, from the program's start) when only a text or one date changes.
+TEST_F(ReportListsTest, AStockFilterChangeWritesOnlyTheFieldTheUserChanged)
+{
+    signIn();
+    showApp();
+    window->resize(1000, 900);
+    graph.clock().setCurrentDateTime(QDateTime(QDate(2026, 3, 18), QTime(14, 0)));
+    const QDateTime day(QDate(2026, 3, 18), QTime());
+    const struct {
+        QString route;
+        std::string path;
+    } reportsToCheck[] = {{Routes::reportStockProducts, "/api/report/stock-products"},
+        {Routes::reportStockIngredients, "/api/report/stock-ingredients"}};
+    for (const auto& report : reportsToCheck) {
+        SCOPED_TRACE(report.path);
+        ReportPageParams& query = report.route == Routes::reportStockProducts
+            ? static_cast<ReportPageParams&>(reports().getReportStockProductsParams())
+            : reports().getReportStockIngredientsParams();
+        query.startDate = day;
+        query.endDate = day;
+        navigator()->push(report.route);
+        ASSERT_TRUE(reaches(report.route));
+        ASSERT_TRUE(settled());
+
+        openFilter();
+        QTest::keyClicks(inDialog<QLineEdit>("filterSearch"), QStringLiteral("milk"));
+        QTest::mouseClick(inDialog("filterSearchButton"), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return queriesTo(report.path).size() == 2; }));
+        EXPECT_EQ(queriesTo(report.path).back(),
+            "search=milk&start_date=2026-03-18&end_date=2026-03-18&page=1&per_page");
+        ASSERT_TRUE(settled());
+
+        // Only "from": the end date stays.
+        QTest::mouseClick(inDialog("fromButton"), Qt::LeftButton);
+        QCalendarWidget* calendar = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QStringLiteral("datePickerDialog")
+                    && widget->isVisible())
+                    calendar = widget->findChild<QCalendarWidget*>(QStringLiteral("datePicker"));
+            return calendar != nullptr;
+        }));
+        calendar->setSelectedDate(QDate(2026, 3, 2));
+        QTest::mouseClick(
+            calendar->window()->findChild<QPushButton*>(QStringLiteral("confirmAccept")),
+            Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil(
+            [] { return inDialog("fromButton")->text() == QStringLiteral("2026-03-02"); }));
+        QTest::mouseClick(inDialog("filterSearchButton"), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return queriesTo(report.path).size() == 3; }));
+        EXPECT_EQ(queriesTo(report.path).back(),
+            "search=milk&start_date=2026-03-02&end_date=2026-03-18&page=1&per_page");
+        ASSERT_TRUE(settled());
+        QTest::keyClick(filterDialog(), Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([] { return filterDialog() == nullptr; }));
+        navigator()->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The dialog is 400 wide with "reset_filter" at the left and "search" at the right; its
+// calendar opens on today; a click outside it closes it and reaches nothing behind it.
+TEST_F(ReportListsTest, TheFilterDialogIsFourHundredWideAndClosesOnAClickOutside)
+{
+    open(Routes::reportByCustomer);
+    openFilter();
+    auto* card = filterDialog()->findChild<QFrame*>(QStringLiteral("dialogCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 400);
+    QPushButton* reset = inDialog("filterResetButton");
+    QPushButton* search = inDialog("filterSearchButton");
+    EXPECT_LT(reset->mapTo(card, QPoint(0, 0)).x(), search->mapTo(card, QPoint(0, 0)).x());
+
+    QTest::mouseClick(inDialog("toButton"), Qt::LeftButton);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("datePickerDialog") && widget->isVisible())
+                calendar = widget->findChild<QCalendarWidget*>(QStringLiteral("datePicker"));
+        return calendar != nullptr;
+    }));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 18));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2026, 3, 18));
+    QTest::keyClick(calendar->window(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !calendar->window()->isVisible(); }));
+    EXPECT_TRUE(filterDialog() != nullptr) << "closing the calendar keeps the filter open";
+
+    // A click on the report behind the dialog closes it and presses nothing there.
+    const size_t asked = queriesTo("/api/report/by-customers").size();
+    QWidget* refresh = find<QWidget>("refreshButton");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([] { return filterDialog() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queriesTo("/api/report/by-customers").size(), asked);
+}
+
+// While the unpaid report loads its list ends with a progress indicator; after a return it
+// shows the indicator, not a blank page, until the answer arrives.
+TEST_F(ReportListsTest, TheUnpaidReportShowsItsProgressWhileLoadingAndAfterAReturn)
+{
+    const qint64 vanna = backend.add(
+        storeId, "customers", Json {{"name", "Vanna"}, {"phone", nullptr}, {"email", nullptr}});
+    addOrder("2026-03-17", 20.0, 5.0, vanna);
+    int gate = backend.closeGate("GET", "/api/report/by-customers-unpaid");
+    signIn();
+    showApp();
+    window->resize(1000, 900);
+    navigator()->push(Routes::reportByCustomersUnpaid);
+    ASSERT_TRUE(reaches(Routes::reportByCustomersUnpaid));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_TRUE(find<QWidget>("loadingIndicator")->isVisible());
+    EXPECT_FALSE(find<QWidget>("noRecordLabel")->isVisible());
+    EXPECT_FALSE(find<QWidget>("loadMoreButton")->isVisible());
+    backend.openGate(gate);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rowsOf(list()).size(), 1);
+    EXPECT_FALSE(find<QWidget>("loadingIndicator")->isVisible());
+
+    navigator()->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gate = backend.closeGate("GET", "/api/report/by-customers-unpaid");
+    navigator()->push(Routes::reportByCustomersUnpaid);
+    ASSERT_TRUE(reaches(Routes::reportByCustomersUnpaid));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_TRUE(find<QWidget>("loadingIndicator")->isVisible());
+    EXPECT_FALSE(find<QWidget>("noRecordLabel")->isVisible());
+    EXPECT_TRUE(rowsOf(list()).isEmpty());
+    backend.openGate(gate);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rowsOf(list()).size(), 1);
+}
+
+// The employee and stock reports ask again when the language changes: the back end words
+// some texts (operations, names) in the request's language.
+TEST_F(ReportListsTest, TheEmployeeAndStockReportsAskAgainInANewLanguage)
+{
+    signIn();
+    showApp();
+    for (const auto& [route, path] :
+        {std::pair {Routes::reportByUsers, std::string("/api/report/by-users")},
+            std::pair {Routes::reportStockProducts, std::string("/api/report/stock-products")}}) {
+        SCOPED_TRACE(path);
+        navigator()->push(route);
+        ASSERT_TRUE(reaches(route));
+        ASSERT_TRUE(settled());
+        const size_t asked = queriesTo(path).size();
+        locator.get<LanguageStore>().changeLanguage(QStringLiteral("zh"));
+        ASSERT_TRUE(test::waitUntil([&] { return queriesTo(path).size() == asked + 1; }));
+        EXPECT_EQ(requestsTo("GET", path).back().header("X-Localization"), "zh");
+        ASSERT_TRUE(settled());
+        locator.get<LanguageStore>().changeLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(test::waitUntil([&] { return queriesTo(path).size() == asked + 2; }));
+        ASSERT_TRUE(settled());
+        navigator()->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_list.h"
@@ -14,6 +17,7 @@
 #include "presentation/report/widgets/bar_chart_sample.h"
 #include "presentation/report/widgets/report_filter_dialog.h"
 #include "presentation/report/widgets/report_rows.h"
+#include "presentation/setting/store/language_store.h"
 
 using reportTest::clickRow;
 using reportTest::rowsOf;
@@ -283,4 +287,118 @@ TEST_F(ReportScreensTest, ProductRowsAndTheCustomerPickerShowTheBackEndsPictures
     EXPECT_TRUE(test::waitUntil([&] { return pictureIsRed(page->results()); }));
     picker->reject();
     dialog->reject();
+}
+
+TEST_F(ReportScreensTest, TheSaleCardsAreTitledInThePluralAndAProductWithoutItsRecordHasNoPrice)
+{
+    const qint64 tea = backend.add(storeId, "products", Json {{"name", "Tea"}, {"price", 1.5}});
+    backend.add(storeId, "orders",
+        Json {{"status", "A"}, {"created_at", "2026-03-05 10:00:00"}, {"total", 4.5},
+            {"received_amount", 4.5}, {"user_id", ownerId},
+            {"items",
+                Json::array({Json {{"product_id", tea}, {"name", "Tea"}, {"quantity", 2.0}},
+                    Json {{"product_id", 999}, {"name", "Ghost"}, {"quantity", 1.0}}})}});
+    open();
+    graph.clock().setCurrentDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 0)));
+    navigator()->push(Routes::reportSale);
+    ASSERT_TRUE(reaches(Routes::reportSale));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return rowsOf(find<RecordTableView>("productRows")).size() == 2; }));
+    EXPECT_EQ(find<QLabel>("customersTitle")->text(), QStringLiteral("Customers"));
+    EXPECT_EQ(find<QLabel>("productsTitle")->text(), QStringLiteral("Products"));
+    EXPECT_EQ(rowsOf(find<RecordTableView>("productRows")),
+        (QStringList {QStringLiteral("Tea 2\nPrice 1.5"), QStringLiteral("Ghost 1")}));
+
+    // A new language asks the back end again, which words its texts in that language.
+    ASSERT_TRUE(settled());
+    const size_t asked = queriesTo("/api/report/sale").size();
+    locator.get<LanguageStore>().changeLanguage(QStringLiteral("km"));
+    ASSERT_TRUE(test::waitUntil([&] { return queriesTo("/api/report/sale").size() == asked + 1; }));
+    EXPECT_EQ(requestsTo("GET", "/api/report/sale").back().header("X-Localization"), "km");
+    EXPECT_EQ(queriesTo("/api/report/sale").back(),
+        "search&start_date=2026-03-05&end_date=2026-03-05&customer_id&user_id");
+    locator.get<LanguageStore>().changeLanguage(QStringLiteral("en"));
+}
+
+// A touched bar shows its day and amount over the chart; the scale reads in distinct whole
+// amounts, and an empty chart labels no scale at all.
+TEST_F(ReportScreensTest, ATouchedBarShowsItsAmountAndTheScaleReadsInDistinctSteps)
+{
+    build();
+    BarChartSample chart;
+    chart.resize(900, 400);
+    const auto day = [](const char* date, double total, double unpaid) {
+        auto row = std::make_shared<ReportByDate>();
+        row->date = QString::fromLatin1(date);
+        row->ordersTotal = total;
+        row->ordersTotalUnpaid = unpaid;
+        return row;
+    };
+    Currency dollar;
+    dollar.symbol = QStringLiteral("$");
+    chart.setRows({day("2026-03-01", 120.0, 60.0), day("2026-03-02", 80.0, 0.0)},
+        std::make_shared<Currency>(dollar));
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+
+    auto* view = chart.findChild<QChartView*>(QStringLiteral("saleChartView"));
+    ASSERT_NE(view, nullptr);
+    QBarSeries* series = chart.series();
+    const auto touch = [&](int set, int index, double height) {
+        const qreal offset = series->barWidth() / 4;
+        const QPointF inChart = chart.chart()->mapToPosition(
+            QPointF(index + (set == 0 ? -offset : offset), height), series);
+        const QPoint at = view->mapFromScene(chart.chart()->mapToScene(inChart));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    // The bars grow in: touch low on a bar until it is there.
+    const auto touched = [&](int set, int index) {
+        test::waitUntil([&] {
+            touch(set, index, 10);
+            return !chart.shownToolTip().isEmpty();
+        });
+        return chart.shownToolTip();
+    };
+    EXPECT_EQ(touched(0, 0), QStringLiteral("2026-03-01 $120"));
+    EXPECT_EQ(touched(1, 0), QStringLiteral("2026-03-01 $60"));
+    EXPECT_EQ(touched(0, 1), QStringLiteral("2026-03-02 $80"));
+
+    auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_TRUE(axis->labelsVisible());
+    EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+    QStringList labels;
+    for (double value = axis->min(); value <= axis->max() + 1e-9; value += axis->tickInterval())
+        labels << QString::asprintf("%.0f", value);
+    EXPECT_GE(labels.size(), 3);
+    EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(u' ').toStdString();
+    EXPECT_GE(axis->max(), 120.0);
+
+    chart.setRows({}, nullptr);
+    EXPECT_FALSE(axis->labelsVisible());
+    EXPECT_TRUE(chart.shownToolTip().isEmpty());
+}
+
+// The program's one rule for an unauthenticated answer holds on every report: it signs out.
+TEST_F(ReportScreensTest, AnUnauthenticatedAnswerOnAnyReportSignsOut)
+{
+    const std::pair<QString, const char*> reports[] = {
+        {Routes::reportSale, "/report/sale"},
+        {Routes::reportByCustomer, "/report/by-customers"},
+        {Routes::reportByCustomersUnpaid, "/report/by-customers-unpaid"},
+        {Routes::reportByDates, "/report/by-dates"},
+        {Routes::reportByUsers, "/report/by-users"},
+        {Routes::reportStockProducts, "/report/stock-products"},
+        {Routes::reportStockIngredients, "/report/stock-ingredients"},
+    };
+    for (const auto& [route, path] : reports) {
+        SCOPED_TRACE(path);
+        open("restaurant");
+        backend.setFailure({.kind = test::Failure::Kind::Unauthenticated, .pathContains = path});
+        navigator()->push(route);
+        EXPECT_TRUE(reaches(Routes::login));
+        backend.clearFailure();
+        window.reset();
+        AppGraph::tearDown();
+    }
 }

@@ -52,7 +52,7 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->type(), ToastTypes::success);
     EXPECT_EQ(
-        banner->message(), QStringLiteral("120 products, 250 customers have been downloaded."));
+        banner->message(), QStringLiteral("120 Products, 250 Customers have been downloaded."));
 
     // Nothing of the previous store stays on the terminal; the new one is there.
     EXPECT_EQ(localCount("products"), 120);

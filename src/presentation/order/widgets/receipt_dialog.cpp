@@ -1,6 +1,8 @@
 #include "presentation/order/widgets/receipt_dialog.h"
 
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -28,16 +30,15 @@ ReceiptDialog::ReceiptDialog(const StoreModel* store, const Order& order, const 
     QWidget* content = this->content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("receiptScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* view = new PrintableView(m_blocks, QMargins(10, 10, 10, 10), scroll);
-    view->setObjectName(QStringLiteral("receiptView"));
-    scroll->setWidget(view);
-    scroll->setMinimumHeight(
-        std::min(520, view->heightForWidth(sharedWidth) + 2 * scroll->frameWidth()));
-    layout->addWidget(scroll);
+    m_scroll = new QScrollArea(content);
+    m_scroll->setObjectName(QStringLiteral("receiptScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view = new PrintableView(m_blocks, QMargins(10, 10, 10, 10), m_scroll);
+    m_view->setObjectName(QStringLiteral("receiptView"));
+    m_scroll->setWidget(m_view);
+    m_scroll->setMinimumHeight(120);
+    layout->addWidget(m_scroll);
 
     cancelButton()->setText(translate("share"));
     cancelButton()->setObjectName(QStringLiteral("shareReceipt"));
@@ -53,6 +54,34 @@ ReceiptDialog::ReceiptDialog(const StoreModel* store, const Order& order, const 
             print();
     });
     connect(cancelButton(), &QPushButton::clicked, this, [this] { share(); });
+}
+
+void ReceiptDialog::setVisible(bool visible)
+{
+    const bool opening = visible && !isVisible();
+    ConfirmDialog::setVisible(visible);
+    if (opening)
+        fitToWindow();
+}
+
+void ReceiptDialog::fitToWindow()
+{
+    // The room the title and the buttons take, as laid out now.
+    layout()->activate();
+    const int chrome = height() - m_scroll->height();
+    // The receipt at the width it is shown (no scroll bar beside it), within what the window
+    // leaves; at least a few lines of it.
+    const int frame = 2 * m_scroll->frameWidth();
+    const int needed = m_view->heightForWidth(m_scroll->width() - frame) + frame;
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = window ? window->height()
+                            : (screen() ? screen()->availableGeometry().height() : needed + chrome);
+    const int shown = std::max(120, std::min(needed, room - chrome));
+    m_scroll->setFixedHeight(shown);
+    resize(width(), chrome + shown);
+    // Centred over the window again, now that the height changed.
+    if (window)
+        move(window->mapToGlobal(window->rect().center()) - rect().center());
 }
 
 QString ReceiptDialog::share()

@@ -6,6 +6,8 @@
 #include "core/widgets/confirm_dialog.h"
 #include "domain/entities/order.h"
 
+class PrintableView;
+class QScrollArea;
 struct Currency;
 struct StoreModel;
 
@@ -24,6 +26,13 @@ public:
     // answers its path, or an empty text when it could not be written.
     QString share();
 
+    void setVisible(bool visible) override;
+
 private:
+    // Tall enough for the whole receipt, or for as much as the window holds: the rest scrolls.
+    void fitToWindow();
+
     std::vector<PrintBlock> m_blocks;
+    QScrollArea* m_scroll = nullptr;
+    PrintableView* m_view = nullptr;
 };

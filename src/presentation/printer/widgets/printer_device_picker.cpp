@@ -190,6 +190,9 @@ void PrinterDevicePicker::chooseType(PrinterModel::Type type)
     scan();
     emit selectionChanged();
     emit typeChosen();
+    // Back on network, the address and port still shown are the printer: save takes them.
+    if (type == PrinterModel::Type::Network && !m_address.isEmpty())
+        selectNetworkDevice(m_address);
 }
 
 QCoro::Task<void> PrinterDevicePicker::selectDevice(std::shared_ptr<PrinterModel> device)

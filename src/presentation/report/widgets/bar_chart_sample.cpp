@@ -50,6 +50,11 @@ QString BarChartSample::toolTipText(int set, int index) const
     return m_plot ? m_plot->toolTipText(set, index) : QString();
 }
 
+QString BarChartSample::shownToolTip() const
+{
+    return m_plot ? m_plot->shownToolTip() : QString();
+}
+
 void BarChartSample::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && m_missing)

@@ -24,6 +24,8 @@ public:
     virtual QBarSeries* series() const = 0;
     virtual QChart* chart() const = 0;
     virtual QString toolTipText(int set, int index) const = 0;
+    // The text of the tooltip shown over a touched bar; empty when none is shown.
+    virtual QString shownToolTip() const = 0;
 };
 
 // The module's entry "pos_charts_bar_chart": a new chart in the colours given, under parent.
@@ -50,6 +52,8 @@ public:
     QChart* chart() const;
     // The tooltip of a bar: the date, a blank and the amount; set 0 is the total, 1 unpaid.
     QString toolTipText(int set, int index) const;
+    // The tooltip shown over the bar last touched or pointed at; empty when none is shown.
+    QString shownToolTip() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "presentation/report/widgets/report_filter_dialog.h"
 
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -50,7 +51,10 @@ ReportFilterDialog::ReportFilterDialog(
       m_member(member), m_values(values), m_clock(clock)
 {
     setObjectName(QStringLiteral("reportFilterDialog"));
-    setMinimumWidth(400);
+    setClosesOnClickOutside(true);
+    // The card is 400 wide; the dialog around it also holds the card's shadow.
+    if (auto* card = findChild<QFrame*>(QStringLiteral("dialogCard")))
+        card->setFixedWidth(400);
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -62,7 +66,7 @@ ReportFilterDialog::ReportFilterDialog(
         m_search->setText(m_values.search.value_or(QString()));
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_values.search = text;
-            emit changed();
+            emit changed(ReportFilterField::search);
         });
         layout->addWidget(m_search);
     }
@@ -102,12 +106,12 @@ ReportFilterDialog::ReportFilterDialog(
         addRow(grid, "payments", payments);
         connect(m_all, &QPushButton::clicked, this, [this] {
             m_values.unpaid.reset();
-            emit changed();
+            emit changed(ReportFilterField::unpaid);
             refresh();
         });
         connect(m_unpaid, &QPushButton::clicked, this, [this] {
             m_values.unpaid = true;
-            emit changed();
+            emit changed(ReportFilterField::unpaid);
             refresh();
         });
     }
@@ -151,7 +155,14 @@ ReportFilterDialog::ReportFilterDialog(
         emit searchRequested();
         co_return false;
     });
-    setCancelHandler([this] {
+    // "reset_filter" stands at the left end, "search" at the right: as a reset button, in
+    // every platform's order. It resets and keeps the dialog open.
+    if (auto* box = qobject_cast<QDialogButtonBox*>(cancelButton()->parentWidget())) {
+        box->removeButton(cancelButton());
+        box->addButton(cancelButton(), QDialogButtonBox::ResetRole);
+        cancelButton()->setVisible(m_member.resetButton);
+    }
+    connect(cancelButton(), &QPushButton::clicked, this, [this] {
         if (m_search) {
             const QSignalBlocker quiet(m_search);
             m_search->clear();
@@ -204,7 +215,8 @@ void ReportFilterDialog::applyPreset(ReportPreset preset)
     const auto [start, end] = reportPresetRange(preset, m_clock.currentDateTime());
     m_values.startDate = start;
     m_values.endDate = end;
-    emit changed();
+    emit changed(ReportFilterField::startDate);
+    emit changed(ReportFilterField::endDate);
     refresh();
     emit presetChosen();
 }
@@ -221,7 +233,7 @@ QCoro::Task<void> ReportFilterDialog::chooseDate(bool start)
         m_values.startDate = midnight;
     else
         m_values.endDate = midnight;
-    emit changed();
+    emit changed(start ? ReportFilterField::startDate : ReportFilterField::endDate);
     refresh();
 }
 

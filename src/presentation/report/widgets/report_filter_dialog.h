@@ -26,6 +26,10 @@ struct ReportFilterValues {
     std::shared_ptr<Customer> customer; // sale report only
 };
 
+// The one value a change in the filter dialog touched: a screen writes only that one into its
+// report's query, so the query's other values (a start-up day, an earlier search) stay.
+enum class ReportFilterField { search, startDate, endDate, unpaid };
+
 // Which controls a report's filter dialog has.
 struct ReportFilterMember {
     bool searchField = true;
@@ -37,7 +41,7 @@ struct ReportFilterMember {
 
 // The report filter: dates by picker or preset, a search text, and for some reports the
 // payment choice or the employee and customer. Every change is written into the screen's
-// values at once and told through changed(); only "search", "reset_filter" (and whatever the
+// values at once and told through changed(field); only "search", "reset_filter" (and whatever the
 // screen does on presetChosen) request the report. Its buttons keep it open; Escape, the close
 // button or a click outside it closes it.
 class ReportFilterDialog : public ConfirmDialog {
@@ -53,7 +57,7 @@ public:
     static QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate today);
 
 signals:
-    void changed();
+    void changed(ReportFilterField field);
     void searchRequested();
     void resetRequested();
     void presetChosen();
