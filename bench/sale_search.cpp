@@ -134,7 +134,8 @@ BENCHMARK(BM_SaleSearchNarrowing)->Unit(benchmark::kMillisecond);
 // iteration opens the database afresh; the figures are medians.
 //
 // first_ms: the first look-up; later_ms: the look-ups after it; ratio: first_ms / later_ms
-// (the aim: 1, and at most 5 ms).
+// (the aim: 1, and at most 5 ms); first_call_ms: the call before them, the program's first after
+// the opening, which waits for the opening thread to end.
 class Opened {
 public:
     explicit Opened(const QString& folder)
@@ -143,6 +144,10 @@ public:
     {
         QCoro::waitFor(m_database->opened());
     }
+
+    // The program's first call after the opening, whatever it asks for (the program reads its
+    // printers then): it waits for the opening thread to end. Measured apart.
+    void firstCall() { m_database->database().recordCount(); }
 
     // The sale screen's scan.
     bool scan(const QString& code)
@@ -185,12 +190,15 @@ template <class LookUp> void firstAndLater(benchmark::State& state, LookUp lookU
     const int products = int(state.range(0));
     QTemporaryDir folder;
     bench::writeDatabase(folder.path(), {.products = products});
-    std::vector<double> first, later;
+    std::vector<double> joins, first, later;
     for (auto _ : state) {
         state.PauseTiming();
         auto database = std::make_unique<Opened>(folder.path());
         state.ResumeTiming();
         qint64 start = bench::monotonicNs();
+        database->firstCall();
+        joins.push_back(msSince(start));
+        start = bench::monotonicNs();
         bool found = lookUp(*database, 0);
         first.push_back(msSince(start));
         state.SetIterationTime(first.back() / 1e3);
@@ -210,6 +218,7 @@ template <class LookUp> void firstAndLater(benchmark::State& state, LookUp lookU
     state.counters["first_ms"] = bench::median(first);
     state.counters["later_ms"] = bench::median(later);
     state.counters["ratio"] = bench::median(first) / bench::median(later);
+    state.counters["first_call_ms"] = bench::median(joins);
 }
 
 // Codes of products spread over the catalogue, each a variant's (the look-up reads the variants
