@@ -176,8 +176,9 @@ TEST(FormNumberTextTest, GivesTheShortestTextThatReadsBackAsTheSameNumber)
         } else {
             EXPECT_EQ(text, QString::fromLatin1(expected));
         }
-        if (value)
+        if (value) {
             EXPECT_EQ(text.toDouble(), *value) << text.toStdString();
+        }
     }
 }
 
