@@ -34,8 +34,7 @@ TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
     setLabel(m_options.label);
 
     m_edit->setObjectName(QStringLiteral("fieldEdit"));
-    m_edit->setMaxLength(
-        m_options.obscure ? std::max(m_options.maxLength, passwordMaxLength) : m_options.maxLength);
+    m_edit->setMaxLength(typingLimit());
     m_edit->setReadOnly(m_options.readOnly);
     m_edit->setEchoMode(m_options.obscure ? QLineEdit::Password : QLineEdit::Normal);
     setTextStyle(m_edit, TextStyle::BodyLarge);
@@ -76,7 +75,7 @@ QString TextFieldWidget::text() const
 
 void TextFieldWidget::setText(const QString& text)
 {
-    m_edit->setMaxLength(std::max(m_options.maxLength, int(text.size())));
+    fitLimitTo(text);
     m_edit->setText(text);
 }
 
@@ -86,10 +85,16 @@ void TextFieldWidget::setMaxLength(int maxLength)
     fitLimitTo(m_edit->text());
 }
 
+int TextFieldWidget::typingLimit() const
+{
+    return m_options.obscure ? std::max(m_options.maxLength, passwordMaxLength)
+                             : m_options.maxLength;
+}
+
 // Never below the text already there: QLineEdit cuts its text to a lower limit.
 void TextFieldWidget::fitLimitTo(const QString& text)
 {
-    m_edit->setMaxLength(std::max(m_options.maxLength, int(text.size())));
+    m_edit->setMaxLength(std::max(typingLimit(), int(text.size())));
 }
 
 void TextFieldWidget::setLabel(const QString& label)

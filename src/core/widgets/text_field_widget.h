@@ -54,6 +54,8 @@ signals:
     void submitted(const QString& text);
 
 private:
+    // What typing may reach: the field's limit, or a password's.
+    int typingLimit() const;
     void fitLimitTo(const QString& text);
 
     Options m_options;
