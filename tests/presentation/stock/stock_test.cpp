@@ -39,12 +39,16 @@ protected:
     void SetUp() override
     {
         CustomerTest::SetUp();
+        addCatalogue();
+        signIn();
+    }
+    void addCatalogue()
+    {
         soapId = backend.add(storeId, "products",
             Json {{"name", "Soap"}, {"price", 1.0}, {"cost", 3.0}, {"quantity", 10}, {"type", 1}});
         flourId = backend.add(
             storeId, "ingredients", Json {{"name", "Flour"}, {"cost", 0.8}, {"quantity", 20}});
         supplierId = backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}});
-        signIn();
     }
 
     static StockStore& stock() { return locator.get<StockStore>(); }
@@ -836,11 +840,13 @@ class LostAnswerStockTest : public StockAdjustmentTest {
 protected:
     void SetUp() override
     {
-        StockAdjustmentTest::SetUp();
+        CustomerTest::SetUp();
+        addCatalogue();
         proxy = std::make_unique<test::ResettingProxy>(backend.port());
-        backend.setRequireAuth(false);
         usePicker();
-        graph.rebuild(proxy->baseUrl());
+        graph.build({proxy->baseUrl(), QStringLiteral("en")});
+        ASSERT_TRUE(test::await(users().login(ownerEmail, ownerPassword)).ok());
+        chooseStore();
     }
     void TearDown() override
     {
