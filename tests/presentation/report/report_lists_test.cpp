@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include "core/widgets/record_list.h"
 #include "presentation/report/report_list_screens.h"
@@ -362,6 +363,12 @@ TEST_F(ReportListsTest, TheFilterDialogIsFourHundredWideAndClosesOnAClickOutside
         return calendar != nullptr;
     }));
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 18));
+    // The day drawn as chosen is today too, in the week layout of the interface's language.
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    const QModelIndexList chosen = days->selectionModel()->selectedIndexes();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.front().data().toString(), QStringLiteral("18"));
     EXPECT_EQ(calendar->maximumDate(), QDate(2026, 3, 18));
     QTest::keyClick(calendar->window(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !calendar->window()->isVisible(); }));

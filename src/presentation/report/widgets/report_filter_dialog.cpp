@@ -241,13 +241,15 @@ QCoro::Task<std::optional<QDate>> ReportFilterDialog::pickDate(QWidget* parent, 
 {
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePicker"));
+    // Month and day names in the interface's language. Set first: a locale whose week starts
+    // on another day moves the columns, and a selection made before would be drawn on the
+    // wrong day.
+    calendar->setLocale(AppLocalizations::current().locale());
     calendar->setMinimumDate(firstPickableDay);
     calendar->setMaximumDate(today);
     calendar->setSelectedDate(today);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Month and day names in the interface's language.
-    calendar->setLocale(AppLocalizations::current().locale());
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(calendar, translate("select_date"), translate("ok"), parent);
     dialog->setObjectName(QStringLiteral("datePickerDialog"));
