@@ -218,6 +218,7 @@ OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
 {
     setObjectName(QStringLiteral("orderFilterDialog"));
     setMinimumWidth(400);
+    setClosesOnClickOutside(true);
     m_searchField->setObjectName(QStringLiteral("filterSearchField"));
     m_searchField->setPlaceholderText(translate("search") + QStringLiteral("..."));
     m_searchField->setMinimumHeight(40);

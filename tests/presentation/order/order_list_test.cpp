@@ -294,6 +294,15 @@ TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
         << orderRequests().front().rawQuery;
     ASSERT_TRUE(test::waitUntil([&] { return !dialogNamed<ConfirmDialog>("orderFilterDialog"); }));
 
+    // A click on the list behind the dialog closes it and presses nothing there.
+    click("filterButton");
+    ASSERT_TRUE(test::waitUntil([&] { return dialogNamed<ConfirmDialog>("orderFilterDialog"); }));
+    backend.clearRequests();
+    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogNamed<ConfirmDialog>("orderFilterDialog"); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(orderRequests().empty()) << "the refresh behind the dialog was not pressed";
+
     // Closed and opened again from the home grid: page 1 of 20, status "A", nothing else.
     QTest::mouseClick(appBarOf()->backButton(), Qt::LeftButton);
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
