@@ -17,8 +17,12 @@ void AsyncGate::leave()
         return;
     }
     // The gate stays taken and passes straight to the next waiter. It resumes from the event
-    // loop, not from inside the leaving coroutine's unwinding.
+    // loop, not from inside the leaving coroutine's unwinding, and only while the gate (so its
+    // owner) still exists.
     const std::coroutine_handle<> next = m_waiters.front();
     m_waiters.pop_front();
-    QTimer::singleShot(0, [next] { next.resume(); });
+    QTimer::singleShot(0, [next, gate = std::weak_ptr<AsyncGate* const>(m_self)] {
+        if (!gate.expired())
+            next.resume();
+    });
 }
