@@ -223,7 +223,7 @@ TEST_F(InvoicePdfTest, ANumberNeverBreaksInAnyFormatNorAHeadingWithinAWord)
     big["received_amount"] = 1001338.37;
     const Order order = Order::fromJson(big);
     for (const PdfPageFormat& page : PdfPageFormat::all()) {
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("km")}) {
+        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("km")}) {
             SCOPED_TRACE((page.name + u' ' + lang).toStdString());
             const QString text = build(order, page, lang).text();
             EXPECT_TRUE(text.contains(QStringLiteral("$1,001,338.37"))) << text.toStdString();
