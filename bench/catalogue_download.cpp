@@ -45,10 +45,10 @@
 #include "domain/repositories/product_repository.h"
 #include "fixtures.h"
 #include "modules/network/buffered_direct_proxies.h"
-#include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "quiet_console.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/fake_device/fake_connectivity.h"
 
 namespace {
 

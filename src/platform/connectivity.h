@@ -48,15 +48,3 @@ private:
     std::unique_ptr<Connectivity> m_link;
     bool m_started = false;
 };
-
-// Reports exactly what a test tells it to; says when it is started.
-class FakeConnectivity final : public Connectivity {
-    Q_OBJECT
-public:
-    using Connectivity::Connectivity;
-    void start() override { emit started(); }
-    void report(ConnectivityResult result) { emit connectivityChanged(result); }
-
-signals:
-    void started();
-};

@@ -14,12 +14,12 @@
 #include "domain/di/domain_layer_injection.h"
 #include "fake_printer/fake_connectors.h"
 #include "platform/bell.h"
-#include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "presentation/di/store_module.h"
 #include "presentation/user/store/user_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/fake_device/fake_connectivity.h"
 
 // The program's own object graph, in a temporary folder of its own: preference file, local
 // database, secrets in memory, and a connectivity stream, printer connectors, a counting bell

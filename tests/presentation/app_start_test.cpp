@@ -10,9 +10,9 @@
 #include "core/local_db/local_database_client.h"
 #include "data/preferences/preference_store.h"
 #include "fake_backend/fake_backend.h"
-#include "platform/connectivity.h"
 #include "platform/secret_store.h"
 #include "support/await.h"
+#include "support/fake_device/fake_connectivity.h"
 
 namespace {
 

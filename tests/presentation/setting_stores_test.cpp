@@ -8,7 +8,6 @@
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
-#include "data/preferences/in_memory_device_settings.h"
 #include "di/configure_dependencies.h"
 #include "presentation/app_graph.h"
 #include "presentation/category/store/category_store.h"
@@ -16,6 +15,7 @@
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "support/await.h"
+#include "support/fake_device/in_memory_device_settings.h"
 #include "utils/app_localizations.h"
 
 namespace {

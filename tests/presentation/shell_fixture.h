@@ -9,10 +9,10 @@
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/di/service_locator.h"
-#include "platform/connectivity.h"
 #include "presentation/app_graph.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
+#include "support/fake_device/fake_connectivity.h"
 #include "support/fake_session.h"
 #include "utils/widgets/navigator.h"
 

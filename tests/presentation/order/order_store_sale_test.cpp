@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 
 #include "core/di/service_locator.h"
-#include "data/preferences/in_memory_device_settings.h"
 #include "presentation/di/store_module.h"
 #include "presentation/order/order_store_fixture.h"
+#include "support/fake_device/in_memory_device_settings.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 
 #include "domain/repositories/device_settings.h"
 
-// Device settings kept for the run only. It stands in until the preference file is wired in,
-// and serves tests that start from a given state.
+// Device settings kept for the run only, for tests that start from a given state.
 class InMemoryDeviceSettings final : public DeviceSettings {
 public:
     InMemoryDeviceSettings() = default;
