@@ -2,8 +2,10 @@
 
 // House rules for coroutines, forced by GCC 12 (the compiler of the supported platform):
 // - Build every argument of an awaited call whose type has a destructor (QString, Json, lists,
-//   records) in a named local first: a temporary made inside a co_await expression may be
-//   destroyed twice. Literals of trivially destructible types are safe.
+//   records) in a named local first: a temporary made in a `?:` branch of a co_await
+//   expression, or in an expression holding two co_awaits, is destroyed twice. Named locals,
+//   std::move of them and values without a destructor are safe.
+// - One co_await per full expression; `co_return co_await f(local);` is fine.
 // - Never co_await straight inside an if condition: `if (co_await f())` crashes when f
 //   suspends. Await into a named local and test that.
 // - Fire-and-forget only through detach() below.
