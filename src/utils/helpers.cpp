@@ -1,5 +1,6 @@
 #include "utils/helpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -67,6 +68,19 @@ QString formatNumber(std::optional<double> amount)
 QString formatNumberWithoutComma(std::optional<double> number)
 {
     return number ? formatPattern(*number, false) : QString();
+}
+
+QString plainDouble(std::optional<double> number)
+{
+    if (!number)
+        return {};
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *number);
+    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+        && !text.contains(QLatin1Char('n')))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency)

@@ -29,6 +29,26 @@ TEST(Helpers, FormatNumber)
     }
 }
 
+// The text a form field edits must read back as the same number, and a whole one stays
+// recognisably a decimal.
+TEST(Helpers, PlainDoubleReadsBackExactly)
+{
+    const std::vector<std::pair<std::optional<double>, const char*>> cases = {
+        {2.0, "2.0"},
+        {0.1, "0.1"},
+        {1234.5678, "1234.5678"},
+        {-3.0, "-3.0"},
+        {1e21, "1e+21"},
+        {std::nullopt, ""},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(helpers::plainDouble(value), QString::fromLatin1(text));
+        if (value) {
+            EXPECT_EQ(helpers::plainDouble(value).toDouble(), *value);
+        }
+    }
+}
+
 TEST(Helpers, AmountWithCurrencySymbolBeforeOrAfter)
 {
     Currency dollar = Currency::makeNew();

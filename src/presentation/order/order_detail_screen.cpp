@@ -50,11 +50,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
     return label;
 }
 
-QString amountOf(std::optional<double> value, const Currency* currency)
-{
-    return helpers::getAmountWithCurrency(value.value_or(0), currency);
-}
-
 // A number typed into an amount field; absent when the text holds none.
 std::optional<double> typedAmount(const QString& text)
 {
@@ -113,7 +108,7 @@ AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
     auto* due = new QHBoxLayout;
     due->addWidget(plainLabel(translate("total")));
     due->addStretch();
-    QLabel* duePrimary = plainLabel(amountOf(m_receivable, m_primary.get()));
+    QLabel* duePrimary = plainLabel(helpers::getAmountWithCurrency(m_receivable, m_primary.get()));
     duePrimary->setObjectName(QStringLiteral("receivableLabel"));
     due->addWidget(duePrimary);
     if (m_secondary) {
@@ -375,7 +370,7 @@ QWidget* OrderDetailScreen::paymentTile(const Payment& payment, int index)
     layout->setContentsMargins(6, 4, 6, 4);
     auto* top = new QHBoxLayout;
     top->addWidget(plainLabel(helpers::getFormattedDateTime(payment.createdAt), tile), 1);
-    top->addWidget(plainLabel(amountOf(payment.amount, currency), tile));
+    top->addWidget(plainLabel(helpers::getAmountWithCurrency(payment.amount, currency), tile));
     layout->addLayout(top);
 
     const QString method = payment.paymentMethod && payment.paymentMethod->title
@@ -421,7 +416,7 @@ void OrderDetailScreen::rebuild()
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(6);
 
-    QLabel* total = plainLabel(amountOf(order->total, currency), m_card);
+    QLabel* total = plainLabel(helpers::getAmountWithCurrency(order->total, currency), m_card);
     total->setObjectName(QStringLiteral("orderTotal"));
     total->setAlignment(Qt::AlignCenter);
     total->setProperty("tone", QStringLiteral("success"));
@@ -472,9 +467,9 @@ void OrderDetailScreen::rebuild()
         if (!item)
             continue;
         addRow(layout, QStringLiteral("itemRow_%1").arg(lineIndex++),
-            item->name.value_or(QString()), amountOf(item->total, currency));
+            item->name.value_or(QString()), helpers::getAmountWithCurrency(item->total, currency));
         QString under = helpers::formatNumber(item->quantity) + QStringLiteral(" x ")
-            + amountOf(item->price, currency);
+            + helpers::getAmountWithCurrency(item->price, currency);
         QLabel* quantity = plainLabel(under, m_card);
         setTextStyle(quantity, TextStyle::BodySmall);
         layout->addWidget(quantity);
@@ -499,7 +494,7 @@ void OrderDetailScreen::rebuild()
     const double received = order->receivedAmount.value_or(0);
     if (subtotal != totalValue)
         addRow(layout, QStringLiteral("subtotalRow"), translate("subtotal"),
-            amountOf(subtotal, currency));
+            helpers::getAmountWithCurrency(subtotal, currency));
     if (order->getDiscountPrice() > 0) {
         QString label = translate("discount");
         if (order->discountType == QStringLiteral("percentage"))
@@ -512,14 +507,14 @@ void OrderDetailScreen::rebuild()
             order->taxName.value_or(QString()) + u'(' + helpers::formatNumber(order->taxRate)
                 + QStringLiteral("%)"),
             order->getFormatedTaxAmount(currency));
-    addRow(layout, QStringLiteral("totalRow"), translate("total"), amountOf(totalValue, currency),
-        "success");
+    addRow(layout, QStringLiteral("totalRow"), translate("total"),
+        helpers::getAmountWithCurrency(totalValue, currency), "success");
     addDivider(layout);
     addRow(layout, QStringLiteral("receivedRow"), translate("received_amount"),
-        amountOf(received, currency));
+        helpers::getAmountWithCurrency(received, currency));
     if (received > totalValue)
         addRow(layout, QStringLiteral("changeRow"), translate("money_change"),
-            amountOf(received - totalValue, currency));
+            helpers::getAmountWithCurrency(received - totalValue, currency));
     if (totalValue > received) {
         auto* pay = new QPushButton(translate("add_payment"), m_card);
         AppIcons::setButtonIcon(pay, QStringLiteral("money"));

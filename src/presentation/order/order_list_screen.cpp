@@ -143,7 +143,7 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
     const QString key = headerData(index.column(), Qt::Horizontal, ColumnKeyRole).toString();
     const Currency* currency = m_currency.get();
     const auto amount = [currency](std::optional<double> value) {
-        return helpers::getAmountWithCurrency(value.value_or(0), currency);
+        return helpers::getAmountWithCurrency(value, currency);
     };
 
     if (role == Qt::BackgroundRole) {

@@ -1,7 +1,6 @@
 #include "presentation/product/product_cu_screen.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -62,20 +61,6 @@ ProductCUScreen::ImageSource& imageSource()
         return path;
     };
     return source;
-}
-
-// The shortest decimal text that reads back as the same double; a whole number keeps ".0".
-QString plainDouble(std::optional<double> value)
-{
-    if (!value)
-        return {};
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
-    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
-        && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 // Text that does not read as a number (an empty field, "1.2.3") gives no value.
@@ -342,11 +327,11 @@ void ProductCUScreen::setFormData(const Product& product)
     m_descriptionLimit = std::max(descriptionLimit, int(description.size()));
     m_description->setPlainText(description);
     m_barcode->setText(product.barcode.value_or(QString()));
-    m_price->setText(plainDouble(product.price));
-    m_cost->setText(plainDouble(product.cost));
-    m_inStock->setText(plainDouble(product.quantity));
-    m_notifyQuantity->setText(plainDouble(product.notifyQuantity));
-    m_itemsPerBox->setText(plainDouble(product.itemsPerBox));
+    m_price->setText(helpers::plainDouble(product.price));
+    m_cost->setText(helpers::plainDouble(product.cost));
+    m_inStock->setText(helpers::plainDouble(product.quantity));
+    m_notifyQuantity->setText(helpers::plainDouble(product.notifyQuantity));
+    m_itemsPerBox->setText(helpers::plainDouble(product.itemsPerBox));
     m_categoryId = product.categoryId;
     m_extractFrom = product.extractFrom;
     m_productType = product.type.value_or(1);

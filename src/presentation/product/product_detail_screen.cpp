@@ -128,11 +128,6 @@ private:
     bool m_lineAboveFirst;
 };
 
-QString amount(std::optional<double> value, const Currency* currency)
-{
-    return helpers::getAmountWithCurrency(value.value_or(0.0), currency);
-}
-
 QString productDetailOrDash(const std::optional<QString>& text)
 {
     return text && !text->isEmpty() ? *text : QStringLiteral("-");
@@ -276,7 +271,8 @@ void ProductDetailScreen::buildContent(const Product& product)
         productDetailOrDash(product.description));
     rows.add(QStringLiteral("price"), translate("price"), product.getFormatedPrice(currency));
     if (readyToSell) {
-        rows.add(QStringLiteral("cost"), translate("cost"), amount(product.cost, currency));
+        rows.add(QStringLiteral("cost"), translate("cost"),
+            helpers::getAmountWithCurrency(product.cost, currency));
         rows.add(QStringLiteral("quantity"), translate("quantity"),
             helpers::formatNumber(product.quantity.value_or(0.0)));
         rows.add(QStringLiteral("notify_quantity"), translate("notify_quantity"),
@@ -321,9 +317,11 @@ void ProductDetailScreen::buildContent(const Product& product)
         if (readyToSell)
             fields.add(QStringLiteral("barcode"), translate("barcode"),
                 variant->barcode.value_or(QString()));
-        fields.add(QStringLiteral("price"), translate("price"), amount(variant->price, currency));
+        fields.add(QStringLiteral("price"), translate("price"),
+            helpers::getAmountWithCurrency(variant->price, currency));
         if (readyToSell) {
-            fields.add(QStringLiteral("cost"), translate("cost"), amount(variant->cost, currency));
+            fields.add(QStringLiteral("cost"), translate("cost"),
+                helpers::getAmountWithCurrency(variant->cost, currency));
             fields.add(QStringLiteral("quantity"), translate("quantity"),
                 helpers::formatNumber(variant->quantity.value_or(0.0)));
             fields.add(QStringLiteral("qty_conversion"), translate("qty_conversion"),
@@ -375,11 +373,11 @@ void ProductDetailScreen::handlePressPrint(const Product& product, const Variant
     if (variant) {
         name = product.name.value_or(QStringLiteral("null")) + u'('
             + variant->name.value_or(QStringLiteral("null")) + u')';
-        price = amount(variant->price, currency);
+        price = helpers::getAmountWithCurrency(variant->price, currency);
         barcode = variant->barcode;
     } else {
         name = product.name.value_or(QString());
-        price = amount(product.price, currency);
+        price = helpers::getAmountWithCurrency(product.price, currency);
         barcode = product.barcode.value_or(QString());
     }
     const int copies = labelCopies(m_labelCount);
@@ -398,7 +396,8 @@ QCoro::Task<void> ProductDetailScreen::showLabelDialog(std::shared_ptr<Variant> 
     const QString name = variant ? product->name.value_or(QStringLiteral("null")) + u'('
             + variant->name.value_or(QStringLiteral("null")) + u')'
                                  : product->name.value_or(QString());
-    const QString price = amount(variant ? variant->price : product->price, currency);
+    const QString price
+        = helpers::getAmountWithCurrency(variant ? variant->price : product->price, currency);
     const std::optional<QString> barcode
         = variant ? variant->barcode : std::optional(product->barcode.value_or(QString()));
 

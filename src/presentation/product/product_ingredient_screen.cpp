@@ -1,7 +1,6 @@
 #include "presentation/product/product_ingredient_screen.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,6 +30,7 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
+#include "utils/helpers.h"
 
 namespace {
 
@@ -42,20 +42,6 @@ constexpr int recipePictureSide = 150;
 QString idText(std::optional<qint64> id)
 {
     return id ? QString::number(*id) : QStringLiteral("null");
-}
-
-// The shortest decimal text that reads back as the same double; a whole number keeps ".0".
-QString recipePlainDouble(std::optional<double> value)
-{
-    if (!value)
-        return {};
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
-    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
-        && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 // The lines of the product itself; a line that names a variant belongs to that variant.
@@ -155,7 +141,7 @@ void ProductIngredientScreen::setFormData(const Product& product)
     const Lines lines = productLines(product);
     for (const auto& line : lines)
         quantities.insert(
-            productKey(product, line->ingredientId), recipePlainDouble(line->quantity));
+            productKey(product, line->ingredientId), helpers::plainDouble(line->quantity));
     for (const auto& variant :
         product.variants.value_or(std::vector<std::shared_ptr<Variant>> {})) {
         if (!variant)
@@ -164,11 +150,11 @@ void ProductIngredientScreen::setFormData(const Product& product)
         // back end gives them, hold its own quantity of their ingredient.
         for (const auto& line : lines)
             quantities.insert(
-                variantKey(*variant, line->ingredientId), recipePlainDouble(line->quantity));
+                variantKey(*variant, line->ingredientId), helpers::plainDouble(line->quantity));
         for (const auto& own : variant->productIngredients.value_or(Lines {}))
             if (own)
                 quantities.insert(
-                    variantKey(*variant, own->ingredientId), recipePlainDouble(own->quantity));
+                    variantKey(*variant, own->ingredientId), helpers::plainDouble(own->quantity));
     }
     m_quantities = std::move(quantities);
     showProduct();
