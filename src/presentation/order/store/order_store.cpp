@@ -112,21 +112,6 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
     }
 }
 
-// The request went out and its answer never came: the back end may have applied it.
-bool paymentAnswerLost(std::exception_ptr failure)
-{
-    if (!failure)
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.kind() == ApiException::Kind::OutcomeUnknown
-            || e.kind() == ApiException::Kind::ReceiveTimeout;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 OrderStore::OrderStore(
@@ -139,7 +124,7 @@ OrderStore::OrderStore(
         = [](std::exception_ptr failure) { return ApiErrorUtil::isConnectionError(failure); };
     // A lost answer is told with what the store does about it, not as "try again".
     m_paying.setQuietWhen([](std::exception_ptr failure) {
-        return ApiErrorUtil::isConnectionError(failure) || paymentAnswerLost(failure);
+        return ApiErrorUtil::isConnectionError(failure) || ApiErrorUtil::isOutcomeUnknown(failure);
     });
     m_fetchingProducts.setQuietWhen(offline);
     m_fetchingCustomers.setQuietWhen(offline);
@@ -501,7 +486,7 @@ QCoro::Task<void> OrderStore::takePayment(
           });
     const ActionOutcome<Payment> outcome = co_await std::move(running);
     // Failed means the store is still there.
-    if (outcome.status == ActionStatus::failed && paymentAnswerLost(outcome.failure))
+    if (outcome.status == ActionStatus::failed && ApiErrorUtil::isOutcomeUnknown(outcome.failure))
         co_await reloadAfterUnknownPayment();
 }
 
