@@ -12,13 +12,12 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
 #include "platform/widgets/image_picker.h"
-#include "presentation/account/form_parts.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/app_localizations.h"
 #include "utils/local_pictures.h"
@@ -28,16 +27,6 @@ namespace {
 
 constexpr int storeFormCardWidth = 500;
 constexpr int storeFormPictureSide = 150;
-
-TextFieldWidget* makeField(const char* name, const char* icon, int maxLength, QWidget* parent)
-{
-    TextFieldWidget::Options options;
-    options.icon = AppIcons::icon(QString::fromLatin1(icon));
-    options.maxLength = maxLength;
-    auto* field = new TextFieldWidget(options, parent);
-    field->setObjectName(QString::fromLatin1(name));
-    return field;
-}
 
 QPushButton* storeFormMakeButton(
     const char* name, const char* icon, const char* variant, QWidget* parent)
@@ -58,7 +47,8 @@ void fill(TextFieldWidget* field, const std::optional<QString>& value)
 } // namespace
 
 StoreCUScreen::StoreCUScreen(QWidget* parent)
-    : Screen(parent), m_stores(locator.get<StoreStore>()), m_picker(locator.get<ImagePicker>())
+    : Screen(parent), m_stores(locator.get<StoreStore>()), m_picker(locator.get<ImagePicker>()),
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("storeCUScreen"));
     showBackButton();
@@ -70,11 +60,11 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     QVBoxLayout* column = card->column();
     column->setSpacing(12);
 
-    m_name = makeField("nameField", "store", 25, inside);
-    m_description = makeField("descriptionField", "list", 25, inside);
-    m_phone = makeField("phoneField", "phone", 25, inside);
+    m_name = FormParts::textField("nameField", "store", inside);
+    m_description = FormParts::textField("descriptionField", "list", inside);
+    m_phone = FormParts::textField("phoneField", "phone", inside);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_address = makeField("addressField", "location", 50, inside);
+    m_address = FormParts::textField("addressField", "location", inside, 50);
     for (TextFieldWidget* field : {m_name, m_description, m_phone, m_address})
         column->addWidget(field);
 
@@ -118,7 +108,8 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     column->addLayout(pictureRow);
     column->addSpacing(32);
 
-    m_delete = storeFormMakeButton("deleteStoreButton", "delete", "red", inside);
+    m_delete = FormParts::deleteButton(inside);
+    m_delete->setObjectName(QStringLiteral("deleteStoreButton"));
     column->addWidget(m_delete);
     column->addStretch(1);
     body()->addWidget(card, 1);
@@ -137,6 +128,8 @@ StoreCUScreen::StoreCUScreen(QWidget* parent)
     }
     m_typeRow->setVisible(!isUpdate());
     m_delete->setVisible(isUpdate() && store->isOwner());
+    m_writes.disableWhileBusy(m_save);
+    m_writes.disableWhileBusy(m_delete);
 
     watchErrors(m_stores.errorStore());
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
@@ -198,13 +191,6 @@ void StoreCUScreen::showPicture()
     m_pictureLayout->addWidget(picture);
 }
 
-void StoreCUScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setEnabled(!busy);
-    m_delete->setEnabled(!busy);
-}
-
 QCoro::Task<void> StoreCUScreen::pickImage(bool camera)
 {
     QPointer self(this);
@@ -223,65 +209,44 @@ QCoro::Task<void> StoreCUScreen::pickImage(bool camera)
 
 QCoro::Task<void> StoreCUScreen::save()
 {
-    QPointer self(this);
-    if (m_busy)
-        co_return;
-    std::shared_ptr<StoreModel> store = m_stores.store();
-    if (!store) {
-        store = std::make_shared<StoreModel>();
-        m_stores.setStore(store);
-    }
-    // The form writes into the shared record itself; the values stay there even when the
-    // request fails.
-    store->name = m_name->text();
-    store->description = m_description->text();
-    store->phone = m_phone->text();
-    store->address = m_address->text();
-    // A type this program does not know shows no choice and is kept as it came.
-    if (m_type->currentIndex() >= 0)
-        store->storeType = m_type->currentData().toString();
-    store->imageUpload = m_pickedFile;
-
-    setBusy(true);
-    QCoro::Task<ActionOutcome<StoreModel>> saving
-        = store->id ? m_stores.update() : m_stores.insert();
-    ActionOutcome<StoreModel> outcome = co_await std::move(saving);
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (!outcome.ok())
-        co_return;
-    detach(m_stores.getStores());
-    closeScreen();
+    StoreStore& stores = m_stores;
+    // The list is read again once the form has closed.
+    QCoro::Task<std::optional<ActionOutcome<StoreModel>>> saving = m_writes.save(
+        [this] {
+            std::shared_ptr<StoreModel> store = m_stores.store();
+            if (!store) {
+                store = std::make_shared<StoreModel>();
+                m_stores.setStore(store);
+            }
+            // The form writes into the shared record itself; the values stay there even when
+            // the request fails.
+            store->name = m_name->text();
+            store->description = m_description->text();
+            store->phone = m_phone->text();
+            store->address = m_address->text();
+            // A type this program does not know shows no choice and is kept as it came.
+            if (m_type->currentIndex() >= 0)
+                store->storeType = m_type->currentData().toString();
+            store->imageUpload = m_pickedFile;
+            return store->id ? m_stores.update() : m_stores.insert();
+        },
+        [&stores](const StoreModel&) { detach(stores.getStores()); });
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> StoreCUScreen::deleteStore()
 {
-    QPointer self(this);
-    if (m_busy)
+    StoreStore& stores = m_stores;
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.remove("store", [this] { return m_stores.remove(); });
+    const std::optional<ActionOutcome<bool>> outcome = co_await std::move(removing);
+    if (!outcome || !outcome->ok())
         co_return;
-    auto* content = new QLabel(
-        translate("are_you_sure_delete", {{QStringLiteral("item"), translate("store")}}));
-    content->setObjectName(QStringLiteral("deleteQuestion"));
-    content->setWordWrap(true);
-    const QString title = translate("are_you_sure");
-    const QString confirmText = translate("delete");
-    const bool confirmed = co_await askConfirm(this, content, title, confirmText);
-    if (!self || !confirmed)
-        co_return;
-    setBusy(true);
-    QCoro::Task<ActionOutcome<bool>> removing = m_stores.remove();
-    ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (!outcome.ok())
-        co_return;
-    // A refusal without a failure status must not look like a deletion.
-    if (!outcome.value.value_or(false)) {
+    // A refusal without a failure status must not look like a deletion: the form stays open.
+    // Otherwise the form has closed (and may be gone) and the list is read again.
+    if (!outcome->value.value_or(false)) {
         CommonWidget::toast(translate("store_not_deleted"));
         co_return;
     }
-    detach(m_stores.getStores());
-    closeScreen();
+    detach(stores.getStores());
 }

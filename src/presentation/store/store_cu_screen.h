@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
 class ImagePicker;
@@ -28,7 +29,6 @@ protected:
 private:
     bool isUpdate() const;
     void showPicture();
-    void setBusy(bool busy);
     QCoro::Task<void> pickImage(bool camera);
     QCoro::Task<void> save();
     QCoro::Task<void> deleteStore();
@@ -37,7 +37,6 @@ private:
     ImagePicker& m_picker;
     // A file this program wrote into the documents folder, never a path from elsewhere.
     std::optional<QString> m_pickedFile;
-    bool m_busy = false;
 
     QPushButton* m_save;
     TextFieldWidget* m_name;
@@ -53,4 +52,5 @@ private:
     QPushButton* m_takePhoto;
     QPushButton* m_deleteImage;
     QPushButton* m_delete;
+    FormParts::Writes m_writes;
 };

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,12 +11,11 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/svg_icons.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
-#include "presentation/account/form_parts.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/app_localizations.h"
@@ -45,7 +45,8 @@ std::shared_ptr<StoreRole> listedRole(const StoreStore& stores, std::optional<qi
 } // namespace
 
 AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
-    : Screen(parent), m_users(locator.get<UserStore>()), m_stores(locator.get<StoreStore>())
+    : Screen(parent), m_users(locator.get<UserStore>()), m_stores(locator.get<StoreStore>()),
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("addOrChangeRoleScreen"));
     showBackButton();
@@ -53,12 +54,8 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     appBar()->addAction(m_save);
 
     QVBoxLayout* column = FormParts::scrollingColumn(body(), 560);
-    TextFieldWidget::Options options;
-    options.icon = AppIcons::icon(QStringLiteral("person"));
-    options.maxLength = 25;
-    options.readOnly = !isNew();
-    m_emailOrPhone = new TextFieldWidget(options);
-    m_emailOrPhone->setObjectName(QStringLiteral("emailOrPhoneField"));
+    m_emailOrPhone = FormParts::textField("emailOrPhoneField", "person", this);
+    m_emailOrPhone->lineEdit()->setReadOnly(!isNew());
     column->addWidget(m_emailOrPhone);
 
     m_roleLabel = new QLabel;
@@ -84,17 +81,16 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     column->addWidget(m_abilities);
     column->addSpacing(32);
 
-    m_remove = new QPushButton;
+    m_remove = FormParts::deleteButton(this);
     m_remove->setObjectName(QStringLiteral("removeEmployeeButton"));
-    m_remove->setProperty("variant", QStringLiteral("red"));
-    AppIcons::setButtonIcon(m_remove, QStringLiteral("delete"));
-    m_remove->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_remove);
     column->addStretch(1);
 
     if (!isNew())
         m_emailOrPhone->setText(m_users.user()->name.value_or(QString()));
 
+    m_writes.disableWhileBusy(m_save);
+    m_writes.disableWhileBusy(m_remove);
     watchErrors(m_users.errorStore());
     watchErrors(m_stores.errorStore());
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save()); });
@@ -200,50 +196,36 @@ void AddOrChangeRoleScreen::retranslate()
     showRoles();
 }
 
-void AddOrChangeRoleScreen::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_save->setEnabled(!busy);
-    m_remove->setEnabled(!busy);
-}
-
 QCoro::Task<void> AddOrChangeRoleScreen::save()
 {
-    QPointer self(this);
-    if (m_busy)
+    UserStore& users = m_users;
+    // Nothing is checked here: the back end says what is wrong with an invitation.
+    QCoro::Task<std::optional<ActionOutcome<bool>>> sending = m_writes.save([this] {
+        // Only a role the dropdown offers goes out; one held from another store or account is
+        // not this person's to give.
+        std::shared_ptr<StoreRole> role = m_users.role();
+        if (role && (!role->id || m_role->findData(QVariant::fromValue(*role->id)) < 0))
+            role = nullptr;
+        std::optional<QString> emailOrPhone
+            = isNew() ? std::optional<QString>(m_emailOrPhone->text()) : std::nullopt;
+        return m_users.addOrChangeRole(std::move(role), std::move(emailOrPhone));
+    });
+    const std::optional<ActionOutcome<bool>> outcome = co_await std::move(sending);
+    if (!outcome)
         co_return;
-    // Nothing is checked here: the back end says what is wrong with an invitation. Only a role
-    // the dropdown offers goes out; one held from another store or account is not this
-    // person's to give.
-    std::shared_ptr<StoreRole> role = m_users.role();
-    if (role && (!role->id || m_role->findData(QVariant::fromValue(*role->id)) < 0))
-        role = nullptr;
-    std::optional<QString> emailOrPhone
-        = isNew() ? std::optional<QString>(m_emailOrPhone->text()) : std::nullopt;
-    setBusy(true);
-    QCoro::Task<ActionOutcome<bool>> sending
-        = m_users.addOrChangeRole(std::move(role), std::move(emailOrPhone));
-    ActionOutcome<bool> outcome = co_await std::move(sending);
-    if (!self)
-        co_return;
-    setBusy(false);
-    // The list is read again whatever the answer.
-    detach(m_users.getStoreUsers());
-    if (!outcome.ok())
-        co_return;
-    if (outcome.value != true) {
+    // The list is read again whatever the answer. On a yes the form has closed and may be gone.
+    detach(users.getStoreUsers());
+    if (outcome->ok() && outcome->value != true) {
         // A refusal without a failure status: the form stays open and says so.
         CommonWidget::toast(translate("employee_not_changed"));
-        co_return;
     }
-    closeScreen();
 }
 
 QCoro::Task<void> AddOrChangeRoleScreen::removeFromStore()
 {
-    QPointer self(this);
-    if (m_busy)
+    if (m_writes.busy())
         co_return;
+    QPointer self(this);
     const std::shared_ptr<User>& member = m_users.user();
     const QString memberName = member ? member->name.value_or(QString()) : QString();
     auto* content = new QLabel(translate(
@@ -256,14 +238,10 @@ QCoro::Task<void> AddOrChangeRoleScreen::removeFromStore()
     const bool confirmed = co_await askConfirm(this, content, title, confirmText);
     if (!self || !confirmed)
         co_return;
-    setBusy(true);
-    QCoro::Task<ActionOutcome<bool>> removing = m_users.remove();
-    ActionOutcome<bool> outcome = co_await std::move(removing);
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (!outcome.ok())
-        co_return;
-    detach(m_users.getStoreUsers());
-    closeScreen();
+    // The question names the member, so it is asked here; the removal itself is one of the
+    // form's writes and closes it on a yes, after which the list is read again.
+    QCoro::Task<std::optional<ActionOutcome<bool>>> removing
+        = m_writes.save([this] { return m_users.remove(); },
+            [&users = m_users](bool) { detach(users.getStoreUsers()); });
+    co_await std::move(removing);
 }

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
 class QComboBox;
@@ -33,7 +34,6 @@ private:
     void showAbilities();
     void showRemoveButton();
     void chooseRole(int index);
-    void setBusy(bool busy);
     QCoro::Task<void> save();
     QCoro::Task<void> removeFromStore();
 
@@ -41,7 +41,6 @@ private:
     StoreStore& m_stores;
     // The permissions of the role chosen in the dropdown; empty until a choice is made.
     std::vector<std::shared_ptr<StorePermission>> m_permissions;
-    bool m_busy = false;
 
     QPushButton* m_save;
     TextFieldWidget* m_emailOrPhone;
@@ -50,4 +49,5 @@ private:
     QLabel* m_abilityTitle;
     QLabel* m_abilities;
     QPushButton* m_remove;
+    FormParts::Writes m_writes;
 };

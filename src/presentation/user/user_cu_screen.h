@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
 class QPushButton;
@@ -23,10 +24,10 @@ private:
     QCoro::Task<void> save();
 
     UserStore& m_users;
-    bool m_busy = false;
     QPushButton* m_save;
     TextFieldWidget* m_name;
     TextFieldWidget* m_email;
     TextFieldWidget* m_password;
     TextFieldWidget* m_phone;
+    FormParts::Writes m_writes;
 };
