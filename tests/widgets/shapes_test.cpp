@@ -18,6 +18,7 @@
 #include "constants/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "support/await.h"
@@ -167,6 +168,65 @@ TEST(RecordListTest, LoadMoreAppendsAndKeepsTheSelection)
     EXPECT_EQ(reset.size(), 0);
     EXPECT_EQ(view.currentIndex().row(), 2);
     EXPECT_EQ(model->recordAt(59)->count, 59);
+}
+
+// The paged body: a page coming in, or the same rows shown again while it loads, keeps the
+// selection; the next page is asked for in the way the screen chose.
+TEST(RecordListTest, PagedBodyKeepsTheSelectionAndAsksForPagesAsChosen)
+{
+    using By = PagedListBody::NextPageBy;
+    struct Case {
+        By by;
+        bool narrow;
+        bool button;
+        bool endAsks;
+    };
+    const Case cases[] = {
+        {By::ButtonOrNarrowEnd, false, true, false},
+        {By::ButtonOrNarrowEnd, true, true, true},
+        {By::Button, false, true, false},
+        {By::Button, true, true, false},
+        {By::End, false, false, true},
+        {By::End, true, false, true},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        RowModel* model = makeModel(&window);
+        auto* view = new RecordTableView;
+        view->setModel(model);
+        auto* body = new PagedListBody(view, "accent");
+        body->setNextPageBy(c.by);
+        layout->addWidget(body);
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view->setNarrow(c.narrow);
+        QSignalSpy wanted(body, &PagedListBody::nextPageWanted);
+        const auto page = rows(0, 30);
+        body->show(model, page, false, true);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QCoreApplication::processEvents();
+        view->selectRow(2);
+        auto* more = body->findChild<QPushButton*>(QStringLiteral("loadMoreButton"));
+        EXPECT_EQ(more->isVisible(), c.button) << int(c.by) << c.narrow;
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        EXPECT_EQ(wanted.size(), c.endAsks ? 1 : 0) << int(c.by) << c.narrow;
+        if (c.button) {
+            QTest::mouseClick(more, Qt::LeftButton);
+            EXPECT_EQ(wanted.size(), c.endAsks ? 2 : 1) << int(c.by) << c.narrow;
+        }
+
+        body->show(model, page, true, true);
+        auto next = page;
+        const auto more30 = rows(30, 60);
+        next.insert(next.end(), more30.begin(), more30.end());
+        body->show(model, next, false, false);
+        EXPECT_EQ(model->rowCount(), 60);
+        EXPECT_EQ(reset.size(), 0) << int(c.by) << c.narrow;
+        EXPECT_EQ(view->currentIndex().row(), 2) << int(c.by) << c.narrow;
+        EXPECT_FALSE(more->isVisible());
+    }
 }
 
 TEST(RecordListTest, RowsActivateByClickOrEnterAndActionsByTheirDelegate)

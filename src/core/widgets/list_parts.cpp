@@ -87,7 +87,9 @@ PagedListBody::PagedListBody(RecordTableView* view, const char* loadMoreVariant,
 
     connect(m_loadMore, &QPushButton::clicked, this, &PagedListBody::nextPageWanted);
     connect(m_view, &RecordTableView::endReached, this, [this] {
-        if (m_view->narrow() && !m_loading)
+        const bool atEnd = m_by == NextPageBy::End
+            || (m_by == NextPageBy::ButtonOrNarrowEnd && m_view->narrow());
+        if (atEnd && m_hasNextPage && !m_loading)
             emit nextPageWanted();
     });
     retranslate();
@@ -96,9 +98,10 @@ PagedListBody::PagedListBody(RecordTableView* view, const char* loadMoreVariant,
 void PagedListBody::showState(bool empty, bool loading, bool hasNextPage)
 {
     m_loading = loading;
+    m_hasNextPage = hasNextPage;
     m_empty->setVisible(empty);
     m_view->setVisible(!empty);
-    m_loadMore->setVisible(hasNextPage);
+    m_loadMore->setVisible(hasNextPage && m_by != NextPageBy::End);
 }
 
 void PagedListBody::retranslate()

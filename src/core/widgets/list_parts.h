@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,32 +44,41 @@ private:
 
 // The body of a paged list screen: the list, or the centred "no_record_found" text when there
 // is nothing to show and nothing loading, and below it the "load_more" button while the back
-// end has a next page. The narrow list asks for the next page itself on reaching its end.
+// end has a next page. By default the narrow list also asks for the next page itself on
+// reaching its end; `setNextPageBy` chooses another way.
 class PagedListBody : public QWidget {
     Q_OBJECT
 public:
+    enum class NextPageBy {
+        ButtonOrNarrowEnd, // "load_more", or the narrow list's end
+        Button, // "load_more" only
+        End, // the end of the table or the list; no button
+    };
+
     // `loadMoreVariant` is the look of the "load_more" button ("accent", "success").
     PagedListBody(RecordTableView* view, const char* loadMoreVariant, QWidget* parent = nullptr);
 
-    // Shows the list's rows: rows that continue those shown are appended (the scroll position
-    // stays), any other rows replace them.
+    void setNextPageBy(NextPageBy by) { m_by = by; }
+
+    // Shows the list's rows: rows that continue those shown are appended and rows kept are
+    // refreshed in place (the scroll position and the selection stay), any other rows replace
+    // them.
     template <class Record>
     void show(RecordTableModel<Record>* model, std::vector<std::shared_ptr<Record>> rows,
         bool loading, bool hasNextPage)
     {
-        const auto& current = model->records();
-        const bool appended = !current.empty() && rows.size() > current.size()
-            && std::equal(current.begin(), current.end(), rows.begin());
-        if (appended)
-            model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
-        else
+        // A first page resets the empty list, so the view does not take its rows for a page
+        // scrolled to its end.
+        if (model->rowCount() == 0)
             model->setRecords(std::move(rows));
+        else
+            model->updateRecords(std::move(rows));
         showState(model->rowCount() == 0 && !loading, loading, hasNextPage);
     }
     void retranslate();
 
 signals:
-    // "load_more" was pressed, or the narrow list reached its end while nothing loads.
+    // "load_more" was pressed, or the list reached its end while nothing loads.
     void nextPageWanted();
 
 private:
@@ -79,5 +87,7 @@ private:
     RecordTableView* m_view;
     QLabel* m_empty;
     QPushButton* m_loadMore;
+    NextPageBy m_by = NextPageBy::ButtonOrNarrowEnd;
     bool m_loading = false;
+    bool m_hasNextPage = false;
 };

@@ -2,12 +2,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -132,9 +129,8 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const
 CustomerListScreen::CustomerListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<CustomerStore>()), m_stores(locator.get<StoreStore>()),
       m_users(locator.get<UserStore>()), m_model(new CustomerTableModel(this)),
-      m_view(new RecordTableView(this)), m_empty(new QLabel(this)),
-      m_loadMore(new QPushButton(this)), m_sync(new QToolButton(this)),
-      m_search(new QToolButton(this)),
+      m_view(new RecordTableView(this)), m_body(new PagedListBody(m_view, "accent", this)),
+      m_sync(new QToolButton(this)), m_search(new QToolButton(this)),
       m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("customerListScreen"));
@@ -158,17 +154,7 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     m_view->verticalHeader()->setDefaultSectionSize(56);
     RowActionDelegate* editAction = m_view->addRowAction(
         QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
-    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
-    m_loadMore->setProperty("variant", QStringLiteral("accent"));
-
-    body()->addWidget(m_empty, 1);
-    body()->addWidget(m_view, 1);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(10, 10, 10, 10);
-    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-    body()->addLayout(footer);
+    body()->addWidget(m_body, 1);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addCustomerButton"));
     AppIcons::setButtonIcon(add, QStringLiteral("add"));
@@ -182,11 +168,7 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     // Page 1 again, keeping the search.
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_store.getCustomers(1)); });
     connect(add, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
-    connect(m_loadMore, &QPushButton::clicked, this, &CustomerListScreen::loadMore);
-    connect(m_view, &RecordTableView::endReached, this, [this] {
-        if (m_view->narrow() && !m_store.loading())
-            loadMore();
-    });
+    connect(m_body, &PagedListBody::nextPageWanted, this, &CustomerListScreen::loadMore);
     connect(editAction, &RowActionDelegate::triggered, this, &CustomerListScreen::editIfAllowed);
     connect(m_view, &RecordTableView::rowActivated, this, &CustomerListScreen::editIfAllowed);
 
@@ -222,14 +204,11 @@ void CustomerListScreen::retranslate()
     const auto& response = m_store.customersResponse();
     const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
     const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
-    appBar()->setTitle(translate("customer_list") + QStringLiteral(" (")
-        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
-        + u')');
+    appBar()->setTitle(ListParts::pageTitle(translate("customer_list"), shown, total));
     m_sync->setToolTip(translate("sync_customers"));
     m_refresh->setToolTip(translate("refresh"));
     m_search->setToolTip(translate("search_customers"));
-    m_empty->setText(translate("no_record_found"));
-    m_loadMore->setText(translate("load_more"));
+    m_body->retranslate();
     m_model->retranslate();
     if (m_searchPage)
         m_searchPage->retranslate();
@@ -251,11 +230,8 @@ void CustomerListScreen::showRows()
     std::vector<std::shared_ptr<Customer>> rows;
     if (response && response->data)
         rows = *response->data;
-    const bool empty = rows.empty() && !m_store.loading();
-    m_model->setRecords(std::move(rows));
-    m_empty->setVisible(empty);
-    m_view->setVisible(!empty);
-    m_loadMore->setVisible(response && response->links && response->links->next);
+    m_body->show(m_model, std::move(rows), m_store.loading(),
+        response && response->links && response->links->next);
     retranslate();
 }
 

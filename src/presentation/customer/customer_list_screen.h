@@ -5,8 +5,7 @@
 #include "domain/entities/customer.h"
 
 class CustomerStore;
-class QLabel;
-class QPushButton;
+class PagedListBody;
 class QToolButton;
 class RecordSearchPage;
 class StoreStore;
@@ -51,8 +50,7 @@ private:
     UserStore& m_users;
     CustomerTableModel* m_model;
     RecordTableView* m_view;
-    QLabel* m_empty;
-    QPushButton* m_loadMore;
+    PagedListBody* m_body;
     QToolButton* m_sync;
     QToolButton* m_search;
     QToolButton* m_refresh;

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -15,7 +14,7 @@
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
-#include "core/widgets/content_wrapper.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
@@ -171,7 +170,7 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
               {QStringLiteral("actions"), [] { return translate("actions"); }, nullptr, false},
           },
           this)),
-      m_list(new RecordTableView(this)), m_empty(new QLabel(this)),
+      m_list(new RecordTableView(this)), m_body(new PagedListBody(m_list, "success", this)),
       m_pages(new QStackedWidget(this)), m_searchPage(new IngredientSearchPage(m_store, this))
 {
     showBackButton();
@@ -189,10 +188,9 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_list->setColumnWidth(0, 60);
     m_list->setColumnWidth(m_model->columnOf(QStringLiteral("actions")), 110);
-    m_empty->setObjectName(QStringLiteral("noRecordFound"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_empty);
-    m_pages->addWidget(new ContentWrapper(m_list));
+    // The next page comes at the end of the table as of the list; there is no "load_more".
+    m_body->setNextPageBy(PagedListBody::NextPageBy::End);
+    m_pages->addWidget(m_body);
     m_pages->addWidget(m_searchPage);
     body()->addWidget(m_pages);
 
@@ -208,7 +206,7 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
         [this](int row) { editIfAllowed(m_model->recordAt(row)); });
     connect(edit, &RowActionDelegate::triggered, this,
         [this](int row) { editIfAllowed(m_model->recordAt(row)); });
-    connect(m_list, &RecordTableView::endReached, this, &IngredientListScreen::loadNextPage);
+    connect(m_body, &PagedListBody::nextPageWanted, this, &IngredientListScreen::loadNextPage);
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_store.getIngredients({}, 1); });
     connect(m_searchButton, &QToolButton::clicked, this, &IngredientListScreen::openSearch);
     connect(m_searchPage, &IngredientSearchPage::closed, this, &IngredientListScreen::closeSearch);
@@ -234,19 +232,10 @@ IngredientListScreen::~IngredientListScreen()
 
 void IngredientListScreen::showIngredients()
 {
-    std::vector<std::shared_ptr<Ingredient>> rows = rowsOf(m_store.ingredientsResponse());
-    const auto& current = m_model->records();
-    // A next page arrives as more rows after the ones shown: append, keep the scroll position.
-    const bool appended = !current.empty() && rows.size() > current.size()
-        && std::equal(current.begin(), current.end(), rows.begin());
-    if (appended)
-        m_model->appendRecords({rows.begin() + qsizetype(current.size()), rows.end()});
-    else
-        m_model->setRecords(std::move(rows));
-    if (m_pages->currentWidget() != m_searchPage) {
-        const bool empty = m_model->rowCount() == 0 && !m_store.loading();
-        m_pages->setCurrentIndex(empty ? 0 : 1);
-    }
+    const auto& response = m_store.ingredientsResponse();
+    const bool hasNextPage = response && response->meta
+        && response->meta->currentPage.value_or(1) < response->meta->lastPage.value_or(1);
+    m_body->show(m_model, rowsOf(response), m_store.loading(), hasNextPage);
     retranslate();
 }
 
@@ -291,7 +280,7 @@ void IngredientListScreen::openSearch()
 
 void IngredientListScreen::closeSearch()
 {
-    m_pages->setCurrentIndex(1);
+    m_pages->setCurrentWidget(m_body);
     showIngredients();
 }
 
@@ -303,7 +292,7 @@ void IngredientListScreen::retranslate()
         + helpers::formatNumber(count) + QStringLiteral(")"));
     m_searchButton->setToolTip(translate("search"));
     m_refresh->setToolTip(translate("refresh"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_model->retranslate();
     m_searchPage->retranslate();
 }

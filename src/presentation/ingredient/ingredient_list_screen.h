@@ -8,7 +8,7 @@
 
 class BusyIndicator;
 class IngredientStore;
-class QLabel;
+class PagedListBody;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -75,7 +75,7 @@ private:
     QToolButton* m_refresh;
     IngredientModel* m_model;
     RecordTableView* m_list;
-    QLabel* m_empty;
+    PagedListBody* m_body;
     QStackedWidget* m_pages;
     IngredientSearchPage* m_searchPage;
 };

@@ -17,6 +17,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "presentation/order/store/order_store.h"
@@ -316,7 +317,7 @@ void OrderFilterDialog::reset()
 OrderListScreen::OrderListScreen(QWidget* parent)
     : Screen(parent), m_orders(locator.get<OrderStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new OrderTableModel(this)), m_view(new RecordTableView(this)),
-      m_totals(new QLabel(this)), m_empty(new QLabel(this)), m_loadMore(new QPushButton(this)),
+      m_totals(new QLabel(this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(new QToolButton(this)), m_refresh(new QToolButton(this)),
       m_filter(new QToolButton(this))
 {
@@ -352,18 +353,12 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     m_view->fitColumn(QStringLiteral("created_at"));
     RowActionDelegate* detail = m_view->addRowAction(QStringLiteral("actions"),
         AppIcons::icon(QStringLiteral("visibility"), paidBlue), translate("detail"));
-    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
-    m_loadMore->setProperty("variant", QStringLiteral("accent"));
+    // The next page comes with "load_more" only, in both layouts: a second way to ask for it
+    // would ask for the same page twice.
+    m_body->setNextPageBy(PagedListBody::NextPageBy::Button);
 
     body()->addWidget(m_totals);
-    body()->addWidget(m_empty, 1);
-    body()->addWidget(m_view, 1);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(10, 10, 10, 10);
-    footer->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-    body()->addLayout(footer);
+    body()->addWidget(m_body, 1);
 
     // A scanned code searches the orders; keys typed into the filter's field stay there.
     m_scanner = new BarcodeKeyboardListener(this, [this](const QString& code) {
@@ -384,9 +379,7 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     });
     connect(m_refresh, &QToolButton::clicked, this, &OrderListScreen::reload);
     connect(m_filter, &QToolButton::clicked, this, [this] { detach(openFilter()); });
-    // The next page comes with "load_more" only, in both layouts: a second way to ask for it
-    // would ask for the same page twice.
-    connect(m_loadMore, &QPushButton::clicked, this, &OrderListScreen::loadMore);
+    connect(m_body, &PagedListBody::nextPageWanted, this, &OrderListScreen::loadMore);
     connect(detail, &RowActionDelegate::triggered, this, &OrderListScreen::openDetail);
     connect(m_view, &RecordTableView::rowActivated, this, &OrderListScreen::openDetail);
 
@@ -438,23 +431,12 @@ void OrderListScreen::showRows()
 {
     const auto& response = m_orders.ordersResponse();
     const OrderList rows = response && response->data ? *response->data : OrderList {};
-    const auto& shown = m_model->records();
     // The next page is appended and a payment changes rows in place: the rows above keep
     // their place and selection. Anything else is a new list.
-    const bool extends = !shown.empty() && rows.size() >= shown.size()
-        && std::equal(shown.begin(), shown.end(), rows.begin());
-    if (extends && rows.size() > shown.size())
-        m_model->appendRecords(OrderList(rows.begin() + qsizetype(shown.size()), rows.end()));
-    else if (extends)
-        m_model->refreshRows();
-    else
-        m_model->setRecords(rows);
+    m_body->show(m_model, rows, m_orders.loading() || m_orders.loadingOrders(),
+        response && response->links && response->links->next);
     m_view->applyColumns();
 
-    const bool empty = rows.empty() && !m_orders.loading() && !m_orders.loadingOrders();
-    m_empty->setVisible(empty);
-    m_view->setVisible(!empty);
-    m_loadMore->setVisible(response && response->links && response->links->next);
     const bool unsent = std::any_of(
         rows.begin(), rows.end(), [](const auto& order) { return order && isUnsent(*order); });
     m_sync->setVisible(unsent);
@@ -489,15 +471,12 @@ void OrderListScreen::retranslate()
     const auto& response = m_orders.ordersResponse();
     const qint64 shown = response && response->data ? qint64(response->data->size()) : 0;
     const qint64 total = response && response->meta ? response->meta->total.value_or(0) : 0;
-    appBar()->setTitle(translate("order_list") + QStringLiteral(" (")
-        + helpers::formatNumber(double(shown)) + u'/' + helpers::formatNumber(double(total))
-        + u')');
+    appBar()->setTitle(ListParts::pageTitle(translate("order_list"), shown, total));
     showTotals();
     m_sync->setToolTip(translate("sync"));
     m_refresh->setToolTip(translate("refresh"));
     m_filter->setToolTip(translate("search"));
-    m_empty->setText(translate("no_record_found"));
-    m_loadMore->setText(translate("load_more"));
+    m_body->retranslate();
     m_model->retranslate();
 }
 

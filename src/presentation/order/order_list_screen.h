@@ -13,6 +13,7 @@
 
 class BarcodeKeyboardListener;
 class OrderStore;
+class PagedListBody;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,8 +93,7 @@ private:
     OrderTableModel* m_model;
     RecordTableView* m_view;
     QLabel* m_totals;
-    QLabel* m_empty;
-    QPushButton* m_loadMore;
+    PagedListBody* m_body;
     QToolButton* m_sync;
     QToolButton* m_refresh;
     QToolButton* m_filter;

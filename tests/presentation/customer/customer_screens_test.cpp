@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
@@ -64,6 +65,38 @@ TEST_F(CustomerScreensTest, ListPagesMarksUnsentRowsWhenNarrowAndCountsInTheTitl
     EXPECT_EQ(model->data(name, Qt::BackgroundRole).value<QColor>(), QColor(255, 205, 210));
     EXPECT_EQ(model->data(model->index(0, model->columnOf(QStringLiteral("unsync")))).toString(),
         QStringLiteral("Not synced"));
+}
+
+TEST_F(CustomerScreensTest, TheNextPageKeepsTheScrollPositionAndTheSelection)
+{
+    for (int i = 1; i <= 45; ++i)
+        backend.add(storeId, "customers", Json {{"name", "Guest " + std::to_string(i)}});
+    // The wide table asks with "load_more", the narrow list at its end, page after page.
+    for (const int width : {1600, 1000}) {
+        openWith(test::names({"view_customer"}), width);
+        navigator()->push(Routes::customerList);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return title() == QStringLiteral("Customer list (20/45)"); }));
+        auto* table = find<RecordTableView>("customerTable");
+        ASSERT_TRUE(test::waitUntil([&] { return table->narrow() == (width < 1100); }));
+        clickCell(table, 2, QStringLiteral("name"));
+        ASSERT_EQ(table->currentIndex().row(), 2);
+        QScrollBar* bar = table->verticalScrollBar();
+        for (const char* next : {"Customer list (40/45)", "Customer list (45/45)"}) {
+            QCoreApplication::processEvents();
+            ASSERT_GT(bar->maximum(), 0) << width;
+            bar->setValue(bar->maximum());
+            const int scrolled = bar->value();
+            if (width >= 1100)
+                click("loadMoreButton");
+            ASSERT_TRUE(test::waitUntil([&] { return title() == QString::fromLatin1(next); }))
+                << width << next;
+            EXPECT_EQ(bar->value(), scrolled) << width;
+            EXPECT_EQ(table->currentIndex().row(), 2) << width;
+            EXPECT_TRUE(table->selectionModel()->isRowSelected(2)) << width;
+        }
+        window.reset();
+    }
 }
 
 TEST_F(CustomerScreensTest, EditOpensOnBothLayoutsOnlyWithTheUpdatePermission)

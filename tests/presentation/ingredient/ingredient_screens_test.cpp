@@ -1,5 +1,6 @@
 #include "presentation/store/store_session_fixture.h"
 
+#include <QScrollBar>
 #include <QUrlQuery>
 
 #include "core/widgets/app_bar.h"
@@ -128,6 +129,23 @@ TEST_F(IngredientScreensTest, ListPagesAndAWriteOnALaterPageReloadsPageOneWithou
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->value("cost", -1.0), 0.0) << "an empty number field saves 0";
     EXPECT_EQ(saved->value("units_per_box", -1.0), 12.5);
+}
+
+// No "load_more" here: the table, like the list, asks for the next page at its end, and the
+// rows shown keep their selection.
+TEST_F(IngredientScreensTest, TheEndOfTheTableLoadsTheNextPage)
+{
+    window->resize(1600, 800);
+    openList();
+    ASSERT_EQ(rowsShown(), 50);
+    ASSERT_FALSE(list()->narrow());
+    EXPECT_FALSE(find<QWidget>("loadMoreButton")->isVisible());
+    list()->selectRow(3);
+    QScrollBar* bar = list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(test::waitUntil([&] { return rowsShown() == 60 && !store().loading(); }));
+    EXPECT_EQ(list()->currentIndex().row(), 3);
+    EXPECT_FALSE(find<QWidget>("loadMoreButton")->isVisible());
 }
 
 TEST_F(IngredientScreensTest, CreateAndDeleteThroughTheForms)
