@@ -207,6 +207,51 @@ TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), true);
 }
 
+TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOnEscape)
+{
+    signInWithStore();
+    click("refreshButton");
+    auto* list = find<RecordTableView>("staffList");
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }));
+    const auto openDialog = [&]() -> ConfirmDialog* {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+            list->visualRect(list->model()->index(0, 0)).center());
+        ConfirmDialog* dialog = nullptr;
+        test::waitUntil([&] {
+            dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("checkInDialog"));
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    };
+    const auto passwordOf = [](ConfirmDialog* dialog) {
+        return dialog->findChild<TextFieldWidget*>(QStringLiteral("checkInPassword"))->lineEdit();
+    };
+
+    // The press on the refresh button behind goes no further than closing the dialog, and
+    // the typed password waits for the next dialog.
+    QPointer<ConfirmDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(passwordOf(dialog), QStringLiteral("half-typed"));
+    backend.clearRequests();
+    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    test::processPending();
+    EXPECT_TRUE(backend.requests().empty()) << "the refresh behind the dialog was not pressed";
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(passwordOf(dialog)->text(), QStringLiteral("half-typed"));
+    // Escape answers like cancel: closed, and the next dialog starts empty.
+    QTest::keyClick(passwordOf(dialog), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    test::processPending();
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(passwordOf(dialog)->text().isEmpty());
+    EXPECT_TRUE(backend.requests().empty());
+    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+}
+
 TEST_F(CheckInTest, APushAskedForWhileOneRunsJoinsIt)
 {
     signInWithStore();

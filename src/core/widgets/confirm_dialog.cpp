@@ -188,6 +188,7 @@ QCoro::Task<bool> ConfirmDialog::ask()
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
+    m_closedOutside = false;
     if (m_closesOnClickOutside) {
         // Modal by hand: a modal window never hears of presses on the windows it blocks, so
         // this one watches the application's input instead and keeps it from the others.
@@ -227,8 +228,12 @@ bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event)
     for (QWidget* inner = widget; inner; inner = inner->parentWidget())
         if (inner == this)
             return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+    // While the confirm handler runs the answer is on its way: the press only goes nowhere.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+        && !m_confirming) {
+        m_closedOutside = true;
         reject();
+    }
     return true;
 }
 

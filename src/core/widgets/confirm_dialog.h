@@ -41,6 +41,9 @@ public:
     // A press anywhere outside the dialog (and the dialogs it opened) closes it as cancelled;
     // the press goes no further, so the page behind stays untouched while it is open.
     void setClosesOnClickOutside(bool closes) { m_closesOnClickOutside = closes; }
+    // True when the last close was such a press: the dialog went away without an answer, so
+    // the caller keeps what was typed into it (cancel, the close button and Escape are answers).
+    bool closedOutside() const { return m_closedOutside; }
 
     // Opens the dialog (window-modal) and ends when it closes: true when confirmed.
     QCoro::Task<bool> ask();
@@ -73,6 +76,7 @@ private:
     std::function<void()> m_cancelHandler;
     bool m_confirming = false;
     bool m_closesOnClickOutside = false;
+    bool m_closedOutside = false;
     QImage m_shadow;
     QRect m_shadowCard;
 };

@@ -381,6 +381,7 @@ QCoro::Task<void> ProductListScreen::showFilter()
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("search"), translate("search"), this);
     dialog->setObjectName(QStringLiteral("productFilterDialog"));
+    dialog->setClosesOnClickOutside(true);
     dialog->cancelButton()->setText(translate("close"));
     // "search" loads and leaves the dialog open for another query.
     dialog->setConfirmHandler([this]() -> QCoro::Task<bool> {

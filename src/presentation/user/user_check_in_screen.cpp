@@ -337,6 +337,7 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("check_in"), translate("confirm"), this);
     dialog->setObjectName(QStringLiteral("checkInDialog"));
+    dialog->setClosesOnClickOutside(true);
     // The dialog stays open, with the typed password, until the member is checked in.
     dialog->setConfirmHandler([self, user]() -> QCoro::Task<bool> {
         if (!self)
@@ -346,13 +347,16 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     });
     password->lineEdit()->setFocus();
     const bool checkedIn = co_await dialog->ask();
+    const bool closedOutside = dialog && dialog->closedOutside();
     if (dialog)
         dialog->deleteLater();
     if (!self)
         co_return;
-    // Cancel, the close button and Escape all empty the password for the next dialog. After a
-    // check-in the screen stays busy until the restart replaces it.
-    m_password.clear();
+    // Cancel, the close button and Escape empty the password for the next dialog; a press
+    // outside only puts the dialog away. After a check-in the screen stays busy until the
+    // restart replaces it.
+    if (!closedOutside)
+        m_password.clear();
     if (!checkedIn)
         m_busy = false;
 }

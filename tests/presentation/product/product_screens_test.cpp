@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -155,6 +156,40 @@ TEST_F(ProductScreensTest, ListPagesAndSearchesWithTheEncodedTextAndTheLowQuanti
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(products().productsResponse());
     EXPECT_FALSE(products().getProductsParams().search);
+}
+
+TEST_F(ProductScreensTest, TheFilterClosesOnAClickOutsideOrEscapeAndKeepsItsText)
+{
+    signIn();
+    openAt(1600);
+    navigator()->push(Routes::productList);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Product list (20/25)"); }));
+
+    // A click on the refresh button behind the dialog only closes the dialog.
+    click("searchButton");
+    QPointer<ConfirmDialog> filter = openDialog(window.get(), "productFilterDialog");
+    ASSERT_TRUE(filter);
+    QTest::keyClicks(
+        filter->findChild<QLineEdit*>(QStringLiteral("filterSearch")), QStringLiteral("Item 2"));
+    backend.clearRequests();
+    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !filter || !filter->isVisible(); }));
+    test::processPending();
+    EXPECT_TRUE(productLoads().empty()) << "the refresh behind the dialog was not pressed";
+
+    // Opened again it shows the text typed before; Escape closes it too.
+    click("searchButton");
+    filter = openDialog(window.get(), "productFilterDialog");
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->findChild<QLineEdit*>(QStringLiteral("filterSearch"))->text(),
+        QStringLiteral("Item 2"));
+    QTest::keyClick(filter, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !filter || !filter->isVisible(); }));
+    test::processPending();
+    EXPECT_TRUE(productLoads().empty());
+    // Nothing is left blocking the list: its refresh works again.
+    click("refreshButton");
+    EXPECT_TRUE(test::waitUntil([&] { return !productLoads().empty(); }));
 }
 
 TEST_F(ProductScreensTest, ListsReloadTheirFirstPageFromTheRefreshButton)
