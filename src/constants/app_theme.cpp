@@ -207,6 +207,7 @@ QPushButton[chip="true"][selected="true"] { background: %1; color: %2; border-co
 QTableView[recordList="true"] { background: %12; color: %9; border: none;
               selection-background-color: %10; selection-color: %9; }
 QTableView[recordList="true"]::item { border-bottom: 1px solid %13; padding: 0px 8px; }
+QTableView[recordList="true"] { outline: none; }
 QTableView[recordList="true"] QHeaderView::section { background: %12; color: %9; border: none;
               border-bottom: 1px solid %13; padding: 8px; font-weight: 600; }
 )")

@@ -122,6 +122,12 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     // The list again, keeping its search.
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_store.getSuppliers(); });
     connect(add, &QToolButton::clicked, this, &SupplierListScreen::addSupplier);
+    // Without the right to change suppliers the edit button is drawn disabled, as its clicks do
+    // nothing.
+    editAction->setEnabledWhen([this](int) {
+        const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+        return store && store->can(QStringLiteral("update_supplier"));
+    });
     connect(editAction, &RowActionDelegate::triggered, this, &SupplierListScreen::editIfAllowed);
     connect(m_view, &RecordTableView::rowActivated, this, &SupplierListScreen::editIfAllowed);
 

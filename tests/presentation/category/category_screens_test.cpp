@@ -216,6 +216,26 @@ TEST_F(CategoryScreensTest, RefusedSaveKeepsTheFormOpenWithTheBanner)
     EXPECT_EQ(find<TextFieldWidget>("categoryNameField")->text(), QStringLiteral("Cold drinks"));
 }
 
+TEST_F(CategoryScreensTest, AFocusedListDrawsNoBoxAroundItsCurrentCell)
+{
+    enter(restaurant);
+    openList();
+    window->resize(1600, 720);
+    ASSERT_TRUE(test::waitUntil([&] { return !list()->narrow(); }));
+    const auto firstRow = [&] {
+        QRect row = list()->visualRect(list()->model()->index(0, 0));
+        row.setLeft(0);
+        row.setRight(list()->viewport()->width() - 1);
+        return list()->viewport()->grab(row).toImage();
+    };
+    const QImage unfocused = firstRow();
+    // Tabbing into the list makes its first cell the current one, without selecting it.
+    list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return list()->hasFocus(); }));
+    ASSERT_EQ(list()->currentIndex().row(), 0);
+    EXPECT_EQ(firstRow(), unfocused) << "the focused list marks its first cell";
+}
+
 TEST_F(CategoryScreensTest, WithoutRightsNeitherLayoutEditsAndThereIsNoAddButton)
 {
     enter(restaurant);

@@ -218,6 +218,30 @@ TEST_F(CustomerScreensTest, SuppliersAreCreatedUpdatedAndDeletedThroughTheirForm
 
 // The search pages' subtitle leaves the comma out when the email or the phone is missing; the
 // narrow list keeps it, as it always has.
+TEST_F(CustomerScreensTest, TheSuppliersEditButtonLooksDisabledWithoutTheUpdatePermission)
+{
+    backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}, {"phone", "023 111"}});
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        openWith(allowed ? test::names({"view_supplier", "update_supplier"})
+                         : test::names({"view_supplier"}),
+            1600);
+        navigator()->push(Routes::supplierList);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return title() == QStringLiteral("Supplier list (1)"); }));
+        auto* table = find<RecordTableView>("supplierTable");
+        auto* model = qobject_cast<RecordModelBase*>(table->model());
+        auto* edit = qobject_cast<RowActionDelegate*>(
+            table->itemDelegateForColumn(model->columnOf(QStringLiteral("actions"))));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->isEnabledAt(0), allowed);
+        clickCell(table, 0, QStringLiteral("actions"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(navigator()->currentRoute() == Routes::supplierCu, allowed);
+        window.reset();
+    }
+}
+
 TEST_F(CustomerScreensTest, SearchPagesShowNoDanglingComma)
 {
     backend.add(storeId, "customers", Json {{"name", "Mony"}, {"phone", "012 345"}});
