@@ -169,6 +169,12 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_store.getCustomers(1)); });
     connect(add, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
     connect(m_body, &PagedListBody::nextPageWanted, this, &CustomerListScreen::loadMore);
+    // Without the right to change customers the edit button is drawn disabled, as its clicks do
+    // nothing.
+    editAction->setEnabledWhen([this](int) {
+        const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+        return store && store->can(QStringLiteral("update_customer"));
+    });
     connect(editAction, &RowActionDelegate::triggered, this, &CustomerListScreen::editIfAllowed);
     connect(m_view, &RecordTableView::rowActivated, this, &CustomerListScreen::editIfAllowed);
 

@@ -125,6 +125,13 @@ TEST_F(CustomerScreensTest, EditOpensOnBothLayoutsOnlyWithTheUpdatePermission)
         }));
         auto* table = find<RecordTableView>("customerTable");
         ASSERT_TRUE(test::waitUntil([&] { return table->narrow() == (c.width < 1100); }));
+        if (!table->narrow()) {
+            auto* model = qobject_cast<RecordModelBase*>(table->model());
+            auto* edit = qobject_cast<RowActionDelegate*>(
+                table->itemDelegateForColumn(model->columnOf(QStringLiteral("actions"))));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->isEnabledAt(0), c.opens) << "the edit button looks as it acts";
+        }
         clickCell(table, 0, QString::fromLatin1(c.key));
         QCoreApplication::processEvents();
         EXPECT_EQ(navigator()->currentRoute() == Routes::customerCu, c.opens) << c.width << c.key;

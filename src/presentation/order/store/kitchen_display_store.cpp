@@ -132,6 +132,9 @@ QCoro::Task<ActionOutcome<Order>> KitchenDisplayStore::changeCount(
     }
     if (m_orders)
         setOrders(std::move(orders));
+    // Polls asked before the tap answer with the counts before it: shown after it (a slow answer
+    // may come once the update ended), they would undo it and bound the next tap by old counts.
+    m_polling.supersede();
     QCoro::Task<ActionOutcome<Order>> update = cookingUpdate(std::move(order), std::move(sent));
     ActionOutcome<Order> outcome = co_await std::move(update);
     co_return outcome;
