@@ -21,33 +21,10 @@
 #include "presentation/order/printables_fixture.h"
 #include "presentation/store/store/store_store.h"
 #include "support/await.h"
+#include "support/recorded_documents.h"
 #include "utils/widgets/pdf_viewer.h"
 
 namespace {
-
-// The documents folder is a temporary one; opening and sharing are recorded.
-class FakeDocumentServices final : public DocumentServices {
-public:
-    explicit FakeDocumentServices(QString folder, QStringList& opened)
-        : m_folder(std::move(folder)), m_opened(opened)
-    { }
-    QString documentsFolder() const override { return m_folder; }
-    bool open(const QString& path) override
-    {
-        m_opened << path;
-        return true;
-    }
-    bool canShare() const override { return true; }
-    bool share(const QString& path) override
-    {
-        m_opened << QStringLiteral("shared:") + path;
-        return true;
-    }
-
-private:
-    QString m_folder;
-    QStringList& m_opened;
-};
 
 struct BuildCall {
     PdfPageFormat format;
@@ -59,7 +36,8 @@ protected:
     void SetUp() override
     {
         graph.build({});
-        DocumentServices::install(std::make_unique<FakeDocumentServices>(documents.path(), opened));
+        DocumentServices::install(
+            std::make_unique<test::RecordedDocuments>(documents.path(), opened));
         host.resize(1000, 700);
         host.show();
     }

@@ -28,6 +28,7 @@
 #include "presentation/order/order_payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
+#include "support/recorded_documents.h"
 #include "support/resetting_proxy.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
@@ -506,30 +507,6 @@ TEST_F(OrderScreensTest, AnOwnerReopensACopyOfTheOrderOnTheSaleScreen)
     EXPECT_EQ(navigator()->currentRoute(), Routes::orderDetail);
 }
 
-namespace {
-
-// A documents folder of the test's choosing; what is opened is recorded.
-class ChosenDocuments final : public DocumentServices {
-public:
-    ChosenDocuments(QString folder, QStringList& opened)
-        : m_folder(std::move(folder)), m_opened(opened)
-    { }
-    QString documentsFolder() const override { return m_folder; }
-    bool open(const QString& path) override
-    {
-        m_opened << path;
-        return true;
-    }
-    bool canShare() const override { return true; }
-    bool share(const QString&) override { return true; }
-
-private:
-    QString m_folder;
-    QStringList& m_opened;
-};
-
-} // namespace
-
 // The order detail shares the receipt as the sale screen does: 400 px wide, into the documents
 // folder (made when missing), and says so when the picture cannot be written.
 TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
@@ -543,7 +520,7 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
         ~Uninstall() { DocumentServices::install(nullptr); }
     } uninstall;
     const QString documents = root.filePath(QStringLiteral("not-made-yet"));
-    DocumentServices::install(std::make_unique<ChosenDocuments>(documents, opened));
+    DocumentServices::install(std::make_unique<test::RecordedDocuments>(documents, opened));
     signIn();
     openFromHome();
     openRow(0);
@@ -572,7 +549,7 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
     // A file where the folder should be: nothing can be written there.
     const QString blocked = root.filePath(QStringLiteral("blocked"));
     QFile(blocked).open(QIODevice::WriteOnly);
-    DocumentServices::install(std::make_unique<ChosenDocuments>(blocked, opened));
+    DocumentServices::install(std::make_unique<test::RecordedDocuments>(blocked, opened));
     shareTheReceipt();
     EXPECT_TRUE(showsBanner(translate("receipt_not_shared"))) << bannerText().toStdString();
     EXPECT_EQ(opened.size(), 1);

@@ -222,14 +222,7 @@ TEST_F(ProductScreensTest, ListsReloadTheirFirstPageFromTheRefreshButton)
 TEST_F(ProductScreensTest, ListsShowTheBackEndsPicturesAndTheNarrowListItsStatus)
 {
     QTemporaryDir folder;
-    QImage red(16, 16, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png"))));
-    backend.servePictures(folder.path().toStdString());
-    const std::string url
-        = backend.baseUrl()
-              .replace(QStringLiteral("/api"), QStringLiteral("/storage/demo/red.png"))
-              .toStdString();
+    const std::string url = backend.serveRedPicture(folder.path());
     backend.clear(storeId, "products");
     backend.add(storeId, "products",
         Json {

@@ -244,14 +244,7 @@ TEST_F(ReportScreensTest, RowsShowTheirFallbacksForMissingParts)
 TEST_F(ReportScreensTest, ProductRowsAndTheCustomerPickerShowTheBackEndsPictures)
 {
     QTemporaryDir folder;
-    QImage red(16, 16, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png"))));
-    backend.servePictures(folder.path().toStdString());
-    const std::string url
-        = backend.baseUrl()
-              .replace(QStringLiteral("/api"), QStringLiteral("/storage/demo/red.png"))
-              .toStdString();
+    const std::string url = backend.serveRedPicture(folder.path());
     const qint64 tea = backend.add(
         storeId, "products", Json {{"name", "Tea"}, {"price", 2.0}, {"image_url", url}});
     backend.add(storeId, "customers", Json {{"name", "Pictured Guest"}, {"avatar_url", url}});

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <QDir>
+#include <QImage>
+
 #include <httplib.h>
 
 #include <netinet/in.h>
@@ -82,6 +85,18 @@ int FakeBackend::port() const
 void FakeBackend::servePictures(const std::string& folder)
 {
     m_impl->server.set_mount_point("/storage/demo", folder);
+}
+
+std::string FakeBackend::serveRedPicture(const QString& folder)
+{
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    if (!red.save(QDir(folder).filePath(QStringLiteral("red.png"))))
+        throw std::runtime_error("the test picture could not be written");
+    servePictures(folder.toStdString());
+    return baseUrl()
+        .replace(QStringLiteral("/api"), QStringLiteral("/storage/demo/red.png"))
+        .toStdString();
 }
 
 QString FakeBackend::baseUrl() const

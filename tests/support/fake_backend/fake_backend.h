@@ -95,6 +95,9 @@ public:
     void addGlobalProduct(Json product);
     // Serves the files of the folder under "/storage/demo/" (the demo's product pictures).
     void servePictures(const std::string& folder);
+    // Writes a 16 px red picture into `folder`, serves the folder as servePictures does and
+    // answers the picture's address: a record pointing there shows red once its picture loaded.
+    std::string serveRedPicture(const QString& folder);
     // Whether requests other than sign-in and registration need a bearer token (default on).
     void setRequireAuth(bool on);
 
