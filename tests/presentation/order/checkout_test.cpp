@@ -470,20 +470,26 @@ namespace {
 class OfflineCheckoutTest : public CheckoutTest {
 protected:
     bool startOffline() const override { return true; }
+    // The sale screen with two soaps of 2.5 in the cart.
+    std::unique_ptr<PosScreen> openWithTwoSoaps()
+    {
+        auto pos = std::make_unique<PosScreen>();
+        pos->resize(1600, 900);
+        pos->show();
+        auto soap = std::make_shared<Product>();
+        soap->id = 77;
+        soap->uuid = QStringLiteral("soap");
+        soap->name = QStringLiteral("Soap");
+        soap->price = 2.5;
+        orders().addToCart(soap, {}, 2);
+        return pos;
+    }
 };
 
 TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
 {
     useStore("mart");
-    auto pos = std::make_unique<PosScreen>();
-    pos->resize(1600, 900);
-    pos->show();
-    auto soap = std::make_shared<Product>();
-    soap->id = 77;
-    soap->uuid = QStringLiteral("soap");
-    soap->name = QStringLiteral("Soap");
-    soap->price = 2.5;
-    orders().addToCart(soap, {}, 2);
+    auto pos = openWithTwoSoaps();
     PaymentDialog* dialog = openPayment(pos.get());
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
@@ -712,15 +718,7 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
 TEST_F(OfflineCheckoutTest, ThePaymentKeptOfflineIsTheOneTypedEvenIfTheDialogIsClosed)
 {
     useStore("mart");
-    auto pos = std::make_unique<PosScreen>();
-    pos->resize(1600, 900);
-    pos->show();
-    auto soap = std::make_shared<Product>();
-    soap->id = 77;
-    soap->uuid = QStringLiteral("soap");
-    soap->name = QStringLiteral("Soap");
-    soap->price = 2.5;
-    orders().addToCart(soap, {}, 2);
+    auto pos = openWithTwoSoaps();
     PaymentDialog* dialog = openPayment(pos.get());
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
