@@ -1,7 +1,5 @@
 #include "presentation/printer/printer_list_screen.h"
 
-#include <QLabel>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -9,6 +7,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/printer/store/printer_store.h"
 #include "utils/app_localizations.h"
@@ -35,18 +34,13 @@ PrinterListScreen::PrinterListScreen(QWidget* parent)
                   true},
           },
           this)),
-      m_list(new RecordTableView(this)), m_empty(new QLabel(this)),
-      m_pages(new QStackedWidget(this))
+      m_list(new RecordTableView(this)), m_body(new RecordListBody(m_list, this))
 {
     showBackButton();
     m_list->setObjectName(QStringLiteral("printerList"));
     m_list->setModel(m_model);
     m_list->setIconSize({22, 22});
-    m_empty->setObjectName(QStringLiteral("noRecordFound"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_empty);
-    m_pages->addWidget(m_list);
-    body()->addWidget(m_pages);
+    body()->addWidget(m_body);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addPrinter"));
     connect(add, &QToolButton::clicked, this, [this] {
@@ -71,7 +65,7 @@ void PrinterListScreen::showPrinters()
     if (printers)
         rows.assign(printers->begin(), printers->end());
     m_model->setRecords(std::move(rows));
-    m_pages->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
+    m_body->showEmpty(m_model->rowCount() == 0);
     retranslate();
 }
 
@@ -88,7 +82,7 @@ void PrinterListScreen::retranslate()
     const double count = printers ? double(printers->size()) : 0.0;
     appBar()->setTitle(translate("printer_list") + QStringLiteral(" (")
         + helpers::formatNumber(count) + QStringLiteral(")"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_model->retranslate();
 }
 

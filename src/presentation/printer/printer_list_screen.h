@@ -5,8 +5,7 @@
 #include "domain/entities/printer_model.h"
 
 class PrinterStore;
-class QLabel;
-class QStackedWidget;
+class RecordListBody;
 
 // This terminal's printers: one row each (name, address, type); a row opens the printer form
 // to edit it, the add button opens it for a new printer. The list follows the printer store,
@@ -27,6 +26,5 @@ private:
     PrinterStore& m_store;
     RecordTableModel<PrinterModel>* m_model;
     RecordTableView* m_list;
-    QLabel* m_empty;
-    QStackedWidget* m_pages;
+    RecordListBody* m_body;
 };
