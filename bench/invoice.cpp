@@ -9,7 +9,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
-#include "utils/pdf/invoice.h"
+#include "presentation/printing/invoice.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
 #include "platform/printing/esc_pos_generator.h"
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/receipt.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
-#include "presentation/order/components/order_task.h"
-#include "presentation/order/components/product_label.h"
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/order_task.h"
+#include "presentation/printing/product_label.h"
+#include "presentation/printing/receipt.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <QCoro/QCoroSignal>
 
-#include "utils/widgets/pdf_viewer.h"
+#include "presentation/printing/pdf_viewer.h"
 
 namespace {
 

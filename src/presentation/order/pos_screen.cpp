@@ -32,8 +32,6 @@
 #include "domain/entities/user.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
-#include "presentation/my_app/print_dispatcher.h"
-#include "presentation/order/components/print_requests.h"
 #include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
@@ -47,6 +45,9 @@
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/order/widgets/saved_orders_dialog.h"
 #include "presentation/order/widgets/select_table_and_person.h"
+#include "presentation/printing/pdf_viewer.h"
+#include "presentation/printing/print_dispatcher.h"
+#include "presentation/printing/print_requests.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
@@ -57,7 +58,6 @@
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/pdf_viewer.h"
 #include "utils/widgets/responsive.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "presentation/my_app/print_dispatcher.h"
 #include "presentation/order/checkout_flow.h"
 #include "presentation/order/pos_fixture.h"
+#include "presentation/printing/print_dispatcher.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/widgets/text_field_widget.h"
 #include "fake_printer/raster_decoder.h"
 #include "platform/document_services.h"
-#include "presentation/order/components/receipt.h"
 #include "presentation/order/payment_math.h"
 #include "presentation/order/pos_fixture.h"
 #include "presentation/order/widgets/payment_dialog.h"
@@ -18,8 +17,9 @@
 #include "presentation/order/widgets/saved_orders_dialog.h"
 #include "presentation/order/widgets/select_table_and_person.h"
 #include "presentation/printer/store/printer_store.h"
+#include "presentation/printing/pdf_viewer.h"
+#include "presentation/printing/receipt.h"
 #include "presentation/setting/store/language_store.h"
-#include "utils/widgets/pdf_viewer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "core/widgets/printable_view.h"
 #include "core/widgets/svg_icons.h"
-#include "presentation/order/components/receipt.h"
-#include "presentation/order/components/receipt_share.h"
+#include "presentation/printing/receipt.h"
+#include "presentation/printing/receipt_share.h"
 #include "utils/app_localizations.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/widgets/text_field_widget.h"
 #include "platform/printing/esc_pos_generator.h"
 #include "platform/printing/printer_manager.h"
-#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/printing/print_dispatcher.h"
 #include "presentation/setting/store/setting_store.h"
 #include "utils/app_localizations.h"
 #include "utils/helpers.h"

@@ -1,11 +1,11 @@
-#include "presentation/order/components/order_task.h"
+#include "presentation/printing/order_task.h"
 
 #include <cmath>
 
 #include <QDebug>
 
 #include "domain/entities/order.h"
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/receipt.h"
 #include "utils/font_provider.h"
 #include "utils/helpers.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/order/components/receipt_share.h"
+#include "presentation/printing/receipt_share.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/printing/print_dispatcher.h"
 
 struct Currency;
 struct Order;

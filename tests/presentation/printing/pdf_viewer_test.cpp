@@ -19,10 +19,10 @@
 #include "platform/document_services.h"
 #include "presentation/app_graph.h"
 #include "presentation/order/printables_fixture.h"
+#include "presentation/printing/pdf_viewer.h"
 #include "presentation/store/store/store_store.h"
 #include "support/await.h"
 #include "support/recorded_documents.h"
-#include "utils/widgets/pdf_viewer.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "core/printing/barcodes.h"
 #include "fake_printer/barcode_reader.h"
 #include "fake_printer/raster_decoder.h"
-#include "presentation/order/components/order_task.h"
-#include "presentation/order/components/print_requests.h"
-#include "presentation/order/components/product_label.h"
-#include "presentation/order/components/receipt.h"
 #include "presentation/order/printables_fixture.h"
 #include "presentation/order/widgets/receipt_dialog.h"
+#include "presentation/printing/order_task.h"
+#include "presentation/printing/print_requests.h"
+#include "presentation/printing/product_label.h"
+#include "presentation/printing/receipt.h"
 #include "utils/font_provider.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "fake_printer/fake_printer_repository.h"
 #include "fake_printer/fake_printer_server.h"
 #include "fake_printer/raster_decoder.h"
-#include "presentation/my_app/print_dispatcher.h"
-#include "presentation/order/components/receipt.h"
 #include "presentation/order/printables_fixture.h"
 #include "presentation/printer/printer_store_fixture.h"
+#include "presentation/printing/print_dispatcher.h"
+#include "presentation/printing/receipt.h"
 #include "support/await.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "utils/widgets/pdf_viewer.h"
+#include "presentation/printing/pdf_viewer.h"
 
 #include <stdexcept>
 

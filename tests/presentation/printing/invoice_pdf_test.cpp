@@ -9,8 +9,8 @@
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
 #include "presentation/order/printables_fixture.h"
+#include "presentation/printing/invoice.h"
 #include "support/await.h"
-#include "utils/pdf/invoice.h"
 
 namespace {
 

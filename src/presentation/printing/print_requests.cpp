@@ -1,11 +1,11 @@
-#include "presentation/order/components/print_requests.h"
+#include "presentation/printing/print_requests.h"
 
 #include <algorithm>
 
 #include "domain/entities/order.h"
-#include "presentation/order/components/order_task.h"
-#include "presentation/order/components/product_label.h"
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/order_task.h"
+#include "presentation/printing/product_label.h"
+#include "presentation/printing/receipt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/receipt.h"
 
 #include <cmath>
 

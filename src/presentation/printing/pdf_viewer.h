@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/widgets/screen.h"
-#include "utils/pdf/invoice.h"
+#include "presentation/printing/invoice.h"
 
 class BusyIndicator;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "utils/pdf/invoice.h"
+#include "presentation/printing/invoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 #include "domain/entities/order.h"
 #include "domain/entities/product.h"
 #include "domain/entities/store.h"
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/receipt.h"
 #include "utils/app_localizations.h"
 #include "utils/font_provider.h"
 #include "utils/helpers.h"

@@ -1,4 +1,4 @@
-#include "presentation/my_app/print_dispatcher.h"
+#include "presentation/printing/print_dispatcher.h"
 
 #include <QDebug>
 #include <QPointer>

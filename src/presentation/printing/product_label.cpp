@@ -1,7 +1,7 @@
-#include "presentation/order/components/product_label.h"
+#include "presentation/printing/product_label.h"
 
 #include "core/printing/barcodes.h"
-#include "presentation/order/components/receipt.h"
+#include "presentation/printing/receipt.h"
 #include "utils/font_provider.h"
 
 ProductLabel::ProductLabel(std::optional<QString> name, QString price,
