@@ -20,6 +20,7 @@
 #include "core/di/service_locator.h"
 #include "core/http/api_exception.h"
 #include "core/http/loading_indicator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
 #include "core/local_db/local_database_error.h"
 #include "core/modules/network_services.h"
@@ -29,7 +30,6 @@
 #include "di/configure_dependencies.h"
 #include "platform/connectivity.h"
 #include "presentation/order/widgets/product_grid.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
 #include "utils/widgets/navigator.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/i18n/app_localizations.h"
 #include "support/await.h"
 #include "support/plain_screens.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/notification_banner.h"
 #include "utils/widgets/routes.h"

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
@@ -16,7 +17,6 @@
 #include "presentation/setting/store/theme_store.h"
 #include "support/await.h"
 #include "support/fake_device/in_memory_device_settings.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

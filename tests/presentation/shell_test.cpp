@@ -9,12 +9,12 @@
 
 #include "app/first_screen.h"
 #include "constants/app_theme.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "domain/repositories/device_settings.h"
 #include "domain/repositories/printer_repository.h"
 #include "presentation/printer/store/printer_store.h"
 #include "support/await.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/pending_screen.h"
 #include "utils/widgets/routes.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 #include "utils/relative_time.h"
 
 namespace {

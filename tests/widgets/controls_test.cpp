@@ -11,6 +11,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "constants/app_theme.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/form_parts.h"
@@ -20,7 +21,6 @@
 #include "core/widgets/table_widget.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/total_widget.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/text_style.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/text_field_widget.h"
-#include "utils/app_localizations.h"
 
 ContactFields::ContactFields(QWidget* parent)
     : m_name(FormParts::textField("nameField", "person", parent)),

@@ -13,10 +13,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 
 InternetStatusWidget::InternetStatusWidget(bool hasConnection, QWidget* parent)
     : QLabel(parent), m_hasConnection(hasConnection)

@@ -6,10 +6,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/svg_icons.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace ListParts {

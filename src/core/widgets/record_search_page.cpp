@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/svg_icons.h"
-#include "utils/app_localizations.h"
 
 RecordSearchPage::RecordSearchPage(RecordModelBase* model, Search search, QWidget* parent)
     : QWidget(parent), m_search(std::move(search)), m_settle(new QTimer(this)),

@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroSignal>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 
 QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(Source, QWidget* parent)
 {

@@ -8,6 +8,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/text_field_widget.h"
@@ -15,7 +16,6 @@
 #include "presentation/category/store/category_store.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

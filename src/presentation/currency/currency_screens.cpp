@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/list_parts.h"
@@ -18,7 +19,6 @@
 #include "domain/entities/store.h"
 #include "presentation/currency/store/currency_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/routes.h"
 

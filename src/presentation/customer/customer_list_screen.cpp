@@ -11,6 +11,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
@@ -19,7 +20,6 @@
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"

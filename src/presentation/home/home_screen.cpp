@@ -13,6 +13,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/internet_status_widget.h"
 #include "core/widgets/svg_icons.h"
@@ -25,7 +26,6 @@
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/routes.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/content_wrapper.h"
@@ -18,7 +19,6 @@
 #include "domain/entities/store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

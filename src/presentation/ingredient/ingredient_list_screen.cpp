@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/list_parts.h"
@@ -19,7 +20,6 @@
 #include "domain/entities/store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"

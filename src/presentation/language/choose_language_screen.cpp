@@ -7,12 +7,12 @@
 
 #include "constants/app_colors.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/centered_card.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/routes.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/store/form_store.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
@@ -14,7 +15,6 @@
 #include "core/widgets/text_field_widget.h"
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/notification_banner.h"
 #include "utils/widgets/routes.h"
 

@@ -6,11 +6,11 @@
 
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "core/store/form_store.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 
 RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
 {

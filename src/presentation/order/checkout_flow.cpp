@@ -1,6 +1,7 @@
 #include "presentation/order/checkout_flow.h"
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
@@ -10,7 +11,6 @@
 #include "presentation/printing/print_requests.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "presentation/order/store/kitchen_display_store.h"
-#include "utils/app_localizations.h"
 
 QString CoffeeOrderCard::title() const
 {

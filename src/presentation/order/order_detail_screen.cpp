@@ -21,6 +21,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/svg_icons.h"
@@ -37,7 +38,6 @@
 #include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/routes.h"
 

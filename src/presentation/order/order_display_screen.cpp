@@ -9,6 +9,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
@@ -16,7 +17,6 @@
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/store/kitchen_display_store.h"
 #include "presentation/order/widgets/order_card.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
@@ -23,7 +24,6 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/responsive.h"

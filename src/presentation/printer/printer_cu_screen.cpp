@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/content_wrapper.h"
@@ -17,7 +18,6 @@
 #include "core/widgets/text_field_widget.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printer/widgets/printer_device_picker.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/printer/store/printer_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"

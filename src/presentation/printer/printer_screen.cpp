@@ -9,10 +9,10 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "platform/printing/printer_manager.h"
 #include "presentation/printer/widgets/printer_device_picker.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

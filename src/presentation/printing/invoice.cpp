@@ -16,13 +16,13 @@
 #include <QTextLayout>
 
 #include "build_settings.h"
+#include "core/i18n/app_localizations.h"
 #include "core/printing/barcodes.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/product.h"
 #include "domain/entities/store.h"
 #include "presentation/printing/receipt.h"
-#include "utils/app_localizations.h"
 #include "utils/font_provider.h"
 #include "utils/helpers.h"
 

@@ -17,6 +17,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/modules/optional_module.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
@@ -25,7 +26,6 @@
 #include "domain/entities/order.h"
 #include "platform/document_services.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/shared_files.h"
 #include "utils/widgets/common_widget.h"
 

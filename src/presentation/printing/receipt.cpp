@@ -4,11 +4,11 @@
 
 #include <QDebug>
 
+#include "core/i18n/app_localizations.h"
 #include "core/printing/barcodes.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
-#include "utils/app_localizations.h"
 #include "utils/font_provider.h"
 #include "utils/helpers.h"
 

@@ -5,8 +5,8 @@
 #include <QDebug>
 #include <QImage>
 
+#include "core/i18n/app_localizations.h"
 #include "platform/document_services.h"
-#include "utils/app_localizations.h"
 #include "utils/shared_files.h"
 #include "utils/widgets/common_widget.h"
 

@@ -16,6 +16,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_image.h"
@@ -29,7 +30,6 @@
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

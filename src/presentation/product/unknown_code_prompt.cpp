@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/product/store/product_store.h"
-#include "utils/app_localizations.h"
 
 QCoro::Task<std::optional<std::shared_ptr<Product>>> askToCreateProductFor(
     QWidget* parent, ProductStore& products, QString code)

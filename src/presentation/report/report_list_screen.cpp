@@ -9,6 +9,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
@@ -17,7 +18,6 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/routes.h"
 
 ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget* parent)

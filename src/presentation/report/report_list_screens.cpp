@@ -4,12 +4,12 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "domain/params/list_params.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
 

@@ -14,6 +14,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_search_page.h"
@@ -24,7 +25,6 @@
 #include "presentation/report/widgets/bar_chart_sample.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
@@ -28,7 +29,6 @@
 #include "presentation/account/form_parts.h"
 #include "presentation/currency/store/currency_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

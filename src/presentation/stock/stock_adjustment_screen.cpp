@@ -20,6 +20,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
@@ -41,7 +42,6 @@
 #include "presentation/supplier/store/supplier_store.h"
 #include "presentation/supplier/supplier_screens.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"

@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
 #include "core/widgets/form_parts.h"
@@ -19,7 +20,6 @@
 #include "domain/entities/store.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
 

@@ -1,13 +1,13 @@
 #include "presentation/store/store_switch_flow.h"
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
 #include "utils/api_error_util.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

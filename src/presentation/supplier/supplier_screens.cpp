@@ -11,6 +11,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/contact_fields.h"
 #include "core/widgets/form_parts.h"
@@ -22,7 +23,6 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "utils/api_error_util.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"

@@ -1,8 +1,8 @@
 #include "presentation/user/check_in_flow.h"
 
+#include "core/i18n/app_localizations.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 
 QCoro::Task<CheckInResult> CheckInFlow::run(
     std::shared_ptr<User> member, QString password, Tell tell) const

@@ -1,11 +1,11 @@
 #include "presentation/user/sign_out_flow.h"
 
+#include "core/i18n/app_localizations.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

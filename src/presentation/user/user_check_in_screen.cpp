@@ -21,6 +21,7 @@
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
@@ -31,7 +32,6 @@
 #include "presentation/user/check_in_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/routes.h"
 

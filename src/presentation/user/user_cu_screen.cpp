@@ -6,13 +6,13 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/user.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

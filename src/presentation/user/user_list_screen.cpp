@@ -9,12 +9,12 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/responsive.h"
 #include "utils/widgets/routes.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
 #include "utils/widgets/navigator.h"
 #include "utils/widgets/routes.h"

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/text_style.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/navigator.h"
 
 QString PendingScreen::titleKey(const QString& route)

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/qr_code_widget.h"
 #include "presentation/home/home_tiles.h"
@@ -11,7 +12,6 @@
 #include "presentation/setting/store/language_store.h"
 #include "support/qr_reader.h"
 #include "support/stores.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

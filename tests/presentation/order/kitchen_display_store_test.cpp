@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include "core/http/api_client.h"
+#include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
 #include "data/local/order_data_source.h"
 #include "data/network/api/order_api.h"
@@ -16,7 +17,6 @@
 #include "presentation/order/store/kitchen_display_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
@@ -32,7 +33,6 @@
 #include "support/resetting_proxy.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/routes.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "core/http/api_client.h"
+#include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
 #include "data/local/category_data_source.h"
 #include "data/local/customer_data_source.h"
@@ -30,7 +31,6 @@
 #include "presentation/order/store/order_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
-#include "utils/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
 // The order store over the real repositories: the fake back end on loopback and a local

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "build_settings.h"
+#include "core/i18n/app_localizations.h"
 #include "presentation/setting/store/language_store.h"
-#include "utils/app_localizations.h"
 
 LanguageDialog::LanguageDialog(const LanguageStore& languageStore, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("choose_language"), std::nullopt, parent)

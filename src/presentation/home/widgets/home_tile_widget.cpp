@@ -5,8 +5,8 @@
 #include <QPainterPath>
 
 #include "constants/app_theme.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/svg_icons.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

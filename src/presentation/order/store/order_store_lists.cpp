@@ -6,8 +6,8 @@
 #include <QPointer>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "presentation/order/store/order_store.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
 

@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/numeric_keyboard.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/widgets/amount_field.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "constants/app_colors.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
@@ -19,7 +20,6 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

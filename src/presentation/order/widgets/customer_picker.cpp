@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/screen_dialog.h"
@@ -16,7 +17,6 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "presentation/order/widgets/product_grid.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "presentation/order/widgets/amount_field.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
 

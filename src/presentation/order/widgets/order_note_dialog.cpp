@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 
 OrderNoteDialog::OrderNoteDialog(const QString& note, bool showInReceipt, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("note"), translate("confirm"), parent)

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 
 #include "constants/app_colors.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

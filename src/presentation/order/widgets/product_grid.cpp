@@ -14,8 +14,8 @@
 
 #include "core/di/service_locator.h"
 #include "core/http/picture_fetcher.h"
+#include "core/i18n/app_localizations.h"
 #include "domain/entities/currency.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/local_pictures.h"
 

@@ -6,11 +6,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/printing/receipt.h"
 #include "presentation/printing/receipt_share.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

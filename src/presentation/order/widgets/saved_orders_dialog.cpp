@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 #include "utils/helpers.h"
 #include "utils/relative_time.h"
 

@@ -10,10 +10,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/text_style.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

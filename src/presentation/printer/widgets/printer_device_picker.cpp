@@ -12,13 +12,13 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "platform/printing/esc_pos_generator.h"
 #include "platform/printing/printer_manager.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/setting/store/setting_store.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/i18n/app_localizations.h"
 #include "core/modules/optional_module.h"
-#include "utils/app_localizations.h"
 
 BarChartSample::BarChartSample(QWidget* parent) : QWidget(parent)
 {

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/user.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "core/i18n/app_localizations.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/report.h"
 #include "presentation/order/widgets/product_grid.h"
-#include "utils/app_localizations.h"
 #include "utils/helpers.h"
 
 namespace {

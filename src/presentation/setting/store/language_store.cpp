@@ -9,8 +9,8 @@
 #include <QLocale>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "domain/repositories/device_settings.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "core/http/api_exception.h"
+#include "core/i18n/app_localizations.h"
 #include "utils/api_error_util.h"
-#include "utils/app_localizations.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/record_image.h"
-#include "utils/app_localizations.h"
 #include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
 

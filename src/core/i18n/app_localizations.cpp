@@ -1,4 +1,4 @@
-#include "utils/app_localizations.h"
+#include "core/i18n/app_localizations.h"
 
 #include <stdexcept>
 

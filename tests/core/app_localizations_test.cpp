@@ -2,8 +2,8 @@
 
 #include <QFile>
 
+#include "core/i18n/app_localizations.h"
 #include "core/json/json.h"
-#include "utils/app_localizations.h"
 
 namespace {
 
