@@ -25,13 +25,13 @@
 #include "core/local_db/local_database_error.h"
 #include "core/modules/network_services.h"
 #include "core/widgets/loading_overlay.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
 #include "platform/connectivity.h"
 #include "presentation/order/widgets/product_grid.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/first_screen.h"
 
-#include "utils/widgets/routes.h"
+#include "core/widgets/routes.h"
 
 QString chooseFirstScreen(const StartState& state)
 {

@@ -12,16 +12,16 @@
 #include "core/di/service_locator.h"
 #include "core/local_db/local_database_client.h"
 #include "core/session/app_session.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/pending_screen.h"
+#include "core/widgets/routes.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/language/choose_language_screen.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
-#include "utils/widgets/pending_screen.h"
-#include "utils/widgets/routes.h"
 
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent), m_themeStore(locator.get<ThemeStore>()),

@@ -1,7 +1,8 @@
-#include "utils/widgets/routes.h"
+#include "core/widgets/routes.h"
 
 #include <stdexcept>
 
+#include "core/widgets/pending_screen.h"
 #include "presentation/account/change_password_screen.h"
 #include "presentation/account/profile_update_screen.h"
 #include "presentation/category/category_cu_screen.h"
@@ -40,7 +41,6 @@
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_cu_screen.h"
 #include "presentation/user/user_list_screen.h"
-#include "utils/widgets/pending_screen.h"
 
 namespace {
 

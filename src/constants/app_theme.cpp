@@ -24,23 +24,6 @@ QString css(const QColor& color)
         .arg(color.alpha());
 }
 
-constexpr TextStyleSpec textStyles[] = {
-    {"displayLarge", 24, 700},
-    {"displayMedium", 20, 700},
-    {"displaySmall", 16, 600},
-    {"headlineLarge", 24, 700},
-    {"headlineMedium", 20, 700},
-    {"headlineSmall", 16, 700},
-    {"titleLarge", 16, 700},
-    {"titleMedium", 16, 500},
-    {"titleSmall", 14, 500},
-    {"bodyLarge", 16, 400},
-    {"bodyMedium", 14, 400},
-    {"bodySmall", 12, 400},
-    {"labelLarge", 14, 600},
-    {"labelSmall", 12, 500},
-};
-
 // The hover shade of a coloured button: one step away from its text colour, so hovering never
 // makes the text harder to read.
 QColor hoverOf(const QColor& background)
@@ -69,11 +52,6 @@ const AppColorScheme& AppColorScheme::of(bool dark)
     static const AppColorScheme light = lightScheme();
     static const AppColorScheme darkOne = darkScheme();
     return dark ? darkOne : light;
-}
-
-TextStyleSpec textStyleSpec(TextStyle style)
-{
-    return textStyles[static_cast<int>(style)];
 }
 
 QColor lighten(const QColor& color)
@@ -119,28 +97,6 @@ QFont AppThemeData::font() const
     QFont font(m_fontFamily);
     font.setPixelSize(14);
     return font;
-}
-
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& color) {
-        const auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
-            + 0.0722 * channel(color.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor readableOn(const QColor& background)
-{
-    const QColor light(Qt::white);
-    // Black, not a softer grey: with black one of the two always reaches 4.5:1.
-    const QColor dark(Qt::black);
-    return contrastRatio(light, background) >= contrastRatio(dark, background) ? light : dark;
 }
 
 QString AppThemeData::styleSheet(const AppColorScheme& scheme) const
@@ -289,7 +245,7 @@ QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-co
 )")
                  .arg(css(scheme.dark ? AppColors::green.lighter(160) : AppColors::green),
                      css(dangerText), css(scheme.primary), css(readableOn(scheme.primary)));
-    for (const TextStyleSpec& entry : textStyles) {
+    for (const TextStyleSpec& entry : textStyleSpecs()) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet
             += QStringLiteral("QWidget[textStyle=\"%1\"] { font-size: %2px; font-weight: %3;%4 }\n")

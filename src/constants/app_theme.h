@@ -5,6 +5,9 @@
 #include <QPalette>
 #include <QString>
 
+#include "core/theme/contrast.h"
+#include "core/theme/text_styles.h"
+
 // One of the two colour schemes of the interface.
 struct AppColorScheme {
     bool dark = false;
@@ -24,41 +27,9 @@ struct AppColorScheme {
     static const AppColorScheme& of(bool dark);
 };
 
-// The text styles of the theme. Widgets name theirs through setTextStyle (core/widgets), and
-// the application style sheet gives each its size and weight.
-enum class TextStyle {
-    DisplayLarge,
-    DisplayMedium,
-    DisplaySmall,
-    HeadlineLarge,
-    HeadlineMedium,
-    HeadlineSmall,
-    TitleLarge,
-    TitleMedium,
-    TitleSmall,
-    BodyLarge,
-    BodyMedium,
-    BodySmall,
-    LabelLarge,
-    LabelSmall,
-};
-
-struct TextStyleSpec {
-    const char* name;
-    int pixelSize;
-    int weight;
-};
-
-TextStyleSpec textStyleSpec(TextStyle style);
-
 // Lightness + 0.1 in HSL, clamped; hue, saturation and alpha kept. The card colour comes from
 // the surface colour this way.
 QColor lighten(const QColor& color);
-
-// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
-double contrastRatio(const QColor& a, const QColor& b);
-// White or black, whichever reads better on the background; always at least 4.5:1.
-QColor readableOn(const QColor& background);
 
 // The two themes of the interface for one font family: a palette and one application style
 // sheet. Applying a theme again restyles every open screen in place.

@@ -9,22 +9,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/format/numbers.h"
+
 struct Currency;
 
 namespace helpers {
 
-// "#,##0.##": grouped integer digits, at most two fraction digits without trailing zeros.
-// An absent amount counts as 0.
-QString formatNumber(std::optional<double> amount);
-// "##0.##": as formatNumber without grouping; an absent number gives the empty text.
-QString formatNumberWithoutComma(std::optional<double> number);
-// The shortest decimal text that reads back as the same double, for a field that edits it; a
-// whole number keeps ".0". An absent number gives the empty text.
-QString plainDouble(std::optional<double> number);
-// An amount to the cent as every amount is shown: its fraction in hundredths rounded half away
-// from zero. Money settles at the cent: paid, receivable and change compare these, so paying
-// the amount shown settles an order whose computed total has a half cent (11.385 shows 11.38).
-double roundToCents(double amount);
 // The amount in formatNumber form with the currency's symbol before it, or after it when the
 // currency's position is "after"; never a blank between them.
 QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency);

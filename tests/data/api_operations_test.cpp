@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include "core/files/local_pictures.h"
 #include "data/network/api/category_api.h"
 #include "data/network/api/currency_api.h"
 #include "data/network/api/customer_api.h"
@@ -28,7 +29,6 @@
 #include "support/await.h"
 #include "support/fake_backend/demo_seed.h"
 #include "support/fake_backend/fake_backend.h"
-#include "utils/local_pictures.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QTest>
 
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/routes.h"
 #include "support/await.h"
 #include "support/plain_screens.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/notification_banner.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/first_screen.h"
 #include "core/session/app_session.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
@@ -23,7 +24,6 @@
 #include "presentation/user/user_helpers.h"
 #include "support/unsent_orders.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

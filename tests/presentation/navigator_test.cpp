@@ -4,10 +4,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/widgets/navigator.h"
+#include "core/widgets/pending_screen.h"
+#include "core/widgets/routes.h"
 #include "support/plain_screens.h"
-#include "utils/widgets/navigator.h"
-#include "utils/widgets/pending_screen.h"
-#include "utils/widgets/routes.h"
 
 TEST(RoutesTest, TableHoldsEveryScreenName)
 {

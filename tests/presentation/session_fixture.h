@@ -11,10 +11,10 @@
 
 #include "app/my_app.h"
 #include "app/restart_widget.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/app_graph.h"
 #include "support/fake_backend/fake_backend.h"
-#include "utils/widgets/navigator.h"
 #include "utils/widgets/notification_banner.h"
 
 // The program as a user meets it: the real graph and root view in a main window, against the

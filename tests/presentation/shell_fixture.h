@@ -9,12 +9,12 @@
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/di/service_locator.h"
+#include "core/widgets/navigator.h"
 #include "presentation/app_graph.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 #include "support/fake_device/fake_connectivity.h"
 #include "support/fake_session.h"
-#include "utils/widgets/navigator.h"
 
 // A main window running the real root view over the program's graph in a temporary folder,
 // with a connectivity stream the test drives and a session whose flags the test sets.

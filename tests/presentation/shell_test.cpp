@@ -11,12 +11,12 @@
 #include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/pending_screen.h"
+#include "core/widgets/routes.h"
 #include "domain/repositories/device_settings.h"
 #include "domain/repositories/printer_repository.h"
 #include "presentation/printer/store/printer_store.h"
 #include "support/await.h"
-#include "utils/widgets/pending_screen.h"
-#include "utils/widgets/routes.h"
 
 TEST(FirstScreenTest, ChoosesFromSignInStoreAndCheckIn)
 {

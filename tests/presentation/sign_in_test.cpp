@@ -4,11 +4,11 @@
 
 #include "app/first_screen.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/routes.h"
 #include "data/preferences/preference_store.h"
 #include "platform/secret_store.h"
 #include "presentation/language/choose_language_screen.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "app/restart_widget.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/store/store/store_store.h"
 #include "support/store_rows.h"
 #include "support/stores.h"
-#include "utils/widgets/routes.h"
 
 // The owner signs in and enters a second store of his, of the type the test asks for; the
 // test seeds that store on the back end before calling enter().

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "utils/widgets/routes.h"
+#include "core/widgets/routes.h"
 
 namespace test {
 

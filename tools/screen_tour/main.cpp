@@ -36,6 +36,7 @@
 #include "app/restart_widget.h"
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/text_field_widget.h"
 #include "data/preferences/preference_store.h"
@@ -43,7 +44,6 @@
 #include "presentation/store/store/store_store.h"
 #include "support/fake_backend/demo_seed.h"
 #include "support/fake_backend/fake_backend.h"
-#include "utils/widgets/navigator.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QLockFile>
 #include <QPromise>
 
+#include "core/files/durable_file.h"
 #include "core/local_db/local_database_error.h"
-#include "platform/durable_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "constants/app_theme.h"
+#include "core/theme/contrast.h"
 #include "core/widgets/busy_indicator.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/format/numbers.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/svg_icons.h"
-#include "utils/helpers.h"
 
 namespace ListParts {
 

@@ -6,9 +6,9 @@
 #include <QUrl>
 
 #include "core/di/service_locator.h"
+#include "core/files/local_pictures.h"
 #include "core/http/picture_fetcher.h"
 #include "core/widgets/svg_icons.h"
-#include "utils/local_pictures.h"
 
 namespace {
 

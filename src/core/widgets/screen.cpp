@@ -9,11 +9,11 @@
 #include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
 
 namespace {
 

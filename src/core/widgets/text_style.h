@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "constants/app_theme.h"
+#include "core/theme/text_styles.h"
 
 // Gives a widget one of the theme's text styles; the application style sheet sizes it, so a
 // theme or language change restyles it without the widget doing anything.

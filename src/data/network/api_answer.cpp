@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "utils/local_pictures.h"
+#include "core/files/local_pictures.h"
 
 namespace apiAnswer {
 

@@ -14,13 +14,13 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
 #include "presentation/currency/store/currency_store.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

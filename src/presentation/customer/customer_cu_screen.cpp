@@ -8,6 +8,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/files/local_pictures.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
@@ -21,7 +22,6 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/api_error_util.h"
-#include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

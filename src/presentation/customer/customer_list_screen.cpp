@@ -15,6 +15,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/order/widgets/product_grid.h"
@@ -22,7 +23,6 @@
 #include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

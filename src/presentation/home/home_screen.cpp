@@ -16,6 +16,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/internet_status_widget.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "presentation/home/home_tiles.h"
@@ -26,7 +27,6 @@
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "core/widgets/routes.h"
 #include "domain/entities/store.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

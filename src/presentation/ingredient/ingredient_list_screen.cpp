@@ -16,13 +16,13 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

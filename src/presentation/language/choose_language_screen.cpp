@@ -11,9 +11,9 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/centered_card.h"
+#include "core/widgets/routes.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

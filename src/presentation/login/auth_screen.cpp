@@ -12,11 +12,11 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/centered_card.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/setting/store/theme_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/widgets/notification_banner.h"
-#include "utils/widgets/routes.h"
 
 AuthScreen::AuthScreen(QWidget* parent)
     : Screen(parent), m_userStore(locator.get<UserStore>()),

@@ -12,11 +12,11 @@
 #include "core/store/form_store.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
-#include "utils/widgets/routes.h"
 
 LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
 {

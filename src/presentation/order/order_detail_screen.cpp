@@ -24,6 +24,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/printable_view.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
@@ -39,7 +40,6 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

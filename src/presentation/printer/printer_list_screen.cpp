@@ -9,11 +9,11 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/printer/store/printer_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
-#include "utils/widgets/routes.h"
 
 PrinterListScreen::PrinterListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<PrinterStore>()),

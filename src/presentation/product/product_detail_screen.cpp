@@ -24,6 +24,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/record_image.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
@@ -41,7 +42,6 @@
 #include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

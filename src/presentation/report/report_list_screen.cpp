@@ -14,11 +14,11 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/widgets/routes.h"
 
 ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget* parent)
     : Screen(parent), m_reports(locator.get<ReportStore>()), m_stores(locator.get<StoreStore>()),

@@ -7,9 +7,9 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/widgets/routes.h"
 
 std::vector<ReportMenuEntry> ReportScreen::entries(bool withIngredients)
 {

@@ -16,6 +16,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
@@ -24,7 +25,6 @@
 #include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/files/local_pictures.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
@@ -20,7 +21,6 @@
 #include "domain/entities/store.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/store/store/store_store.h"
-#include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

@@ -16,8 +16,11 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/record_search_page.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "presentation/category/store/category_store.h"
@@ -28,9 +31,6 @@
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

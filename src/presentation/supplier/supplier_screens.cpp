@@ -17,6 +17,7 @@
 #include "core/widgets/form_parts.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -25,7 +26,6 @@
 #include "utils/api_error_util.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

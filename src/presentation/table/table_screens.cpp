@@ -11,6 +11,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
@@ -18,7 +19,6 @@
 #include "presentation/table/store/table_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

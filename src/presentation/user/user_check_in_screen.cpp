@@ -25,6 +25,7 @@
 #include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/order/store/order_store.h"
@@ -33,7 +34,6 @@
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

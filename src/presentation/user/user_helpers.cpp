@@ -8,15 +8,15 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/routes.h"
 #include "data/preferences/preference_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/widgets/common_widget.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
-#include "utils/widgets/navigation_service.h"
-#include "utils/widgets/navigator.h"
-#include "utils/widgets/routes.h"
+#include "core/widgets/navigation_service.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/routes.h"
 
 void CommonWidget::toast(const QString& message, std::optional<ToastTypes> type)
 {

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "core/widgets/routes.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "support/store_rows.h"
-#include "utils/widgets/routes.h"
 
 // A signed-in person working in the fake back end's store, on the home screen.
 class AdminSessionTest : public SessionTest {

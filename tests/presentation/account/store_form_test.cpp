@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 
 #include "core/di/dependency_options.h"
+#include "core/files/local_pictures.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/customer/customer_fixture.h"
 #include "presentation/store/store_list_screen.h"
 #include "support/store_rows.h"
-#include "utils/local_pictures.h"
 
 // The owner of "Corner Mart" on the store list, a picture on disk to pick, and a second store
 // where the owner only sells.

@@ -10,12 +10,12 @@
 #include <QStandardPaths>
 
 #include "core/di/dependency_options.h"
+#include "core/widgets/routes.h"
 #include "data/local/customer_data_source.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/widgets/routes.h"
 
 namespace test {
 

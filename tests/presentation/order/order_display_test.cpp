@@ -10,12 +10,12 @@
 #include <QToolButton>
 
 #include "core/widgets/app_bar.h"
+#include "core/widgets/routes.h"
 #include "presentation/order/coffee_order_display_screen.h"
 #include "presentation/order/kitchen_display_screen.h"
 #include "presentation/order/store/kitchen_display_store.h"
 #include "presentation/store/store/store_store.h"
 #include "support/store_rows.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
 #include "data/local/order_data_source.h"
 #include "platform/document_services.h"
 #include "presentation/order/order_payment_math.h"
@@ -33,7 +34,6 @@
 #include "support/resetting_proxy.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

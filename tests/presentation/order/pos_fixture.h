@@ -13,6 +13,7 @@
 #include "core/http/interceptor.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
 #include "presentation/order/pos_screen.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
@@ -21,7 +22,6 @@
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "utils/widgets/notification_banner.h"
-#include "utils/widgets/routes.h"
 #include <functional>
 
 #include <QScrollBar>

@@ -14,6 +14,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/screen.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "fake_printer/fake_printer_server.h"
@@ -21,7 +22,6 @@
 #include "presentation/printer/printer_screen.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printer/widgets/printer_device_picker.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include "core/files/local_pictures.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/routes.h"
 #include "presentation/product/catalogue_fixture.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
-#include "utils/local_pictures.h"
-#include "utils/widgets/routes.h"
 
 namespace {
 

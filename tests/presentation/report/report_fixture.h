@@ -6,12 +6,12 @@
 
 #include "core/time/clock.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "support/stores.h"
-#include "utils/widgets/routes.h"
 
 namespace reportTest {
 

@@ -4,10 +4,10 @@
 #include <QToolButton>
 
 #include "core/widgets/record_search_page.h"
+#include "core/widgets/routes.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/store/store_list_screen.h"
 #include "support/store_rows.h"
-#include "utils/widgets/routes.h"
 
 // The owner's own mart, and a shop of somebody else where the owner only sells.
 class StoreSearchTest : public SessionTest {

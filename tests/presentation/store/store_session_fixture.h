@@ -13,11 +13,11 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "presentation/store/store/store_store.h"
 
+#include "core/widgets/routes.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/store/store_list_screen.h"
 #include "support/store_rows.h"
 #include "utils/widgets/notification_banner.h"
-#include "utils/widgets/routes.h"
 
 // Two marts of one owner; the second one holds a catalogue of its own. The owner signs in and
 // works in the first one.

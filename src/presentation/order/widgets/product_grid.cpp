@@ -13,11 +13,11 @@
 #include <QUrl>
 
 #include "core/di/service_locator.h"
+#include "core/files/local_pictures.h"
 #include "core/http/picture_fetcher.h"
 #include "core/i18n/app_localizations.h"
 #include "domain/entities/currency.h"
 #include "utils/helpers.h"
-#include "utils/local_pictures.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "core/files/local_pictures.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/record_image.h"
-#include "utils/local_pictures.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/durable_file.h"
+#include "core/files/durable_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "utils/widgets/navigator.h"
+#include "core/widgets/navigator.h"
 
-#include "utils/widgets/routes.h"
+#include "core/widgets/routes.h"
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
 {

@@ -1,4 +1,4 @@
-#include "utils/widgets/pending_screen.h"
+#include "core/widgets/pending_screen.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/text_style.h"
-#include "utils/widgets/navigator.h"
 
 QString PendingScreen::titleKey(const QString& route)
 {

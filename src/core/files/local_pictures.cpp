@@ -1,4 +1,4 @@
-#include "utils/local_pictures.h"
+#include "core/files/local_pictures.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "utils/widgets/navigation_service.h"
+#include "core/widgets/navigation_service.h"
 
 #include <QPointer>
 
-#include "utils/widgets/navigator.h"
+#include "core/widgets/navigator.h"
 
 namespace {
 
