@@ -14,6 +14,7 @@
 #include "core/widgets/text_field_widget.h"
 #include "presentation/app_graph.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/settle.h"
 #include "utils/widgets/navigator.h"
 #include "utils/widgets/notification_banner.h"
 
@@ -93,6 +94,10 @@ protected:
         NotificationBanner* banner = NotificationBanner::current(window.get());
         return banner ? banner->message() : QString();
     }
+
+    // For checks that something does not happen: runs what the last action queued and waits
+    // until the back end has answered every request it received (never a fixed time).
+    void settle() { ASSERT_TRUE(test::settle(backend)); }
 
     std::vector<test::RecordedRequest> requestsTo(
         const std::string& method, const std::string& path) const

@@ -117,10 +117,4 @@ protected:
                 return record;
         return std::nullopt;
     }
-
-    // Lets queued events run for a moment, for checks that something does not happen.
-    static void settle()
-    {
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-    }
 };

@@ -256,7 +256,7 @@ TEST_F(IngredientScreensTest, WithoutUpdateRightNeitherLayoutOpensTheForm)
         const int actions = list()->model()->columnCount() - 1;
         if (!list()->isColumnHidden(actions))
             clickCell(0, actions);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        test::processPending();
         EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/ingredient_list"));
     }
 }

@@ -19,6 +19,7 @@
 #include "presentation/order/widgets/select_table_and_person.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/setting/store/language_store.h"
+#include "support/settle.h"
 #include "utils/widgets/pdf_viewer.h"
 
 namespace {
@@ -285,7 +286,7 @@ TEST_F(CheckoutTest, WithThePrintOptionPayingOpensOnlyTheInvoice)
         viewer = pos->window()->findChild<PdfViewer*>();
         return viewer && viewer->isVisible();
     }));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::settle(backend));
     EXPECT_TRUE(network().jobs.isEmpty());
     EXPECT_FALSE(pos->findChild<ReceiptDialog*>());
     EXPECT_FALSE(NotificationBanner::current(pos.get()));

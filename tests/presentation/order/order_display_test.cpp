@@ -1,5 +1,7 @@
 #include "presentation/session_fixture.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -360,7 +362,12 @@ TEST_F(OrderDisplayTest, PollsWhileOpenRefreshesOnDemandAndStopsWhenClosed)
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
     test::processPending();
     const std::size_t afterClose = polls();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    // No poll timer runs any more, and what was asked before is answered.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto timers = window->findChildren<QTimer*>(QStringLiteral("pollTimer"));
+        return std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); });
+    }));
+    settle();
     EXPECT_EQ(polls(), afterClose) << "a closed display polls no more";
 
     // Opened again: the last list at once, then a poll at once.
