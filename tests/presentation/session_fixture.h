@@ -7,16 +7,20 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/app_graph.h"
+#include "presentation/store/store/store_store.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/settle.h"
+#include "support/store_rows.h"
 #include "utils/widgets/navigator.h"
 #include "utils/widgets/notification_banner.h"
+#include "utils/widgets/routes.h"
 
 // The program as a user meets it: the real graph and root view in a main window, against the
 // fake back end on loopback. The back end holds one store, its owner and a sale clerk.
@@ -58,6 +62,31 @@ protected:
         window->setCentralWidget(restart);
         window->show();
         QApplication::setActiveWindow(window.get());
+    }
+
+    // The user signs in on the sign-in screen and taps the store on the store list; returns on
+    // the store's home screen. Builds the program and opens its window first where the test
+    // has not. To enter a store without the screens (with chosen permissions), see
+    // test::enterStore (support/enter_store.h).
+    void signInAndEnter(qint64 store, const QString& identifier = ownerEmail,
+        const QString& password = ownerPassword)
+    {
+        if (!locator.isRegistered<StoreStore>())
+            build();
+        if (!window)
+            showApp();
+        type("identifierField", identifier);
+        type("passwordField", password);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !locator.get<StoreStore>().loading()
+                && test::storeAction(screen(), store, "login");
+        }));
+        QSignalSpy restarted(restart, &RestartWidget::restarted);
+        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
+        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
     }
 
     Navigator* navigator() const { return qobject_cast<MyApp*>(restart->child())->navigator(); }

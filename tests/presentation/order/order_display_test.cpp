@@ -64,19 +64,7 @@ protected:
     {
         graph.build({.baseUrl = backend.baseUrl(), .displayPollInterval = poll});
         graph.clock().setCurrentDateTime(now);
-        showApp();
-        type("identifierField", ownerEmail);
-        type("passwordField", ownerPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] {
-            return !locator.get<StoreStore>().loading()
-                && test::storeAction(screen(), store, "login");
-        }));
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
-        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+        ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
         QWidget* homeTile = find<QWidget>(tile);
         ASSERT_TRUE(homeTile && homeTile->isEnabled()) << tile;
         QTest::mouseClick(homeTile, Qt::LeftButton);
