@@ -36,6 +36,7 @@
 #include "platform/secret_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/settle.h"
 
 namespace test {
 
@@ -145,11 +146,10 @@ public:
         return test::await(database->collection(collection).count());
     }
 
-    // Lets the writes that an operation started without waiting reach the database.
-    static void settle()
-    {
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-    }
+    // Lets the writes that an operation started without waiting reach the database: the back
+    // end has answered all it was asked and what that queued has run (a database write, once
+    // started, runs to its end before it returns).
+    void settle() { ASSERT_TRUE(test::settle(backend)); }
 
     test::FakeBackend backend;
     QTemporaryDir folder;

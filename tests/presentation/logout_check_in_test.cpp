@@ -414,7 +414,7 @@ TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
     // A connectivity change and a Bluetooth printer status both rebuild the root view.
     graph.connectivity().report(ConnectivityResult::None);
     graph.bluetoothPrinter().reportStatus(PrinterStatus::none);
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
     EXPECT_FALSE(users.isCheckIn());
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), false);

@@ -7,14 +7,19 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/my_app.h"
 #include "app/restart_widget.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/routes.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/app_graph.h"
+#include "presentation/store/store/store_store.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/settle.h"
+#include "support/store_rows.h"
 #include "utils/widgets/notification_banner.h"
 
 // The program as a user meets it: the real graph and root view in a main window, against the
@@ -59,6 +64,31 @@ protected:
         QApplication::setActiveWindow(window.get());
     }
 
+    // The user signs in on the sign-in screen and taps the store on the store list; returns on
+    // the store's home screen. Builds the program and opens its window first where the test
+    // has not. To enter a store without the screens (with chosen permissions), see
+    // test::enterStore (support/enter_store.h).
+    void signInAndEnter(qint64 store, const QString& identifier = ownerEmail,
+        const QString& password = ownerPassword)
+    {
+        if (!locator.isRegistered<StoreStore>())
+            build();
+        if (!window)
+            showApp();
+        type("identifierField", identifier);
+        type("passwordField", password);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !locator.get<StoreStore>().loading()
+                && test::storeAction(screen(), store, "login");
+        }));
+        QSignalSpy restarted(restart, &RestartWidget::restarted);
+        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
+        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    }
+
     Navigator* navigator() const { return qobject_cast<MyApp*>(restart->child())->navigator(); }
     QWidget* screen() const { return navigator()->currentWidget(); }
     bool reaches(const QString& route)
@@ -93,6 +123,10 @@ protected:
         NotificationBanner* banner = NotificationBanner::current(window.get());
         return banner ? banner->message() : QString();
     }
+
+    // For checks that something does not happen: runs what the last action queued and waits
+    // until the back end has answered every request it received (never a fixed time).
+    void settle() { ASSERT_TRUE(test::settle(backend)); }
 
     std::vector<test::RecordedRequest> requestsTo(
         const std::string& method, const std::string& path) const

@@ -2,8 +2,6 @@
 
 #include "presentation/session_fixture.h"
 
-#include <algorithm>
-
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +14,7 @@
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/store/store/store_store.h"
+#include "support/enter_store.h"
 #include "support/store_rows.h"
 #include "support/stores.h"
 
@@ -28,27 +27,7 @@ protected:
         return backend.addStore(Json {{"name", name}, {"store_type", type}}, ownerId);
     }
 
-    void enter(qint64 store)
-    {
-        build();
-        showApp();
-        type("identifierField", ownerEmail);
-        type("passwordField", ownerPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto& stores = locator.get<StoreStore>().storesResponse();
-            if (!stores || !stores->data || locator.get<StoreStore>().loading())
-                return false;
-            return std::any_of(stores->data->begin(), stores->data->end(),
-                [&](const auto& s) { return s->id == store; });
-        }));
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), store, "login"); }));
-        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
-        ASSERT_TRUE(reaches(QStringLiteral("/home")));
-    }
+    void enter(qint64 store) { signInAndEnter(store); }
 
     // The home tile of a route, or null when the home grid does not offer it.
     HomeTileWidget* tileOf(const QString& route) const
@@ -74,10 +53,7 @@ protected:
     // Keeps the current store and its id but leaves the user only these permissions.
     void onlyPermissions(const char* storeType, const QStringList& permissions)
     {
-        StoreStore& stores = locator.get<StoreStore>();
-        const std::optional<qint64> id = stores.currentStore()->id;
-        *stores.currentStore() = test::storeOf(storeType, permissions);
-        stores.currentStore()->id = id;
+        test::keepOnlyPermissions(storeType, permissions);
     }
 
     void clickCell(RecordTableView* view, int row, int column)
@@ -116,11 +92,5 @@ protected:
             if (record.value("name", std::string()) == name)
                 return record;
         return std::nullopt;
-    }
-
-    // Lets queued events run for a moment, for checks that something does not happen.
-    static void settle()
-    {
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 };

@@ -112,7 +112,8 @@ TEST(TcpPrinterConnector, ReachAnswersWhetherAPrinterListensAndSendsNothing)
     EXPECT_FALSE(test::await(connector.reach(QString(), 9100)));
     EXPECT_FALSE(test::await(connector.reach(loopback, 0)));
     ASSERT_TRUE(test::waitUntil([&] { return printer.connectionCount() == 1; }));
-    test::waitUntil([] { return false; }, 100ms);
+    // The server records a connection's bytes once it is closed.
+    ASSERT_TRUE(test::waitUntil([&] { return printer.jobs().size() == 1; }));
     for (const QByteArray& job : printer.jobs())
         EXPECT_TRUE(job.isEmpty());
 }

@@ -17,22 +17,7 @@ class AdminSessionTest : public SessionTest {
 protected:
     void signIn(const QString& identifier, const QString& password)
     {
-        build();
-        showApp();
-        type("identifierField", identifier);
-        type("passwordField", password);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto& stores = locator.get<StoreStore>().storesResponse();
-            return stores && stores->data && !stores->data->empty()
-                && !locator.get<StoreStore>().loading();
-        }));
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), storeId, "login"); }));
-        ASSERT_TRUE(test::clickStoreAction(screen(), storeId, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
-        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+        signInAndEnter(storeId, identifier, password);
     }
 
     // Picks an entry of the home screen's user menu, as the user does.

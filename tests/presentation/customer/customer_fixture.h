@@ -16,6 +16,7 @@
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
+#include "support/enter_store.h"
 
 namespace test {
 

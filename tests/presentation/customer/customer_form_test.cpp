@@ -190,11 +190,11 @@ TEST_F(CustomerTest, DeleteIsOfferedByPermissionAndCreatorAndAsksFirst)
         {"update", "owner", test::names({"update_customer"}), me, false},
     };
     for (const Case& c : cases) {
-        auto store = std::make_shared<StoreModel>(test::storeOf("mart", c.permissions));
-        store->id = storeId;
-        store->role = std::make_shared<StoreRole>();
-        store->role->name = QString::fromLatin1(c.role);
-        locator.get<StoreStore>().setCurrentStore(store);
+        const auto withRole = [&](StoreModel& store) {
+            store.role = std::make_shared<StoreRole>();
+            store.role->name = QString::fromLatin1(c.role);
+        };
+        test::enterStore("mart", c.permissions, {.id = storeId, .adjust = withRole});
         auto customer = newCustomer("x-1");
         customer->userId = c.createdBy;
         openForm(customer, c.mode);
@@ -207,9 +207,7 @@ TEST_F(CustomerTest, DeleteIsOfferedByPermissionAndCreatorAndAsksFirst)
     auto leaving = newCustomer("l-1");
     leaving->id = id;
     leaving->userId = me;
-    auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
-    store->id = storeId;
-    locator.get<StoreStore>().setCurrentStore(store);
+    test::enterStore("mart", test::allPermissions(), {.id = storeId});
     openForm(leaving, "update");
     for (const bool confirm : {false, true}) {
         click("deleteButton");

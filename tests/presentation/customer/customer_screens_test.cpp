@@ -29,9 +29,7 @@ protected:
     void openWith(const QStringList& permissions, int width)
     {
         signIn();
-        auto store = std::make_shared<StoreModel>(test::storeOf("mart", permissions));
-        store->id = storeId;
-        locator.get<StoreStore>().setCurrentStore(store);
+        test::enterStore("mart", permissions, {.id = storeId});
         showApp();
         window->resize(width, 800);
     }

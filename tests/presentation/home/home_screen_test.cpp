@@ -10,6 +10,7 @@
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/home/widgets/store_qr_widget.h"
 #include "presentation/setting/store/language_store.h"
+#include "support/enter_store.h"
 #include "support/qr_reader.h"
 #include "support/stores.h"
 
@@ -54,9 +55,7 @@ TEST_F(HomeGridScreenTest, ShowsExactlyTheAllowedTilesAndDisablesScreensStillToC
             test::names({"ingredient_list", "customer_list", "printers"})},
     };
     for (const Case& c : cases) {
-        auto store = std::make_shared<StoreModel>(test::storeOf(c.type, c.permissions));
-        store->name = QStringLiteral("Bean There");
-        locator.get<StoreStore>().setCurrentStore(store);
+        test::enterStore(c.type, c.permissions, {.name = QStringLiteral("Bean There")});
         HomeScreen home;
         home.resize(1280, 720);
         home.show();

@@ -11,6 +11,7 @@
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"
 #include "presentation/ingredient/store/ingredient_store.h"
+#include "support/enter_store.h"
 #include "support/store_rows.h"
 #include "support/stores.h"
 
@@ -27,21 +28,7 @@ protected:
             backend.add(restaurant, "ingredients",
                 Json {{"name", "Ingredient " + std::to_string(i)}, {"quantity", i}, {"cost", 0.5},
                     {"units_per_box", 10}, {"unit_capacity", 1000}});
-        build();
-        showApp();
-        type("identifierField", ownerEmail);
-        type("passwordField", ownerPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto& stores = locator.get<StoreStore>().storesResponse();
-            return stores && stores->data && stores->data->size() == 2
-                && !locator.get<StoreStore>().loading();
-        }));
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::clickStoreAction(screen(), restaurant, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
-        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+        ASSERT_NO_FATAL_FAILURE(signInAndEnter(restaurant));
     }
 
     IngredientStore& store() const { return locator.get<IngredientStore>(); }
@@ -244,9 +231,7 @@ TEST_F(IngredientScreensTest, WithoutUpdateRightNeitherLayoutOpensTheForm)
 {
     openList();
     // The same store without the right to change ingredients.
-    *locator.get<StoreStore>().currentStore()
-        = test::storeOf("restaurant", {QStringLiteral("view_ingredient")});
-    locator.get<StoreStore>().currentStore()->id = restaurant;
+    test::keepOnlyPermissions("restaurant", {QStringLiteral("view_ingredient")});
 
     for (bool narrow : {false, true}) {
         SCOPED_TRACE(narrow);
@@ -256,7 +241,7 @@ TEST_F(IngredientScreensTest, WithoutUpdateRightNeitherLayoutOpensTheForm)
         const int actions = list()->model()->columnCount() - 1;
         if (!list()->isColumnHidden(actions))
             clickCell(0, actions);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        test::processPending();
         EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/ingredient_list"));
     }
 }

@@ -19,6 +19,7 @@ class FakeIngredientRepository final : public IngredientRepository {
 public:
     std::map<QString, std::chrono::milliseconds> delays;
     std::vector<GetIngredientsParams> asked;
+    int answered = 0;
     bool fail = false;
 
     QCoro::Task<IngredientsResponse> getIngredients(GetIngredientsParams params) override
@@ -30,6 +31,7 @@ public:
         timer.setSingleShot(true);
         timer.start(delay);
         co_await timer;
+        ++answered;
         if (fail)
             throw ApiException(ApiException::Kind::ConnectionError, QStringLiteral("offline"));
         IngredientsResponse answer;
@@ -70,7 +72,9 @@ TEST_F(IngredientStoreTest, ASlowAnswerToAnOlderSearchNeverReplacesTheNewerOne)
     store.getIngredients(QStringLiteral("ri"), 1);
     store.getIngredients(QStringLiteral("rice"), 1);
     ASSERT_TRUE(test::waitUntil([&] { return !store.loading(); }));
-    test::waitUntil([] { return false; }, 150ms);
+    // The older search's answer has come back too, and the store has taken it in.
+    ASSERT_TRUE(test::waitUntil([&] { return repository.answered == 2; }));
+    test::processPending();
     EXPECT_EQ(shown(), QStringList {QStringLiteral("rice p1")});
 }
 

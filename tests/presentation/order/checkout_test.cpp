@@ -20,6 +20,7 @@
 #include "presentation/printing/pdf_viewer.h"
 #include "presentation/printing/receipt.h"
 #include "presentation/setting/store/language_store.h"
+#include "support/settle.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_F(CheckoutTest, WithThePrintOptionPayingOpensOnlyTheInvoice)
         viewer = pos->window()->findChild<PdfViewer*>();
         return viewer && viewer->isVisible();
     }));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::settle(backend));
     EXPECT_TRUE(network().jobs.isEmpty());
     EXPECT_FALSE(pos->findChild<ReceiptDialog*>());
     EXPECT_FALSE(NotificationBanner::current(pos.get()));

@@ -1,5 +1,7 @@
 #include "presentation/session_fixture.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -62,19 +64,7 @@ protected:
     {
         graph.build({.baseUrl = backend.baseUrl(), .displayPollInterval = poll});
         graph.clock().setCurrentDateTime(now);
-        showApp();
-        type("identifierField", ownerEmail);
-        type("passwordField", ownerPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] {
-            return !locator.get<StoreStore>().loading()
-                && test::storeAction(screen(), store, "login");
-        }));
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
-        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+        ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
         QWidget* homeTile = find<QWidget>(tile);
         ASSERT_TRUE(homeTile && homeTile->isEnabled()) << tile;
         QTest::mouseClick(homeTile, Qt::LeftButton);
@@ -360,7 +350,12 @@ TEST_F(OrderDisplayTest, PollsWhileOpenRefreshesOnDemandAndStopsWhenClosed)
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
     test::processPending();
     const std::size_t afterClose = polls();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    // No poll timer runs any more, and what was asked before is answered.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto timers = window->findChildren<QTimer*>(QStringLiteral("pollTimer"));
+        return std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); });
+    }));
+    settle();
     EXPECT_EQ(polls(), afterClose) << "a closed display polls no more";
 
     // Opened again: the last list at once, then a poll at once.

@@ -84,19 +84,8 @@ protected:
             graph.build({proxy->baseUrl(), QStringLiteral("en")});
         else
             build();
-        showApp();
-        type("identifierField", asOwner ? ownerEmail : clerkPhone);
-        type("passwordField", asOwner ? ownerPassword : clerkPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(test::waitUntil([&] {
-            return !locator.get<StoreStore>().loading()
-                && test::storeAction(screen(), storeId, "login");
-        }));
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::clickStoreAction(screen(), storeId, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
-        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+        signInAndEnter(
+            storeId, asOwner ? ownerEmail : clerkPhone, asOwner ? ownerPassword : clerkPassword);
     }
 
     // Opens the list from the home grid and waits for its first page.

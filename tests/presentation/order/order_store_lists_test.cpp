@@ -251,13 +251,14 @@ TEST_F(OrderListsTest, SaleScreenLoadsShowLocalDataFirstAndStaySilentOffline)
     test::await(store().getCategories());
     ASSERT_TRUE(
         test::waitUntil([&] { return !store().loading() && !store().fetchingCustomers(); }));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(100)); // late answers
+    // Late answers: a request sent after the others fails after theirs.
+    const TableList tables = test::await(store().getTables());
+    test::processPending();
     EXPECT_EQ(store().productsResponse()->data->size(), 1u);
     ASSERT_TRUE(store().customersResponse() && store().customersResponse()->data);
     EXPECT_EQ(store().customersResponse()->data->size(), 1u);
     ASSERT_TRUE(store().categoriesResponse() && store().categoriesResponse()->data);
     EXPECT_EQ(store().categoriesResponse()->data->size(), 1u);
-    const TableList tables = test::await(store().getTables());
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables.front()->name, QStringLiteral("T1"));
     EXPECT_TRUE(banners.isEmpty()) << banners.join(QLatin1Char('|')).toStdString();

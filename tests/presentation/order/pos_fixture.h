@@ -191,21 +191,21 @@ protected:
         std::optional<QString> taxName = {}, std::optional<double> taxRate = {},
         std::function<void(StoreModel&)> adjust = {})
     {
-        auto store = std::make_shared<StoreModel>(test::storeOf(type, test::allPermissions()));
-        store->id = storeId;
-        store->name = QStringLiteral("Corner Shop");
-        store->taxType = std::move(taxType);
-        store->taxName = std::move(taxName);
-        store->taxRate = taxRate;
-        auto dollar = std::make_shared<Currency>();
-        dollar->name = QStringLiteral("US Dollar");
-        dollar->symbol = QStringLiteral("$");
-        dollar->rate = 1;
-        dollar->position = QStringLiteral("before");
-        store->primaryCurrency = dollar;
-        if (adjust)
-            adjust(*store);
-        EXPECT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+        const auto taxedInDollars = [&](StoreModel& store) {
+            store.taxType = std::move(taxType);
+            store.taxName = std::move(taxName);
+            store.taxRate = taxRate;
+            auto dollar = std::make_shared<Currency>();
+            dollar->name = QStringLiteral("US Dollar");
+            dollar->symbol = QStringLiteral("$");
+            dollar->rate = 1;
+            dollar->position = QStringLiteral("before");
+            store.primaryCurrency = dollar;
+            if (adjust)
+                adjust(store);
+        };
+        auto store = test::enterStore(type, test::allPermissions(),
+            {.id = storeId, .name = QStringLiteral("Corner Shop"), .adjust = taxedInDollars});
         orders().createNewForm(locator.get<UserStore>().authUser(), store);
         return store;
     }

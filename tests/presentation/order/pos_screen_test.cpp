@@ -55,7 +55,9 @@ TEST_F(PosScreenTest, ChipsAndTheWideSearchSendTheirQueries)
     // Text set by the program is not a search.
     // (Requests of the letters typed before may still arrive: look for this text only.)
     search->setText(QStringLiteral("ignored"));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    // A letter typed after it searches, and reaches the back end after what the text set would.
+    QTest::keyClick(search, Qt::Key_X);
+    ASSERT_TRUE(test::waitUntil([&] { return productsQueryWithSearch("ignoredx").has_value(); }));
     EXPECT_FALSE(productsQueryWithSearch("ignored").has_value());
 }
 
@@ -88,9 +90,12 @@ protected:
 
 TEST_F(NoCategoryPosScreenTest, AStoreWithoutCategoriesShowsNoChipAtAll)
 {
+    QSignalSpy placed(&orders(), &OrderStore::categoriesResponseChanged);
     auto pos = openPos();
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/categories").empty(); }));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    // The local list, then the back end's answer, are placed and the chips built from them.
+    ASSERT_TRUE(test::waitUntil([&] { return placed.count() == 2; }));
+    test::processPending();
     EXPECT_TRUE(
         pos->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^chip_"))).isEmpty());
 }
@@ -179,9 +184,15 @@ TEST_F(PosScreenTest, ScansFindProductsAndVariants)
         scan(pos.get(), QString::fromLatin1(c.code));
         AddToCartDialog* dialog = c.opens ? addDialog(pos.get()) : nullptr;
         if (!c.opens) {
-            test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-            EXPECT_FALSE(pos->findChild<AddToCartDialog*>());
+            // A code that opens the dialog, scanned after it, is looked up after it.
+            scan(pos.get(), QStringLiteral("111"));
+            AddToCartDialog* next = addDialog(pos.get());
+            ASSERT_TRUE(next);
+            EXPECT_EQ(pos->findChildren<AddToCartDialog*>().size(), 1);
+            EXPECT_FALSE(next->chosenVariant());
             EXPECT_FALSE(pos->findChild<QDialog*>(QStringLiteral("createProductDialog")));
+            next->reject();
+            ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
             continue;
         }
         ASSERT_TRUE(dialog);
@@ -198,8 +209,14 @@ TEST_F(PosScreenTest, ScansFindProductsAndVariants)
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("333"));
     QTest::keyClick(search, Qt::Key_Return);
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_FALSE(pos->findChild<AddToCartDialog*>());
+    // A code scanned after it, outside the field, is looked up after it.
+    search->clearFocus();
+    scan(pos.get(), QStringLiteral("111"));
+    AddToCartDialog* next = addDialog(pos.get());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(pos->findChildren<AddToCartDialog*>().size(), 1);
+    EXPECT_FALSE(next->chosenVariant()) << "the code typed into the field was not scanned";
+    next->reject();
     EXPECT_EQ(search->text(), QStringLiteral("333"));
 }
 

@@ -204,8 +204,12 @@ TEST_F(PrinterScreensTest, DiscoveredRowsCheckTheChosenDeviceAndTheTypeSwitchDro
     EXPECT_EQ(graph.usbPrinter().jobs.front().target, QStringLiteral("lp1"));
     EXPECT_EQ(graph.usbPrinter().jobs.front().bytes, ticketLines() + feedAndCut);
     clickRow(devices, 0, 2);
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(graph.usbPrinter().jobs.size(), 1) << "only the chosen device's row prints";
+    // The chosen row's button again: its job comes after whatever the first tap started.
+    clickRow(devices, 1, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return graph.usbPrinter().jobs.size() >= 2; }));
+    test::processPending();
+    ASSERT_EQ(graph.usbPrinter().jobs.size(), 2) << "only the chosen device's row prints";
+    EXPECT_EQ(graph.usbPrinter().jobs.back().target, QStringLiteral("lp1"));
 
     chooseType(1);
     auto* picker = find<PrinterDevicePicker>("devicePicker");
@@ -360,7 +364,7 @@ TEST_F(PrinterScreensTest, ASaveThatCannotBeStoredKeepsTheFormOpenWithTheError)
     setrlimit(RLIMIT_FSIZE, &before);
 
     ASSERT_TRUE(shown);
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    test::processPending();
     EXPECT_EQ(navigator()->currentRoute(), Routes::printerCu);
     EXPECT_TRUE(stored().empty());
 }
@@ -402,12 +406,15 @@ TEST_F(PrinterScreensTest, BluetoothTestTicketGoesOnlyOverALinkThatIsUp)
     EXPECT_EQ(find<QComboBox>("printerType")->currentIndex(), -1);
 
     picker->printReceiveTest();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    test::processPending();
     EXPECT_TRUE(graph.bluetoothPrinter().jobs.isEmpty()) << "no link reported yet";
 
+    // Once the link is up a test prints, and only that one.
     graph.bluetoothPrinter().reportStatus(PrinterStatus::connected);
     picker->printReceiveTest();
     ASSERT_TRUE(test::waitUntil([&] { return graph.bluetoothPrinter().jobs.size() == 1; }));
+    test::processPending();
+    EXPECT_EQ(graph.bluetoothPrinter().jobs.size(), 1);
     EXPECT_EQ(graph.bluetoothPrinter().jobs.front().bytes, ticketLines() + cutOnly);
 }
 

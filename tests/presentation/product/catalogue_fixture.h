@@ -13,6 +13,7 @@
 #include "presentation/app_graph.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
+#include "support/enter_store.h"
 #include "support/stores.h"
 
 // The program's object graph against the fake back end, signed in as the owner of one mart
@@ -27,11 +28,8 @@ protected:
         graph.build({startOffline() ? test::FakeBackend::closedBaseUrl() : backend.baseUrl()});
         auto& preferences = locator.get<SharedPreferenceHelper>();
         test::await(preferences.saveAuthToken(QString::fromStdString(backend.issueToken(ownerId))));
-        auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
-        store->id = storeId;
-        store->name = QStringLiteral("Corner Mart");
-        test::await(preferences.saveStore(*store));
-        locator.get<StoreStore>().setCurrentStore(store);
+        test::enterStore(
+            "mart", test::allPermissions(), {.id = storeId, .name = QStringLiteral("Corner Mart")});
         auto owner = std::make_shared<User>();
         owner->id = ownerId;
         owner->name = QStringLiteral("Dara Owner");

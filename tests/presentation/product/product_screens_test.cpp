@@ -66,11 +66,7 @@ protected:
     void openAt(int width, const char* storeType = "mart",
         const QStringList& permissions = test::allPermissions())
     {
-        auto store = std::make_shared<StoreModel>(test::storeOf(storeType, permissions));
-        store->id = storeId;
-        store->primaryCurrency = std::make_shared<Currency>(
-            Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
-        ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+        test::enterStore(storeType, permissions, {.id = storeId, .adjust = test::inDollars});
         showApp();
         window->resize(width, 900);
     }

@@ -11,6 +11,7 @@
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
+#include "support/enter_store.h"
 #include "support/stores.h"
 
 namespace reportTest {
@@ -41,12 +42,8 @@ protected:
     {
         build();
         ASSERT_TRUE(test::await(locator.get<UserStore>().login(ownerEmail, ownerPassword)).ok());
-        auto chosen = std::make_shared<StoreModel>(StoreModel::fromJson(*backend.store(storeId)));
-        ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(chosen)));
-        auto store = std::make_shared<StoreModel>(test::storeOf(storeType, permissions));
-        store->id = storeId;
-        store->name = QStringLiteral("Corner Mart");
-        locator.get<StoreStore>().setCurrentStore(store);
+        test::enterStore(
+            storeType, permissions, {.id = storeId, .name = QStringLiteral("Corner Mart")});
     }
 
     // A sale of the given total on that day; `received` below the total leaves it unpaid.

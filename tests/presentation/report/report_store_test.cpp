@@ -118,15 +118,22 @@ TEST_F(ReportTest, OnlyTheNewestRequestsAnswerIsPlacedWhateverOrderTheyArriveIn)
     EXPECT_TRUE(reports().loading());
     ASSERT_TRUE(test::waitUntil([&] { return placed.count() == 1; }));
     EXPECT_FALSE(reports().loading());
-    // The late answer comes within the delay and is not placed.
-    EXPECT_FALSE(
-        test::waitUntil([&] { return placed.count() > 1; }, std::chrono::milliseconds(800)));
+    // The back end sends the late answer; it is not placed.
+    settle();
     EXPECT_EQ(queriesTo("/api/report/by-dates").size(), 2u);
 
     const auto& shown = reports().reportByDatesResponse();
     ASSERT_EQ(rowCount(shown), 1u);
     EXPECT_EQ(shown->data->at(0)->date, QStringLiteral("2026-03-05"));
     EXPECT_DOUBLE_EQ(shown->ordersTotalUnpaid.value_or(0), 50.0);
+
+    // A request asked after the late answer was sent: once its (empty) answer is placed, the
+    // late one has arrived too.
+    reports().getReportByDatesParams().startDate = QDateTime(QDate(2026, 3, 6), QTime(0, 0));
+    reports().getReportByDates(1);
+    ASSERT_TRUE(test::waitUntil([&] { return rowCount(reports().reportByDatesResponse()) == 0; }));
+    test::processPending();
+    EXPECT_EQ(placed.count(), 2) << "the late answer was placed";
 }
 
 TEST_F(ReportTest, FailuresReachTheErrorStoreExceptStockReportsWhichNotify)

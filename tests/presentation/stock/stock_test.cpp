@@ -16,6 +16,7 @@
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/stock/store/stock_store.h"
+#include "support/enter_store.h"
 #include "support/resetting_proxy.h"
 #include "support/stores.h"
 
@@ -196,11 +197,8 @@ protected:
     }
     void open()
     {
-        auto store = std::make_shared<StoreModel>(test::storeOf("mart", test::allPermissions()));
-        store->id = storeId;
-        store->primaryCurrency = std::make_shared<Currency>(
-            Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
-        ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+        test::enterStore(
+            "mart", test::allPermissions(), {.id = storeId, .adjust = test::inDollars});
         showApp();
         window->resize(1600, 900);
         navigator()->push(Routes::stockList);
@@ -316,9 +314,7 @@ TEST_F(StockHistoryTest, At1280TheDatesShowWhole)
 
 TEST_F(StockHistoryTest, AdjustButtonsFollowThePermissionAndTheStoreType)
 {
-    auto store = std::make_shared<StoreModel>(test::storeOf("mart", {}));
-    store->id = storeId;
-    ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+    test::enterStore("mart", {}, {.id = storeId});
     showApp();
     navigator()->push(Routes::stockList);
     ASSERT_TRUE(reaches(Routes::stockList));
@@ -339,11 +335,7 @@ protected:
                 {"variants",
                     Json::array({Json {{"id", 51}, {"name", "Green"}, {"price", 2.5}},
                         Json {{"id", 52}, {"name", "Black"}, {"price", 3.0}}})}});
-        auto store = std::make_shared<StoreModel>(test::storeOf("mart", permissions));
-        store->id = storeId;
-        store->primaryCurrency = std::make_shared<Currency>(
-            Currency::fromJson(Json {{"symbol", "$"}, {"position", "before"}}));
-        ASSERT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+        test::enterStore("mart", permissions, {.id = storeId, .adjust = test::inDollars});
         showApp();
         window->resize(1600, 900);
         stock().setProductType(QStringLiteral("product"));

@@ -37,17 +37,7 @@ protected:
         backend.add(riverside, "categories", Json {{"name", "Drinks"}});
         backend.add(corner, "products", Json {{"name", "Corner soap"}, {"status", 1}});
 
-        build();
-        showApp();
-        type("identifierField", ownerEmail);
-        type("passwordField", ownerPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-        ASSERT_TRUE(storesShown());
-        QSignalSpy restarted(restart, &RestartWidget::restarted);
-        ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), corner, "login"); }));
-        ASSERT_TRUE(test::clickStoreAction(screen(), corner, "login"));
-        ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(signInAndEnter(corner));
         ASSERT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
     }
 

@@ -74,7 +74,7 @@ TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
         test::waitUntil([&] { return restarted.count() == 1; }, std::chrono::milliseconds(300)));
     EXPECT_EQ(navigator()->routeStack(), QStringList {QStringLiteral("/home")});
     EXPECT_EQ(currentStoreId(), corner);
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    settle();
     EXPECT_TRUE(backend.requests().empty());
     EXPECT_EQ(localCount("products"), 1) << "nothing is cleared or downloaded again";
 }

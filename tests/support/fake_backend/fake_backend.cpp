@@ -221,6 +221,12 @@ std::optional<RecordedRequest> FakeBackend::lastRequest() const
     return m_impl->requests.back();
 }
 
+bool FakeBackend::idle() const
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    return m_impl->answering == 0;
+}
+
 void FakeBackend::clearRequests()
 {
     std::lock_guard lock(m_impl->state.mutex);

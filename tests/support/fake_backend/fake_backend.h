@@ -105,6 +105,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::optional<RecordedRequest> lastRequest() const;
     void clearRequests();
+    // Whether every request received so far has been answered: none is being worked out,
+    // delayed or held at a gate. With a request the test sent after an action, the sentinel
+    // that what the action asked of the back end is done.
+    bool idle() const;
 
     void setFailure(Failure failure);
     // Records with these uuids in a send-temp upload are answered under "errors" and not stored.

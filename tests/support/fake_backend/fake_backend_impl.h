@@ -28,6 +28,7 @@ struct FakeBackend::Impl {
     int port = 0;
     State state;
     std::vector<RecordedRequest> requests;
+    int answering = 0; // requests received and not yet answered
     Failure failure;
     std::set<std::string> refusedUploads;
     std::map<int, AnswerGate> gates;

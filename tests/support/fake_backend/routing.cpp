@@ -257,10 +257,13 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
     };
     auto wrapped = [&impl, answer](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(impl.state.mutex);
+        ++impl.answering;
         answer(req, res, lock);
         waitAtGate(impl, lock, req);
         lock.unlock();
         compressJsonAnswer(req, res);
+        lock.lock();
+        --impl.answering;
     };
     const std::string m = method;
     if (m == "GET")
