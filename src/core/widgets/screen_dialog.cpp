@@ -1,5 +1,7 @@
 #include "core/widgets/screen_dialog.h"
 
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/widgets/screen.h"
@@ -24,4 +26,34 @@ ScreenDialog* ScreenDialog::open(Screen* screen, QWidget* parent)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
     return dialog;
+}
+
+void ScreenDialog::keep(const QWidget* screen, std::any record)
+{
+    if (auto* dialog = qobject_cast<ScreenDialog*>(screen ? screen->window() : nullptr);
+        dialog && dialog->screen() == screen)
+        dialog->m_kept = std::move(record);
+}
+
+QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QString objectName)
+{
+    QPointer<ScreenDialog> dialog = new ScreenDialog(screen, parent);
+    if (!objectName.isEmpty())
+        dialog->setObjectName(objectName);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::any();
+    // Gone before the opener goes on: what it opens next (a card, another dialog) takes the
+    // focus and the modality from the window under it, not from a closing dialog.
+    std::any kept = std::move(dialog->m_kept);
+    delete dialog.data();
+    co_return kept;
+}
+
+QCoro::Task<void> ScreenDialog::run(Screen* screen, QWidget* parent, QString objectName)
+{
+    QCoro::Task<std::any> running = runKept(screen, parent, std::move(objectName));
+    co_await std::move(running);
 }

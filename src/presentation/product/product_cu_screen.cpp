@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -100,10 +99,7 @@ void numbersOnly(TextFieldWidget* field)
 ProductCUScreen::ProductCUScreen(QWidget* parent)
     : Screen(parent), m_productStore(locator.get<ProductStore>()),
       m_storeStore(locator.get<StoreStore>()), m_userStore(locator.get<UserStore>()),
-      m_categoryStore(locator.get<CategoryStore>()), m_writes(this, [this] {
-          if (!m_hosted)
-              closeScreen();
-      })
+      m_categoryStore(locator.get<CategoryStore>()), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("productCUScreen"));
     showBackButton();
@@ -604,21 +600,13 @@ QCoro::Task<void> ProductCUScreen::save()
 {
     if (!validate())
         co_return;
-    // Hosted in a dialog, the dialog takes the saved product and closes.
-    const QPointer self(this);
-    const auto told = [self](const Product& savedProduct) {
-        if (self && self->m_hosted)
-            emit self->saved(savedProduct);
-    };
-    QCoro::Task<std::optional<ActionOutcome<Product>>> saving = m_writes.save(
-        [this] {
-            writeStoreProduct();
-            const bool update = m_productStore.productActionType() == QStringLiteral("update");
-            m_productStore.product()->syncType
-                = update ? QStringLiteral("update") : QStringLiteral("create");
-            return update ? m_productStore.update() : m_productStore.insert();
-        },
-        told);
+    QCoro::Task<std::optional<ActionOutcome<Product>>> saving = m_writes.save([this] {
+        writeStoreProduct();
+        const bool update = m_productStore.productActionType() == QStringLiteral("update");
+        m_productStore.product()->syncType
+            = update ? QStringLiteral("update") : QStringLiteral("create");
+        return update ? m_productStore.update() : m_productStore.insert();
+    });
     co_await std::move(saving);
 }
 
@@ -767,34 +755,4 @@ void ProductCUScreen::removeVariant(size_t index)
     m_productStore.removeVariant(*variant);
     if (m_productStore.product())
         initializeVariantsControllers(*m_productStore.product());
-}
-
-QCoro::Task<std::optional<Product>> ProductCUScreen::openAsDialog(QWidget* parent)
-{
-    QWidget* window = parent ? parent->window() : nullptr;
-    QPointer<QDialog> dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("productFormDialog"));
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new ProductCUScreen(dialog);
-    form->m_hosted = true;
-    layout->addWidget(form);
-    auto result = std::make_shared<std::optional<Product>>();
-    // The back button closes the dialog instead of leaving the screen under it.
-    QObject::disconnect(form->appBar(), &AppBar::backRequested, form, nullptr);
-    QObject::connect(form->appBar(), &AppBar::backRequested, dialog, &QDialog::reject);
-    QObject::connect(form, &ProductCUScreen::saved, dialog, [dialog, result](const Product& p) {
-        *result = p;
-        dialog->accept();
-    });
-    if (window)
-        dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        delete dialog.data();
-    std::optional<Product> saved = *result;
-    co_return saved;
 }

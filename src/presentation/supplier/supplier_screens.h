@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -48,16 +47,11 @@ private:
 };
 
 // Creates or edits SupplierStore::supplier(): name, email, phone and address. Opened by route,
-// or as a ScreenDialog with an on-saved callback, called with the saved supplier once the
-// form has closed.
+// or in a ScreenDialog, which resolves with the saved supplier.
 class SupplierCUScreen : public Screen {
     Q_OBJECT
 public:
-    using OnSaved = std::function<void(const Supplier&)>;
-
-    explicit SupplierCUScreen(OnSaved onSaved = {}, QWidget* parent = nullptr);
-
-    static void openAsDialog(QWidget* parent, OnSaved onSaved);
+    explicit SupplierCUScreen(QWidget* parent = nullptr);
 
 protected:
     void retranslate() override;
@@ -73,7 +67,6 @@ private:
 
     SupplierStore& m_store;
     StoreStore& m_stores;
-    OnSaved m_onSaved;
     FormParts::Writes m_writes;
     QPushButton* m_save;
     std::unique_ptr<ContactFields> m_contact;

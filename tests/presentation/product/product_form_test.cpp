@@ -11,6 +11,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/screen_dialog.h"
 #include "presentation/product/catalogue_fixture.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
@@ -197,7 +198,8 @@ TEST_F(ProductFormTest, SavingInADialogClosesItAndHandsOverTheSavedProduct)
         Json {{"status", 1}, {"type", 1}, {"uuid", "new-1"}, {"barcode", "4006381333931"}}));
     products().setProduct(fresh);
     products().setProductActionType(QStringLiteral("create"));
-    QCoro::Task<std::optional<Product>> opened = ProductCUScreen::openAsDialog(&window);
+    QCoro::Task<std::optional<Product>> opened = ScreenDialog::run<Product>(
+        new ProductCUScreen, &window, QStringLiteral("productFormDialog"));
     QDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         dialog = window.findChild<QDialog*>(QStringLiteral("productFormDialog"));
