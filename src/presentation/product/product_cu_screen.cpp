@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -37,6 +36,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
@@ -49,18 +49,6 @@ namespace {
 
 constexpr int productFormWidth = 500;
 constexpr int productFormPictureSide = 150;
-
-ProductCUScreen::ImageSource& imageSource()
-{
-    static ProductCUScreen::ImageSource source = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(parent, translate("pick_an_image"),
-            QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    };
-    return source;
-}
 
 // Text that does not read as a number (an empty field, "1.2.3") gives no value.
 std::optional<double> decimal(const QString& text)
@@ -99,7 +87,8 @@ void numbersOnly(TextFieldWidget* field)
 ProductCUScreen::ProductCUScreen(QWidget* parent)
     : Screen(parent), m_productStore(locator.get<ProductStore>()),
       m_storeStore(locator.get<StoreStore>()), m_userStore(locator.get<UserStore>()),
-      m_categoryStore(locator.get<CategoryStore>()), m_writes(this, [this] { closeScreen(); })
+      m_categoryStore(locator.get<CategoryStore>()), m_picker(locator.get<ImagePicker>()),
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("productCUScreen"));
     showBackButton();
@@ -151,11 +140,6 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
 }
 
 ProductCUScreen::~ProductCUScreen() = default;
-
-void ProductCUScreen::setImageSource(ImageSource source)
-{
-    imageSource() = std::move(source);
-}
 
 TextFieldWidget* ProductCUScreen::numberField(const char* name, bool currency)
 {
@@ -630,7 +614,8 @@ void ProductCUScreen::writeStoreProduct()
 QCoro::Task<void> ProductCUScreen::pickImage()
 {
     QPointer self(this);
-    const std::optional<QString> chosen = imageSource()(this);
+    const std::optional<QString> chosen
+        = co_await m_picker.pickImage(ImagePicker::Source::gallery, this);
     if (!self || !chosen)
         co_return;
     const std::optional<QString> path = localPictures::copyIn(*chosen);

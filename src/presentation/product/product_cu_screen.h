@@ -12,6 +12,7 @@
 #include "domain/entities/product.h"
 
 class CategoryStore;
+class ImagePicker;
 class ProductStore;
 class QButtonGroup;
 class QCheckBox;
@@ -34,11 +35,6 @@ class ProductCUScreen : public Screen {
 public:
     explicit ProductCUScreen(QWidget* parent = nullptr);
     ~ProductCUScreen() override;
-
-    // Where "pick_an_image" gets its file: a file dialog, or a test's choice. Returns the path
-    // of the chosen picture, or nothing when the choice was cancelled.
-    using ImageSource = std::function<std::optional<QString>(QWidget* parent)>;
-    static void setImageSource(ImageSource source);
 
     void setFormData(const Product& product);
     void initializeVariantsControllers(const Product& product);
@@ -84,6 +80,7 @@ private:
     StoreStore& m_storeStore;
     UserStore& m_userStore;
     CategoryStore& m_categoryStore;
+    ImagePicker& m_picker;
     FormParts::Writes m_writes;
 
     std::optional<QString> m_pickedImage;
