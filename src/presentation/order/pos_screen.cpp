@@ -618,28 +618,37 @@ void PosScreen::onCustomerButton()
     if (const std::shared_ptr<Customer> customer = m_orderStore.customer())
         detach(handleClickViewCustomer(customer));
     else
-        handleClickAddCustomer();
+        detach(handleClickAddCustomer());
 }
 
-void PosScreen::handleClickAddCustomer()
+QCoro::Task<void> PosScreen::handleClickAddCustomer()
 {
     if (m_picker)
-        return;
-    m_picker = CustomerPicker::open(m_orderStore, m_customerSearch, this);
-    connect(m_picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
+        co_return;
+    QPointer self(this);
+    auto* picker = new CustomerPicker(m_orderStore, m_customerSearch);
+    m_picker = picker;
+    connect(picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
         m_customerSearch = text;
         detach(m_orderStore.getCustomers(text));
     });
-    connect(
-        m_picker, &CustomerPicker::picked, this, [this](const std::shared_ptr<Customer>& customer) {
-            m_orderStore.setCustomer(customer);
-            if (m_picker)
-                m_picker->close();
-            m_customerSearch.clear();
-            m_orderStore.searchCustomers();
-        });
-    connect(m_picker, &CustomerPicker::createRequested, this,
+    connect(picker, &CustomerPicker::createRequested, this,
         [this] { detach(showCreateCustomerDialog()); });
+    QCoro::Task<std::optional<CustomerPicker::Choice>> picking
+        = ScreenDialog::run<CustomerPicker::Choice>(
+            picker, this, QStringLiteral("customerPickerDialog"));
+    const std::optional<CustomerPicker::Choice> choice = co_await std::move(picking);
+    if (!self || !choice)
+        co_return;
+    m_orderStore.setCustomer(choice->customer);
+    if (!choice->created) {
+        m_customerSearch.clear();
+        m_orderStore.searchCustomers();
+        co_return;
+    }
+    // A customer created from the picker: its card opens once the picker has gone.
+    detach(m_orderStore.getCustomers(QString()));
+    co_await handleClickViewCustomer(choice->customer);
 }
 
 QCoro::Task<void> PosScreen::showCreateCustomerDialog()
@@ -657,15 +666,9 @@ QCoro::Task<void> PosScreen::showCreateCustomerDialog()
     QCoro::Task<std::optional<Customer>> form
         = ScreenDialog::run<Customer>(new CustomerCUScreen, this);
     std::optional<Customer> saved = co_await std::move(form);
-    if (!self || !saved)
-        co_return;
-    // The form has gone: the saved customer is the sale's, the picker closes, then its card.
-    auto chosen = std::make_shared<Customer>(std::move(*saved));
-    m_orderStore.setCustomer(chosen);
-    detach(m_orderStore.getCustomers(QString()));
-    if (m_picker)
-        m_picker->close();
-    co_await handleClickViewCustomer(std::move(chosen));
+    // The picker, whose add button opened the form, ends with the saved customer.
+    if (self && saved && m_picker)
+        m_picker->chooseCreated(std::make_shared<Customer>(std::move(*saved)));
 }
 
 QCoro::Task<void> PosScreen::handleClickViewCustomer(std::shared_ptr<Customer> customer)

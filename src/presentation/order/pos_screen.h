@@ -54,7 +54,7 @@ public:
     QCoro::Task<void> showDiscountDialog();
     QCoro::Task<void> showNoteEditor();
     // The customer picker over the whole window, with inline creation.
-    void handleClickAddCustomer();
+    QCoro::Task<void> handleClickAddCustomer();
     // The card of the chosen customer, from which it can be taken out of the sale.
     QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
 
