@@ -19,15 +19,6 @@ ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
         resize(1280, 720);
 }
 
-ScreenDialog* ScreenDialog::open(Screen* screen, QWidget* parent)
-{
-    auto* dialog = new ScreenDialog(screen, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->show();
-    return dialog;
-}
-
 void ScreenDialog::keep(const QWidget* screen, std::any record)
 {
     if (auto* dialog = qobject_cast<ScreenDialog*>(screen ? screen->window() : nullptr);

@@ -16,8 +16,9 @@ class Screen;
 // saving (back, Escape). A form saving through FormParts::Writes keeps its saved record itself;
 // the opener goes on once the dialog has gone:
 //
-//     std::optional<Customer> saved
-//         = co_await ScreenDialog::run<Customer>(new CustomerCUScreen, this);
+//     QCoro::Task<std::optional<Customer>> form
+//         = ScreenDialog::run<Customer>(new CustomerCUScreen, this);
+//     std::optional<Customer> saved = co_await std::move(form);
 //     if (!self || !saved)
 //         co_return;
 class ScreenDialog : public QDialog {
@@ -27,9 +28,6 @@ public:
     ScreenDialog(Screen* screen, QWidget* parent);
 
     Screen* screen() const { return m_screen; }
-
-    // Opens the dialog window-modal and returns at once; it is deleted after it closes.
-    static ScreenDialog* open(Screen* screen, QWidget* parent);
 
     // Opens `screen` window-modal over `parent` (the dialog named `objectName`) and ends once
     // the dialog has closed and gone: the record the screen kept, or nothing.
@@ -57,7 +55,9 @@ QCoro::Task<std::optional<Record>> ScreenDialog::run(
 {
     QCoro::Task<std::any> running = runKept(screen, parent, std::move(objectName));
     const std::any kept = co_await std::move(running);
-    if (const Record* record = std::any_cast<Record>(&kept))
+    const Record* record = std::any_cast<Record>(&kept);
+    Q_ASSERT_X(!kept.has_value() || record, "ScreenDialog::run", "the screen kept another type");
+    if (record)
         co_return std::optional<Record>(*record);
     co_return std::nullopt;
 }
