@@ -160,8 +160,6 @@ void SupplierListScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
     m_view->setNarrow(!Responsive::isDesktop(this));
-    if (m_searchPage)
-        m_searchPage->setGeometry(rect());
 }
 
 void SupplierListScreen::showRows()
@@ -178,25 +176,15 @@ void SupplierListScreen::openSearch()
 {
     if (m_searchPage)
         return;
-    m_searchPage = new RecordSearchPage(
-        m_model,
-        [this](QString query) -> QCoro::Task<void> {
-            std::optional<QString> search = std::move(query);
-            QCoro::Task<void> loading = m_store.loadSuppliers(std::move(search));
-            co_await std::move(loading);
-        },
-        this);
+    m_searchPage
+        = RecordSearchPage::openOver(this, m_model, [this](QString query) -> QCoro::Task<void> {
+              std::optional<QString> search = std::move(query);
+              QCoro::Task<void> loading = m_store.loadSuppliers(std::move(search));
+              co_await std::move(loading);
+          });
     m_searchPage->results()->leaveOut(QStringLiteral("contact"));
     m_searchPage->setSettleTime(searchSettleMsecs);
-    m_searchPage->setGeometry(rect());
-    connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
-        m_searchPage->deleteLater();
-        m_searchPage = nullptr;
-    });
     connect(m_searchPage, &RecordSearchPage::rowChosen, this, &SupplierListScreen::editIfAllowed);
-    m_searchPage->show();
-    m_searchPage->raise();
-    m_searchPage->queryField()->setFocus();
 }
 
 void SupplierListScreen::editIfAllowed(int row)

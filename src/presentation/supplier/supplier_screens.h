@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include "core/store/store_action.h"
 #include "core/widgets/contact_fields.h"
@@ -43,7 +44,7 @@ private:
     QLabel* m_empty;
     QToolButton* m_search;
     QToolButton* m_refresh;
-    RecordSearchPage* m_searchPage = nullptr;
+    QPointer<RecordSearchPage> m_searchPage;
 };
 
 // Creates or edits SupplierStore::supplier(): name, email, phone and address. Opened by route,
