@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,6 +22,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/record_list.h"
+#include "core/widgets/record_search_page.h"
 #include "core/widgets/screen.h"
 #include "support/await.h"
 
@@ -260,6 +263,36 @@ TEST(RecordListTest, RowsActivateByClickOrEnterAndActionsByTheirDelegate)
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits.back().front().toInt(), 0);
     EXPECT_EQ(activated.size(), 2); // the action's click is not the row's
+}
+
+TEST(RecordSearchPageTest, OpensOverTheListFollowsItsSizeAndGoesAwayWhenClosed)
+{
+    QWidget list;
+    list.resize(600, 400);
+    list.show();
+    RowModel* model = makeModel(&list);
+    QStringList asked;
+    const QPointer<RecordSearchPage> page
+        = RecordSearchPage::openOver(&list, model, [&asked](QString query) -> QCoro::Task<void> {
+              asked << query;
+              co_return;
+          });
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->geometry(), list.rect());
+    EXPECT_EQ(page->results()->model(), model) << "the list's own rows";
+
+    QTest::keyClicks(page->queryField(), QStringLiteral("ab"));
+    EXPECT_EQ(asked.last(), QStringLiteral("ab"));
+
+    list.resize(320, 500);
+    EXPECT_EQ(page->geometry(), QRect(0, 0, 320, 500));
+
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("searchBack")), Qt::LeftButton);
+    // Deleted later, as by the application's event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(model->parent(), &list) << "the model stays with the list";
 }
 
 TEST(ScreenTest, RetranslatesAfterConstructionAndOnLanguageChange)

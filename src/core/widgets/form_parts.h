@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/widgets/screen_dialog.h"
+
 class QComboBox;
 class QPushButton;
 class QScrollArea;
@@ -101,6 +103,7 @@ public:
     // Unless a write runs, calls `start` (which writes the fields into the store's record and
     // returns its insert or update) and awaits it; on ok() closes the form, then hands the saved
     // value to `told` when given. `told` runs after the form has closed and must not rely on it.
+    // A form shown in a ScreenDialog keeps the saved value as the dialog's result first.
     template <class Start, class Told = std::nullptr_t>
     QCoro::Task<std::optional<OutcomeOf<Start>>> save(Start start, Told told = nullptr);
 
@@ -111,7 +114,7 @@ public:
 
 private:
     template <class Start, class Told>
-    QCoro::Task<std::optional<OutcomeOf<Start>>> run(Start start, Told told);
+    QCoro::Task<std::optional<OutcomeOf<Start>>> run(Start start, Told told, bool saving);
     void setBusy(bool busy);
 
     QPointer<QWidget> m_form;
@@ -125,7 +128,8 @@ QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::save(Start start, T
 {
     if (m_busy)
         co_return std::nullopt;
-    QCoro::Task<std::optional<OutcomeOf<Start>>> running = run(std::move(start), std::move(told));
+    QCoro::Task<std::optional<OutcomeOf<Start>>> running
+        = run(std::move(start), std::move(told), true);
     std::optional<OutcomeOf<Start>> outcome = co_await std::move(running);
     co_return outcome;
 }
@@ -141,13 +145,14 @@ QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::remove(
     const bool confirmed = co_await std::move(asking);
     if (!form || !confirmed || m_busy)
         co_return std::nullopt;
-    QCoro::Task<std::optional<OutcomeOf<Start>>> running = run(std::move(start), nullptr);
+    QCoro::Task<std::optional<OutcomeOf<Start>>> running = run(std::move(start), nullptr, false);
     std::optional<OutcomeOf<Start>> outcome = co_await std::move(running);
     co_return outcome;
 }
 
 template <class Start, class Told>
-QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::run(Start start, Told told)
+QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::run(
+    Start start, Told told, bool saving)
 {
     using Outcome = OutcomeOf<Start>;
     const QPointer<QWidget> form = m_form;
@@ -171,6 +176,8 @@ QCoro::Task<std::optional<Writes::OutcomeOf<Start>>> Writes::run(Start start, To
         closes = closes && outcome.value == true;
     if (!closes)
         co_return outcome;
+    if (saving)
+        ScreenDialog::keep(form, *outcome.value);
     // Closing may end the form and this helper with it: nothing of either is touched after.
     const std::function<void()> close = m_close;
     close();

@@ -78,6 +78,25 @@ RecordSearchPage::RecordSearchPage(RecordModelBase* model, Search search, QWidge
     retranslate();
 }
 
+RecordSearchPage* RecordSearchPage::openOver(QWidget* list, RecordModelBase* model, Search search)
+{
+    auto* page = new RecordSearchPage(model, std::move(search), list);
+    page->setGeometry(list->rect());
+    list->installEventFilter(page);
+    connect(page, &RecordSearchPage::closed, page, &QObject::deleteLater);
+    page->show();
+    page->raise();
+    page->m_query->setFocus();
+    return page;
+}
+
+bool RecordSearchPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == parentWidget())
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecordSearchPage::setSettleTime(int msecs)
 {
     m_settle->setInterval(msecs);

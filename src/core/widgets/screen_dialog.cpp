@@ -1,5 +1,7 @@
 #include "core/widgets/screen_dialog.h"
 
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/widgets/screen.h"
@@ -17,11 +19,32 @@ ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
         resize(1280, 720);
 }
 
-ScreenDialog* ScreenDialog::open(Screen* screen, QWidget* parent)
+void ScreenDialog::keep(const QWidget* screen, std::any record)
 {
-    auto* dialog = new ScreenDialog(screen, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* dialog = qobject_cast<ScreenDialog*>(screen ? screen->window() : nullptr);
+        dialog && dialog->screen() == screen)
+        dialog->m_kept = std::move(record);
+}
+
+QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QString objectName)
+{
+    QPointer<ScreenDialog> dialog = new ScreenDialog(screen, parent);
+    if (!objectName.isEmpty())
+        dialog->setObjectName(objectName);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
-    return dialog;
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::any();
+    // Gone before the opener goes on: what it opens next (a card, another dialog) takes the
+    // focus and the modality from the window under it, not from a closing dialog.
+    std::any kept = std::move(dialog->m_kept);
+    delete dialog.data();
+    co_return kept;
+}
+
+QCoro::Task<void> ScreenDialog::run(Screen* screen, QWidget* parent, QString objectName)
+{
+    QCoro::Task<std::any> running = runKept(screen, parent, std::move(objectName));
+    co_await std::move(running);
 }

@@ -14,7 +14,6 @@
 #include "core/widgets/centered_card.h"
 #include "core/widgets/contact_fields.h"
 #include "core/widgets/record_image.h"
-#include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "platform/widgets/image_picker.h"
@@ -41,10 +40,10 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
 
 } // namespace
 
-CustomerCUScreen::CustomerCUScreen(OnSaved onSaved, QWidget* parent)
+CustomerCUScreen::CustomerCUScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<CustomerStore>()), m_stores(locator.get<StoreStore>()),
       m_users(locator.get<UserStore>()), m_picker(locator.get<ImagePicker>()),
-      m_onSaved(std::move(onSaved)), m_writes(this, [this] { closeScreen(); })
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("customerCUScreen"));
     showBackButton();
@@ -105,11 +104,6 @@ CustomerCUScreen::CustomerCUScreen(OnSaved onSaved, QWidget* parent)
     showAvatar();
     updateDeleteVisibility();
     retranslate();
-}
-
-void CustomerCUScreen::openAsDialog(QWidget* parent, OnSaved onSaved)
-{
-    ScreenDialog::open(new CustomerCUScreen(std::move(onSaved)), parent);
 }
 
 bool CustomerCUScreen::isUpdate() const
@@ -175,15 +169,11 @@ QCoro::Task<void> CustomerCUScreen::save()
 {
     if (!m_contact->checkName("customer_name_required"))
         co_return;
-    OnSaved told = m_onSaved ? m_onSaved : [](const Customer&) {};
-    // Closed first, then told: the opener may open something else with the saved customer.
-    QCoro::Task<std::optional<ActionOutcome<Customer>>> saving = m_writes.save(
-        [this] {
-            const bool update = isUpdate();
-            writeCustomer(update);
-            return reloadAfterFailure(update ? m_store.update() : m_store.insert());
-        },
-        std::move(told));
+    QCoro::Task<std::optional<ActionOutcome<Customer>>> saving = m_writes.save([this] {
+        const bool update = isUpdate();
+        writeCustomer(update);
+        return reloadAfterFailure(update ? m_store.update() : m_store.insert());
+    });
     co_await std::move(saving);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,19 +20,13 @@ class TextFieldWidget;
 class UserStore;
 
 // Creates or edits the customer in CustomerStore::customer(), as customerActionType() says:
-// picture, name, email, phone and address. Opened by route from the customer screens, or as a
-// ScreenDialog by the sale screen with an on-saved callback, which is called after the form
-// has closed with the saved customer (the back end's copy, or the one kept offline).
+// picture, name, email, phone and address. Opened by route from the customer screens, or over
+// the sale screen in a ScreenDialog, which resolves with the saved customer (the back end's
+// copy, or the one kept offline).
 class CustomerCUScreen : public Screen {
     Q_OBJECT
 public:
-    using OnSaved = std::function<void(const Customer&)>;
-
-    explicit CustomerCUScreen(OnSaved onSaved = {}, QWidget* parent = nullptr);
-
-    // Shows the form over `parent`'s window; the opener has set the store's customer and
-    // action type first.
-    static void openAsDialog(QWidget* parent, OnSaved onSaved);
+    explicit CustomerCUScreen(QWidget* parent = nullptr);
 
 protected:
     void retranslate() override;
@@ -55,7 +48,6 @@ private:
     StoreStore& m_stores;
     UserStore& m_users;
     ImagePicker& m_picker;
-    OnSaved m_onSaved;
     std::optional<QString> m_pickedFile;
     FormParts::Writes m_writes;
 

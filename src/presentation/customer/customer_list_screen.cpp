@@ -226,8 +226,6 @@ void CustomerListScreen::resizeEvent(QResizeEvent* event)
     const bool narrow = !Responsive::isDesktop(this);
     m_view->setNarrow(narrow);
     m_model->setMarkUnsynced(narrow);
-    if (m_searchPage)
-        m_searchPage->setGeometry(rect());
 }
 
 void CustomerListScreen::showRows()
@@ -245,24 +243,14 @@ void CustomerListScreen::openSearch()
 {
     if (m_searchPage)
         return;
-    m_searchPage = new RecordSearchPage(
-        m_model,
-        [this](QString query) -> QCoro::Task<void> {
-            std::optional<QString> search = std::move(query);
-            QCoro::Task<void> loading = m_store.getCustomers(1, std::move(search));
-            co_await std::move(loading);
-        },
-        this);
+    m_searchPage
+        = RecordSearchPage::openOver(this, m_model, [this](QString query) -> QCoro::Task<void> {
+              std::optional<QString> search = std::move(query);
+              QCoro::Task<void> loading = m_store.getCustomers(1, std::move(search));
+              co_await std::move(loading);
+          });
     m_searchPage->results()->leaveOut(QStringLiteral("contact"));
-    m_searchPage->setGeometry(rect());
-    connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
-        m_searchPage->deleteLater();
-        m_searchPage = nullptr;
-    });
     connect(m_searchPage, &RecordSearchPage::rowChosen, this, &CustomerListScreen::editIfAllowed);
-    m_searchPage->show();
-    m_searchPage->raise();
-    m_searchPage->queryField()->setFocus();
 }
 
 void CustomerListScreen::edit(const std::shared_ptr<Customer>& customer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/customer.h"
@@ -54,5 +56,5 @@ private:
     QToolButton* m_sync;
     QToolButton* m_search;
     QToolButton* m_refresh;
-    RecordSearchPage* m_searchPage = nullptr;
+    QPointer<RecordSearchPage> m_searchPage;
 };

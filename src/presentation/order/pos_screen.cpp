@@ -1,6 +1,5 @@
 #include "presentation/order/pos_screen.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
@@ -43,6 +43,7 @@
 #include "presentation/order/widgets/order_note_dialog.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
+#include "presentation/order/widgets/product_selector.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/order/widgets/saved_orders_dialog.h"
 #include "presentation/order/widgets/select_table_and_person.h"
@@ -117,17 +118,6 @@ QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count,
     }
     painter.end();
     return QIcon(pixmap);
-}
-
-QPushButton* addBoxButton(QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QStringLiteral("createProduct"));
-    AppIcons::setButtonIcon(button, QStringLiteral("add_box"));
-    button->setIconSize({22, 22});
-    button->setFixedWidth(50);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -247,21 +237,17 @@ QWidget* PosScreen::buildProductArea()
     m_search = new QLineEdit(area);
     m_search->setObjectName(QStringLiteral("searchProduct"));
     m_search->setClearButtonEnabled(true);
-    m_createProduct = addBoxButton(area);
+    m_createProduct = createProductButton(area);
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_createProduct);
     column->addLayout(searchRow);
     column->addSpacing(5);
 
-    m_chipScroll = new QScrollArea(area);
+    const ChipStrip chips = chipStrip(area);
+    m_chipScroll = chips.scroll;
     m_chipScroll->setObjectName(QStringLiteral("categoryChips"));
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setFixedHeight(48);
-    m_chipHost = new QWidget(m_chipScroll);
-    m_chipRow = new QHBoxLayout(m_chipHost);
-    m_chipRow->setContentsMargins(0, 4, 0, 4);
-    m_chipScroll->setWidget(m_chipHost);
+    m_chipHost = chips.host;
+    m_chipRow = chips.row;
     column->addWidget(m_chipScroll);
 
     m_grid = new ProductGrid(m_model, false, area);
@@ -308,8 +294,8 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
 void PosScreen::rebuildChips()
 {
     fillChips(m_chipRow, m_chipHost);
-    if (m_selector && m_selectorChips)
-        fillChips(m_selectorChips, m_selectorChipHost);
+    if (m_selector)
+        fillChips(m_selector->chipRow(), m_selector->chipHost());
 }
 
 void PosScreen::markSelectedChip(QWidget* host)
@@ -328,10 +314,10 @@ void PosScreen::chooseCategory(std::shared_ptr<Category> category)
 {
     m_selectedCategory = category;
     markSelectedChip(m_chipHost);
-    if (m_selectorChipHost)
-        markSelectedChip(m_selectorChipHost);
+    if (m_selector)
+        markSelectedChip(m_selector->chipHost());
     // The selector's search text goes with a chip, on both layouts.
-    const QString text = m_selectorSearch ? m_selectorSearch->text() : m_selectorText;
+    const QString text = m_selector ? m_selector->searchField()->text() : m_selectorText;
     detach(m_orderStore.getProducts(text, 1, category ? category->id : std::nullopt));
 }
 
@@ -520,7 +506,9 @@ QCoro::Task<void> PosScreen::createProduct(std::shared_ptr<Product> product)
     QPointer self(this);
     m_productStore.setProductActionType(QStringLiteral("create"));
     m_productStore.setProduct(std::move(product));
-    std::optional<Product> saved = co_await ProductCUScreen::openAsDialog(this);
+    QCoro::Task<std::optional<Product>> form = ScreenDialog::run<Product>(
+        new ProductCUScreen, this, QStringLiteral("productFormDialog"));
+    std::optional<Product> saved = co_await std::move(form);
     if (!self || !saved)
         co_return;
     auto added = std::make_shared<Product>(std::move(*saved));
@@ -532,70 +520,19 @@ QCoro::Task<void> PosScreen::openProductSelector()
 {
     if (m_selector)
         co_return;
-    QPointer self(this);
-    QWidget* window = this->window();
-    QPointer<QDialog> dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("productSelector"));
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* top = new QHBoxLayout;
-    auto* back = new QToolButton(dialog);
-    back->setObjectName(QStringLiteral("selectorBack"));
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow_back")));
-    auto* search = new QLineEdit(m_selectorText, dialog);
-    search->setObjectName(QStringLiteral("selectorSearch"));
-    search->setPlaceholderText(translate("search_product"));
-    search->setFixedHeight(45);
-    auto* create = addBoxButton(dialog);
-    create->setObjectName(QStringLiteral("selectorCreateProduct"));
-    top->addWidget(back);
-    top->addWidget(search, 1);
-    top->addWidget(create);
-    layout->addLayout(top);
-    auto* chipScroll = new QScrollArea(dialog);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
-    auto* chipHost = new QWidget(chipScroll);
-    auto* chips = new QHBoxLayout(chipHost);
-    chips->setContentsMargins(0, 4, 0, 4);
-    chipScroll->setWidget(chipHost);
-    layout->addWidget(chipScroll);
-    auto* grid = new ProductGrid(m_model, true, dialog);
-    grid->setObjectName(QStringLiteral("selectorGrid"));
-    layout->addWidget(grid, 1);
-    auto* done = new QPushButton(translate("done"), dialog);
-    done->setObjectName(QStringLiteral("selectorDone"));
-    done->setProperty("variant", QStringLiteral("accent"));
-    layout->addWidget(done);
-
-    m_selector = dialog;
-    m_selectorSearch = search;
-    m_selectorChips = chips;
-    m_selectorChipHost = chipHost;
-    fillChips(chips, chipHost);
-    connect(back, &QToolButton::clicked, dialog, &QDialog::reject);
-    connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {
+    auto* selector = new ProductSelector(m_model, m_selectorText);
+    m_selector = selector;
+    fillChips(selector->chipRow(), selector->chipHost());
+    connect(selector, &ProductSelector::searchEdited, this, [this](const QString& text) {
         m_selectorText = text;
         detach(m_orderStore.getProducts(text));
     });
-    connect(create, &QPushButton::clicked, this,
+    connect(selector, &ProductSelector::createRequested, this,
         [this] { detach(createProduct(newProduct(std::nullopt))); });
-    connect(grid, &ProductGrid::productActivated, this,
+    connect(selector, &ProductSelector::productActivated, this,
         [this](const std::shared_ptr<Product>& p) { detach(handleAddToCart(p)); });
-    dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!self)
-        co_return;
-    m_selector = nullptr;
-    m_selectorSearch = nullptr;
-    m_selectorChips = nullptr;
-    m_selectorChipHost = nullptr;
-    if (dialog)
-        delete dialog.data();
+    QCoro::Task<void> open = ScreenDialog::run(selector, this, QStringLiteral("productSelector"));
+    co_await std::move(open);
 }
 
 // ---------------------------------------------------------------- cart lines and the sale's
@@ -681,30 +618,40 @@ void PosScreen::onCustomerButton()
     if (const std::shared_ptr<Customer> customer = m_orderStore.customer())
         detach(handleClickViewCustomer(customer));
     else
-        handleClickAddCustomer();
+        detach(handleClickAddCustomer());
 }
 
-void PosScreen::handleClickAddCustomer()
+QCoro::Task<void> PosScreen::handleClickAddCustomer()
 {
     if (m_picker)
-        return;
-    m_picker = CustomerPicker::open(m_orderStore, m_customerSearch, this);
-    connect(m_picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
+        co_return;
+    QPointer self(this);
+    auto* picker = new CustomerPicker(m_orderStore, m_customerSearch);
+    m_picker = picker;
+    connect(picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
         m_customerSearch = text;
         detach(m_orderStore.getCustomers(text));
     });
-    connect(
-        m_picker, &CustomerPicker::picked, this, [this](const std::shared_ptr<Customer>& customer) {
-            m_orderStore.setCustomer(customer);
-            if (m_picker)
-                m_picker->close();
-            m_customerSearch.clear();
-            m_orderStore.searchCustomers();
-        });
-    connect(m_picker, &CustomerPicker::createRequested, this, &PosScreen::showCreateCustomerDialog);
+    connect(picker, &CustomerPicker::createRequested, this,
+        [this] { detach(showCreateCustomerDialog()); });
+    QCoro::Task<std::optional<CustomerPicker::Choice>> picking
+        = ScreenDialog::run<CustomerPicker::Choice>(
+            picker, this, QStringLiteral("customerPickerDialog"));
+    const std::optional<CustomerPicker::Choice> choice = co_await std::move(picking);
+    if (!self || !choice)
+        co_return;
+    m_orderStore.setCustomer(choice->customer);
+    if (!choice->created) {
+        m_customerSearch.clear();
+        m_orderStore.searchCustomers();
+        co_return;
+    }
+    // A customer created from the picker: its card opens once the picker has gone.
+    detach(m_orderStore.getCustomers(QString()));
+    co_await handleClickViewCustomer(choice->customer);
 }
 
-void PosScreen::showCreateCustomerDialog()
+QCoro::Task<void> PosScreen::showCreateCustomerDialog()
 {
     auto customer = std::make_shared<Customer>();
     if (const auto& user = m_userStore.authUser())
@@ -716,19 +663,12 @@ void PosScreen::showCreateCustomerDialog()
     customers.setCustomerActionType(QStringLiteral("create"));
     customers.setCustomer(std::move(customer));
     QPointer self(this);
-    CustomerCUScreen::openAsDialog(this, [self](const Customer& saved) {
-        if (!self)
-            return;
-        auto chosen = std::make_shared<Customer>(saved);
-        self->m_orderStore.setCustomer(chosen);
-        detach(self->m_orderStore.getCustomers(QString()));
-        if (self->m_picker)
-            self->m_picker->close();
-        QTimer::singleShot(100, self, [self, chosen] {
-            if (self)
-                detach(self->handleClickViewCustomer(chosen));
-        });
-    });
+    QCoro::Task<std::optional<Customer>> form
+        = ScreenDialog::run<Customer>(new CustomerCUScreen, this);
+    std::optional<Customer> saved = co_await std::move(form);
+    // The picker, whose add button opened the form, ends with the saved customer.
+    if (self && saved && m_picker)
+        m_picker->chooseCreated(std::make_shared<Customer>(std::move(*saved)));
 }
 
 QCoro::Task<void> PosScreen::handleClickViewCustomer(std::shared_ptr<Customer> customer)

@@ -21,8 +21,8 @@ class CustomerPicker;
 class OrderStore;
 class ProductGrid;
 class ProductGridModel;
+class ProductSelector;
 class ProductStore;
-class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -54,7 +54,7 @@ public:
     QCoro::Task<void> showDiscountDialog();
     QCoro::Task<void> showNoteEditor();
     // The customer picker over the whole window, with inline creation.
-    void handleClickAddCustomer();
+    QCoro::Task<void> handleClickAddCustomer();
     // The card of the chosen customer, from which it can be taken out of the sale.
     QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
 
@@ -97,7 +97,7 @@ private:
     void showCustomerButton();
     void showSavedOrdersButton();
     void onCustomerButton();
-    void showCreateCustomerDialog();
+    QCoro::Task<void> showCreateCustomerDialog();
     // Takes the customer out of the sale in progress.
     void clearCustomer();
     CheckoutFlow checkout() const;
@@ -145,10 +145,7 @@ private:
     BarcodeKeyboardListener* m_scanner;
 
     // The full-screen selector of the narrow layout, while it is open.
-    QDialog* m_selector = nullptr;
-    QLineEdit* m_selectorSearch = nullptr;
-    QHBoxLayout* m_selectorChips = nullptr;
-    QWidget* m_selectorChipHost = nullptr;
+    QPointer<ProductSelector> m_selector;
     QString m_selectorText;
 
     // What the sale's editors keep between openings (and across sales).

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -13,14 +12,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
-
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/modules/optional_module.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "domain/entities/order.h"
@@ -327,28 +325,6 @@ QCoro::Task<void> PdfViewer::print()
     CommonWidget::toast(translate("document_printed_successfully"), ToastTypes::success);
 }
 
-QCoro::Task<void> PdfViewer::openAsDialog(QWidget* parent, Build build, QString fileName)
-{
-    QWidget* window = parent ? parent->window() : nullptr;
-    QPointer<QDialog> dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("pdfViewerDialog"));
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* viewer = new PdfViewer(std::move(build), std::move(fileName), dialog);
-    layout->addWidget(viewer);
-    // The back button closes the dialog instead of leaving the screen under it.
-    QObject::disconnect(viewer->appBar(), &AppBar::backRequested, viewer, nullptr);
-    QObject::connect(viewer->appBar(), &AppBar::backRequested, dialog, &QDialog::reject);
-    if (window)
-        dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        delete dialog.data();
-}
-
 QCoro::Task<void> openInvoice(QWidget* parent, Order order)
 {
     const auto& stores = locator.get<StoreStore>();
@@ -364,8 +340,7 @@ QCoro::Task<void> openInvoice(QWidget* parent, Order order)
     PdfViewer::Build build = [shared, store, currency](PdfPageFormat format, QString lang) {
         return generateInvoice(std::move(format), *shared, currency, store, std::move(lang));
     };
-    QString fileName = invoiceFileName(*shared);
-    QCoro::Task<void> viewer
-        = PdfViewer::openAsDialog(parent, std::move(build), std::move(fileName));
-    co_await std::move(viewer);
+    auto* viewer = new PdfViewer(std::move(build), invoiceFileName(*shared));
+    QCoro::Task<void> open = ScreenDialog::run(viewer, parent, QStringLiteral("pdfViewerDialog"));
+    co_await std::move(open);
 }

@@ -73,9 +73,6 @@ public:
     PdfViewer(Build build, QString fileName, QWidget* parent = nullptr);
     ~PdfViewer() override;
 
-    // The viewer over the whole window of parent; ends when it is closed.
-    static QCoro::Task<void> openAsDialog(QWidget* parent, Build build, QString fileName);
-
     QString lang() const { return m_lang; }
     // The chosen format with the orientation applied.
     PdfPageFormat formatInUse() const;

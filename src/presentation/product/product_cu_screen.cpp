@@ -5,9 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -38,6 +36,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
@@ -50,18 +49,6 @@ namespace {
 
 constexpr int productFormWidth = 500;
 constexpr int productFormPictureSide = 150;
-
-ProductCUScreen::ImageSource& imageSource()
-{
-    static ProductCUScreen::ImageSource source = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(parent, translate("pick_an_image"),
-            QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    };
-    return source;
-}
 
 // Text that does not read as a number (an empty field, "1.2.3") gives no value.
 std::optional<double> decimal(const QString& text)
@@ -100,10 +87,8 @@ void numbersOnly(TextFieldWidget* field)
 ProductCUScreen::ProductCUScreen(QWidget* parent)
     : Screen(parent), m_productStore(locator.get<ProductStore>()),
       m_storeStore(locator.get<StoreStore>()), m_userStore(locator.get<UserStore>()),
-      m_categoryStore(locator.get<CategoryStore>()), m_writes(this, [this] {
-          if (!m_hosted)
-              closeScreen();
-      })
+      m_categoryStore(locator.get<CategoryStore>()), m_picker(locator.get<ImagePicker>()),
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("productCUScreen"));
     showBackButton();
@@ -155,11 +140,6 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
 }
 
 ProductCUScreen::~ProductCUScreen() = default;
-
-void ProductCUScreen::setImageSource(ImageSource source)
-{
-    imageSource() = std::move(source);
-}
 
 TextFieldWidget* ProductCUScreen::numberField(const char* name, bool currency)
 {
@@ -604,21 +584,13 @@ QCoro::Task<void> ProductCUScreen::save()
 {
     if (!validate())
         co_return;
-    // Hosted in a dialog, the dialog takes the saved product and closes.
-    const QPointer self(this);
-    const auto told = [self](const Product& savedProduct) {
-        if (self && self->m_hosted)
-            emit self->saved(savedProduct);
-    };
-    QCoro::Task<std::optional<ActionOutcome<Product>>> saving = m_writes.save(
-        [this] {
-            writeStoreProduct();
-            const bool update = m_productStore.productActionType() == QStringLiteral("update");
-            m_productStore.product()->syncType
-                = update ? QStringLiteral("update") : QStringLiteral("create");
-            return update ? m_productStore.update() : m_productStore.insert();
-        },
-        told);
+    QCoro::Task<std::optional<ActionOutcome<Product>>> saving = m_writes.save([this] {
+        writeStoreProduct();
+        const bool update = m_productStore.productActionType() == QStringLiteral("update");
+        m_productStore.product()->syncType
+            = update ? QStringLiteral("update") : QStringLiteral("create");
+        return update ? m_productStore.update() : m_productStore.insert();
+    });
     co_await std::move(saving);
 }
 
@@ -642,7 +614,8 @@ void ProductCUScreen::writeStoreProduct()
 QCoro::Task<void> ProductCUScreen::pickImage()
 {
     QPointer self(this);
-    const std::optional<QString> chosen = imageSource()(this);
+    const std::optional<QString> chosen
+        = co_await m_picker.pickImage(ImagePicker::Source::gallery, this);
     if (!self || !chosen)
         co_return;
     const std::optional<QString> path = localPictures::copyIn(*chosen);
@@ -767,34 +740,4 @@ void ProductCUScreen::removeVariant(size_t index)
     m_productStore.removeVariant(*variant);
     if (m_productStore.product())
         initializeVariantsControllers(*m_productStore.product());
-}
-
-QCoro::Task<std::optional<Product>> ProductCUScreen::openAsDialog(QWidget* parent)
-{
-    QWidget* window = parent ? parent->window() : nullptr;
-    QPointer<QDialog> dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("productFormDialog"));
-    dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new ProductCUScreen(dialog);
-    form->m_hosted = true;
-    layout->addWidget(form);
-    auto result = std::make_shared<std::optional<Product>>();
-    // The back button closes the dialog instead of leaving the screen under it.
-    QObject::disconnect(form->appBar(), &AppBar::backRequested, form, nullptr);
-    QObject::connect(form->appBar(), &AppBar::backRequested, dialog, &QDialog::reject);
-    QObject::connect(form, &ProductCUScreen::saved, dialog, [dialog, result](const Product& p) {
-        *result = p;
-        dialog->accept();
-    });
-    if (window)
-        dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        delete dialog.data();
-    std::optional<Product> saved = *result;
-    co_return saved;
 }

@@ -12,6 +12,7 @@
 #include "domain/entities/product.h"
 
 class CategoryStore;
+class ImagePicker;
 class ProductStore;
 class QButtonGroup;
 class QCheckBox;
@@ -27,30 +28,17 @@ class TextFieldWidget;
 class UserStore;
 
 // Creates or edits ProductStore.product together with its variants. Opened by route it goes
-// back after saving; opened as a full-screen dialog (openAsDialog) it closes and hands the
-// saved product to its caller. The caller sets the product and the action type first.
+// back after saving; opened in a ScreenDialog it closes and the dialog resolves with the saved
+// product. The caller sets the product and the action type first.
 class ProductCUScreen : public Screen {
     Q_OBJECT
 public:
     explicit ProductCUScreen(QWidget* parent = nullptr);
     ~ProductCUScreen() override;
 
-    // The form over the whole window of parent; ends when it closes: the saved product, or
-    // nothing when it was closed without saving.
-    static QCoro::Task<std::optional<Product>> openAsDialog(QWidget* parent);
-
-    // Where "pick_an_image" gets its file: a file dialog, or a test's choice. Returns the path
-    // of the chosen picture, or nothing when the choice was cancelled.
-    using ImageSource = std::function<std::optional<QString>(QWidget* parent)>;
-    static void setImageSource(ImageSource source);
-
     void setFormData(const Product& product);
     void initializeVariantsControllers(const Product& product);
     void setControllersToObject();
-
-signals:
-    // Hosted in a dialog: the product was saved.
-    void saved(const Product& product);
 
 protected:
     void retranslate() override;
@@ -92,7 +80,7 @@ private:
     StoreStore& m_storeStore;
     UserStore& m_userStore;
     CategoryStore& m_categoryStore;
-    bool m_hosted = false;
+    ImagePicker& m_picker;
     FormParts::Writes m_writes;
 
     std::optional<QString> m_pickedImage;

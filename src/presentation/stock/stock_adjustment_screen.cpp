@@ -12,7 +12,6 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -25,6 +24,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_parts.h"
+#include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
@@ -588,25 +588,37 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
             m_store.setSupplier(suppliers[size_t(index.row())]);
         dialog->accept();
     });
-    connect(add, &QPushButton::clicked, dialog, [this, dialog] {
-        auto supplier = std::make_shared<Supplier>();
-        if (const auto& store = m_stores.currentStore())
-            supplier->storeId = store->id;
-        m_suppliers.setSupplier(supplier);
-        m_suppliers.setSupplierActionType(QStringLiteral("create"));
-        // The new supplier is the adjustment's at once; its details show once the picker
-        // has gone.
-        SupplierCUScreen::openAsDialog(this, [this, dialog](const Supplier& saved) {
-            m_store.setSupplier(std::make_shared<Supplier>(saved));
-            detach(m_store.getSuppliers(QString()));
-            if (dialog)
-                dialog->accept();
-            QTimer::singleShot(100, this, [this] { detach(handleClickViewSupplier()); });
-        });
-    });
+    auto created = std::make_shared<bool>(false);
+    connect(add, &QPushButton::clicked, dialog,
+        [this, dialog, created] { detach(createSupplier(dialog, created)); });
     co_await dialog->ask();
     if (dialog)
         dialog->deleteLater();
+    // A supplier created from the picker shows its details once the picker has gone.
+    if (self && *created)
+        co_await handleClickViewSupplier();
+}
+
+QCoro::Task<void> StockAdjustmentScreen::createSupplier(
+    QPointer<ConfirmDialog> picker, std::shared_ptr<bool> created)
+{
+    QPointer self(this);
+    auto supplier = std::make_shared<Supplier>();
+    if (const auto& store = m_stores.currentStore())
+        supplier->storeId = store->id;
+    m_suppliers.setSupplier(supplier);
+    m_suppliers.setSupplierActionType(QStringLiteral("create"));
+    QCoro::Task<std::optional<Supplier>> form
+        = ScreenDialog::run<Supplier>(new SupplierCUScreen, this);
+    std::optional<Supplier> saved = co_await std::move(form);
+    if (!self || !saved)
+        co_return;
+    // The new supplier is the adjustment's at once.
+    m_store.setSupplier(std::make_shared<Supplier>(std::move(*saved)));
+    detach(m_store.getSuppliers(QString()));
+    *created = true;
+    if (picker)
+        picker->accept();
 }
 
 QCoro::Task<void> StockAdjustmentScreen::handleClickViewSupplier()
@@ -704,7 +716,9 @@ QCoro::Task<void> StockAdjustmentScreen::createProduct(std::shared_ptr<Product> 
     QPointer self(this);
     m_products.setProduct(std::move(product));
     m_products.setProductActionType(QStringLiteral("create"));
-    std::optional<Product> saved = co_await ProductCUScreen::openAsDialog(this);
+    QCoro::Task<std::optional<Product>> form = ScreenDialog::run<Product>(
+        new ProductCUScreen, this, QStringLiteral("productFormDialog"));
+    std::optional<Product> saved = co_await std::move(form);
     if (!self || !saved)
         co_return;
     // Into the cart as it is (quantity 1, no variant), then the tiles without search.

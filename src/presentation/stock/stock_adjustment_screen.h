@@ -5,12 +5,14 @@
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/stock.h"
 
 class CategoryStore;
+class ConfirmDialog;
 class ProductGrid;
 class ProductGridModel;
 class ProductStore;
@@ -57,6 +59,9 @@ private:
         std::shared_ptr<Ingredient> ingredient, std::optional<QString> scanned = std::nullopt);
     QCoro::Task<void> handleClickCartItem(std::shared_ptr<Stock> line);
     QCoro::Task<void> handleClickAddSupplier();
+    // The supplier form over the screen; a saved supplier becomes the adjustment's, sets
+    // `created` and closes the picker.
+    QCoro::Task<void> createSupplier(QPointer<ConfirmDialog> picker, std::shared_ptr<bool> created);
     QCoro::Task<void> handleClickViewSupplier();
     QCoro::Task<void> askToCreateProduct(QString code);
     QCoro::Task<void> createProduct(std::shared_ptr<Product> product);

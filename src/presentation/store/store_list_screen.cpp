@@ -132,8 +132,6 @@ void StoreListScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
     m_list->setNarrow(width() < desktopWidth);
-    if (m_searchPage)
-        m_searchPage->setGeometry(rect());
 }
 
 void StoreListScreen::retranslate()
@@ -191,37 +189,26 @@ void StoreListScreen::openSearch()
 {
     if (m_searchPage)
         return;
-    // The search reads the stores loaded already and sends no request.
+    // The search reads the stores loaded already and sends no request; its rows go with it.
     m_results = new StoreTableModel(StoreTableModel::Use::search, this);
-    m_searchPage = new RecordSearchPage(
-        m_results,
-        [this](QString query) -> QCoro::Task<void> {
-            const auto& response = m_storeStore.storesResponse();
-            m_results->setRecords(response ? response->search(query) : StoreList {});
-            co_return;
-        },
-        this);
+    m_searchPage
+        = RecordSearchPage::openOver(this, m_results, [this](QString query) -> QCoro::Task<void> {
+              const auto& response = m_storeStore.storesResponse();
+              m_results->setRecords(response ? response->search(query) : StoreList {});
+              co_return;
+          });
+    m_results->setParent(m_searchPage);
     m_searchPage->results()->setIconSize(
         {StoreTableModel::pictureSide, StoreTableModel::pictureSide});
     m_searchPage->results()->verticalHeader()->setDefaultSectionSize(
         StoreTableModel::pictureSide + 14);
     m_searchPage->results()->fitColumn(QStringLiteral("image"));
-    m_searchPage->setGeometry(rect());
-    connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
-        m_searchPage->deleteLater();
-        m_searchPage = nullptr;
-        m_results->deleteLater();
-        m_results = nullptr;
-    });
     // The form edits the store: it opens only for a user who may update it, as from the list's
     // own edit control.
     connect(m_searchPage, &RecordSearchPage::rowChosen, this, [this](int row) {
         if (const auto& store = m_results->recordAt(row); mayEdit(store))
             openForm(store);
     });
-    m_searchPage->show();
-    m_searchPage->raise();
-    m_searchPage->queryField()->setFocus();
     const auto& response = m_storeStore.storesResponse();
     m_results->setRecords(response ? response->search(QString()) : StoreList {});
 }

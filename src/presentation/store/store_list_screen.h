@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include "core/widgets/screen.h"
 
@@ -62,7 +63,7 @@ private:
     RecordTableView* m_list;
     QLabel* m_empty;
     QStackedWidget* m_pages;
-    StoreTableModel* m_results = nullptr;
-    RecordSearchPage* m_searchPage = nullptr;
+    QPointer<StoreTableModel> m_results;
+    QPointer<RecordSearchPage> m_searchPage;
     bool m_switching = false;
 };

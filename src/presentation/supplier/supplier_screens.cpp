@@ -18,7 +18,6 @@
 #include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/routes.h"
-#include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/store/store/store_store.h"
@@ -161,8 +160,6 @@ void SupplierListScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
     m_view->setNarrow(!Responsive::isDesktop(this));
-    if (m_searchPage)
-        m_searchPage->setGeometry(rect());
 }
 
 void SupplierListScreen::showRows()
@@ -179,25 +176,15 @@ void SupplierListScreen::openSearch()
 {
     if (m_searchPage)
         return;
-    m_searchPage = new RecordSearchPage(
-        m_model,
-        [this](QString query) -> QCoro::Task<void> {
-            std::optional<QString> search = std::move(query);
-            QCoro::Task<void> loading = m_store.loadSuppliers(std::move(search));
-            co_await std::move(loading);
-        },
-        this);
+    m_searchPage
+        = RecordSearchPage::openOver(this, m_model, [this](QString query) -> QCoro::Task<void> {
+              std::optional<QString> search = std::move(query);
+              QCoro::Task<void> loading = m_store.loadSuppliers(std::move(search));
+              co_await std::move(loading);
+          });
     m_searchPage->results()->leaveOut(QStringLiteral("contact"));
     m_searchPage->setSettleTime(searchSettleMsecs);
-    m_searchPage->setGeometry(rect());
-    connect(m_searchPage, &RecordSearchPage::closed, this, [this] {
-        m_searchPage->deleteLater();
-        m_searchPage = nullptr;
-    });
     connect(m_searchPage, &RecordSearchPage::rowChosen, this, &SupplierListScreen::editIfAllowed);
-    m_searchPage->show();
-    m_searchPage->raise();
-    m_searchPage->queryField()->setFocus();
 }
 
 void SupplierListScreen::editIfAllowed(int row)
@@ -221,9 +208,9 @@ void SupplierListScreen::addSupplier()
     navigate(Routes::supplierCu);
 }
 
-SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
+SupplierCUScreen::SupplierCUScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
-      m_onSaved(std::move(onSaved)), m_writes(this, [this] { closeScreen(); })
+      m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("supplierCUScreen"));
     showBackButton();
@@ -265,11 +252,6 @@ SupplierCUScreen::SupplierCUScreen(OnSaved onSaved, QWidget* parent)
     retranslate();
 }
 
-void SupplierCUScreen::openAsDialog(QWidget* parent, OnSaved onSaved)
-{
-    ScreenDialog::open(new SupplierCUScreen(std::move(onSaved)), parent);
-}
-
 bool SupplierCUScreen::isUpdate() const
 {
     return m_store.supplierActionType() == QStringLiteral("update");
@@ -287,18 +269,15 @@ QCoro::Task<void> SupplierCUScreen::save()
 {
     if (!m_contact->checkName("supplier_name_required"))
         co_return;
-    OnSaved told = m_onSaved ? m_onSaved : [](const Supplier&) {};
-    QCoro::Task<std::optional<ActionOutcome<Supplier>>> saving = m_writes.save(
-        [this] {
-            const bool update = isUpdate();
-            if (const std::shared_ptr<Supplier>& supplier = m_store.supplier()) {
-                m_contact->writeInto(*supplier);
-                if (!update && !supplier->uuid)
-                    supplier->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            }
-            return reloadAfterFailure(update ? m_store.update() : m_store.insert());
-        },
-        std::move(told));
+    QCoro::Task<std::optional<ActionOutcome<Supplier>>> saving = m_writes.save([this] {
+        const bool update = isUpdate();
+        if (const std::shared_ptr<Supplier>& supplier = m_store.supplier()) {
+            m_contact->writeInto(*supplier);
+            if (!update && !supplier->uuid)
+                supplier->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        }
+        return reloadAfterFailure(update ? m_store.update() : m_store.insert());
+    });
     co_await std::move(saving);
 }
 

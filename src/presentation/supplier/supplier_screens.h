@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include "core/store/store_action.h"
 #include "core/widgets/contact_fields.h"
@@ -44,20 +44,15 @@ private:
     QLabel* m_empty;
     QToolButton* m_search;
     QToolButton* m_refresh;
-    RecordSearchPage* m_searchPage = nullptr;
+    QPointer<RecordSearchPage> m_searchPage;
 };
 
 // Creates or edits SupplierStore::supplier(): name, email, phone and address. Opened by route,
-// or as a ScreenDialog with an on-saved callback, called with the saved supplier once the
-// form has closed.
+// or in a ScreenDialog, which resolves with the saved supplier.
 class SupplierCUScreen : public Screen {
     Q_OBJECT
 public:
-    using OnSaved = std::function<void(const Supplier&)>;
-
-    explicit SupplierCUScreen(OnSaved onSaved = {}, QWidget* parent = nullptr);
-
-    static void openAsDialog(QWidget* parent, OnSaved onSaved);
+    explicit SupplierCUScreen(QWidget* parent = nullptr);
 
 protected:
     void retranslate() override;
@@ -73,7 +68,6 @@ private:
 
     SupplierStore& m_store;
     StoreStore& m_stores;
-    OnSaved m_onSaved;
     FormParts::Writes m_writes;
     QPushButton* m_save;
     std::unique_ptr<ContactFields> m_contact;

@@ -12,29 +12,11 @@
 #include "core/di/dependency_options.h"
 #include "core/widgets/routes.h"
 #include "data/local/customer_data_source.h"
-#include "platform/widgets/image_picker.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "support/enter_store.h"
-
-namespace test {
-
-// Answers every pick with the file the test names; nothing when none is named.
-class FakeImagePicker final : public ImagePicker {
-public:
-    static inline std::optional<QString> next;
-    static inline int asked = 0;
-
-    QCoro::Task<std::optional<QString>> pickImage(Source, QWidget*) override
-    {
-        ++asked;
-        std::optional<QString> chosen = next;
-        co_return chosen;
-    }
-};
-
-} // namespace test
+#include "support/fake_device/fake_image_picker.h"
 
 // The owner of "Corner Mart" signed in with the store chosen, the customer store over the fake
 // back end and a local database in a temporary folder.
@@ -43,8 +25,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        test::FakeImagePicker::next.reset();
-        test::FakeImagePicker::asked = 0;
+        test::FakeImagePicker::reset();
     }
 
     static void usePicker()

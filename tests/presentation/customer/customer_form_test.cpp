@@ -142,32 +142,51 @@ TEST_F(CustomerTest, APictureFromDiskIsCopiedIntoTheDocumentsFolderAndUploaded)
     QFile::remove(*kept);
 }
 
-TEST_F(CustomerTest, AsADialogTheFormClosesThenHandsOverTheSavedCustomer)
+TEST_F(CustomerTest, OverAScreenTheFormResolvesWithTheSavedCustomerOnceItHasGone)
 {
     signIn();
     showApp();
-    auto customer = newCustomer("d-1");
-    customer->storeId = storeId;
-    customers().setCustomer(customer);
-    customers().setCustomerActionType(QStringLiteral("create"));
-    std::optional<Customer> received;
-    bool dialogGoneFirst = false;
-    CustomerCUScreen::openAsDialog(screen(), [&](const Customer& saved) {
-        received = saved;
-        auto* dialog = window->findChild<ScreenDialog*>();
-        dialogGoneFirst = !dialog || !dialog->isVisible();
-    });
-    ScreenDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window->findChild<ScreenDialog*>()); }));
-    auto* name = dialog->findChild<TextFieldWidget*>(QStringLiteral("nameField"));
-    QTest::keyClicks(name->lineEdit(), QStringLiteral("Sale Srey"));
-    QTest::mouseClick(visibleChild(dialog, "saveButton"), Qt::LeftButton);
+    enum class Leave { save, back, escape };
+    const struct {
+        const char* uuid;
+        Leave leave;
+    } cases[] = {{"d-1", Leave::save}, {"d-2", Leave::back}, {"d-3", Leave::escape}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        auto customer = newCustomer(c.uuid);
+        customer->storeId = storeId;
+        customers().setCustomer(customer);
+        customers().setCustomerActionType(QStringLiteral("create"));
+        backend.clearRequests();
+        QCoro::Task<std::optional<Customer>> opened
+            = ScreenDialog::run<Customer>(new CustomerCUScreen, screen());
+        ScreenDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window->findChild<ScreenDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        auto* name = dialog->findChild<TextFieldWidget*>(QStringLiteral("nameField"));
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("Sale Srey"));
+        if (c.leave == Leave::save)
+            QTest::mouseClick(visibleChild(dialog, "saveButton"), Qt::LeftButton);
+        else if (c.leave == Leave::back)
+            QTest::mouseClick(visibleChild(dialog, "backButton"), Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
 
-    ASSERT_TRUE(test::waitUntil([&] { return received.has_value(); }));
-    EXPECT_TRUE(dialogGoneFirst);
-    EXPECT_EQ(received->name, QStringLiteral("Sale Srey"));
-    EXPECT_TRUE(received->id.has_value());
-    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
+        const std::optional<Customer> received = test::await(std::move(opened));
+        EXPECT_FALSE(window->findChild<ScreenDialog*>()) << "gone before the opener goes on";
+        EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn) << "the screen under it stays";
+        if (c.leave != Leave::save) {
+            EXPECT_FALSE(received);
+            EXPECT_TRUE(requestsTo("POST", "/api/customers").empty());
+            continue;
+        }
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->name, QStringLiteral("Sale Srey"));
+        EXPECT_TRUE(received->id.has_value()) << "the back end's copy";
+        EXPECT_EQ(requestsTo("POST", "/api/customers").size(), 1u);
+    }
 }
 
 TEST_F(CustomerTest, DeleteIsOfferedByPermissionAndCreatorAndAsksFirst)

@@ -14,6 +14,7 @@
 
 #include "core/async/detach.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/screen_dialog.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "domain/entities/order.h"
 #include "platform/document_services.h"
@@ -55,7 +56,7 @@ protected:
         PdfViewer::Build build = [this](PdfPageFormat format, QString lang) {
             return record(std::move(format), std::move(lang));
         };
-        detach(PdfViewer::openAsDialog(&host, std::move(build), fileName));
+        detach(ScreenDialog::run(new PdfViewer(std::move(build), fileName), &host));
         PdfViewer* viewer = nullptr;
         test::waitUntil([&] {
             viewer = host.findChild<PdfViewer*>(QStringLiteral("pdfViewer"));
@@ -185,7 +186,7 @@ TEST_F(PdfViewerTest, AFailingBuildShowsItsErrorInPlaceOfThePages)
     PdfViewer::Build build = [this](PdfPageFormat format, QString lang) {
         return record(std::move(format), std::move(lang));
     };
-    detach(PdfViewer::openAsDialog(&host, std::move(build), QStringLiteral("x")));
+    detach(ScreenDialog::run(new PdfViewer(std::move(build), QStringLiteral("x")), &host));
     QLabel* error = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         error = host.findChild<QLabel*>(QStringLiteral("pdfError"));

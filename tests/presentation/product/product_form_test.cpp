@@ -7,13 +7,16 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include "core/di/dependency_options.h"
 #include "core/files/local_pictures.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/routes.h"
+#include "core/widgets/screen_dialog.h"
 #include "presentation/product/catalogue_fixture.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
+#include "support/fake_device/fake_image_picker.h"
 
 namespace {
 
@@ -21,8 +24,9 @@ class ProductFormTest : public CatalogueScreenTest {
 protected:
     void SetUp() override
     {
+        test::FakeImagePicker::reset();
+        dependencyOptions().imagePicker = [] { return std::make_unique<test::FakeImagePicker>(); };
         CatalogueScreenTest::SetUp();
-        ProductCUScreen::setImageSource({});
     }
 
     ProductStore& products() { return locator.get<ProductStore>(); }
@@ -149,12 +153,13 @@ TEST_F(ProductFormTest, APictureIsCopiedIntoTheDocumentsFolderBeforeUpload)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(chosen, "JPG"));
-    ProductCUScreen::setImageSource([chosen](QWidget*) { return std::optional<QString>(chosen); });
+    test::FakeImagePicker::next = chosen;
 
     auto form = openForm(std::make_shared<Product>(Product::fromJson(Json {{"type", 1}})));
     click(form.get(), "pick_an_image");
     ASSERT_TRUE(
         test::waitUntil([&] { return child<QWidget>(form.get(), "delete_image")->isVisible(); }));
+    EXPECT_EQ(test::FakeImagePicker::asked, 1);
     type(form.get(), "product_name", QStringLiteral("Red tea"));
     type(form.get(), "price", QStringLiteral("2"));
     type(form.get(), "cost", QStringLiteral("1"));
@@ -197,7 +202,8 @@ TEST_F(ProductFormTest, SavingInADialogClosesItAndHandsOverTheSavedProduct)
         Json {{"status", 1}, {"type", 1}, {"uuid", "new-1"}, {"barcode", "4006381333931"}}));
     products().setProduct(fresh);
     products().setProductActionType(QStringLiteral("create"));
-    QCoro::Task<std::optional<Product>> opened = ProductCUScreen::openAsDialog(&window);
+    QCoro::Task<std::optional<Product>> opened = ScreenDialog::run<Product>(
+        new ProductCUScreen, &window, QStringLiteral("productFormDialog"));
     QDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         dialog = window.findChild<QDialog*>(QStringLiteral("productFormDialog"));

@@ -94,20 +94,28 @@ CustomerPicker::CustomerPicker(OrderStore& orders, const QString& search, QWidge
     connect(m_create, &QToolButton::clicked, this, &CustomerPicker::createRequested);
     connect(m_view, &RecordTableView::rowActivated, this, [this](int row) {
         if (row >= 0 && row < m_model->rowCount())
-            emit picked(m_model->recordAt(row));
+            choose({m_model->recordAt(row), false});
     });
     connect(&m_orders, &OrderStore::customersResponseChanged, this, &CustomerPicker::showCustomers);
     showCustomers();
     retranslate();
 }
 
-CustomerPicker* CustomerPicker::open(OrderStore& orders, const QString& search, QWidget* parent)
+void CustomerPicker::chooseCreated(std::shared_ptr<Customer> customer)
 {
-    auto* picker = new CustomerPicker(orders, search);
-    ScreenDialog* dialog = ScreenDialog::open(picker, parent);
-    dialog->setObjectName(QStringLiteral("customerPickerDialog"));
-    picker->m_search->setFocus();
-    return picker;
+    choose({std::move(customer), true});
+}
+
+void CustomerPicker::choose(Choice choice)
+{
+    ScreenDialog::keep(this, std::move(choice));
+    closeScreen();
+}
+
+void CustomerPicker::showEvent(QShowEvent* event)
+{
+    Screen::showEvent(event);
+    m_search->setFocus();
 }
 
 void CustomerPicker::showCustomers()

@@ -19,27 +19,34 @@ public:
 };
 
 // Chooses the customer of the sale: a search over the order store's customers (each edit asks
-// again) and a list that follows the store's answer. Shown over the whole window; a tap on a
-// row reports the customer, the add button asks the sale screen to create one.
+// again) and a list that follows the store's answer. Shown in a ScreenDialog, it resolves with
+// the customer of the tapped row; the add button asks the sale screen to create one, which the
+// sale screen hands back with chooseCreated.
 class CustomerPicker : public Screen {
     Q_OBJECT
 public:
+    // What the picker ends with.
+    struct Choice {
+        std::shared_ptr<Customer> customer;
+        bool created = false; // made with the add button, not a row of the list
+    };
+
     CustomerPicker(OrderStore& orders, const QString& search, QWidget* parent = nullptr);
 
-    // Over the window of parent; it is deleted when it closes.
-    static CustomerPicker* open(OrderStore& orders, const QString& search, QWidget* parent);
-    void close() { closeScreen(); }
+    // Ends the picker with a customer created from it.
+    void chooseCreated(std::shared_ptr<Customer> customer);
 
 signals:
-    void picked(const std::shared_ptr<Customer>& customer);
     void createRequested();
     void searchEdited(const QString& text);
 
 protected:
     void retranslate() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showCustomers();
+    void choose(Choice choice);
 
     OrderStore& m_orders;
     QLineEdit* m_search;
