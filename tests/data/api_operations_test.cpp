@@ -133,7 +133,7 @@ TEST_F(ApiOperationsTest, EveryOperationSendsItsMethodPathQueryAndBody)
     orders.startDate = QDateTime(QDate(2024, 3, 1), QTime(8, 0));
     CookingUpdateFormData cooking;
     cooking.status = QStringLiteral("K");
-    GetReportByCustomersParams byCustomers;
+    ReportQuery byCustomers;
     byCustomers.unpaid = true;
     GetTablesParams tables;
     tables.forSale = true;

@@ -49,16 +49,16 @@ TEST(QueryParams, EveryKeySentInOrder)
     GetIngredientsParams ingredients;
     ingredients.page = 2;
 
-    GetReportSaleParams sale;
+    ReportQuery sale;
     sale.startDate = march5;
     sale.userId = 7;
 
-    GetReportByCustomersParams byCustomers;
+    ReportQuery byCustomers;
     byCustomers.page = 1;
     byCustomers.unpaid = true;
     byCustomers.endDate = march5;
 
-    GetReportByDatesParams byDates;
+    ReportQuery byDates;
     byDates.search = QStringLiteral("x");
 
     struct Case {
@@ -84,17 +84,49 @@ TEST(QueryParams, EveryKeySentInOrder)
         {"stocks", stocks.toQuery(), "search&page&per_page&product_id&product_type=1"},
         {"tables", tables.toQuery(), "save=false&for_sale=true"},
         {"users", GetUsersParams().toQuery(), "search&ignore_store_users=true"},
-        {"sale report", sale.toQuery(),
+        {"sale report", sale.toQuery(ReportQuery::Keys::sale),
             "search&start_date=2024-03-05&end_date&customer_id&user_id=7"},
-        {"customers report", byCustomers.toQuery(),
+        {"customers report", byCustomers.toQuery(ReportQuery::Keys::pageAndUnpaid),
             "search&start_date&end_date=2024-03-05&page=1&per_page&unpaid=true"},
-        {"dates report", byDates.toQuery(), "search=x&start_date&end_date&page&per_page"},
-        {"stock ingredients report", GetReportStockIngredientsParams().toQuery(),
+        {"dates report", byDates.toQuery(ReportQuery::Keys::page),
+            "search=x&start_date&end_date&page&per_page"},
+        {"stock ingredients report", ReportQuery().toQuery(ReportQuery::Keys::page),
             "search&start_date&end_date&page&per_page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(encodeQuery(c.items), QByteArray(c.query));
+    }
+}
+
+// One query serves every report; each report's keys decide what of it is sent.
+TEST(ReportQuery, EachReportSendsOnlyItsOwnKeys)
+{
+    ReportQuery full;
+    full.search = QStringLiteral("tea");
+    full.startDate = QDateTime(QDate(2024, 3, 5), QTime(23, 59));
+    full.endDate = QDateTime(QDate(2024, 3, 6), QTime(0, 1));
+    full.page = 2;
+    full.userId = 7;
+    full.customerId = 9;
+    full.unpaid = false;
+
+    const struct {
+        ReportQuery::Keys keys;
+        const char* query;
+    } cases[] = {
+        // The sale report has no search nor pages; the text typed elsewhere is not sent.
+        {ReportQuery::Keys::sale,
+            "search&start_date=2024-03-05&end_date=2024-03-06&customer_id=9&user_id=7"},
+        // The paged reports send no employee nor customer, and never their own page size.
+        {ReportQuery::Keys::page,
+            "search=tea&start_date=2024-03-05&end_date=2024-03-06&page=2&per_page"},
+        {ReportQuery::Keys::pageAndUnpaid,
+            "search=tea&start_date=2024-03-05&end_date=2024-03-06&page=2&per_page&unpaid=false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(encodeQuery(full.toQuery(c.keys)), QByteArray(c.query));
     }
 }
 

@@ -7,17 +7,15 @@ class ReportRepositoryImpl final : public ReportRepository {
 public:
     explicit ReportRepositoryImpl(ReportApi& api) : m_api(api) { }
 
-    QCoro::Task<ReportSaleResponse> getReportSale(GetReportSaleParams params) override;
-    QCoro::Task<ReportByCustomersResponse> getReportByCustomers(
-        GetReportByCustomersParams params) override;
+    QCoro::Task<ReportSaleResponse> getReportSale(ReportQuery query) override;
+    QCoro::Task<ReportByCustomersResponse> getReportByCustomers(ReportQuery query) override;
     QCoro::Task<ReportByCustomersUnpaidResponse> getReportByCustomersUnpaid(
-        GetReportByCustomersUnpaidParams params) override;
-    QCoro::Task<ReportByDatesResponse> getReportByDates(GetReportByDatesParams params) override;
-    QCoro::Task<ReportByUsersResponse> getReportByUsers(GetReportByUsersParams params) override;
+        ReportQuery query) override;
+    QCoro::Task<ReportByDatesResponse> getReportByDates(ReportQuery query) override;
+    QCoro::Task<ReportByUsersResponse> getReportByUsers(ReportQuery query) override;
     QCoro::Task<ReportStockIngredientsResponse> getReportStockIngredients(
-        GetReportStockIngredientsParams params) override;
-    QCoro::Task<ReportStockProductsResponse> getReportStockProducts(
-        GetReportStockProductsParams params) override;
+        ReportQuery query) override;
+    QCoro::Task<ReportStockProductsResponse> getReportStockProducts(ReportQuery query) override;
 
 private:
     ReportApi& m_api;

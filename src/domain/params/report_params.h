@@ -1,6 +1,7 @@
 #pragma once
 
-// Filters of the report requests, sent as GET queries with every key present.
+// The filters of every report request, sent as a GET query with every key of its report
+// present (an unset value as an empty key).
 
 #include <optional>
 
@@ -9,36 +10,28 @@
 #include "core/http/query_string.h"
 #include "core/json/json.h"
 
-struct GetReportSaleParams {
-    std::optional<QDateTime> startDate;
-    std::optional<QDateTime> endDate;
-    std::optional<qint64> userId;
-    std::optional<qint64> customerId;
+struct ReportQuery {
+    // Which keys a report's request carries, in this order.
+    enum class Keys {
+        // search (always empty: the sale report has no search), start_date, end_date,
+        // customer_id, user_id.
+        sale,
+        // search, start_date, end_date, page, per_page (always empty: the back end's own).
+        page,
+        // The page keys, then unpaid (the report per customer).
+        pageAndUnpaid,
+    };
 
-    Json toJson() const;
-    QList<QueryItem> toQuery() const { return queryItemsFromJson(toJson()); }
-};
-
-// A page of a report over a period, with an optional search.
-struct ReportPageParams {
     std::optional<QString> search;
     std::optional<QDateTime> startDate;
     std::optional<QDateTime> endDate;
     std::optional<qint64> page;
-
-    Json toJson() const;
-    QList<QueryItem> toQuery() const { return queryItemsFromJson(toJson()); }
-};
-
-struct GetReportByCustomersUnpaidParams : ReportPageParams { };
-struct GetReportByDatesParams : ReportPageParams { };
-struct GetReportByUsersParams : ReportPageParams { };
-struct GetReportStockProductsParams : ReportPageParams { };
-struct GetReportStockIngredientsParams : ReportPageParams { };
-
-struct GetReportByCustomersParams : ReportPageParams {
+    // The sale report only.
+    std::optional<qint64> userId;
+    std::optional<qint64> customerId;
+    // The report per customer only.
     std::optional<bool> unpaid;
 
-    Json toJson() const;
-    QList<QueryItem> toQuery() const { return queryItemsFromJson(toJson()); }
+    Json toJson(Keys keys) const;
+    QList<QueryItem> toQuery(Keys keys) const { return queryItemsFromJson(toJson(keys)); }
 };

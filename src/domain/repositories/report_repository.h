@@ -5,24 +5,19 @@
 #include "domain/entities/report.h"
 #include "domain/params/report_params.h"
 
-// The back end's reports; nothing is kept locally.
+// The back end's reports, each asked with a ReportQuery; nothing is kept locally.
 class ReportRepository {
 public:
     virtual ~ReportRepository() = default;
 
-    virtual QCoro::Task<ReportSaleResponse> getReportSale(GetReportSaleParams params) = 0;
-    virtual QCoro::Task<ReportByCustomersResponse> getReportByCustomers(
-        GetReportByCustomersParams params)
-        = 0;
+    virtual QCoro::Task<ReportSaleResponse> getReportSale(ReportQuery query) = 0;
+    virtual QCoro::Task<ReportByCustomersResponse> getReportByCustomers(ReportQuery query) = 0;
     virtual QCoro::Task<ReportByCustomersUnpaidResponse> getReportByCustomersUnpaid(
-        GetReportByCustomersUnpaidParams params)
+        ReportQuery query)
         = 0;
-    virtual QCoro::Task<ReportByDatesResponse> getReportByDates(GetReportByDatesParams params) = 0;
-    virtual QCoro::Task<ReportByUsersResponse> getReportByUsers(GetReportByUsersParams params) = 0;
-    virtual QCoro::Task<ReportStockIngredientsResponse> getReportStockIngredients(
-        GetReportStockIngredientsParams params)
+    virtual QCoro::Task<ReportByDatesResponse> getReportByDates(ReportQuery query) = 0;
+    virtual QCoro::Task<ReportByUsersResponse> getReportByUsers(ReportQuery query) = 0;
+    virtual QCoro::Task<ReportStockIngredientsResponse> getReportStockIngredients(ReportQuery query)
         = 0;
-    virtual QCoro::Task<ReportStockProductsResponse> getReportStockProducts(
-        GetReportStockProductsParams params)
-        = 0;
+    virtual QCoro::Task<ReportStockProductsResponse> getReportStockProducts(ReportQuery query) = 0;
 };

@@ -1,57 +1,52 @@
 #pragma once
 
-// Reports. Each use case hands its argument to one ReportRepository operation.
+// Reports. Each use case hands its ReportQuery to one ReportRepository operation.
 
 #include "core/usecase/use_case.h"
 #include "domain/repositories/report_repository.h"
 
-template <class Result, class Params, auto Op>
-using ReportUseCase = UseCase<ReportRepository, Result, Params, Op>;
+template <class Result, auto Op>
+using ReportUseCase = UseCase<ReportRepository, Result, ReportQuery, Op>;
 
-class GetReportSaleUseCase final : public ReportUseCase<ReportSaleResponse, GetReportSaleParams,
-                                       &ReportRepository::getReportSale> {
+class GetReportSaleUseCase final
+    : public ReportUseCase<ReportSaleResponse, &ReportRepository::getReportSale> {
 public:
     using UseCase::UseCase;
 };
 
 class GetReportByCustomersUseCase final
-    : public ReportUseCase<ReportByCustomersResponse, GetReportByCustomersParams,
-          &ReportRepository::getReportByCustomers> {
+    : public ReportUseCase<ReportByCustomersResponse, &ReportRepository::getReportByCustomers> {
 public:
     using UseCase::UseCase;
 };
 
 class GetReportByCustomersUnpaidUseCase final
-    : public ReportUseCase<ReportByCustomersUnpaidResponse, GetReportByCustomersUnpaidParams,
+    : public ReportUseCase<ReportByCustomersUnpaidResponse,
           &ReportRepository::getReportByCustomersUnpaid> {
 public:
     using UseCase::UseCase;
 };
 
 class GetReportByDatesUseCase final
-    : public ReportUseCase<ReportByDatesResponse, GetReportByDatesParams,
-          &ReportRepository::getReportByDates> {
+    : public ReportUseCase<ReportByDatesResponse, &ReportRepository::getReportByDates> {
 public:
     using UseCase::UseCase;
 };
 
 class GetReportByUsersUseCase final
-    : public ReportUseCase<ReportByUsersResponse, GetReportByUsersParams,
-          &ReportRepository::getReportByUsers> {
+    : public ReportUseCase<ReportByUsersResponse, &ReportRepository::getReportByUsers> {
 public:
     using UseCase::UseCase;
 };
 
 class GetReportStockProductsUseCase final
-    : public ReportUseCase<ReportStockProductsResponse, GetReportStockProductsParams,
-          &ReportRepository::getReportStockProducts> {
+    : public ReportUseCase<ReportStockProductsResponse, &ReportRepository::getReportStockProducts> {
 public:
     using UseCase::UseCase;
 };
 
-class GetReportStockIngredientsUseCase final
-    : public ReportUseCase<ReportStockIngredientsResponse, GetReportStockIngredientsParams,
-          &ReportRepository::getReportStockIngredients> {
+class GetReportStockIngredientsUseCase final : public ReportUseCase<ReportStockIngredientsResponse,
+                                                   &ReportRepository::getReportStockIngredients> {
 public:
     using UseCase::UseCase;
 };

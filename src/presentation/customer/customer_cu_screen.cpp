@@ -20,7 +20,6 @@
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/api_error_util.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -172,7 +171,7 @@ QCoro::Task<void> CustomerCUScreen::save()
     QCoro::Task<std::optional<ActionOutcome<Customer>>> saving = m_writes.save([this] {
         const bool update = isUpdate();
         writeCustomer(update);
-        return reloadAfterFailure(update ? m_store.update() : m_store.insert());
+        return m_store.save(update);
     });
     co_await std::move(saving);
 }
@@ -187,36 +186,6 @@ void CustomerCUScreen::writeCustomer(bool update)
     // A customer the back end has never received stays a creation for the next push.
     const bool neverSent = !customer->id && customer->syncType == QStringLiteral("create");
     customer->syncType = update && !neverSent ? QStringLiteral("update") : QStringLiteral("create");
-}
-
-QCoro::Task<ActionOutcome<Customer>> CustomerCUScreen::reloadAfterFailure(
-    QCoro::Task<ActionOutcome<Customer>> write)
-{
-    CustomerStore& store = m_store;
-    const QPointer self(this);
-    const std::shared_ptr<Customer> sent = store.customer();
-    ActionOutcome<Customer> outcome = co_await std::move(write);
-    if (outcome.ok())
-        co_return outcome;
-    // A create whose answer never came may have been stored: the list is read again and, when
-    // the back end has the customer by its uuid, the form goes on as its edit, so saving again
-    // changes that customer instead of making a second one.
-    if (ApiErrorUtil::isOutcomeUnknown(outcome.failure) && sent && !sent->id && sent->uuid) {
-        QCoro::Task<std::shared_ptr<Customer>> finding = store.findCreated(*sent->uuid);
-        const std::shared_ptr<Customer> stored = co_await std::move(finding);
-        if (stored) {
-            sent->id = stored->id;
-            sent->syncType = QStringLiteral("update");
-            if (self && store.customer() == sent)
-                store.setCustomerActionType(QStringLiteral("update"));
-        }
-        co_return outcome;
-    }
-    // A saved customer has already been reloaded by the store; after a failure the list is
-    // read again all the same, the form staying open with what was typed.
-    QCoro::Task<void> reload = store.getCustomers();
-    co_await std::move(reload);
-    co_return outcome;
 }
 
 QCoro::Task<void> CustomerCUScreen::handleDeleteCustomer()

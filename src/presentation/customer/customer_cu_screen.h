@@ -39,9 +39,6 @@ private:
     QCoro::Task<void> save();
     // Writes the fields and the picture into the store's customer, if any.
     void writeCustomer(bool update);
-    // The write, then the list read again when it failed; yields the write's outcome.
-    QCoro::Task<ActionOutcome<Customer>> reloadAfterFailure(
-        QCoro::Task<ActionOutcome<Customer>> write);
     QCoro::Task<void> handleDeleteCustomer();
 
     CustomerStore& m_store;

@@ -51,6 +51,7 @@
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/print_requests.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
 #include "presentation/setting/store/language_store.h"
@@ -424,17 +425,7 @@ QCoro::Task<void> PosScreen::handleAddToCart(
         m_orderStore.addToCart(product);
         co_return;
     }
-    std::shared_ptr<Variant> chosen;
-    if (variants.size() == 1) {
-        chosen = variants.front();
-    } else if (barcode) {
-        for (const auto& variant : variants) {
-            if (variant->barcode == barcode) {
-                chosen = variant;
-                break;
-            }
-        }
-    }
+    std::shared_ptr<Variant> chosen = productScan::chosenVariant(variants, barcode);
     QPointer self(this);
     QPointer<AddToCartDialog> dialog = new AddToCartDialog(*product, std::move(variants),
         std::move(chosen), m_storeStore.primaryCurrency().get(), this);
@@ -452,53 +443,32 @@ QCoro::Task<void> PosScreen::handleScan(QString code)
     if (code.isEmpty())
         co_return;
     QPointer self(this);
-    std::optional<Product> found;
-    try {
-        QString lookedUp = code;
-        Product product = co_await m_productStore.findProductByBarcode(std::move(lookedUp));
-        found = std::move(product);
-    } catch (...) {
-        found.reset();
-    }
+    QString lookedUp = code;
+    productScan::Match match = co_await productScan::lookUp(m_productStore, std::move(lookedUp));
     if (!self)
         co_return;
-    if (!found) {
-        co_await askToCreateProduct(code);
-        co_return;
+    if (match.kind == productScan::Match::Kind::unknown) {
+        co_await askToCreateProduct(std::move(code));
+    } else if (match.kind == productScan::Match::Kind::product) {
+        std::shared_ptr<Product> product = std::move(match.product);
+        std::optional<QString> scanned = std::move(code);
+        co_await handleAddToCart(std::move(product), std::move(scanned));
     }
-    // Found through a variant's code only: the product itself carries no code.
-    if (!found->barcode)
-        co_return;
-    auto product = std::make_shared<Product>(std::move(*found));
-    std::optional<QString> scanned = code;
-    co_await handleAddToCart(std::move(product), std::move(scanned));
 }
 
 QCoro::Task<void> PosScreen::askToCreateProduct(QString barcode)
 {
     QPointer self(this);
-    QString asked = barcode;
-    const std::optional<std::shared_ptr<Product>> found
-        = co_await askToCreateProductFor(this, m_productStore, std::move(asked));
-    if (!self || !found)
+    std::shared_ptr<Product> product = co_await askToCreateProductFor(
+        this, m_productStore, m_storeStore, m_userStore, std::move(barcode));
+    if (!self || !product)
         co_return;
-    // The shared catalogue's product, otherwise a new product carrying only the code.
-    std::shared_ptr<Product> product = *found ? *found : newProduct(barcode);
     co_await createProduct(std::move(product));
 }
 
 std::shared_ptr<Product> PosScreen::newProduct(std::optional<QString> barcode) const
 {
-    auto product = std::make_shared<Product>();
-    product->status = 1;
-    product->type = 1;
-    product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const auto& store = m_storeStore.currentStore())
-        product->storeId = store->id;
-    if (const auto& user = m_userStore.authUser())
-        product->userId = user->id;
-    product->barcode = std::move(barcode);
-    return product;
+    return productScan::newProduct(m_storeStore, m_userStore, std::move(barcode));
 }
 
 QCoro::Task<void> PosScreen::createProduct(std::shared_ptr<Product> product)

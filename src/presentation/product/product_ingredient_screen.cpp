@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
@@ -27,6 +26,7 @@
 #include "domain/entities/user.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
+#include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
@@ -370,17 +370,8 @@ QCoro::Task<void> ProductIngredientScreen::save()
 {
     if (m_saving || !mayUpdate())
         co_return;
-    if (!m_store.product()) {
-        auto product = std::make_shared<Product>();
-        product->status = 1;
-        product->type = 1;
-        product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (const auto& store = m_stores.currentStore())
-            product->storeId = store->id;
-        if (const auto& me = m_users.authUser())
-            product->userId = me->id;
-        m_store.setProduct(std::move(product));
-    }
+    if (!m_store.product())
+        m_store.setProduct(productScan::newProduct(m_stores, m_users, std::nullopt));
     setControllersToObject();
     QPointer self(this);
     m_saving = true;

@@ -6,10 +6,11 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
+#include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 
-QCoro::Task<std::optional<std::shared_ptr<Product>>> askToCreateProductFor(
-    QWidget* parent, ProductStore& products, QString code)
+QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(QWidget* parent, ProductStore& products,
+    const StoreStore& stores, const UserStore& users, QString code)
 {
     QPointer<QWidget> owner(parent);
     auto* content = new QLabel(
@@ -25,7 +26,7 @@ QCoro::Task<std::optional<std::shared_ptr<Product>>> askToCreateProductFor(
     if (dialog)
         delete dialog.data();
     if (!owner || !yes)
-        co_return std::nullopt;
+        co_return std::shared_ptr<Product>();
     std::shared_ptr<Product> product;
     try {
         QString lookedUp = code;
@@ -35,6 +36,8 @@ QCoro::Task<std::optional<std::shared_ptr<Product>>> askToCreateProductFor(
         product.reset();
     }
     if (!owner)
-        co_return std::nullopt;
+        co_return std::shared_ptr<Product>();
+    if (!product)
+        product = productScan::newProduct(stores, users, std::move(code));
     co_return product;
 }

@@ -15,7 +15,7 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/routes.h"
-#include "core/widgets/svg_icons.h"
+#include "domain/params/report_params.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
@@ -31,15 +31,7 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     showBackButton();
     m_model->setParent(this);
 
-    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    m_refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh")));
-    m_refreshButton->setAutoRaise(true);
-    m_refreshButton->setShortcut(QKeySequence::Refresh);
-    m_filterButton->setObjectName(QStringLiteral("filterButton"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("search")));
-    m_filterButton->setAutoRaise(true);
-    appBar()->addAction(m_refreshButton);
-    appBar()->addAction(m_filterButton);
+    addReportBarButtons(appBar(), m_refreshButton, m_filterButton);
 
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     m_summary->setTextFormat(Qt::PlainText);
@@ -148,6 +140,26 @@ void ReportListScreen::openOrders(GetOrdersParams params)
     navigate(Routes::orderList);
 }
 
+void ReportListScreen::writeFilter(ReportFilterField field)
+{
+    ReportQuery& held = query();
+    switch (field) {
+    case ReportFilterField::search:
+        held.search = m_filter.search;
+        break;
+    case ReportFilterField::startDate:
+        held.startDate = m_filter.startDate;
+        break;
+    case ReportFilterField::endDate:
+        held.endDate = m_filter.endDate;
+        break;
+    case ReportFilterField::unpaid:
+        // Only the report per customer has the choice, and only it sends it.
+        held.unpaid = m_filter.unpaid;
+        break;
+    }
+}
+
 QCoro::Task<void> ReportListScreen::openFilter()
 {
     QPointer self(this);
@@ -166,7 +178,9 @@ QCoro::Task<void> ReportListScreen::openFilter()
         m_filter.endDate.reset();
         m_filter.search = QString();
         m_filter.unpaid.reset();
-        replaceQuery();
+        ReportQuery fresh;
+        fresh.page = 1;
+        setQuery(fresh);
         load(std::nullopt);
     });
     co_await dialog->ask();

@@ -17,6 +17,7 @@ class RecordTableView;
 class ReportStore;
 class StoreStore;
 struct GetOrdersParams;
+struct ReportQuery;
 
 // What the paged report screens share: a summary or totals block, the rows of the report, a
 // "load_more" button while the back end has a next page (a progress indicator in its place while
@@ -50,10 +51,10 @@ protected:
     virtual bool hasNextPage() const = 0;
     virtual qint64 currentPage() const = 0;
     virtual void load(std::optional<qint64> page) = 0;
-    // Writes the one changed value of the filter into the report's query, in place.
-    virtual void writeFilter(ReportFilterField field) = 0;
-    // Replaces the query by a fresh one (reset_filter).
-    virtual void replaceQuery() = 0;
+    // The report's query in the store, which the filter writes in place, and its replacement
+    // (telling the store).
+    virtual ReportQuery& query() = 0;
+    virtual void setQuery(ReportQuery query) = 0;
     // The totals block (or nothing) and the summary line (or nothing).
     virtual std::vector<TotalWidget::Entry> totals() const { return {}; }
     virtual QString summary() const { return {}; }
@@ -88,6 +89,8 @@ protected:
     RecordTableView* m_list;
 
 private:
+    // Writes the one changed value of the filter into the report's query, in place.
+    void writeFilter(ReportFilterField field);
     void afterRows();
     QCoro::Task<void> openFilter();
 

@@ -15,43 +15,6 @@
 
 namespace {
 
-template <class Response>
-std::vector<std::shared_ptr<typename Response::Element>> reportListRowsOf(
-    const std::optional<Response>& response)
-{
-    if (response && response->data)
-        return *response->data;
-    return {};
-}
-
-template <class Response> bool nextPage(const std::optional<Response>& response)
-{
-    return response && response->links && response->links->next;
-}
-
-template <class Response> qint64 reportListPageOf(const std::optional<Response>& response)
-{
-    return response && response->meta ? response->meta->currentPage.value_or(0) : 0;
-}
-
-// The one date or search text the user changed, written into a report's query.
-void writeInto(ReportPageParams& query, const ReportFilterValues& filter, ReportFilterField field)
-{
-    switch (field) {
-    case ReportFilterField::search:
-        query.search = filter.search;
-        break;
-    case ReportFilterField::startDate:
-        query.startDate = filter.startDate;
-        break;
-    case ReportFilterField::endDate:
-        query.endDate = filter.endDate;
-        break;
-    case ReportFilterField::unpaid:
-        break;
-    }
-}
-
 // The order list's query for a row: page 1 of 20 under the screen's dates and search.
 GetOrdersParams ordersQuery(const ReportFilterValues& filter)
 {
@@ -97,77 +60,29 @@ std::vector<TotalWidget::Entry> totalsOf(
 // Customers
 
 ReportByCustomersScreen::ReportByCustomersScreen(QWidget* parent)
-    : ReportListScreen({"reportByCustomersScreen", "report_by_customers",
-                           ReportFilterMember {.paymentsRow = true}},
-        new ReportRowModel<ReportByCustomer>([this](const ReportByCustomer& row) {
+    : ReportPagesScreen(
+        {"reportByCustomersScreen", "report_by_customers",
+            ReportFilterMember {.paymentsRow = true}},
+        {&ReportStore::reportByCustomersResponse, &ReportStore::reportByCustomersResponseChanged,
+            &ReportStore::getReportByCustomers, &ReportStore::getReportByCustomersParams,
+            &ReportStore::setGetReportByCustomersParams},
+        [this](const ReportByCustomer& row) {
             return reportRows::customer(row, currencyOf(m_stores));
-        }),
-        parent),
-      m_rows(static_cast<ReportRowModel<ReportByCustomer>*>(listModel()))
+        },
+        parent)
 {
-    connect(&m_reports, &ReportStore::reportByCustomersResponseChanged, this,
-        &ReportByCustomersScreen::showRows);
     start();
-}
-
-ReportByCustomersScreen::~ReportByCustomersScreen()
-{
-    // What is replaced below is for the next visit: this screen no longer follows the store.
-    disconnect(&m_reports, nullptr, this, nullptr);
-    // The next visit starts without a filter, on the first page.
-    m_reports.setGetReportByCustomersParams({});
-}
-
-void ReportByCustomersScreen::showRows()
-{
-    placeRows(m_rows, reportListRowsOf(m_reports.reportByCustomersResponse()));
-}
-
-int ReportByCustomersScreen::heldRows() const
-{
-    return static_cast<int>(reportListRowsOf(m_reports.reportByCustomersResponse()).size());
-}
-
-bool ReportByCustomersScreen::hasNextPage() const
-{
-    return nextPage(m_reports.reportByCustomersResponse());
-}
-
-qint64 ReportByCustomersScreen::currentPage() const
-{
-    return reportListPageOf(m_reports.reportByCustomersResponse());
-}
-
-void ReportByCustomersScreen::load(std::optional<qint64> page)
-{
-    m_reports.getReportByCustomers(page);
-}
-
-void ReportByCustomersScreen::writeFilter(ReportFilterField field)
-{
-    GetReportByCustomersParams& query = m_reports.getReportByCustomersParams();
-    writeInto(query, m_filter, field);
-    if (field == ReportFilterField::unpaid)
-        query.unpaid = m_filter.unpaid;
-}
-
-void ReportByCustomersScreen::replaceQuery()
-{
-    GetReportByCustomersParams fresh;
-    fresh.page = 1;
-    m_reports.setGetReportByCustomersParams(fresh);
 }
 
 std::vector<TotalWidget::Entry> ReportByCustomersScreen::totals() const
 {
-    return totalsOf(m_reports.reportByCustomersResponse(), currencyOf(m_stores));
+    return totalsOf(response(), currencyOf(m_stores));
 }
 
 void ReportByCustomersScreen::rowActivated(int row)
 {
-    const auto& record = m_rows->recordAt(row);
     GetOrdersParams params = ordersQuery(m_filter);
-    params.customerId = record->customerId.value_or(0);
+    params.customerId = recordAt(row)->customerId.value_or(0);
     params.unpaid = m_filter.unpaid;
     openOrders(std::move(params));
 }
@@ -175,9 +90,15 @@ void ReportByCustomersScreen::rowActivated(int row)
 // Unpaid
 
 ReportByCustomersUnpaidScreen::ReportByCustomersUnpaidScreen(QWidget* parent)
-    : ReportListScreen({"reportByCustomersUnpaidScreen", "report_by_customers_unpaid",
-                           ReportFilterMember {.resetButton = false}},
-        new ReportRowModel<ReportByCustomerUnpaid>([this](const ReportByCustomerUnpaid& row) {
+    : ReportPagesScreen(
+        {"reportByCustomersUnpaidScreen", "report_by_customers_unpaid",
+            ReportFilterMember {.resetButton = false}},
+        {&ReportStore::reportByCustomersUnpaidResponse,
+            &ReportStore::reportByCustomersUnpaidResponseChanged,
+            &ReportStore::getReportByCustomersUnpaid,
+            &ReportStore::getReportByCustomersUnpaidParams,
+            &ReportStore::setGetReportByCustomersUnpaidParams},
+        [this](const ReportByCustomerUnpaid& row) {
             ReportRowView view;
             view.title = row.customer && row.customer->name ? *row.customer->name
                                                             : QStringLiteral("WALK-IN");
@@ -187,76 +108,34 @@ ReportByCustomersUnpaidScreen::ReportByCustomersUnpaidScreen(QWidget* parent)
                 view.lines.push_back(ReportLine {ReportSpan {row.customer->phone.value_or(QString())
                     + QStringLiteral(", ") + row.customer->email.value_or(QString())}});
             return view;
-        }),
-        parent),
-      m_rows(static_cast<ReportRowModel<ReportByCustomerUnpaid>*>(listModel()))
+        },
+        parent)
 {
-    connect(&m_reports, &ReportStore::reportByCustomersUnpaidResponseChanged, this,
-        &ReportByCustomersUnpaidScreen::showRows);
     start();
 }
 
 ReportByCustomersUnpaidScreen::~ReportByCustomersUnpaidScreen()
 {
-    // What is replaced below is for the next visit: this screen no longer follows the store.
     disconnect(&m_reports, nullptr, this, nullptr);
-    m_reports.setGetReportByCustomersUnpaidParams({});
     m_reports.setReportByCustomersUnpaidResponse(std::nullopt);
-}
-
-void ReportByCustomersUnpaidScreen::showRows()
-{
-    placeRows(m_rows, reportListRowsOf(m_reports.reportByCustomersUnpaidResponse()));
-}
-
-int ReportByCustomersUnpaidScreen::heldRows() const
-{
-    return static_cast<int>(reportListRowsOf(m_reports.reportByCustomersUnpaidResponse()).size());
-}
-
-bool ReportByCustomersUnpaidScreen::hasNextPage() const
-{
-    return nextPage(m_reports.reportByCustomersUnpaidResponse());
-}
-
-qint64 ReportByCustomersUnpaidScreen::currentPage() const
-{
-    return reportListPageOf(m_reports.reportByCustomersUnpaidResponse());
-}
-
-void ReportByCustomersUnpaidScreen::load(std::optional<qint64> page)
-{
-    m_reports.getReportByCustomersUnpaid(page);
-}
-
-void ReportByCustomersUnpaidScreen::writeFilter(ReportFilterField field)
-{
-    writeInto(m_reports.getReportByCustomersUnpaidParams(), m_filter, field);
-}
-
-void ReportByCustomersUnpaidScreen::replaceQuery()
-{
-    GetReportByCustomersUnpaidParams fresh;
-    fresh.page = 1;
-    m_reports.setGetReportByCustomersUnpaidParams(fresh);
 }
 
 QString ReportByCustomersUnpaidScreen::summary() const
 {
-    const auto& response = m_reports.reportByCustomersUnpaidResponse();
-    const std::optional<double> count = response && response->ordersCount
-        ? std::optional<double>(static_cast<double>(*response->ordersCount))
+    const auto& held = response();
+    const std::optional<double> count = held && held->ordersCount
+        ? std::optional<double>(static_cast<double>(*held->ordersCount))
         : std::optional<double>(0.0);
     return translate("orders_count") + QStringLiteral(": ") + helpers::formatNumber(count)
         + QStringLiteral(" - ") + translate("orders_total_unpaid") + QStringLiteral(": ")
         + helpers::getAmountWithCurrency(
-            response ? response->ordersTotalUnpaid : std::nullopt, currencyOf(m_stores));
+            held ? held->ordersTotalUnpaid : std::nullopt, currencyOf(m_stores));
 }
 
 void ReportByCustomersUnpaidScreen::rowActivated(int row)
 {
     GetOrdersParams params = ordersQuery(m_filter);
-    params.customerId = m_rows->recordAt(row)->customerId.value_or(0);
+    params.customerId = recordAt(row)->customerId.value_or(0);
     params.unpaid = true;
     openOrders(std::move(params));
 }
@@ -264,71 +143,26 @@ void ReportByCustomersUnpaidScreen::rowActivated(int row)
 // Dates
 
 ReportByDatesScreen::ReportByDatesScreen(QWidget* parent)
-    : ReportListScreen({"reportByDatesScreen", "report_by_dates", withoutPayments()},
-        new ReportRowModel<ReportByDate>([this](const ReportByDate& row) {
-            return reportRows::date(row, currencyOf(m_stores));
-        }),
-        parent),
-      m_rows(static_cast<ReportRowModel<ReportByDate>*>(listModel()))
+    : ReportPagesScreen(
+        {"reportByDatesScreen", "report_by_dates", withoutPayments()},
+        {&ReportStore::reportByDatesResponse, &ReportStore::reportByDatesResponseChanged,
+            &ReportStore::getReportByDates, &ReportStore::getReportByDatesParams,
+            &ReportStore::setGetReportByDatesParams},
+        [this](const ReportByDate& row) { return reportRows::date(row, currencyOf(m_stores)); },
+        parent)
 {
-    connect(&m_reports, &ReportStore::reportByDatesResponseChanged, this,
-        &ReportByDatesScreen::showRows);
     start();
-}
-
-ReportByDatesScreen::~ReportByDatesScreen()
-{
-    // What is replaced below is for the next visit: this screen no longer follows the store.
-    disconnect(&m_reports, nullptr, this, nullptr);
-    m_reports.setGetReportByDatesParams({});
-}
-
-void ReportByDatesScreen::showRows()
-{
-    placeRows(m_rows, reportListRowsOf(m_reports.reportByDatesResponse()));
-}
-
-int ReportByDatesScreen::heldRows() const
-{
-    return static_cast<int>(reportListRowsOf(m_reports.reportByDatesResponse()).size());
-}
-
-bool ReportByDatesScreen::hasNextPage() const
-{
-    return nextPage(m_reports.reportByDatesResponse());
-}
-
-qint64 ReportByDatesScreen::currentPage() const
-{
-    return reportListPageOf(m_reports.reportByDatesResponse());
-}
-
-void ReportByDatesScreen::load(std::optional<qint64> page)
-{
-    m_reports.getReportByDates(page);
-}
-
-void ReportByDatesScreen::writeFilter(ReportFilterField field)
-{
-    writeInto(m_reports.getReportByDatesParams(), m_filter, field);
-}
-
-void ReportByDatesScreen::replaceQuery()
-{
-    GetReportByDatesParams fresh;
-    fresh.page = 1;
-    m_reports.setGetReportByDatesParams(fresh);
 }
 
 std::vector<TotalWidget::Entry> ReportByDatesScreen::totals() const
 {
-    return totalsOf(m_reports.reportByDatesResponse(), currencyOf(m_stores));
+    return totalsOf(response(), currencyOf(m_stores));
 }
 
 void ReportByDatesScreen::rowActivated(int row)
 {
     // The orders of that one day; a row whose date cannot be read opens nothing.
-    const std::optional<QString>& date = m_rows->recordAt(row)->date;
+    const std::optional<QString>& date = recordAt(row)->date;
     const QDate day
         = date ? QDate::fromString(date->left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
     if (!day.isValid())
@@ -342,61 +176,28 @@ void ReportByDatesScreen::rowActivated(int row)
 // Employees
 
 ReportByUsersScreen::ReportByUsersScreen(QWidget* parent)
-    : ReportListScreen({"reportByUsersScreen", "report_by_employees", withoutPayments(), true},
-        new ReportRowModel<ReportByUser>([this](const ReportByUser& row) {
+    : ReportPagesScreen(
+        {"reportByUsersScreen", "report_by_employees", withoutPayments(), true},
+        {&ReportStore::reportByUsersResponse, &ReportStore::reportByUsersResponseChanged,
+            &ReportStore::getReportByUsers, &ReportStore::getReportByUsersParams,
+            &ReportStore::setGetReportByUsersParams},
+        [this](const ReportByUser& row) {
             return reportRows::user(row, currencyOf(m_stores), QStringLiteral("-"), false);
-        }),
-        parent),
-      m_rows(static_cast<ReportRowModel<ReportByUser>*>(listModel()))
+        },
+        parent)
 {
-    connect(&m_reports, &ReportStore::reportByUsersResponseChanged, this,
-        &ReportByUsersScreen::showRows);
     start();
-}
-
-ReportByUsersScreen::~ReportByUsersScreen()
-{
-    // What is replaced below is for the next visit: this screen no longer follows the store.
-    disconnect(&m_reports, nullptr, this, nullptr);
-    m_reports.setGetReportByUsersParams({});
-}
-
-void ReportByUsersScreen::showRows()
-{
-    placeRows(m_rows, reportListRowsOf(m_reports.reportByUsersResponse()));
-}
-
-int ReportByUsersScreen::heldRows() const
-{
-    return static_cast<int>(reportListRowsOf(m_reports.reportByUsersResponse()).size());
-}
-
-void ReportByUsersScreen::load(std::optional<qint64> page)
-{
-    m_reports.getReportByUsers(page);
-}
-
-void ReportByUsersScreen::writeFilter(ReportFilterField field)
-{
-    writeInto(m_reports.getReportByUsersParams(), m_filter, field);
-}
-
-void ReportByUsersScreen::replaceQuery()
-{
-    GetReportByUsersParams fresh;
-    fresh.page = 1;
-    m_reports.setGetReportByUsersParams(fresh);
 }
 
 std::vector<TotalWidget::Entry> ReportByUsersScreen::totals() const
 {
-    return totalsOf(m_reports.reportByUsersResponse(), currencyOf(m_stores));
+    return totalsOf(response(), currencyOf(m_stores));
 }
 
 void ReportByUsersScreen::rowActivated(int row)
 {
     GetOrdersParams params = ordersQuery(m_filter);
-    params.userId = m_rows->recordAt(row)->userId;
+    params.userId = recordAt(row)->userId;
     openOrders(std::move(params));
 }
 
@@ -497,23 +298,16 @@ ReportStockScreen::~ReportStockScreen()
     disconnect(&m_reports, nullptr, this, nullptr);
     // The next visit shows today's movements.
     const QDateTime now = m_clock.currentDateTime();
-    if (m_ingredients) {
-        GetReportStockIngredientsParams fresh;
-        fresh.startDate = now;
-        fresh.endDate = now;
-        m_reports.setGetReportStockIngredientsParams(fresh);
-    } else {
-        GetReportStockProductsParams fresh;
-        fresh.startDate = now;
-        fresh.endDate = now;
-        m_reports.setGetReportStockProductsParams(fresh);
-    }
+    ReportQuery fresh;
+    fresh.startDate = now;
+    fresh.endDate = now;
+    setQuery(fresh);
 }
 
 std::vector<std::shared_ptr<ReportStock>> ReportStockScreen::lines() const
 {
-    return m_ingredients ? reportListRowsOf(m_reports.reportStockIngredientsResponse())
-                         : reportListRowsOf(m_reports.reportStockProductsResponse());
+    return m_ingredients ? reportRowsOf(m_reports.reportStockIngredientsResponse())
+                         : reportRowsOf(m_reports.reportStockProductsResponse());
 }
 
 void ReportStockScreen::showRows()
@@ -535,28 +329,18 @@ void ReportStockScreen::load(std::optional<qint64> page)
         m_reports.getReportStockProducts(page);
 }
 
-ReportPageParams& ReportStockScreen::query()
+// The stock screens keep no search text of their own: the text goes only into the query.
+ReportQuery& ReportStockScreen::query()
 {
     if (m_ingredients)
         return m_reports.getReportStockIngredientsParams();
     return m_reports.getReportStockProductsParams();
 }
 
-void ReportStockScreen::writeFilter(ReportFilterField field)
+void ReportStockScreen::setQuery(ReportQuery fresh)
 {
-    // The stock screens keep no search text of their own: the text goes only into the query.
-    writeInto(query(), m_filter, field);
-}
-
-void ReportStockScreen::replaceQuery()
-{
-    if (m_ingredients) {
-        GetReportStockIngredientsParams fresh;
-        fresh.page = 1;
-        m_reports.setGetReportStockIngredientsParams(fresh);
-    } else {
-        GetReportStockProductsParams fresh;
-        fresh.page = 1;
-        m_reports.setGetReportStockProductsParams(fresh);
-    }
+    if (m_ingredients)
+        m_reports.setGetReportStockIngredientsParams(std::move(fresh));
+    else
+        m_reports.setGetReportStockProductsParams(std::move(fresh));
 }

@@ -18,7 +18,6 @@
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_search_page.h"
-#include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/report/store/report_store.h"
@@ -117,15 +116,7 @@ ReportSaleScreen::ReportSaleScreen(QWidget* parent)
     m_filter.startDate = now;
     m_filter.endDate = now;
 
-    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    m_refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh")));
-    m_refreshButton->setAutoRaise(true);
-    m_refreshButton->setShortcut(QKeySequence::Refresh);
-    m_filterButton->setObjectName(QStringLiteral("filterButton"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("search")));
-    m_filterButton->setAutoRaise(true);
-    appBar()->addAction(m_refreshButton);
-    appBar()->addAction(m_filterButton);
+    addReportBarButtons(appBar(), m_refreshButton, m_filterButton);
 
     const auto currency = [this] { return m_stores.primaryCurrency().get(); };
     m_userRows = new ReportRowModel<ReportByUser>(

@@ -13,7 +13,6 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <unordered_map>
 
@@ -35,6 +34,7 @@
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/product_cu_screen.h"
+#include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
 #include "presentation/stock/store/stock_store.h"
@@ -446,11 +446,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(std::shared_ptr<Product
     // Every variant is offered, whatever it is sold or bought as; a single one is chosen, and
     // so is the one whose own barcode was scanned.
     QPointer self(this);
-    std::shared_ptr<Variant> chosen = variants.size() == 1 ? variants.front() : nullptr;
-    if (scanned && !scanned->isEmpty())
-        for (const auto& variant : variants)
-            if (variant->barcode == scanned)
-                chosen = variant;
+    std::shared_ptr<Variant> chosen = productScan::chosenVariant(variants, scanned);
     QPointer<AddToCartDialog> dialog = new AddToCartDialog(
         *product, std::move(variants), std::move(chosen), m_stores.primaryCurrency().get(), this);
     const bool added = co_await dialog->ask();
@@ -653,54 +649,38 @@ void StockAdjustmentScreen::handleScan(const QString& code)
         return;
     QPointer self(this);
     detach([](QPointer<StockAdjustmentScreen> screen, QString scanned) -> QCoro::Task<void> {
-        Product found;
-        bool known = false;
-        try {
-            QString lookedUp = scanned;
-            found = co_await screen->m_products.findProductByBarcode(std::move(lookedUp));
-            known = true;
-        } catch (...) { }
+        QString lookedUp = scanned;
+        productScan::Match match
+            = co_await productScan::lookUp(screen->m_products, std::move(lookedUp));
         if (!screen)
             co_return;
-        if (!known) {
+        if (match.kind == productScan::Match::Kind::unknown) {
             // Only a user who may create products is offered to create one.
             if (screen->mayCreateProducts())
                 co_await screen->askToCreateProduct(scanned);
             else
                 CommonWidget::toast(translate("product_not_found"), ToastTypes::error);
-            co_return;
+        } else if (match.kind == productScan::Match::Kind::product) {
+            std::shared_ptr<Product> product = std::move(match.product);
+            std::optional<QString> code = scanned;
+            co_await screen->handleAddToCart(std::move(product), nullptr, std::move(code));
         }
-        // A code that matched only a variant adds nothing.
-        if (found.barcode && !found.barcode->isEmpty())
-            co_await screen->handleAddToCart(std::make_shared<Product>(found), nullptr, scanned);
     }(self, code));
 }
 
 QCoro::Task<void> StockAdjustmentScreen::askToCreateProduct(QString code)
 {
     QPointer self(this);
-    QString asked = code;
-    const std::optional<std::shared_ptr<Product>> found
-        = co_await askToCreateProductFor(this, m_products, std::move(asked));
-    if (!self || !found)
+    std::shared_ptr<Product> product
+        = co_await askToCreateProductFor(this, m_products, m_stores, m_users, std::move(code));
+    if (!self || !product)
         co_return;
-    // The shared catalogue's product, otherwise a new product carrying only the code.
-    std::shared_ptr<Product> product = *found ? *found : newProduct(code);
     co_await createProduct(std::move(product));
 }
 
 std::shared_ptr<Product> StockAdjustmentScreen::newProduct(std::optional<QString> barcode) const
 {
-    auto product = std::make_shared<Product>();
-    product->barcode = std::move(barcode);
-    product->status = 1;
-    product->type = 1;
-    product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const auto& store = m_stores.currentStore())
-        product->storeId = store->id;
-    if (const auto& me = m_users.authUser())
-        product->userId = me->id;
-    return product;
+    return productScan::newProduct(m_stores, m_users, std::move(barcode));
 }
 
 bool StockAdjustmentScreen::mayCreateProducts() const

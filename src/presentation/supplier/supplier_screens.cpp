@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
@@ -22,7 +21,6 @@
 #include "core/widgets/text_field_widget.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
-#include "utils/api_error_util.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -271,38 +269,11 @@ QCoro::Task<void> SupplierCUScreen::save()
         co_return;
     QCoro::Task<std::optional<ActionOutcome<Supplier>>> saving = m_writes.save([this] {
         const bool update = isUpdate();
-        if (const std::shared_ptr<Supplier>& supplier = m_store.supplier()) {
+        if (const std::shared_ptr<Supplier>& supplier = m_store.supplier())
             m_contact->writeInto(*supplier);
-            if (!update && !supplier->uuid)
-                supplier->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        }
-        return reloadAfterFailure(update ? m_store.update() : m_store.insert());
+        return m_store.save(update);
     });
     co_await std::move(saving);
-}
-
-QCoro::Task<ActionOutcome<Supplier>> SupplierCUScreen::reloadAfterFailure(
-    QCoro::Task<ActionOutcome<Supplier>> write)
-{
-    SupplierStore& store = m_store;
-    const QPointer self(this);
-    const std::shared_ptr<Supplier> sent = store.supplier();
-    ActionOutcome<Supplier> outcome = co_await std::move(write);
-    if (outcome.ok())
-        co_return outcome;
-    if (ApiErrorUtil::isOutcomeUnknown(outcome.failure) && sent && !sent->id && sent->uuid) {
-        QCoro::Task<std::shared_ptr<Supplier>> finding = store.findCreated(*sent->uuid);
-        const std::shared_ptr<Supplier> stored = co_await std::move(finding);
-        if (stored) {
-            sent->id = stored->id;
-            if (self && store.supplier() == sent)
-                store.setSupplierActionType(QStringLiteral("update"));
-        }
-        co_return outcome;
-    }
-    // The form stays open with what was typed; the list behind it shows the back end's rows.
-    store.getSuppliers();
-    co_return outcome;
 }
 
 QCoro::Task<void> SupplierCUScreen::handleDeleteSupplier()

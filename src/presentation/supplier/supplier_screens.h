@@ -60,10 +60,6 @@ protected:
 private:
     bool isUpdate() const;
     QCoro::Task<void> save();
-    // The write's outcome; after a failure the list is read again, and after a create whose
-    // answer never came the form goes on as the edit of the supplier the back end stored.
-    QCoro::Task<ActionOutcome<Supplier>> reloadAfterFailure(
-        QCoro::Task<ActionOutcome<Supplier>> write);
     QCoro::Task<void> handleDeleteSupplier();
 
     SupplierStore& m_store;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/repository_fixture.h"
+#include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 
 namespace {
@@ -177,6 +178,57 @@ TEST_F(ProductStoreTest, BarcodeLookUpFindsOwnAndVariantCodes)
             EXPECT_STREQ(e.what(), "Product not found");
         }
     }
+}
+
+// What a scanned code does on the sale screen and the stock adjustment: a product with a code
+// of its own goes to the cart, one found only through a variant's code (an empty own code is
+// none) does nothing, and an unknown code offers to create a product.
+TEST_F(ProductStoreTest, AScanFindsAProductAndChoosesTheVariantOfItsCode)
+{
+    const auto variant = [](int id, const char* name, const char* code) {
+        return Json {{"id", id}, {"name", name}, {"barcode", code}};
+    };
+    backend.add(storeId, "products",
+        Json {{"name", "Latte"}, {"barcode", "111"}, {"uuid", "latte"}, {"status", 1},
+            {"variants", Json::array({variant(7, "Small", "221"), variant(8, "Large", "222")})}});
+    backend.add(storeId, "products",
+        Json {{"name", "Tea"}, {"barcode", ""}, {"uuid", "tea"}, {"status", 1},
+            {"variants", Json::array({variant(9, "Cup", "333")})}});
+    backend.add(storeId, "products",
+        Json {{"name", "Mocha"}, {"uuid", "mocha"}, {"status", 1},
+            {"variants", Json::array({variant(10, "Cup", "444")})}});
+    test::await(store().getProducts(1));
+    settleLoad();
+
+    using Kind = productScan::Match::Kind;
+    struct Case {
+        const char* code;
+        Kind kind;
+        const char* chosen; // the variant chosen before the dialog; nullptr: none
+    };
+    for (const Case& c : {Case {"111", Kind::product, nullptr},
+             Case {"222", Kind::product, "Large"}, Case {"333", Kind::variantOnly, nullptr},
+             Case {"444", Kind::variantOnly, nullptr}, Case {"999", Kind::unknown, nullptr}}) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        const productScan::Match match = test::await(productScan::lookUp(store(), code));
+        EXPECT_EQ(match.kind, c.kind);
+        if (c.kind != Kind::product)
+            continue;
+        ASSERT_TRUE(match.product && match.product->variants);
+        const std::shared_ptr<Variant> chosen
+            = productScan::chosenVariant(*match.product->variants, code);
+        EXPECT_EQ(chosen ? chosen->name : std::nullopt,
+            c.chosen ? std::optional<QString>(QString::fromLatin1(c.chosen)) : std::nullopt);
+    }
+
+    // A single variant is always chosen; several without a scanned code leave the choice open.
+    const std::vector<std::shared_ptr<Variant>> one {std::make_shared<Variant>()};
+    EXPECT_EQ(productScan::chosenVariant(one, std::nullopt), one.front());
+    const std::vector<std::shared_ptr<Variant>> two {
+        std::make_shared<Variant>(), std::make_shared<Variant>()};
+    EXPECT_FALSE(productScan::chosenVariant(two, std::nullopt));
+    EXPECT_FALSE(productScan::chosenVariant(two, QString()));
 }
 
 TEST_F(ProductStoreTest, GlobalLookUpAsksByEncodedBarcodeAndPassesFailuresOn)

@@ -296,8 +296,8 @@ TEST_F(ReportListsTest, AStockFilterChangeWritesOnlyTheFieldTheUserChanged)
         {Routes::reportStockIngredients, "/api/report/stock-ingredients"}};
     for (const auto& report : reportsToCheck) {
         SCOPED_TRACE(report.path);
-        ReportPageParams& query = report.route == Routes::reportStockProducts
-            ? static_cast<ReportPageParams&>(reports().getReportStockProductsParams())
+        ReportQuery& query = report.route == Routes::reportStockProducts
+            ? reports().getReportStockProductsParams()
             : reports().getReportStockIngredientsParams();
         query.startDate = day;
         query.endDate = day;

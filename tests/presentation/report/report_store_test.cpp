@@ -14,7 +14,7 @@ TEST_F(ReportTest, EachReportSendsItsQueryWithDatesAsDaysAndTheSearchEncoded)
     signIn();
     const QDateTime start(QDate(2026, 3, 1), QTime(23, 59));
     const QDateTime end(QDate(2026, 3, 31), QTime(0, 1));
-    const auto fill = [&](ReportPageParams& query) {
+    const auto fill = [&](ReportQuery& query) {
         query.search = QStringLiteral("Sok & Sons");
         query.startDate = start;
         query.endDate = end;

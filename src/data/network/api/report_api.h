@@ -10,19 +10,17 @@ class ReportApi {
 public:
     explicit ReportApi(ApiClient& client) : m_client(client) { }
 
-    QCoro::Task<ReportSaleResponse> getReportSale(GetReportSaleParams params);
-    QCoro::Task<ReportByCustomersResponse> getReportByCustomers(GetReportByCustomersParams params);
-    QCoro::Task<ReportByCustomersUnpaidResponse> getReportByCustomersUnpaid(
-        GetReportByCustomersUnpaidParams params);
-    QCoro::Task<ReportByDatesResponse> getReportByDates(GetReportByDatesParams params);
-    QCoro::Task<ReportByUsersResponse> getReportByUsers(GetReportByUsersParams params);
-    QCoro::Task<ReportStockIngredientsResponse> getReportStockIngredients(
-        GetReportStockIngredientsParams params);
-    QCoro::Task<ReportStockProductsResponse> getReportStockProducts(
-        GetReportStockProductsParams params);
+    QCoro::Task<ReportSaleResponse> getReportSale(ReportQuery query);
+    QCoro::Task<ReportByCustomersResponse> getReportByCustomers(ReportQuery query);
+    QCoro::Task<ReportByCustomersUnpaidResponse> getReportByCustomersUnpaid(ReportQuery query);
+    QCoro::Task<ReportByDatesResponse> getReportByDates(ReportQuery query);
+    QCoro::Task<ReportByUsersResponse> getReportByUsers(ReportQuery query);
+    QCoro::Task<ReportStockIngredientsResponse> getReportStockIngredients(ReportQuery query);
+    QCoro::Task<ReportStockProductsResponse> getReportStockProducts(ReportQuery query);
 
 private:
-    template <class R> QCoro::Task<R> report(const char* path, QList<QueryItem> query);
+    template <class R>
+    QCoro::Task<R> report(const char* path, ReportQuery::Keys keys, ReportQuery query);
 
     ApiClient& m_client;
 };

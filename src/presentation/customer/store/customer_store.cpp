@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/async/detach.h"
+#include "core/store/lost_create.h"
 #include "utils/api_error_util.h"
 
 namespace {
@@ -180,6 +181,32 @@ QCoro::Task<ActionOutcome<Customer>> CustomerStore::update()
     Customer sent = target();
     QCoro::Task<Customer> work = m_useCases.update.call(std::move(sent));
     return m_saving.run(std::move(work), [this](const Customer&) { reloadFirstPage(); });
+}
+
+QCoro::Task<ActionOutcome<Customer>> CustomerStore::save(bool update)
+{
+    const std::shared_ptr<Customer> sent = m_customer;
+    QCoro::Task<ActionOutcome<Customer>> write = update ? this->update() : insert();
+    ActionOutcome<Customer> outcome = co_await std::move(write);
+    if (outcome.ok())
+        co_return outcome;
+    // Found again, the form goes on as its edit.
+    const auto adopted = [this, sent] {
+        sent->syncType = QStringLiteral("update");
+        if (m_customer == sent)
+            setCustomerActionType(QStringLiteral("update"));
+    };
+    const auto find = [this](QString uuid) { return findCreated(std::move(uuid)); };
+    const bool lost = ApiErrorUtil::isOutcomeUnknown(outcome.failure);
+    QCoro::Task<bool> settling = lostCreate::settle(lost, sent, find, adopted);
+    const bool settled = co_await std::move(settling);
+    if (settled)
+        co_return outcome;
+    // A saved customer has already been reloaded; after a failure the list is read again all
+    // the same.
+    QCoro::Task<void> reload = getCustomers();
+    co_await std::move(reload);
+    co_return outcome;
 }
 
 QCoro::Task<ActionOutcome<bool>> CustomerStore::remove()

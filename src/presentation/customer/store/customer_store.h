@@ -69,6 +69,11 @@ public:
     // list when it shows page 1 without a search) and answers the customer with this uuid when
     // the back end has it.
     QCoro::Task<std::shared_ptr<Customer>> findCreated(QString uuid);
+    // The form's save: update() or insert(). After a create whose answer was lost, a customer
+    // the back end has by the uuid sent becomes the one edited (its id, action type "update"),
+    // so saving again changes it instead of making a second one. After any other failure the
+    // list is read again; the form keeps what was typed.
+    QCoro::Task<ActionOutcome<Customer>> save(bool update);
 
     QString toString() const;
 

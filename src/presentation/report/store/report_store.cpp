@@ -22,8 +22,8 @@ std::vector<std::shared_ptr<typename Response::Element>> reportStoreAppended(
 
 // Places an answer for a query: a page above 1 (read when the answer arrives) adds its rows
 // below the rows held.
-template <class Response, class Params>
-void place(std::optional<Response>& held, const Params& query, const Response& answer)
+template <class Response>
+void place(std::optional<Response>& held, const ReportQuery& query, const Response& answer)
 {
     Response placed = answer;
     if (query.page.value_or(1) > 1)
@@ -38,12 +38,19 @@ template <class Response> QString reportStoreDescribe(const std::optional<Respon
     return QStringLiteral("%1 rows").arg(response->data ? response->data->size() : 0);
 }
 
-template <class Params> QString describeQuery(const Params& params)
+QString describeQuery(const ReportQuery& query, ReportQuery::Keys keys = ReportQuery::Keys::page)
 {
-    return QString::fromStdString(params.toJson().dump());
+    return QString::fromStdString(query.toJson(keys).dump());
 }
 
 } // namespace
+
+template <class Value>
+void ReportStore::assign(Value& held, Value value, void (ReportStore::*changed)())
+{
+    held = std::move(value);
+    emit(this->*changed)();
+}
 
 ReportStore::ReportStore(
     ReportUseCases useCases, std::unique_ptr<ErrorStore> errorStore, Clock& clock, QObject* parent)
@@ -65,92 +72,95 @@ bool ReportStore::loading() const
         || m_stockIngredients.loading();
 }
 
-void ReportStore::setGetReportByCustomersParams(GetReportByCustomersParams params)
+void ReportStore::setGetReportByCustomersParams(ReportQuery params)
 {
-    m_getReportByCustomersParams = std::move(params);
-    emit getReportByCustomersParamsChanged();
+    assign(m_getReportByCustomersParams, std::move(params),
+        &ReportStore::getReportByCustomersParamsChanged);
 }
 
-void ReportStore::setGetReportByCustomersUnpaidParams(GetReportByCustomersUnpaidParams params)
+void ReportStore::setGetReportByCustomersUnpaidParams(ReportQuery params)
 {
-    m_getReportByCustomersUnpaidParams = std::move(params);
-    emit getReportByCustomersUnpaidParamsChanged();
+    assign(m_getReportByCustomersUnpaidParams, std::move(params),
+        &ReportStore::getReportByCustomersUnpaidParamsChanged);
 }
 
-void ReportStore::setGetReportByDatesParams(GetReportByDatesParams params)
+void ReportStore::setGetReportByDatesParams(ReportQuery params)
 {
-    m_getReportByDatesParams = std::move(params);
-    emit getReportByDatesParamsChanged();
+    assign(
+        m_getReportByDatesParams, std::move(params), &ReportStore::getReportByDatesParamsChanged);
 }
 
-void ReportStore::setGetReportByUsersParams(GetReportByUsersParams params)
+void ReportStore::setGetReportByUsersParams(ReportQuery params)
 {
-    m_getReportByUsersParams = std::move(params);
-    emit getReportByUsersParamsChanged();
+    assign(
+        m_getReportByUsersParams, std::move(params), &ReportStore::getReportByUsersParamsChanged);
 }
 
-void ReportStore::setGetReportStockProductsParams(GetReportStockProductsParams params)
+void ReportStore::setGetReportStockProductsParams(ReportQuery params)
 {
-    m_getReportStockProductsParams = std::move(params);
-    emit getReportStockProductsParamsChanged();
+    assign(m_getReportStockProductsParams, std::move(params),
+        &ReportStore::getReportStockProductsParamsChanged);
 }
 
-void ReportStore::setGetReportStockIngredientsParams(GetReportStockIngredientsParams params)
+void ReportStore::setGetReportStockIngredientsParams(ReportQuery params)
 {
-    m_getReportStockIngredientsParams = std::move(params);
-    emit getReportStockIngredientsParamsChanged();
+    assign(m_getReportStockIngredientsParams, std::move(params),
+        &ReportStore::getReportStockIngredientsParamsChanged);
 }
 
 void ReportStore::setReportSaleResponse(std::optional<ReportSaleResponse> response)
 {
-    m_reportSaleResponse = std::move(response);
-    emit reportSaleResponseChanged();
+    assign(m_reportSaleResponse, std::move(response), &ReportStore::reportSaleResponseChanged);
 }
 
 void ReportStore::setReportByCustomersResponse(std::optional<ReportByCustomersResponse> response)
 {
-    m_reportByCustomersResponse = std::move(response);
-    emit reportByCustomersResponseChanged();
+    assign(m_reportByCustomersResponse, std::move(response),
+        &ReportStore::reportByCustomersResponseChanged);
 }
 
 void ReportStore::setReportByCustomersUnpaidResponse(
     std::optional<ReportByCustomersUnpaidResponse> response)
 {
-    m_reportByCustomersUnpaidResponse = std::move(response);
-    emit reportByCustomersUnpaidResponseChanged();
+    assign(m_reportByCustomersUnpaidResponse, std::move(response),
+        &ReportStore::reportByCustomersUnpaidResponseChanged);
 }
 
 void ReportStore::setReportByDatesResponse(std::optional<ReportByDatesResponse> response)
 {
-    m_reportByDatesResponse = std::move(response);
-    emit reportByDatesResponseChanged();
+    assign(
+        m_reportByDatesResponse, std::move(response), &ReportStore::reportByDatesResponseChanged);
 }
 
 void ReportStore::setReportByUsersResponse(std::optional<ReportByUsersResponse> response)
 {
-    m_reportByUsersResponse = std::move(response);
-    emit reportByUsersResponseChanged();
+    assign(
+        m_reportByUsersResponse, std::move(response), &ReportStore::reportByUsersResponseChanged);
 }
 
 void ReportStore::setReportStockProductsResponse(
     std::optional<ReportStockProductsResponse> response)
 {
-    m_reportStockProductsResponse = std::move(response);
-    emit reportStockProductsResponseChanged();
+    assign(m_reportStockProductsResponse, std::move(response),
+        &ReportStore::reportStockProductsResponseChanged);
 }
 
 void ReportStore::setReportStockIngredientsResponse(
     std::optional<ReportStockIngredientsResponse> response)
 {
-    m_reportStockIngredientsResponse = std::move(response);
-    emit reportStockIngredientsResponseChanged();
+    assign(m_reportStockIngredientsResponse, std::move(response),
+        &ReportStore::reportStockIngredientsResponseChanged);
 }
 
 void ReportStore::getReportSale(std::optional<QDateTime> startDate,
     std::optional<QDateTime> endDate, std::optional<qint64> userId,
     std::optional<qint64> customerId)
 {
-    GetReportSaleParams params {std::move(startDate), std::move(endDate), userId, customerId};
+    ReportQuery params;
+    params.startDate = std::move(startDate);
+    params.endDate = std::move(endDate);
+    params.userId = userId;
+    params.customerId = customerId;
     QCoro::Task<ReportSaleResponse> work = m_useCases.sale.call(std::move(params));
     m_sale.start(std::move(work), [this](const ReportSaleResponse& answer) {
         m_reportSaleResponse = answer;
@@ -158,13 +168,13 @@ void ReportStore::getReportSale(std::optional<QDateTime> startDate,
     });
 }
 
-template <class Response, class Params, class UseCase>
-void ReportStore::loadPage(StoreAction& action, UseCase& useCase, Params& query,
+template <class Response, class UseCase>
+void ReportStore::loadPage(StoreAction& action, UseCase& useCase, ReportQuery& query,
     std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page)
 {
     if (page)
         query.page = *page;
-    Params sent = query;
+    ReportQuery sent = query;
     QCoro::Task<Response> work = useCase.call(std::move(sent));
     action.start(std::move(work), [this, &query, &held, changed](const Response& answer) {
         place(held, query, answer);
@@ -172,13 +182,14 @@ void ReportStore::loadPage(StoreAction& action, UseCase& useCase, Params& query,
     });
 }
 
-template <class Response, class Params, class UseCase>
-QCoro::Task<void> ReportStore::loadStockPage(StoreAction& action, UseCase& useCase, Params& query,
-    std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page)
+template <class Response, class UseCase>
+QCoro::Task<void> ReportStore::loadStockPage(StoreAction& action, UseCase& useCase,
+    ReportQuery& query, std::optional<Response>& held, void (ReportStore::*changed)(),
+    std::optional<qint64> page)
 {
     if (page)
         query.page = *page;
-    Params sent = query;
+    ReportQuery sent = query;
     QCoro::Task<Response> work = useCase.call(std::move(sent));
     QCoro::Task<ActionOutcome<Response>> run
         = action.run(std::move(work), [this, &query, &held, changed](const Response& answer) {
@@ -246,7 +257,8 @@ QString ReportStore::toString() const
     lines << QStringLiteral("reportByCustomersResponse: %1")
                  .arg(reportStoreDescribe(m_reportByCustomersResponse));
     lines << QStringLiteral("getReportByCustomersParams: %1")
-                 .arg(describeQuery(m_getReportByCustomersParams));
+                 .arg(
+                     describeQuery(m_getReportByCustomersParams, ReportQuery::Keys::pageAndUnpaid));
     lines << QStringLiteral("reportByCustomersUnpaidResponse: %1")
                  .arg(reportStoreDescribe(m_reportByCustomersUnpaidResponse));
     lines << QStringLiteral("getReportByCustomersUnpaidParams: %1")

@@ -75,31 +75,19 @@ public:
 
     // The queries; screens and the filter dialog write their fields in place (nobody is
     // told), and replace them through the setters (which tell).
-    GetReportByCustomersParams& getReportByCustomersParams()
-    {
-        return m_getReportByCustomersParams;
-    }
-    GetReportByCustomersUnpaidParams& getReportByCustomersUnpaidParams()
-    {
-        return m_getReportByCustomersUnpaidParams;
-    }
-    GetReportByDatesParams& getReportByDatesParams() { return m_getReportByDatesParams; }
-    GetReportByUsersParams& getReportByUsersParams() { return m_getReportByUsersParams; }
-    GetReportStockProductsParams& getReportStockProductsParams()
-    {
-        return m_getReportStockProductsParams;
-    }
-    GetReportStockIngredientsParams& getReportStockIngredientsParams()
-    {
-        return m_getReportStockIngredientsParams;
-    }
+    ReportQuery& getReportByCustomersParams() { return m_getReportByCustomersParams; }
+    ReportQuery& getReportByCustomersUnpaidParams() { return m_getReportByCustomersUnpaidParams; }
+    ReportQuery& getReportByDatesParams() { return m_getReportByDatesParams; }
+    ReportQuery& getReportByUsersParams() { return m_getReportByUsersParams; }
+    ReportQuery& getReportStockProductsParams() { return m_getReportStockProductsParams; }
+    ReportQuery& getReportStockIngredientsParams() { return m_getReportStockIngredientsParams; }
 
-    void setGetReportByCustomersParams(GetReportByCustomersParams params);
-    void setGetReportByCustomersUnpaidParams(GetReportByCustomersUnpaidParams params);
-    void setGetReportByDatesParams(GetReportByDatesParams params);
-    void setGetReportByUsersParams(GetReportByUsersParams params);
-    void setGetReportStockProductsParams(GetReportStockProductsParams params);
-    void setGetReportStockIngredientsParams(GetReportStockIngredientsParams params);
+    void setGetReportByCustomersParams(ReportQuery params);
+    void setGetReportByCustomersUnpaidParams(ReportQuery params);
+    void setGetReportByDatesParams(ReportQuery params);
+    void setGetReportByUsersParams(ReportQuery params);
+    void setGetReportStockProductsParams(ReportQuery params);
+    void setGetReportStockIngredientsParams(ReportQuery params);
 
     void setReportSaleResponse(std::optional<ReportSaleResponse> response);
     void setReportByCustomersResponse(std::optional<ReportByCustomersResponse> response);
@@ -144,11 +132,13 @@ signals:
     void stockReportFailed(const QString& message);
 
 private:
-    template <class Response, class Params, class UseCase>
-    void loadPage(StoreAction& action, UseCase& useCase, Params& query,
+    // Replaces a held query or answer and tells it.
+    template <class Value> void assign(Value& held, Value value, void (ReportStore::*changed)());
+    template <class Response, class UseCase>
+    void loadPage(StoreAction& action, UseCase& useCase, ReportQuery& query,
         std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page);
-    template <class Response, class Params, class UseCase>
-    QCoro::Task<void> loadStockPage(StoreAction& action, UseCase& useCase, Params& query,
+    template <class Response, class UseCase>
+    QCoro::Task<void> loadStockPage(StoreAction& action, UseCase& useCase, ReportQuery& query,
         std::optional<Response>& held, void (ReportStore::*changed)(), std::optional<qint64> page);
 
     ReportUseCases m_useCases;
@@ -164,15 +154,15 @@ private:
 
     std::optional<ReportSaleResponse> m_reportSaleResponse;
     std::optional<ReportByCustomersResponse> m_reportByCustomersResponse;
-    GetReportByCustomersParams m_getReportByCustomersParams;
+    ReportQuery m_getReportByCustomersParams;
     std::optional<ReportByCustomersUnpaidResponse> m_reportByCustomersUnpaidResponse;
-    GetReportByCustomersUnpaidParams m_getReportByCustomersUnpaidParams;
+    ReportQuery m_getReportByCustomersUnpaidParams;
     std::optional<ReportByUsersResponse> m_reportByUsersResponse;
-    GetReportByUsersParams m_getReportByUsersParams;
+    ReportQuery m_getReportByUsersParams;
     std::optional<ReportByDatesResponse> m_reportByDatesResponse;
-    GetReportByDatesParams m_getReportByDatesParams;
-    GetReportStockProductsParams m_getReportStockProductsParams;
+    ReportQuery m_getReportByDatesParams;
+    ReportQuery m_getReportStockProductsParams;
     std::optional<ReportStockProductsResponse> m_reportStockProductsResponse;
-    GetReportStockIngredientsParams m_getReportStockIngredientsParams;
+    ReportQuery m_getReportStockIngredientsParams;
     std::optional<ReportStockIngredientsResponse> m_reportStockIngredientsResponse;
 };

@@ -9,14 +9,30 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/svg_icons.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/user.h"
 #include "utils/helpers.h"
+
+void addReportBarButtons(AppBar* bar, QToolButton* refresh, QToolButton* filter)
+{
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(AppIcons::icon(QStringLiteral("refresh")));
+    refresh->setAutoRaise(true);
+    refresh->setShortcut(QKeySequence::Refresh);
+    filter->setObjectName(QStringLiteral("filterButton"));
+    filter->setIcon(AppIcons::icon(QStringLiteral("search")));
+    filter->setAutoRaise(true);
+    bar->addAction(refresh);
+    bar->addAction(filter);
+}
 
 namespace {
 

@@ -8,13 +8,19 @@
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/report/report_presets.h"
 
+class AppBar;
 class Clock;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 struct Customer;
 struct User;
+
+// Shapes a report screen's two app bar buttons, refresh (F5) and the filter that opens the
+// dialog below, and adds them to the bar; the screen connects them and words their tips.
+void addReportBarButtons(AppBar* bar, QToolButton* refresh, QToolButton* filter);
 
 // The filter a report screen keeps and its filter dialog shows.
 struct ReportFilterValues {

@@ -1,6 +1,10 @@
 #include "presentation/supplier/store/supplier_store.h"
 
+#include <QUuid>
+
 #include "core/async/detach.h"
+#include "core/store/lost_create.h"
+#include "utils/api_error_util.h"
 
 SupplierStore::SupplierStore(
     SupplierUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
@@ -96,6 +100,30 @@ QCoro::Task<ActionOutcome<Supplier>> SupplierStore::update()
     Supplier sent = target();
     QCoro::Task<Supplier> work = m_useCases.update.call(std::move(sent));
     return m_saving.run(std::move(work), [this](const Supplier&) { getSuppliers(); });
+}
+
+QCoro::Task<ActionOutcome<Supplier>> SupplierStore::save(bool update)
+{
+    const std::shared_ptr<Supplier> sent = m_supplier;
+    // A create carries a uuid of its own, by which it is found again when its answer is lost.
+    if (!update && sent && !sent->uuid)
+        sent->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QCoro::Task<ActionOutcome<Supplier>> write = update ? this->update() : insert();
+    ActionOutcome<Supplier> outcome = co_await std::move(write);
+    if (outcome.ok())
+        co_return outcome;
+    // Found again, the form goes on as its edit.
+    const auto adopted = [this, sent] {
+        if (m_supplier == sent)
+            setSupplierActionType(QStringLiteral("update"));
+    };
+    const auto find = [this](QString uuid) { return findCreated(std::move(uuid)); };
+    const bool lost = ApiErrorUtil::isOutcomeUnknown(outcome.failure);
+    QCoro::Task<bool> settling = lostCreate::settle(lost, sent, find, adopted);
+    const bool settled = co_await std::move(settling);
+    if (!settled)
+        getSuppliers();
+    co_return outcome;
 }
 
 QCoro::Task<ActionOutcome<bool>> SupplierStore::remove()

@@ -59,6 +59,12 @@ public:
     // (placed in the list when it has no search) and answers the supplier with this uuid when
     // the back end has it.
     QCoro::Task<std::shared_ptr<Supplier>> findCreated(QString uuid);
+    // The form's save: update() or insert() (a create gets a fresh uuid when it has none).
+    // After a create whose answer was lost, a supplier
+    // the back end has by the uuid sent becomes the one edited (its id, action type "update"),
+    // so saving again changes it instead of making a second one. After any other failure the
+    // list is asked for again; the form keeps what was typed.
+    QCoro::Task<ActionOutcome<Supplier>> save(bool update);
 
 signals:
     void suppliersChanged();
