@@ -110,6 +110,10 @@ public:
     // Lines in the file, and how many of them later lines superseded.
     qint64 lineCount() const;
     qint64 obsoleteCount() const;
+    // How long reading the file at its opening and building the records of collections from
+    // their lines took so far, in all (the start-up measurement): once every collection was
+    // read, what it cost to have every record in memory.
+    qint64 readingNs() const;
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
     std::vector<DbRecord> find(std::string_view collection, const DbFinder& finder) const;
@@ -152,10 +156,13 @@ private:
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
     };
-    // Where a line lies in the file, without its line end.
+    // Where a line lies in the file, without its line end, and where in it the text of its
+    // value begins when that text is already the one kept of the value (0: the line's value is
+    // built when its record is).
     struct LineSpan {
         qint64 offset = 0;
         qint64 size = 0;
+        qint64 keptValueStart = 0;
     };
     // What an index reads: a member, and for an index of elements the member of each element.
     using IndexPath = std::pair<std::string, std::string>;
@@ -271,6 +278,7 @@ private:
     std::set<std::string, std::less<>> m_syncedCollections;
     qint64 m_lineCount = 0;
     qint64 m_obsoleteCount = 0;
+    mutable qint64 m_readingNs = 0;
     bool m_metaRead = false;
     bool m_endsWithNewline = true;
     bool m_hadByteOrderMark = false;
