@@ -10,6 +10,11 @@
 
 #include <simdjson.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -28,6 +33,9 @@ constexpr qsizetype compactionChunkSize = 5'000'000;
 // Opening reads the file, and building a collection reads its lines, in pieces of about this
 // size, so that only one piece of the file's text is in memory at a time.
 constexpr qint64 readPieceSize = 4'000'000;
+// A file read from a mapping costs no copy of its text: the pieces are larger, so that each holds
+// lines enough for every thread that works on them.
+constexpr qint64 mappedPieceSize = 64'000'000;
 
 std::string toUtf8(const QString& text)
 {
@@ -67,6 +75,18 @@ private:
     qint64& m_sum;
     QElapsedTimer m_timer;
 };
+
+// Has the system map every page of a mapping of the file at once, where it can, rather than one
+// page at a time as the text is first read.
+void mapEveryPage([[maybe_unused]] const uchar* mapped, [[maybe_unused]] qint64 size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
+    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = quintptr(mapped) & ~(pageSize - 1);
+    madvise(reinterpret_cast<void*>(first), size_t(quintptr(mapped) + quintptr(size) - first),
+        MADV_POPULATE_READ);
+#endif
+}
 
 // One line of the file as read at open.
 struct ReadLine {
@@ -587,13 +607,14 @@ void LocalDatabase::readLines()
     // Read in place from a mapping of the file where it can be mapped: no copy of its text.
     const qint64 size = m_reader.size();
     if (uchar* mapped = size > 0 ? m_reader.map(0, size) : nullptr) {
+        mapEveryPage(mapped, size);
         const char* const data = reinterpret_cast<const char*>(mapped);
         // An editor may have put a byte-order mark in front of the meta line.
         m_hadByteOrderMark = std::string_view(data, size_t(size)).starts_with(byteOrderMark);
         const qint64 from = m_hadByteOrderMark ? qint64(byteOrderMark.size()) : 0;
         // Whole lines, about a piece at a time.
         for (qint64 start = from; start < size;) {
-            qint64 end = std::min(size, start + readPieceSize);
+            qint64 end = std::min(size, start + mappedPieceSize);
             if (end < size) {
                 const size_t lastFeed
                     = std::string_view(data + start, size_t(end - start)).rfind('\n');
@@ -709,17 +730,29 @@ void LocalDatabase::readRecords(Collection& collection) const
         spans.push_back({line, key});
     std::sort(spans.begin(), spans.end(),
         [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
+    // Read in place from a mapping of the file where it can be mapped, else copied.
+    const qint64 firstByte = spans.front().first.offset;
+    const qint64 lastByte = spans.back().first.offset + spans.back().first.size;
+    uchar* const mapped = lastByte - firstByte <= mappedPieceSize
+        ? m_reader.map(firstByte, lastByte - firstByte)
+        : nullptr;
+    const auto unmap = qScopeGuard([&] {
+        if (mapped)
+            m_reader.unmap(mapped);
+    });
+    if (mapped)
+        mapEveryPage(mapped, lastByte - firstByte);
+    const qint64 pieceSize = mapped ? mappedPieceSize : readPieceSize;
     QByteArray piece;
     for (size_t first = 0; first < spans.size();) {
         const qint64 start = spans[first].first.offset;
         size_t last = first + 1;
         while (last < spans.size()
-            && spans[last].first.offset + spans[last].first.size - start <= readPieceSize)
+            && spans[last].first.offset + spans[last].first.size - start <= pieceSize)
             ++last;
         const qint64 end = spans[last - 1].first.offset + spans[last - 1].first.size;
-        // Read in place from a mapping of the file where it can be mapped, else copied.
-        uchar* const mapped = m_reader.map(start, end - start);
-        const char* text = reinterpret_cast<const char*>(mapped);
+        const char* text
+            = mapped ? reinterpret_cast<const char*>(mapped) + (start - firstByte) : nullptr;
         if (!mapped) {
             piece.resize(qsizetype(end - start));
             if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
@@ -728,10 +761,6 @@ void LocalDatabase::readRecords(Collection& collection) const
                         .arg(filePath(), m_reader.errorString()));
             text = piece.constData();
         }
-        const auto unmap = qScopeGuard([&] {
-            if (mapped)
-                m_reader.unmap(mapped);
-        });
         std::vector<ReadLine> lines(last - first);
         for (size_t i = first; i < last; ++i) {
             lines[i - first].text = std::string_view(
