@@ -10,11 +10,6 @@
 
 #include <simdjson.h>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -33,9 +28,6 @@ constexpr qsizetype compactionChunkSize = 5'000'000;
 // Opening reads the file, and building a collection reads its lines, in pieces of about this
 // size, so that only one piece of the file's text is in memory at a time.
 constexpr qint64 readPieceSize = 4'000'000;
-// A file read from a mapping costs no copy of its text: the pieces are larger, so that each holds
-// lines enough for every thread that works on them.
-constexpr qint64 mappedPieceSize = 64'000'000;
 
 std::string toUtf8(const QString& text)
 {
@@ -75,18 +67,6 @@ private:
     qint64& m_sum;
     QElapsedTimer m_timer;
 };
-
-// Has the system map every page of a mapping of the file at once, where it can, rather than one
-// page at a time as the text is first read.
-void mapEveryPage([[maybe_unused]] const uchar* mapped, [[maybe_unused]] qint64 size)
-{
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
-    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr first = quintptr(mapped) & ~(pageSize - 1);
-    madvise(reinterpret_cast<void*>(first), size_t(quintptr(mapped) + quintptr(size) - first),
-        MADV_POPULATE_READ);
-#endif
-}
 
 // One line of the file as read at open.
 struct ReadLine {
@@ -604,32 +584,8 @@ void LocalDatabase::readFile()
 
 void LocalDatabase::readLines()
 {
-    // Read in place from a mapping of the file where it can be mapped: no copy of its text.
-    const qint64 size = m_reader.size();
-    if (uchar* mapped = size > 0 ? m_reader.map(0, size) : nullptr) {
-        mapEveryPage(mapped, size);
-        const char* const data = reinterpret_cast<const char*>(mapped);
-        // An editor may have put a byte-order mark in front of the meta line.
-        m_hadByteOrderMark = std::string_view(data, size_t(size)).starts_with(byteOrderMark);
-        const qint64 from = m_hadByteOrderMark ? qint64(byteOrderMark.size()) : 0;
-        // Whole lines, about a piece at a time.
-        for (qint64 start = from; start < size;) {
-            qint64 end = std::min(size, start + mappedPieceSize);
-            if (end < size) {
-                const size_t lastFeed
-                    = std::string_view(data + start, size_t(end - start)).rfind('\n');
-                const void* feed = lastFeed != std::string_view::npos
-                    ? data + start + lastFeed
-                    : std::memchr(data + end, '\n', size_t(size - end));
-                end = feed ? static_cast<const char*>(feed) - data + 1 : size;
-            }
-            readLinesOf(data + start, end - start, start);
-            start = end;
-        }
-        m_endsWithNewline = size == from || data[size - 1] == '\n' || data[size - 1] == '\r';
-        m_reader.unmap(mapped);
+    if (readMappedLines())
         return;
-    }
     QByteArray piece;
     qint64 pieceStart = 0; // where piece[0] lies in the file
     for (;;) {
@@ -670,6 +626,55 @@ void LocalDatabase::readLines()
         piece.remove(0, end);
         pieceStart += end;
     }
+}
+
+bool LocalDatabase::readMappedLines()
+{
+    const qint64 size = m_reader.size();
+    for (qint64 start = 0; start < size;) {
+        qint64 length = std::min(size - start, readPieceSize);
+        uchar* mapped = m_reader.map(start, length);
+        if (!mapped && start == 0)
+            return false;
+        const auto unmap = qScopeGuard([&] {
+            if (mapped)
+                m_reader.unmap(mapped);
+        });
+        qint64 from = 0;
+        if (start == 0) {
+            // An editor may have put a byte-order mark in front of the meta line.
+            m_hadByteOrderMark
+                = std::string_view(reinterpret_cast<const char*>(mapped), size_t(length))
+                      .starts_with(byteOrderMark);
+            from = m_hadByteOrderMark ? qint64(byteOrderMark.size()) : 0;
+        }
+        // Whole lines only, up to the last line feed, until the end; a line longer than a piece
+        // is read with all that follows it.
+        qint64 end = length;
+        if (mapped && start + length < size) {
+            const size_t lastFeed
+                = std::string_view(reinterpret_cast<const char*>(mapped), size_t(length))
+                      .rfind('\n');
+            if (lastFeed != std::string_view::npos && qint64(lastFeed) >= from) {
+                end = qint64(lastFeed) + 1;
+            } else {
+                m_reader.unmap(mapped);
+                length = size - start;
+                mapped = m_reader.map(start, length);
+                end = length;
+            }
+        }
+        if (!mapped)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(filePath(), m_reader.errorString()));
+        const char* const data = reinterpret_cast<const char*>(mapped);
+        readLinesOf(data + from, end - from, start + from);
+        if (start + end == size)
+            m_endsWithNewline = end == from || data[end - 1] == '\n' || data[end - 1] == '\r';
+        start += end;
+    }
+    return true;
 }
 
 void LocalDatabase::readLinesOf(const char* data, qsizetype size, qint64 offset)
@@ -730,29 +735,17 @@ void LocalDatabase::readRecords(Collection& collection) const
         spans.push_back({line, key});
     std::sort(spans.begin(), spans.end(),
         [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
-    // Read in place from a mapping of the file where it can be mapped, else copied.
-    const qint64 firstByte = spans.front().first.offset;
-    const qint64 lastByte = spans.back().first.offset + spans.back().first.size;
-    uchar* const mapped = lastByte - firstByte <= mappedPieceSize
-        ? m_reader.map(firstByte, lastByte - firstByte)
-        : nullptr;
-    const auto unmap = qScopeGuard([&] {
-        if (mapped)
-            m_reader.unmap(mapped);
-    });
-    if (mapped)
-        mapEveryPage(mapped, lastByte - firstByte);
-    const qint64 pieceSize = mapped ? mappedPieceSize : readPieceSize;
     QByteArray piece;
     for (size_t first = 0; first < spans.size();) {
         const qint64 start = spans[first].first.offset;
         size_t last = first + 1;
         while (last < spans.size()
-            && spans[last].first.offset + spans[last].first.size - start <= pieceSize)
+            && spans[last].first.offset + spans[last].first.size - start <= readPieceSize)
             ++last;
         const qint64 end = spans[last - 1].first.offset + spans[last - 1].first.size;
-        const char* text
-            = mapped ? reinterpret_cast<const char*>(mapped) + (start - firstByte) : nullptr;
+        // Read in place from a mapping of the file where it can be mapped, else copied.
+        uchar* const mapped = m_reader.map(start, end - start);
+        const char* text = reinterpret_cast<const char*>(mapped);
         if (!mapped) {
             piece.resize(qsizetype(end - start));
             if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
@@ -761,6 +754,10 @@ void LocalDatabase::readRecords(Collection& collection) const
                         .arg(filePath(), m_reader.errorString()));
             text = piece.constData();
         }
+        const auto unmap = qScopeGuard([&] {
+            if (mapped)
+                m_reader.unmap(mapped);
+        });
         std::vector<ReadLine> lines(last - first);
         for (size_t i = first; i < last; ++i) {
             lines[i - first].text = std::string_view(

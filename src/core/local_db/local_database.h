@@ -203,6 +203,9 @@ private:
     void prepare(const DbPreparedRead& read) const;
     // Reads the lines of the file being opened, a piece at a time.
     void readLines();
+    // As readLines, from a mapping of each piece: no copy of the file's text. False, having
+    // read nothing, when the file cannot be mapped.
+    bool readMappedLines();
     // The whole lines in `data`, which lies at `offset` in the file.
     void readLinesOf(const char* data, qsizetype size, qint64 offset);
     // A record line (where it lies) or a deletion line (nothing) of the file being opened.
