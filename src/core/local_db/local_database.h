@@ -23,7 +23,9 @@
 // Memory: opening checks every line and keeps where each record line lies in the file; a
 // collection's records are built from their lines, read again, when the collection is first
 // used, so a start that needs only small collections never builds the large ones. A built record
-// is held as the compact JSON text of its value, as its line holds it, not as a tree of values:
+// is held as the compact JSON text of its value, as its line holds it, not as a tree of values (a
+// line as the program writes it, its value in written form, is checked at open and its value's
+// text then kept as it is; any other line's value is parsed and written again):
 // reads build the values they return, tests of single members read those from the text, and a
 // compaction writes the texts as they are. Look-ups by a text member, or by its absence, or by a
 // text in the members of a list's elements, use an index of it, built on the first such look-up
