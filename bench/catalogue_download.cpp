@@ -295,7 +295,7 @@ BENCHMARK(BM_StoreSwitchDownload)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

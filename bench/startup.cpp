@@ -6,8 +6,11 @@
 //
 // first_paint_ms: from starting the process to the end of its first paint with the first
 // screen in place; paint_rss_MB: peak memory by then. ready_ms, peak_rss_MB: until the records
-// of products, customers and orders are also in memory. cpu_ms: the whole child process, those
-// records included. network_at_paint: how many starts had Qt Network loaded by their first paint.
+// of products, customers and orders are also in memory; ready_after_paint_ms: how much of that
+// came after the first paint; records_ms: the part of it the local database spent reading its
+// file and building those records, against parse_ms, simdjson parsing the same file in the same
+// iteration (records_ratio). cpu_ms: the whole child process, those records included.
+// network_at_paint: how many starts had Qt Network loaded by their first paint.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +36,7 @@ struct ProbeResult {
     bench::ChildCost cost;
     double firstPaintMs = 0;
     double readyMs = 0;
+    double recordsMs = 0;
     double routeMs = 0;
     double peakRssMb = 0;
     double paintRssMb = 0;
@@ -61,6 +65,8 @@ ProbeResult probe(const std::string& program, const QString& home, const QString
             result.firstPaintMs = parts[1].toDouble();
         else if (parts[0] == "ready_ms")
             result.readyMs = parts[1].toDouble();
+        else if (parts[0] == "records_ms")
+            result.recordsMs = parts[1].toDouble();
         else if (parts[0] == "route_ms")
             result.routeMs = parts[1].toDouble();
         else if (parts[0] == "paint_rss_mb")
@@ -80,7 +86,7 @@ ProbeResult probe(const std::string& program, const QString& home, const QString
 struct Home {
     QTemporaryDir dir;
     qint64 databaseBytes = 0;
-    double parseMs = 0;
+    QString databasePath;
 
     explicit Home(const std::optional<bench::ShopSize>& shop)
     {
@@ -88,8 +94,7 @@ struct Home {
             return;
         const QString documents = QDir(dir.path()).filePath(QStringLiteral("Documents"));
         databaseBytes = bench::writeDatabase(documents, *shop);
-        parseMs = simdjsonParseMs(
-            QDir(documents).filePath(QString::fromLatin1(LocalDatabase::fileName)));
+        databasePath = QDir(documents).filePath(QString::fromLatin1(LocalDatabase::fileName));
         writePreferences(false);
     }
 
@@ -113,37 +118,37 @@ struct Home {
         preferences.setBool(QStringLiteral("check_in"), true);
     }
 
-    // The median of five parses of the file's lines, one document each.
-    static double simdjsonParseMs(const QString& path)
+    // A parse of the file's lines, one document each (the file loaded before the clock starts).
+    double simdjsonParseMs() const
     {
-        const simdjson::padded_string text = simdjson::padded_string::load(path.toStdString());
-        std::vector<double> times;
-        for (int run = 0; run < 5; ++run) {
-            const qint64 start = bench::monotonicNs();
-            simdjson::dom::parser parser;
-            simdjson::dom::document_stream lines;
-            if (parser.parse_many(text).get(lines))
-                qFatal("simdjson cannot parse the benchmark database");
-            size_t count = 0;
-            for (auto line : lines) {
-                if (line.error())
-                    qFatal("simdjson cannot parse a line of the benchmark database");
-                ++count;
-            }
-            benchmark::DoNotOptimize(count);
-            times.push_back(double(bench::monotonicNs() - start) / 1e6);
+        const simdjson::padded_string text
+            = simdjson::padded_string::load(databasePath.toStdString());
+        const qint64 start = bench::monotonicNs();
+        simdjson::dom::parser parser;
+        simdjson::dom::document_stream lines;
+        if (parser.parse_many(text).get(lines))
+            qFatal("simdjson cannot parse the benchmark database");
+        size_t count = 0;
+        for (auto line : lines) {
+            if (line.error())
+                qFatal("simdjson cannot parse a line of the benchmark database");
+            ++count;
         }
-        return bench::median(times);
+        benchmark::DoNotOptimize(count);
+        return double(bench::monotonicNs() - start) / 1e6;
     }
 };
 
 void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& shop)
 {
     const Home home(shop);
-    std::vector<double> barePaint, bareCpu, bareRss, paint, ready, cpu, rss, paintRss;
+    std::vector<double> barePaint, bareCpu, bareRss, paint, ready, cpu, rss, paintRss, records,
+        afterPaint, parse;
     int networkLoaded = 0;
     for (auto _ : state) {
         const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
+        if (shop)
+            parse.push_back(home.simdjsonParseMs());
         const ProbeResult app = probe(POS_PROGRAM, home.dir.path());
         if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.firstPaintMs <= 0) {
             state.SkipWithError("a child process failed");
@@ -155,6 +160,8 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
         bareRss.push_back(bare.peakRssMb);
         paint.push_back(app.firstPaintMs);
         ready.push_back(app.readyMs);
+        records.push_back(app.recordsMs);
+        afterPaint.push_back(app.readyMs - app.firstPaintMs);
         cpu.push_back(app.cost.cpuMs);
         rss.push_back(app.peakRssMb);
         paintRss.push_back(app.paintRssMb);
@@ -171,9 +178,15 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     state.counters["peak_rss_MB"] = bench::median(rss);
     state.counters["bare_rss_MB"] = bench::median(bareRss);
     state.counters["db_MB"] = double(home.databaseBytes) / 1e6;
-    if (home.parseMs > 0) {
-        state.counters["parse_ms"] = home.parseMs;
-        state.counters["ready_ratio"] = bench::median(ready) / home.parseMs;
+    if (!parse.empty()) {
+        // ready_ms counts from the start of the process, so it is never below the first paint;
+        // records_ms is the database's own part: reading the file and building every record.
+        const double parseMs = bench::median(parse);
+        state.counters["parse_ms"] = parseMs;
+        state.counters["ready_ratio"] = bench::median(ready) / parseMs;
+        state.counters["ready_after_paint_ms"] = bench::median(afterPaint);
+        state.counters["records_ms"] = bench::median(records);
+        state.counters["records_ratio"] = bench::median(records) / parseMs;
     }
     // Starts that had Qt Network loaded by their first paint: none is expected.
     state.counters["network_at_paint"] = networkLoaded;

@@ -4,9 +4,10 @@
 // file. When the window has painted for the first time with its content in place, the probe
 // writes "first_paint_ms <ms>" (counted from the monotonic instant in POS_SPAWN_NS, the moment
 // the benchmark started the process), runs `afterPaint` and writes "ready_ms <ms>" once it
-// returns, with the peak memory at each point ("paint_rss_mb", "peak_rss_mb"), then ends the
-// program. "network_loaded 1" says that Qt Network was loaded by the first paint, which the
-// first screen never needs ("0": it was not).
+// returns, with the peak memory at each point ("paint_rss_mb", "peak_rss_mb"), and what it
+// gives as "records_ms" (the time the local database spent reading its file and building the
+// records), then ends the program. "network_loaded 1" says that Qt Network was loaded by the first
+// paint, which the first screen never needs ("0": it was not).
 //
 // With POS_STARTUP_ROUTE naming a route, the probe opens it right after the first paint, as a tap
 // on the first screen would, instead of running `afterPaint`, and writes "route_ms" (with
@@ -32,7 +33,7 @@ public:
 
     // Installs the probe when the variable is set; does nothing otherwise.
     static void install(
-        QMainWindow& window, std::function<void()> afterPaint = {}, RouteCheck route = {})
+        QMainWindow& window, std::function<double()> afterPaint = {}, RouteCheck route = {})
     {
         const QByteArray file = qgetenv("POS_STARTUP_PROBE");
         if (file.isEmpty())
@@ -61,9 +62,9 @@ protected:
                 openRoute(route);
                 return;
             }
-            if (m_afterPaint)
-                m_afterPaint();
+            const double recordsMs = m_afterPaint ? m_afterPaint() : 0;
             write("ready_ms", elapsedMs());
+            write("records_ms", recordsMs);
             write("peak_rss_mb", peakRssMb());
             QCoreApplication::exit(0);
         });
@@ -72,7 +73,7 @@ protected:
 
 private:
     StartupProbe(
-        QMainWindow& window, QString file, std::function<void()> afterPaint, RouteCheck route)
+        QMainWindow& window, QString file, std::function<double()> afterPaint, RouteCheck route)
         : QObject(&window), m_window(window), m_file(std::move(file)),
           m_afterPaint(std::move(afterPaint)), m_route(std::move(route))
     { }
@@ -134,7 +135,7 @@ private:
 
     QMainWindow& m_window;
     QString m_file;
-    std::function<void()> m_afterPaint;
+    std::function<double()> m_afterPaint;
     RouteCheck m_route;
     bool m_painted = false;
 };

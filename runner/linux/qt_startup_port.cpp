@@ -99,7 +99,7 @@ bool QtStartupPort::createMainWindow(
     // Qt scales logical pixels to the screen itself.
     m_window->setGeometry(
         logical.origin.x, logical.origin.y, logical.size.width, logical.size.height);
-    StartupProbe::install(*m_window, [] { waitForLocalDatabase(); },
+    StartupProbe::install(*m_window, [] { return waitForLocalDatabase(); },
         {[](const QString& route) { openRoute(route); },
             [window = m_window.get()] { return showsProducts(*window); }});
     startApplication(*m_window);

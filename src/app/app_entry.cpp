@@ -222,14 +222,15 @@ LoadingOverlay* installLoadingOverlay(QMainWindow& window)
     return overlay;
 }
 
-void waitForLocalDatabase()
+double waitForLocalDatabase()
 {
     if (!locator.isRegistered<LocalDatabaseClient>())
-        return;
+        return 0;
     LocalDatabase& database = locator.get<LocalDatabaseClient>().database();
     // Reading one record builds its whole collection; a filter would also build every value.
     for (const char* collection : {"products", "customers", "orders"})
         database.find(collection, DbFinder(std::nullopt, {}, 0, 1));
+    return double(database.readingNs()) / 1e6;
 }
 
 void openRoute(const QString& route)

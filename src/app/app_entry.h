@@ -29,8 +29,9 @@ LoadingOverlay* installLoadingOverlay(QMainWindow& window);
 
 // Returns once the records of the local database's large collections (products, customers,
 // orders) are in memory: the start-up benchmark's measure of the program being ready to sell.
-// Needs the object graph.
-void waitForLocalDatabase();
+// Gives how long the database took to read its file and build those records, in milliseconds
+// (0 without a database). Needs the object graph.
+double waitForLocalDatabase();
 // For the start-up benchmark: opens `route` above the current screen, as a tap would, and tells
 // whether `window` shows a grid of products (the sale screen can be used).
 void openRoute(const QString& route);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
 
 #include "core/json/json.h"
 
@@ -188,6 +191,119 @@ TEST(JsonText, WrittenAsTheSerializerWritesIt)
                     << text;
             }
         }
+    }
+}
+
+// A text in written form is kept as it is in place of the text that parsing and writing it again
+// gives: the two must be the same text exactly when the check says so. A few texts that would
+// come back the same are still refused (long integers, "\u00XX" written in capitals is not
+// among them: it comes back in small letters).
+TEST(JsonText, WrittenFormIsTheTextThatWritingItsValueGives)
+{
+    struct Case {
+        std::string text;
+        bool written;
+        // Comes back the same although the check refuses it: it is only read the slow way.
+        bool refusedAnyway = false;
+    };
+    const std::vector<Case> cases = {
+        {R"({})", true},
+        {R"([])", true},
+        {R"({"a":1,"b":[true,false,null],"c":{"d":"e"},"f":[],"g":{}})", true},
+        {R"({"z":1,"a":2})", true}, // members keep their order
+        {R"({ "a":1})", false},
+        {R"({"a" :1})", false},
+        {R"({"a":1} )", false},
+        {"{\"a\":1}\n", false},
+        {R"({"a":1,})", false},
+        {R"({"a":1)", false},
+        {R"({"a":1}})", false},
+        {R"({"a":1,"a":2})", false}, // the repeated name counts once
+        {R"({"a":{"x":1},"b":{"x":1}})", true}, // a name again in another object
+        {R"({"ab":1,"ba":2,"a":3,"b":4,"aa":5,"bb":6})", true},
+        // Numbers: integers as digits, reals in their shortest form with a fraction.
+        {R"([5,5.0,-5,-5.5,0,0.0,-0.5,123456789012345678])", true},
+        {R"([5.00])", false},
+        {R"([1e3])", false},
+        {R"([1000.0])", true},
+        {R"([1E21])", false},
+        {R"([1e+21])", true},
+        {R"([1e-07])", true},
+        {R"([1e-7])", false},
+        {R"([1e-07,1e+300,0.1,-2.5e-300,123456789.125])", true},
+        {R"([0.1,123456789.125])", true},
+        {R"([1e+300,-2.5e-300])", true},
+        {R"([-0])", false},
+        {R"([-0.0])", true},
+        {R"([01])", false},
+        {R"([+1])", false},
+        {R"([.5])", false},
+        {R"([1.])", false},
+        {R"([0.30000000000000004])", true},
+        {R"([0.3000000000000000444])", false},
+        {R"([1e400])", false},
+        {R"([1234567890123456789])", false, true},
+        {R"([12345678901234567890])", false, true},
+        // Texts: escaped only where JSON must, as the writer escapes.
+        {R"(["quote \" back \\ nl \n tab \t cr \r bs \b ff \f"])", true},
+        {R"(["\u0000\u0001\u001f"])", true},
+        {R"(["\u001F"])", false},
+        {R"(["\u000a"])", false},
+        {R"(["\u0020"])", false},
+        {R"(["\u00e9"])", false},
+        {R"(["\/"])", false},
+        {R"(["\x"])", false},
+        {R"(["\u00"])", false},
+        {"[\"caf\xc3\xa9 \xe1\x9e\x80 \xf0\x9f\x98\x80\"]", true},
+        {"[\"bad \xff byte\"]", false},
+        {"[\"cut \xe1\x9e\"]", false},
+        {"[\"tab\tinside\"]", false},
+        {"[\"\x7f\"]", true},
+        {"{\"caf\xc3\xa9\":1,\"cafe\":2}", true},
+        {R"(["unclosed)", false},
+        {R"([tru])", false},
+        {R"([nul])", false},
+        {R"(true)", true},
+        {R"("top")", true},
+        {R"(7)", true},
+        {"", false},
+        {std::string(128, '[') + std::string(128, ']'), true},
+        {std::string(129, '[') + std::string(129, ']'), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(json::isWrittenForm(c.text), c.written);
+        std::optional<std::string> again;
+        try {
+            std::string out;
+            json::dumpTo(out, json::parse(c.text));
+            again = out;
+        } catch (const json::JsonParseError&) { }
+        EXPECT_EQ(again == c.text, c.written || c.refusedAnyway);
+    }
+
+    // Every text the writer writes is in written form, an odd byte at every place of texts of
+    // every length up to past two words; and so is every real it writes.
+    for (const char* odd : {"", "\"", "\\", "\x01", "\n", "\x1f", "\x7f", "\xc3\xa9"}) {
+        for (size_t size = 0; size <= 17; ++size) {
+            for (size_t at = 0; at <= size; ++at) {
+                const std::string text = std::string(at, 'a') + odd + std::string(size - at, 'b');
+                std::string out;
+                json::dumpTo(out, Json {{text, text}, {"x" + text, Json::array({text})}});
+                EXPECT_TRUE(json::isWrittenForm(out)) << out;
+            }
+        }
+    }
+    std::mt19937_64 random(53);
+    for (int n = 0; n < 2000; ++n) {
+        double number = 0;
+        const std::uint64_t bits = random();
+        std::memcpy(&number, &bits, sizeof number);
+        if (!std::isfinite(number))
+            continue;
+        std::string out;
+        json::dumpTo(out, Json::array({number, number / 1e10, double(qint64(bits >> 20))}));
+        EXPECT_TRUE(json::isWrittenForm(out)) << out;
     }
 }
 

@@ -1118,6 +1118,69 @@ TEST_F(LocalDatabaseTest, RecordsReadFromTheFileAreKeptAsTheirValuesWouldBeWritt
               "\n");
 }
 
+// Lines as the program writes them are kept as they are, without building their values; any
+// other line is read as before. Both must give what a write of the value would write: the
+// number forms, escapes, texts past ASCII and member order of each line, a repeated name's last
+// value, and a damaged line dropped (with a copy of the file kept) while the others load.
+TEST_F(LocalDatabaseTest, LinesInWrittenFormAreKeptAsTheyAreAndOthersAsTheirValuesWouldBeWritten)
+{
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        // In written form: kept as they are.
+        {R"({"key":1,"store":"p","value":{"z":1,"a":5,"b":5.0,"c":-0.5,"d":1e+21,"e":null}})",
+            R"(1:{"z":1,"a":5,"b":5.0,"c":-0.5,"d":1e+21,"e":null})"},
+        {"{\"key\":2,\"store\":\"p\",\"value\":{\"t\":\"tab\\t \\\"q\\\" "
+         "\\u0001\",\"u\":\"caf\xc3\xa9 "
+         "\xe1\x9e\x80\",\"l\":[{\"y\":[]},{}]}}",
+            "2:{\"t\":\"tab\\t \\\"q\\\" \\u0001\",\"u\":\"caf\xc3\xa9 "
+            "\xe1\x9e\x80\",\"l\":[{\"y\":[]},"
+            "{}]}"},
+        // Other forms: built and written again.
+        {R"({"key":3,"store":"p","value":{"a":1e3,"b":5.00,"c":"caf\u00e9","d":"\/","e":"\u001F"}})",
+            "3:{\"a\":1000.0,\"b\":5.0,\"c\":\"caf\xc3\xa9\",\"d\":\"/\",\"e\":\"\\u001f\"}"},
+        {R"({"key":4,"store":"p","value":{"k":1,"j":0,"k":2}})", R"(4:{"k":2,"j":0})"},
+        {R"({"key":5,"store":"p","value":{"a":1}} )", R"(5:{"a":1})"},
+        {R"({"key":6,"store":"p","value":{"a":1},"value":{"b":2}})", R"(6:{"b":2})"},
+        {R"({"key":7,"store":"p","value":{"a":1},"deleted":true})", ""},
+        {R"({"key":8,"store":"p\u0071","value":{"a":1}})", ""},
+        {R"({"store":"p","key":9,"value":{"a":-1}})", R"(9:{"a":-1})"},
+        // Damaged: dropped, the others still load.
+        {R"({"key":10,"store":"p","value":{"a":1,}})", ""},
+        {R"({"key":11,"store":"p","value":[1]})", ""},
+        {R"({"key":12,"store":"p","value":{"a":"\x"}})", ""},
+        {"{\"key\":13,\"store\":\"p\",\"value\":{\"a\":\"bad \xff\"}}", ""},
+    };
+    QByteArray file = metaLine;
+    std::vector<std::string> expected;
+    for (const auto& [line, record] : lines) {
+        file += QByteArray::fromStdString(line) + '\n';
+        if (!record.empty())
+            expected.push_back(record);
+    }
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground ? "opened in the background" : "opened at once");
+        for (const QString& copy : damagedCopies())
+            QFile::remove(m_dir.filePath(copy));
+        writeFile(path(), file);
+        if (inBackground)
+            openInBackground();
+        else
+            open();
+        EXPECT_EQ(records("p"), expected);
+        EXPECT_EQ(records("pq"), std::vector<std::string> {R"(8:{"a":1})"});
+        EXPECT_EQ(m_client->database().count("p", DbFilter::equals("b", 5.0)), 2);
+        EXPECT_EQ(damagedCopies().size(), 1);
+        // The file was rewritten with every record that loaded, each as it is kept.
+        close();
+        const QByteArray rewritten = fileBytes();
+        for (const std::string& record : expected) {
+            const std::string key = record.substr(0, record.find(':'));
+            const std::string line = "{\"key\":" + key
+                + ",\"store\":\"p\",\"value\":" + record.substr(record.find(':') + 1) + "}\n";
+            EXPECT_TRUE(rewritten.contains(QByteArray::fromStdString(line))) << line;
+        }
+    }
+}
+
 // Look-ups of a text, or of its absence, in the members of a list's elements (a product's
 // variants' barcodes, an order's payments' ids) go through an index of their own, kept up to date
 // by every write; they must answer as a scan does, whatever shape the list and its elements have.

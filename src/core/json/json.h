@@ -152,6 +152,14 @@ void dumpTo(std::string& out, const Json& value);
 // that JSON writes as it is, one character a byte.
 bool isPlainText(std::string_view text);
 
+// Whether `text` is one JSON value exactly as dumpTo writes the value that parse builds of it,
+// so that the text can be kept as it is instead of being parsed and written again: no spacing,
+// texts escaped only where JSON must and as dumpTo escapes (valid UTF-8 otherwise), integers as
+// plain digits (not "-0", at most 18 of them), reals in their shortest form ("5.0", not "5.00"
+// nor "5e0"), no member name twice in one object, nested at most 128 deep. False for anything else,
+// JSON or not: such text has to be parsed and written again.
+bool isWrittenForm(std::string_view text);
+
 // Parts of that text, appended to `out`: a text (a QString as its UTF-8 form), a real ("5.0";
 // null where not finite), an integer.
 void dumpTextTo(std::string& out, std::string_view text);

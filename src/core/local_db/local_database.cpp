@@ -13,8 +13,10 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QPromise>
+#include <QScopeGuard>
 
 #include "core/files/durable_file.h"
 #include "core/local_db/local_database_error.h"
@@ -53,6 +55,19 @@ LocalDatabaseError::Kind writeFailureKind(int error)
                               : LocalDatabaseError::Kind::Unwritable;
 }
 
+// Adds the time from its making to its end to a sum.
+class ReadingTime {
+public:
+    explicit ReadingTime(qint64& sum) : m_sum(sum) { m_timer.start(); }
+    ~ReadingTime() { m_sum += m_timer.nsecsElapsed(); }
+    ReadingTime(const ReadingTime&) = delete;
+    ReadingTime& operator=(const ReadingTime&) = delete;
+
+private:
+    qint64& m_sum;
+    QElapsedTimer m_timer;
+};
+
 // One line of the file as read at open.
 struct ReadLine {
     enum class Kind { Unusable, Meta, Record, Deletion };
@@ -63,6 +78,8 @@ struct ReadLine {
     bool hasVersion = false;
     qint64 key = 0;
     std::string store; // empty: the default collection
+    // A record line in written form (writtenRecordLine): where its value's text begins.
+    size_t keptValueStart = 0;
     Json value;
     // A record line as built: the text of its value, as a write of that value would write it.
     std::string valueText;
@@ -184,6 +201,49 @@ void restrictToOwner(QFileDevice& file)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A record line as this program writes it (appendLine), {"key":k,"store":"name","value":{...}}
+// without the store for the unnamed collection, whose value text is already the text the
+// database keeps of that value: in written form (json::isWrittenForm) and without the member
+// names that wrapping concerns. Such a line is read without building its value.
+struct WrittenRecordLine {
+    qint64 key = 0;
+    std::string_view store;
+    std::string_view value;
+};
+
+std::optional<WrittenRecordLine> writtenRecordLine(std::string_view line)
+{
+    constexpr std::string_view keyStart = "{\"key\":";
+    constexpr std::string_view storeStart = ",\"store\":\"";
+    constexpr std::string_view valueStart = ",\"value\":";
+    if (!line.starts_with(keyStart) || !line.ends_with('}'))
+        return std::nullopt;
+    line.remove_prefix(keyStart.size());
+    line.remove_suffix(1);
+    WrittenRecordLine found;
+    size_t digits = 0;
+    while (digits < line.size() && digits < 17 && line[digits] >= '0' && line[digits] <= '9')
+        found.key = found.key * 10 + (line[digits++] - '0');
+    if (digits == 0 || line[0] == '0' || found.key > largestKey)
+        return std::nullopt;
+    line.remove_prefix(digits);
+    if (line.starts_with(storeStart)) {
+        line.remove_prefix(storeStart.size());
+        const size_t end = line.find('"');
+        if (end == std::string_view::npos || !json::isPlainText(line.substr(0, end)))
+            return std::nullopt;
+        found.store = line.substr(0, end);
+        line.remove_prefix(end + 1);
+    }
+    if (!line.starts_with(valueStart))
+        return std::nullopt;
+    line.remove_prefix(valueStart.size());
+    if (!line.starts_with('{') || dbMayHoldWrappedValues(line) || !json::isWrittenForm(line))
+        return std::nullopt;
+    found.value = line;
+    return found;
+}
+
 // Reads what a line says: the meta line, a record line or a deletion line. Anything else, and
 // a record line without a value, is unusable.
 void interpret(ReadLine& line, Json parsed)
@@ -223,6 +283,14 @@ void interpret(ReadLine& line, Json parsed)
 // parsed line, where a repeated member name counts by its last occurrence.
 void classify(ReadLine& line, simdjson::dom::parser& parser)
 {
+    // Most lines: read without a parse.
+    if (const std::optional<WrittenRecordLine> written = writtenRecordLine(line.text)) {
+        line.kind = ReadLine::Kind::Record;
+        line.key = written->key;
+        line.store = std::string(written->store);
+        line.keptValueStart = size_t(written->value.data() - line.text.data());
+        return;
+    }
     using Type = simdjson::dom::element_type;
     simdjson::dom::element root;
     if (parser.parse(line.text.data(), line.text.size(), true).get(root)
@@ -278,7 +346,22 @@ void classifyRange(ReadLine* first, ReadLine* last)
 // the value would write, whatever spacing or number forms the line itself used.
 void buildRange(ReadLine* first, ReadLine* last)
 {
+    constexpr std::string_view valueName = ",\"value\":";
     for (ReadLine* line = first; line < last; ++line) {
+        // The opening found the line in written form: its value's text is kept as it is.
+        const size_t kept = line->keptValueStart;
+        if (kept > valueName.size() && kept < line->text.size() && line->text[kept] == '{'
+            && line->text.back() == '}'
+            && line->text.substr(kept - valueName.size(), valueName.size()) == valueName) {
+            line->kind = ReadLine::Kind::Record;
+            line->valueText = std::string(line->text.substr(kept, line->text.size() - kept - 1));
+            continue;
+        }
+        if (const std::optional<WrittenRecordLine> written = writtenRecordLine(line->text)) {
+            line->kind = ReadLine::Kind::Record;
+            line->valueText = std::string(written->value);
+            continue;
+        }
         try {
             interpret(*line, json::parse(line->text));
         } catch (const json::JsonParseError&) {
@@ -426,6 +509,12 @@ qint64 LocalDatabase::obsoleteCount() const
     return m_obsoleteCount;
 }
 
+qint64 LocalDatabase::readingNs() const
+{
+    waitUntilOpen();
+    return m_readingNs;
+}
+
 void LocalDatabase::load()
 {
     takeLock();
@@ -486,6 +575,7 @@ void LocalDatabase::readFile()
             fail(LocalDatabaseError::Kind::Unreadable,
                 QStringLiteral("Cannot open the local database %1: %2")
                     .arg(path, m_reader.errorString()));
+        const ReadingTime time(m_readingNs);
         readLines();
         closeReaderWhenDone();
     }
@@ -494,6 +584,8 @@ void LocalDatabase::readFile()
 
 void LocalDatabase::readLines()
 {
+    if (readMappedLines())
+        return;
     QByteArray piece;
     qint64 pieceStart = 0; // where piece[0] lies in the file
     for (;;) {
@@ -536,6 +628,55 @@ void LocalDatabase::readLines()
     }
 }
 
+bool LocalDatabase::readMappedLines()
+{
+    const qint64 size = m_reader.size();
+    for (qint64 start = 0; start < size;) {
+        qint64 length = std::min(size - start, readPieceSize);
+        uchar* mapped = m_reader.map(start, length);
+        if (!mapped && start == 0)
+            return false;
+        const auto unmap = qScopeGuard([&] {
+            if (mapped)
+                m_reader.unmap(mapped);
+        });
+        qint64 from = 0;
+        if (start == 0) {
+            // An editor may have put a byte-order mark in front of the meta line.
+            m_hadByteOrderMark
+                = std::string_view(reinterpret_cast<const char*>(mapped), size_t(length))
+                      .starts_with(byteOrderMark);
+            from = m_hadByteOrderMark ? qint64(byteOrderMark.size()) : 0;
+        }
+        // Whole lines only, up to the last line feed, until the end; a line longer than a piece
+        // is read with all that follows it.
+        qint64 end = length;
+        if (mapped && start + length < size) {
+            const size_t lastFeed
+                = std::string_view(reinterpret_cast<const char*>(mapped), size_t(length))
+                      .rfind('\n');
+            if (lastFeed != std::string_view::npos && qint64(lastFeed) >= from) {
+                end = qint64(lastFeed) + 1;
+            } else {
+                m_reader.unmap(mapped);
+                length = size - start;
+                mapped = m_reader.map(start, length);
+                end = length;
+            }
+        }
+        if (!mapped)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot read the local database %1: %2")
+                    .arg(filePath(), m_reader.errorString()));
+        const char* const data = reinterpret_cast<const char*>(mapped);
+        readLinesOf(data + from, end - from, start + from);
+        if (start + end == size)
+            m_endsWithNewline = end == from || data[end - 1] == '\n' || data[end - 1] == '\r';
+        start += end;
+    }
+    return true;
+}
+
 void LocalDatabase::readLinesOf(const char* data, qsizetype size, qint64 offset)
 {
     std::vector<ReadLine> lines = splitLines(data, size);
@@ -559,7 +700,8 @@ void LocalDatabase::readLinesOf(const char* data, qsizetype size, qint64 offset)
             break;
         case ReadLine::Kind::Record:
             applyLine(line.store, line.key,
-                LineSpan {offset + qint64(line.text.data() - data), qint64(line.text.size())});
+                LineSpan {offset + qint64(line.text.data() - data), qint64(line.text.size()),
+                    qint64(line.keptValueStart)});
             break;
         case ReadLine::Kind::Deletion:
             applyLine(line.store, line.key, std::nullopt);
@@ -585,6 +727,7 @@ void LocalDatabase::readRecords(Collection& collection) const
 {
     if (collection.unread.empty())
         return;
+    const ReadingTime time(m_readingNs);
     // In file order, a piece of the file at a time.
     std::vector<std::pair<LineSpan, qint64>> spans;
     spans.reserve(collection.unread.size());
@@ -600,22 +743,36 @@ void LocalDatabase::readRecords(Collection& collection) const
             && spans[last].first.offset + spans[last].first.size - start <= readPieceSize)
             ++last;
         const qint64 end = spans[last - 1].first.offset + spans[last - 1].first.size;
-        piece.resize(qsizetype(end - start));
-        if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot read the local database %1: %2")
-                    .arg(filePath(), m_reader.errorString()));
+        // Read in place from a mapping of the file where it can be mapped, else copied.
+        uchar* const mapped = m_reader.map(start, end - start);
+        const char* text = reinterpret_cast<const char*>(mapped);
+        if (!mapped) {
+            piece.resize(qsizetype(end - start));
+            if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
+                fail(LocalDatabaseError::Kind::Unreadable,
+                    QStringLiteral("Cannot read the local database %1: %2")
+                        .arg(filePath(), m_reader.errorString()));
+            text = piece.constData();
+        }
+        const auto unmap = qScopeGuard([&] {
+            if (mapped)
+                m_reader.unmap(mapped);
+        });
         std::vector<ReadLine> lines(last - first);
-        for (size_t i = first; i < last; ++i)
+        for (size_t i = first; i < last; ++i) {
             lines[i - first].text = std::string_view(
-                piece.constData() + (spans[i].first.offset - start), size_t(spans[i].first.size));
+                text + (spans[i].first.offset - start), size_t(spans[i].first.size));
+            lines[i - first].keptValueStart = size_t(spans[i].first.keptValueStart);
+        }
         inParallel(lines, buildRange);
         for (size_t i = first; i < last; ++i) {
             // The line read as a record line when the file was opened; the file has only grown
             // since.
             ReadLine& line = lines[i - first];
+            // Mostly in ascending key order: each goes at the end.
             if (line.kind == ReadLine::Kind::Record)
-                collection.records.insert_or_assign(spans[i].second, std::move(line.valueText));
+                collection.records.insert_or_assign(
+                    collection.records.end(), spans[i].second, std::move(line.valueText));
         }
         first = last;
     }

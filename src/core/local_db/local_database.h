@@ -23,7 +23,9 @@
 // Memory: opening checks every line and keeps where each record line lies in the file; a
 // collection's records are built from their lines, read again, when the collection is first
 // used, so a start that needs only small collections never builds the large ones. A built record
-// is held as the compact JSON text of its value, as its line holds it, not as a tree of values:
+// is held as the compact JSON text of its value, as its line holds it, not as a tree of values (a
+// line as the program writes it, its value in written form, is checked at open and its value's
+// text then kept as it is; any other line's value is parsed and written again):
 // reads build the values they return, tests of single members read those from the text, and a
 // compaction writes the texts as they are. Look-ups by a text member, or by its absence, or by a
 // text in the members of a list's elements, use an index of it, built on the first such look-up
@@ -110,6 +112,10 @@ public:
     // Lines in the file, and how many of them later lines superseded.
     qint64 lineCount() const;
     qint64 obsoleteCount() const;
+    // How long reading the file at its opening and building the records of collections from
+    // their lines took so far, in all (the start-up measurement): once every collection was
+    // read, what it cost to have every record in memory.
+    qint64 readingNs() const;
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
     std::vector<DbRecord> find(std::string_view collection, const DbFinder& finder) const;
@@ -152,10 +158,13 @@ private:
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
     };
-    // Where a line lies in the file, without its line end.
+    // Where a line lies in the file, without its line end, and where in it the text of its
+    // value begins when that text is already the one kept of the value (0: the line's value is
+    // built when its record is).
     struct LineSpan {
         qint64 offset = 0;
         qint64 size = 0;
+        qint64 keptValueStart = 0;
     };
     // What an index reads: a member, and for an index of elements the member of each element.
     using IndexPath = std::pair<std::string, std::string>;
@@ -196,6 +205,9 @@ private:
     void prepare(const DbPreparedRead& read) const;
     // Reads the lines of the file being opened, a piece at a time.
     void readLines();
+    // As readLines, from a mapping of each piece: no copy of the file's text. False, having
+    // read nothing, when the file cannot be mapped.
+    bool readMappedLines();
     // The whole lines in `data`, which lies at `offset` in the file.
     void readLinesOf(const char* data, qsizetype size, qint64 offset);
     // A record line (where it lies) or a deletion line (nothing) of the file being opened.
@@ -271,6 +283,7 @@ private:
     std::set<std::string, std::less<>> m_syncedCollections;
     qint64 m_lineCount = 0;
     qint64 m_obsoleteCount = 0;
+    mutable qint64 m_readingNs = 0;
     bool m_metaRead = false;
     bool m_endsWithNewline = true;
     bool m_hadByteOrderMark = false;
