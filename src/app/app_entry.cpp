@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
 #include "platform/connectivity.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "utils/app_localizations.h"
 #include "utils/widgets/navigation_service.h"
@@ -238,12 +240,39 @@ void openRoute(const QString& route)
         navigator->push(route);
 }
 
-bool showsProducts(const QWidget& window)
+std::function<bool()> saleScreenUsable(QWidget& window)
 {
-    const auto grids = window.findChildren<ProductGrid*>();
-    return std::any_of(grids.begin(), grids.end(), [](const ProductGrid* grid) {
-        return grid->isVisible() && grid->gridModel()->rowCount() > 0;
-    });
+    return [window = QPointer(&window), scanned = std::shared_ptr<Product>()]() mutable {
+        if (!window)
+            return false;
+        ProductGrid* shown = nullptr;
+        for (ProductGrid* grid : window->findChildren<ProductGrid*>()) {
+            if (grid->isVisible() && grid->gridModel()->rowCount() > 0)
+                shown = grid;
+        }
+        if (!shown)
+            return false;
+        if (!scanned) {
+            const std::shared_ptr<Product> product = shown->gridModel()->product(0);
+            if (!product || !product->barcode || product->barcode->isEmpty())
+                return false;
+            scanned = product;
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                          : static_cast<QWidget*>(window);
+            for (const QChar c : *product->barcode + u'\r') {
+                const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(target, &release);
+            }
+            return false;
+        }
+        const auto dialogs = window->findChildren<AddToCartDialog*>();
+        return shown->gridModel()->cartQuantity(*scanned) > 0
+            || std::any_of(dialogs.begin(), dialogs.end(),
+                [](const AddToCartDialog* dialog) { return dialog->isVisible(); });
+    };
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)
