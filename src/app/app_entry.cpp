@@ -153,12 +153,15 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
         new RestartWidget([](QWidget* parent) { return new MyApp(parent); }, window));
     // The network module (Qt Network) and watching the network load system libraries that the
     // first screen does not need: it assumes the network present, and the requests it makes
-    // before wait for the module until then.
+    // before wait for the module until then. The module loads on a thread of its own, so the
+    // screen opened next (the sale screen, from its local records) can be used meanwhile; its
+    // requests go once the module is there.
     AfterFirstPaint::install(*window, [] {
-        allowNetworkModule();
-        networkServices();
-        if (locator.isRegistered<Connectivity>())
-            locator.get<Connectivity>().start();
+        loadNetworkModuleInBackground(QCoreApplication::instance(), [] {
+            networkServices();
+            if (locator.isRegistered<Connectivity>())
+                locator.get<Connectivity>().start();
+        });
     });
 
     // The local database is locked and read while the first screen comes up (no first screen
