@@ -1,7 +1,24 @@
 #include "core/local_db/db_collection.h"
 
-// The bodies never suspend: QCoro tasks start at once, so each write is applied and appended
-// during the call that starts it, which keeps writes in the order they were started.
+#include <QCoro/QCoroFuture>
+
+// Writes never suspend: QCoro tasks start at once, so each write is applied and appended during
+// the call that starts it, which keeps writes in the order they were started. A read suspends
+// only while the database is still opening, or building on its opening thread what reads of its
+// collection need (LocalDatabase::readable); the reads waiting go on in the order they started.
+
+namespace {
+
+QCoro::Task<void> untilReadable(const LocalDatabase& database, const std::string& name)
+{
+    for (QFuture<void> readable = database.readable(name); !readable.isFinished();
+         readable = database.readable(name)) {
+        // A failed opening throws its LocalDatabaseError here, as the read would.
+        co_await qCoro(readable).waitForFinished();
+    }
+}
+
+} // namespace
 
 DbCollection::DbCollection(LocalDatabase& database, std::string name)
     : m_database(&database), m_name(std::move(name))
@@ -50,20 +67,24 @@ QCoro::Task<void> DbCollection::drop()
 
 QCoro::Task<std::vector<DbRecord>> DbCollection::find(DbFinder finder)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->find(m_name, finder);
 }
 
 QCoro::Task<DbPage> DbCollection::findPage(DbFinder finder)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->findPage(m_name, finder);
 }
 
 QCoro::Task<std::optional<DbRecord>> DbCollection::findFirst(std::optional<DbFilter> filter)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->findFirst(m_name, filter);
 }
 
 QCoro::Task<qint64> DbCollection::count(std::optional<DbFilter> filter)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->count(m_name, filter);
 }
