@@ -166,7 +166,18 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 
     // The local database is locked and read while the first screen comes up (no first screen
     // needs a record); one that another instance holds, or that cannot be read, still ends the
-    // start. Until then, a call that needs it waits for it.
+    // start. Until then, a call that needs it waits for it. Its thread goes on building what the
+    // sale screen reads after that; a program that ends meanwhile lets it end first, as the
+    // database itself is never destroyed.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] {
+        if (!locator.isRegistered<LocalDatabaseClient>())
+            return;
+        try {
+            locator.get<LocalDatabaseClient>().database().waitUntilOpen();
+        } catch (...) {
+            // Told when the opening failed.
+        }
+    });
     try {
         QCoro::Task<void> opened = locator.get<LocalDatabaseClient>().opened();
         co_await std::move(opened);

@@ -88,6 +88,12 @@ void loadInBackground(const char* name, QObject* context, std::function<void()> 
     thread->setObjectName(QStringLiteral("module loader"));
     QObject::connect(thread, &QThread::finished, context, std::move(loaded));
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A program that ends meanwhile lets the load end first: the loader must not outlive the
+    // objects the exit tears down.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(
+            application, &QCoreApplication::aboutToQuit, thread, [thread] { thread->wait(); });
+    }
     thread->start();
 }
 
