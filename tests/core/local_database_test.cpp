@@ -586,6 +586,36 @@ TEST_F(LocalDatabaseTest, ReadsPreparedAfterTheOpeningHoldBackOnlyTheirOwnCollec
     EXPECT_EQ(test::await(collection.count(DbFilter::isNull("id"))), 300);
 }
 
+// A read waiting for the opening thread when the database is closed (a test or the program
+// ends) ends with an error instead of reading a database that is gone.
+TEST_F(LocalDatabaseTest, AReadWaitingForTheOpeningEndsWhenTheDatabaseIsClosed)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key) {
+        file += R"({"key":)" + QByteArray::number(key)
+            + R"(,"store":"orders","value":{"id":null,"note":"a note long enough to read"}})"
+            + "\n";
+    }
+    writeFile(path(), file);
+    const DbFinder unsent(DbFilter::isNull("id"), {});
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), {{"orders", unsent, true}});
+    bool done = false;
+    bool closed = false;
+    const auto read = [&]() -> QCoro::Task<void> {
+        try {
+            co_await m_client->collection("orders").find(unsent);
+        } catch (const LocalDatabaseError&) {
+            closed = true;
+        }
+        done = true;
+    };
+    QCoro::Task<void> reading = read();
+    ASSERT_FALSE(done) << "the read waits for the opening thread";
+    m_client.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(LocalDatabaseTest, ABackgroundOpeningThatFailsFailsEveryCall)
 {
     open();

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "core/local_db/local_database_error.h"
+
 // Writes never suspend: QCoro tasks start at once, so each write is applied and appended during
 // the call that starts it, which keeps writes in the order they were started. A read suspends
 // only while the database is still opening, or building on its opening thread what reads of its
@@ -11,10 +13,21 @@ namespace {
 
 QCoro::Task<void> untilReadable(const LocalDatabase& database, const std::string& name)
 {
-    for (QFuture<void> readable = database.readable(name); !readable.isFinished();
-         readable = database.readable(name)) {
-        // A failed opening throws its LocalDatabaseError here, as the read would.
-        co_await qCoro(readable).waitForFinished();
+    QFuture<void> readable = database.readable(name);
+    if (readable.isFinished())
+        co_return;
+    const std::weak_ptr<const bool> alive = database.lifetime();
+    while (!readable.isFinished()) {
+        try {
+            co_await qCoro(readable).waitForFinished();
+        } catch (...) {
+            // A failed opening: the read itself throws its LocalDatabaseError.
+        }
+        // Closed meanwhile (the program or a test ends): the read has nothing to read.
+        if (alive.expired())
+            throw LocalDatabaseError(
+                LocalDatabaseError::Kind::Unreadable, "The local database was closed");
+        readable = database.readable(name);
     }
 }
 

@@ -109,6 +109,8 @@ public:
     // reads, else when the thread has ended. A read called before blocks until then; awaiting
     // this first does not block.
     QFuture<void> readable(std::string_view collection) const;
+    // Expires when the database is destroyed: a read that waited for readable() checks it.
+    std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
 
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -306,6 +308,7 @@ private:
     // thread ends; m_later names the collections that it builds after the opening.
     QFuture<void> m_opened;
     QFuture<void> m_prepared;
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
     std::set<std::string, std::less<>> m_later;
     mutable std::thread m_opening;
     std::exception_ptr m_openFailure;
