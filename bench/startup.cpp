@@ -209,7 +209,9 @@ void BM_StartBigShop(benchmark::State& state)
 }
 
 // Signed in, a store chosen and checked in, with 30,000 records: the home grid's first paint
-// against the bare window, then the sale screen opened at once.
+// against the bare window, then the sale screen opened at once. sale_usable_ms: from starting
+// the process until the sale screen can be used (its grid shows products and a scan of the first
+// one's code reaches the cart or asks for its variant), also against the bare window's paint.
 void BM_StartSignedIn30k(benchmark::State& state)
 {
     const Home home(bench::ShopSize {10'000, 10'000, 10'000});
@@ -233,6 +235,7 @@ void BM_StartSignedIn30k(benchmark::State& state)
     state.counters["bare_paint_ms"] = bench::median(barePaint);
     state.counters["paint_ratio"] = bench::median(paint) / bench::median(barePaint);
     state.counters["sale_usable_ms"] = bench::median(usable);
+    state.counters["sale_usable_ratio"] = bench::median(usable) / bench::median(barePaint);
     state.counters["network_at_paint"] = networkLoaded;
 }
 

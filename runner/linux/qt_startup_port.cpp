@@ -100,8 +100,7 @@ bool QtStartupPort::createMainWindow(
     m_window->setGeometry(
         logical.origin.x, logical.origin.y, logical.size.width, logical.size.height);
     StartupProbe::install(*m_window, [] { return waitForLocalDatabase(); },
-        {[](const QString& route) { openRoute(route); },
-            [window = m_window.get()] { return showsProducts(*window); }});
+        {[](const QString& route) { openRoute(route); }, saleScreenUsable(*m_window)});
     startApplication(*m_window);
     m_window->show();
     return true;

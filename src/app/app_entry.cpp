@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "di/configure_dependencies.h"
 #include "platform/connectivity.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
 
 namespace {
@@ -151,17 +153,31 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
         new RestartWidget([](QWidget* parent) { return new MyApp(parent); }, window));
     // The network module (Qt Network) and watching the network load system libraries that the
     // first screen does not need: it assumes the network present, and the requests it makes
-    // before wait for the module until then.
+    // before wait for the module until then. The module loads on a thread of its own, so the
+    // screen opened next (the sale screen, from its local records) can be used meanwhile; its
+    // requests go once the module is there.
     AfterFirstPaint::install(*window, [] {
-        allowNetworkModule();
-        networkServices();
-        if (locator.isRegistered<Connectivity>())
-            locator.get<Connectivity>().start();
+        loadNetworkModuleInBackground(QCoreApplication::instance(), [] {
+            networkServices();
+            if (locator.isRegistered<Connectivity>())
+                locator.get<Connectivity>().start();
+        });
     });
 
     // The local database is locked and read while the first screen comes up (no first screen
     // needs a record); one that another instance holds, or that cannot be read, still ends the
-    // start. Until then, a call that needs it waits for it.
+    // start. Until then, a call that needs it waits for it. Its thread goes on building what the
+    // sale screen reads after that; a program that ends meanwhile lets it end first, as the
+    // database itself is never destroyed.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] {
+        if (!locator.isRegistered<LocalDatabaseClient>())
+            return;
+        try {
+            locator.get<LocalDatabaseClient>().database().waitUntilOpen();
+        } catch (...) {
+            // Told when the opening failed.
+        }
+    });
     try {
         QCoro::Task<void> opened = locator.get<LocalDatabaseClient>().opened();
         co_await std::move(opened);
@@ -239,12 +255,39 @@ void openRoute(const QString& route)
         navigator->push(route);
 }
 
-bool showsProducts(const QWidget& window)
+std::function<bool()> saleScreenUsable(QWidget& window)
 {
-    const auto grids = window.findChildren<ProductGrid*>();
-    return std::any_of(grids.begin(), grids.end(), [](const ProductGrid* grid) {
-        return grid->isVisible() && grid->gridModel()->rowCount() > 0;
-    });
+    return [window = QPointer(&window), scanned = std::shared_ptr<Product>()]() mutable {
+        if (!window)
+            return false;
+        ProductGrid* shown = nullptr;
+        for (ProductGrid* grid : window->findChildren<ProductGrid*>()) {
+            if (grid->isVisible() && grid->gridModel()->rowCount() > 0)
+                shown = grid;
+        }
+        if (!shown)
+            return false;
+        if (!scanned) {
+            const std::shared_ptr<Product> product = shown->gridModel()->product(0);
+            if (!product || !product->barcode || product->barcode->isEmpty())
+                return false;
+            scanned = product;
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                          : static_cast<QWidget*>(window);
+            for (const QChar c : *product->barcode + u'\r') {
+                const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(target, &release);
+            }
+            return false;
+        }
+        const auto dialogs = window->findChildren<AddToCartDialog*>();
+        return shown->gridModel()->cartQuantity(*scanned) > 0
+            || std::any_of(dialogs.begin(), dialogs.end(),
+                [](const AddToCartDialog* dialog) { return dialog->isVisible(); });
+    };
 }
 
 std::optional<CrashEvent> beforeSend(CrashEvent event)

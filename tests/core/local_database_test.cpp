@@ -546,6 +546,76 @@ TEST_F(LocalDatabaseTest, LookUpsPreparedByTheOpeningAnswerRightBeforeDuringAndA
     EXPECT_EQ(customers, std::vector<qint64> {customer});
 }
 
+TEST_F(LocalDatabaseTest, ReadsPreparedAfterTheOpeningHoldBackOnlyTheirOwnCollections)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key) {
+        const QByteArray n = QByteArray::number(key);
+        file += R"({"key":)" + n + R"(,"store":"products","value":{"barcode":"p)" + n
+            + R"(","variants":[]}})" + "\n";
+        // Every tenth order is not sent yet.
+        file += R"({"key":)" + n + R"(,"store":"orders","value":{"id":)"
+            + (key % 10 == 0 ? QByteArray("null") : n) + R"(,"status":"P","created_at":"2024-05-)"
+            + QByteArray::number(key % 28 + 1).rightJustified(2, '0') + R"("}})" + "\n";
+    }
+    file += R"({"key":1,"store":"categories","value":{"name":"Drinks"}})"
+            "\n";
+    writeFile(path(), file);
+    const DbFinder unsent(DbFilter::isNull("id"), {DbSortOrder::descending("created_at")});
+    m_client = LocalDatabaseClient::openInBackground(
+        m_dir.path(), {{"products", barcodeFinder("0")}, {"orders", unsent, true}});
+    const LocalDatabase& database = m_client->database();
+
+    test::await(m_client->opened());
+    // Built whole by the opening: read at once, whatever the thread still builds.
+    EXPECT_TRUE(database.readable("products").isFinished());
+    EXPECT_EQ(database.find("products", barcodeFinder("p2999")).size(), 1u);
+    // The orders (prepared after the opening) and the categories (not built yet) are read once
+    // the thread has ended; through a collection the read waits without blocking.
+    const std::vector<DbRecord> orders = test::await(m_client->collection("orders").find(unsent));
+    ASSERT_EQ(orders.size(), 300u);
+    EXPECT_TRUE(database.readable("orders").isFinished());
+    EXPECT_TRUE(database.readable("categories").isFinished());
+    EXPECT_EQ(test::await(m_client->collection("categories").count()), 1);
+
+    // A write goes on as before, and the prepared indexes follow it.
+    DbCollection collection = m_client->collection("orders");
+    const qint64 added = test::await(collection.add(Json {{"id", nullptr}, {"status", "P"}}));
+    EXPECT_EQ(test::await(collection.count(DbFilter::isNull("id"))), 301);
+    EXPECT_EQ(test::await(collection.removeKey(added)), 1);
+    EXPECT_EQ(test::await(collection.count(DbFilter::isNull("id"))), 300);
+}
+
+// A read waiting for the opening thread when the database is closed (a test or the program
+// ends) ends with an error instead of reading a database that is gone.
+TEST_F(LocalDatabaseTest, AReadWaitingForTheOpeningEndsWhenTheDatabaseIsClosed)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key) {
+        file += R"({"key":)" + QByteArray::number(key)
+            + R"(,"store":"orders","value":{"id":null,"note":"a note long enough to read"}})"
+            + "\n";
+    }
+    writeFile(path(), file);
+    const DbFinder unsent(DbFilter::isNull("id"), {});
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), {{"orders", unsent, true}});
+    bool done = false;
+    bool closed = false;
+    const auto read = [&]() -> QCoro::Task<void> {
+        try {
+            co_await m_client->collection("orders").find(unsent);
+        } catch (const LocalDatabaseError&) {
+            closed = true;
+        }
+        done = true;
+    };
+    QCoro::Task<void> reading = read();
+    ASSERT_FALSE(done) << "the read waits for the opening thread";
+    m_client.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(LocalDatabaseTest, ABackgroundOpeningThatFailsFailsEveryCall)
 {
     open();

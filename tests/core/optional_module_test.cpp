@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "core/modules/optional_module.h"
 #include "core/printing/barcodes.h"
+#include "support/await.h"
 
 // A built module is found and its entries resolve; a missing module or entry answers null (and
 // says so in the log) rather than failing the program, and the feature's own functions then
@@ -36,4 +38,23 @@ TEST(OptionalModule, SearchesTheProgramFolderFirstThenAddedFolders)
     optional_module::addSearchFolder(QCoreApplication::applicationDirPath());
     optional_module::addSearchFolder(QStringLiteral(POS_BUILD_MODULE_DIR));
     EXPECT_EQ(optional_module::searchFolders(), before);
+}
+
+// Loaded on a thread of its own: the callback runs on the caller's thread once the library is
+// loaded, the entry then resolves, and a missing module still ends in the callback (the entry
+// answers null). Asked meanwhile, entry() waits for the load.
+TEST(OptionalModule, LoadsAModuleInTheBackground)
+{
+    QObject context;
+    Qt::HANDLE calledOn = nullptr;
+    optional_module::loadInBackground(
+        "network", &context, [&] { calledOn = QThread::currentThreadId(); });
+    EXPECT_NE(optional_module::entry("network", "pos_network_services"), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return calledOn != nullptr; }));
+    EXPECT_EQ(calledOn, QThread::currentThreadId());
+
+    bool missingDone = false;
+    optional_module::loadInBackground("no_such_module", &context, [&] { missingDone = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return missingDone; }));
+    EXPECT_EQ(optional_module::entry("no_such_module", "pos_network_services"), nullptr);
 }

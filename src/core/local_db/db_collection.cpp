@@ -1,7 +1,37 @@
 #include "core/local_db/db_collection.h"
 
-// The bodies never suspend: QCoro tasks start at once, so each write is applied and appended
-// during the call that starts it, which keeps writes in the order they were started.
+#include <QCoro/QCoroFuture>
+
+#include "core/local_db/local_database_error.h"
+
+// Writes never suspend: QCoro tasks start at once, so each write is applied and appended during
+// the call that starts it, which keeps writes in the order they were started. A read suspends
+// only while the database is still opening, or building on its opening thread what reads of its
+// collection need (LocalDatabase::readable); the reads waiting go on in the order they started.
+
+namespace {
+
+QCoro::Task<void> untilReadable(const LocalDatabase& database, const std::string& name)
+{
+    QFuture<void> readable = database.readable(name);
+    if (readable.isFinished())
+        co_return;
+    const std::weak_ptr<const bool> alive = database.lifetime();
+    while (!readable.isFinished()) {
+        try {
+            co_await qCoro(readable).waitForFinished();
+        } catch (...) {
+            // A failed opening: the read itself throws its LocalDatabaseError.
+        }
+        // Closed meanwhile (the program or a test ends): the read has nothing to read.
+        if (alive.expired())
+            throw LocalDatabaseError(
+                LocalDatabaseError::Kind::Unreadable, "The local database was closed");
+        readable = database.readable(name);
+    }
+}
+
+} // namespace
 
 DbCollection::DbCollection(LocalDatabase& database, std::string name)
     : m_database(&database), m_name(std::move(name))
@@ -50,20 +80,24 @@ QCoro::Task<void> DbCollection::drop()
 
 QCoro::Task<std::vector<DbRecord>> DbCollection::find(DbFinder finder)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->find(m_name, finder);
 }
 
 QCoro::Task<DbPage> DbCollection::findPage(DbFinder finder)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->findPage(m_name, finder);
 }
 
 QCoro::Task<std::optional<DbRecord>> DbCollection::findFirst(std::optional<DbFilter> filter)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->findFirst(m_name, filter);
 }
 
 QCoro::Task<qint64> DbCollection::count(std::optional<DbFilter> filter)
 {
+    co_await untilReadable(*m_database, m_name);
     co_return m_database->count(m_name, filter);
 }

@@ -432,21 +432,38 @@ std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(
         opened.finish();
         return database;
     }
-    // Until the thread is joined nothing else touches the database: every call joins it first.
-    database->m_opening = std::thread([db = database.get(), opened = std::move(opened),
-                                          prepared = std::move(prepared)]() mutable {
-        try {
-            db->readFile();
-        } catch (...) {
-            db->m_openFailure = std::current_exception();
-            opened.setException(db->m_openFailure);
-        }
-        if (!db->m_openFailure) {
-            for (const DbPreparedRead& read : prepared)
-                db->prepare(read);
-        }
-        opened.finish();
-    });
+    QPromise<void> preparing;
+    database->m_prepared = preparing.future();
+    preparing.start();
+    std::vector<DbPreparedRead> atOpening;
+    std::vector<DbPreparedRead> afterOpening;
+    for (DbPreparedRead& read : prepared) {
+        if (read.afterOpening)
+            database->m_later.insert(read.collection);
+        (read.afterOpening ? afterOpening : atOpening).push_back(std::move(read));
+    }
+    // Until the opening has ended nothing else touches the database; then only reads of the
+    // collections built whole by it, until the thread ends (every other call joins it first).
+    database->m_opening = std::thread(
+        [db = database.get(), opened = std::move(opened), preparing = std::move(preparing),
+            atOpening = std::move(atOpening), afterOpening = std::move(afterOpening)]() mutable {
+            try {
+                db->readFile();
+            } catch (...) {
+                db->m_openFailure = std::current_exception();
+                opened.setException(db->m_openFailure);
+            }
+            if (!db->m_openFailure) {
+                for (const DbPreparedRead& read : atOpening)
+                    db->prepare(read);
+            }
+            opened.finish();
+            if (!db->m_openFailure) {
+                for (const DbPreparedRead& read : afterOpening)
+                    db->prepare(read);
+            }
+            preparing.finish();
+        });
     return database;
 }
 
@@ -472,9 +489,60 @@ void LocalDatabase::waitUntilOpen() const
         std::rethrow_exception(m_openFailure);
 }
 
+namespace {
+
+// Blocks until `future` has finished; a failure it holds is the opening's, which the caller
+// reads from the database.
+void waitFor(QFuture<void> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (...) { }
+}
+
+} // namespace
+
+bool LocalDatabase::builtAtOpening(std::string_view name) const
+{
+    if (m_later.contains(name))
+        return false;
+    // The thread reads no other collection now; one with lines left to build would share the
+    // file reader with it.
+    const Collection* collection = collectionOrNull(name);
+    return !collection || collection->unread.empty();
+}
+
+void LocalDatabase::waitUntilReadable(std::string_view name) const
+{
+    if (m_opening.joinable()) {
+        waitFor(m_opened);
+        if (m_openFailure || !builtAtOpening(name))
+            m_opening.join();
+    }
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
+}
+
+QFuture<void> LocalDatabase::readable(std::string_view name) const
+{
+    if (!m_opening.joinable())
+        return QtFuture::makeReadyFuture();
+    if (!m_opened.isFinished())
+        return m_opened;
+    // Returns at once; it orders the reads below after what the opening thread wrote.
+    waitFor(m_opened);
+    if (m_openFailure || !builtAtOpening(name))
+        return m_prepared;
+    return QtFuture::makeReadyFuture();
+}
+
 std::optional<QString> LocalDatabase::damagedCopy() const
 {
-    waitUntilOpen();
+    // Known once the file is read.
+    if (m_opening.joinable())
+        waitFor(m_opened);
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
     return m_damagedCopy;
 }
 
@@ -1188,7 +1256,7 @@ std::vector<DbRecord> recordsOf(const std::vector<DbMatch>& slice)
 
 std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder& finder) const
 {
-    waitUntilOpen();
+    waitUntilReadable(name);
     // Unsorted, the first records in key order are the slice: the rest need no look.
     const bool sorted = !finder.sortOrders.empty();
     const qint64 enough = !sorted && finder.limit
@@ -1201,7 +1269,7 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
 
 DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
 {
-    waitUntilOpen();
+    waitUntilReadable(name);
     DbSlicer slicer(finder.sortOrders);
     collectMatches(name, finder, -1, slicer);
     DbPage page;
@@ -1213,7 +1281,7 @@ DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) co
 std::optional<DbRecord> LocalDatabase::findFirst(
     std::string_view name, const std::optional<DbFilter>& filter) const
 {
-    waitUntilOpen();
+    waitUntilReadable(name);
     std::optional<DbRecord> found;
     forEachMatch(name, filter ? &*filter : nullptr,
         [&](qint64 key, const std::string&, const DbValue& value, const DbRow&) {
@@ -1225,7 +1293,7 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 
 qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>& filter) const
 {
-    waitUntilOpen();
+    waitUntilReadable(name);
     if (!filter) {
         // Counting needs no record built.
         const auto it = m_collections.find(name);

@@ -18,7 +18,9 @@
 // All calls happen on one thread. Each write runs to its end before it returns, so writes are
 // applied and reach the file in the order in which they were started. A database opened in the
 // background takes its lock and reads its file on a thread of its own; every call first waits
-// for that thread, so calls see the database exactly as if it had been opened at once.
+// for that thread, so calls see the database exactly as if it had been opened at once. Only reads
+// of a collection that the opening built whole wait just for the opening, not for the reads it
+// prepares after it (see readable()).
 //
 // Memory: opening checks every line and keeps where each record line lies in the file; a
 // collection's records are built from their lines, read again, when the collection is first
@@ -70,10 +72,13 @@ struct DbPage {
 };
 
 // A read that the opening of a database prepares: what `finder` reads of `collection` is built
-// then. The values its filter compares with do not matter, only what it tests.
+// then. The values its filter compares with do not matter, only what it tests. One prepared
+// `afterOpening` is built once the opening has ended, on the same thread: meanwhile the
+// collections already built can be read (see readable()).
 struct DbPreparedRead {
     std::string collection;
     DbFinder finder;
+    bool afterOpening = false;
 };
 
 class LocalDatabase {
@@ -86,7 +91,8 @@ public:
     // into memory. Throws LocalDatabaseError when another process holds it or it cannot be read.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
     // As open, but returns once the lock is taken: any repair, the reading and then building
-    // what `prepared` reads need run on a thread of their own. Every call waits for it, and
+    // what `prepared` reads need (those prepared afterOpening last) run on a thread of their
+    // own. Every call waits for it (see readable() for the exception), and
     // throws its LocalDatabaseError when it (or taking the lock) failed; a failure to take the
     // lock is in opening() at once. A preparation that fails is only logged: its read builds
     // what it needs itself.
@@ -97,8 +103,16 @@ public:
     // Finished once the opening has ended; holds its LocalDatabaseError when it failed.
     // Awaiting it does not block the thread.
     QFuture<void> opening() const { return m_opened; }
-    // Blocks until the opening has ended; throws its LocalDatabaseError when it failed.
+    // Blocks until the opening thread has ended (the reads prepared after the opening too);
+    // throws its LocalDatabaseError when the opening failed.
     void waitUntilOpen() const;
+    // Finished once reads of `collection` no longer wait for the opening thread: after the
+    // opening, at once for a collection it built whole that no read prepared after the opening
+    // reads, else when the thread has ended. A read called before blocks until then; awaiting
+    // this first does not block.
+    QFuture<void> readable(std::string_view collection) const;
+    // Expires when the database is destroyed: a read that waited for readable() checks it.
+    std::weak_ptr<const bool> lifetime() const { return m_lifetime; }
 
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -203,6 +217,12 @@ private:
     void readFile();
     // Builds what `read` needs, as its first run would.
     void prepare(const DbPreparedRead& read) const;
+    // Whether reads of `name` need not wait for the reads prepared after the opening (the
+    // opening has ended).
+    bool builtAtOpening(std::string_view name) const;
+    // Each read waits here first: until the opening has ended, and for the opening thread to
+    // end unless builtAtOpening(name).
+    void waitUntilReadable(std::string_view name) const;
     // Reads the lines of the file being opened, a piece at a time.
     void readLines();
     // As readLines, from a mapping of each piece: no copy of the file's text. False, having
@@ -296,9 +316,13 @@ private:
     // After a compaction failed: no new attempt before the file has this many lines.
     qint64 m_nextCompactionAt = 0;
 
-    // A database opened in the background: the thread that opens it, joined by the first call,
-    // and what made the opening fail.
+    // A database opened in the background: the thread that opens it, joined by the first call
+    // that needs all it does, and what made the opening fail. m_prepared finishes when the
+    // thread ends; m_later names the collections that it builds after the opening.
     QFuture<void> m_opened;
+    QFuture<void> m_prepared;
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
+    std::set<std::string, std::less<>> m_later;
     mutable std::thread m_opening;
     std::exception_ptr m_openFailure;
     std::optional<QString> m_damagedCopy;

@@ -50,6 +50,15 @@ void allowNetworkModule()
     held->finish();
 }
 
+void loadNetworkModuleInBackground(QObject* context, std::function<void()> loaded)
+{
+    optional_module::loadInBackground("network", context, [loaded = std::move(loaded)] {
+        allowNetworkModule();
+        if (loaded)
+            loaded();
+    });
+}
+
 QFuture<void> networkModuleAllowed()
 {
     return g_held ? g_held->future() : QtFuture::makeReadyFuture();

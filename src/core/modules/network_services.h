@@ -1,19 +1,21 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QFuture>
 
 class Connectivity;
+class QObject;
 class HttpTransport;
 class NetworkPrinterConnector;
 class PictureFetcher;
 
 // Everything that talks over Qt Network: HTTP, picture downloads, the system's view of the
 // network and raw TCP printing. It is the module pos_network, so that starting the program does
-// not load Qt Network: the program loads it once the first screen has been painted, or at the
-// first use before that. The objects it makes belong to the caller.
+// not load Qt Network: the program loads it on a thread of its own once the first screen has
+// been painted, or at the first use before that. The objects it makes belong to the caller.
 class NetworkServices {
 public:
     virtual ~NetworkServices() = default;
@@ -52,6 +54,11 @@ template <class Part, class Make> Part* networkPart(std::unique_ptr<Part>& part,
 void holdNetworkModule();
 void allowNetworkModule();
 QFuture<void> networkModuleAllowed();
+// Loads the module, with Qt Network and the system libraries it needs, on a thread of its own
+// (a few hundred milliseconds that the main thread would otherwise stand still), then lets the
+// held requests go and runs `loaded` on the thread of `context`. Requests made meanwhile wait
+// for it, when the module is held, so the first of them finds it loaded.
+void loadNetworkModuleInBackground(QObject* context, std::function<void()> loaded = {});
 
 // Tests: answer null from now on, as when the module is missing (true), or load it again (false).
 void simulateMissingNetworkModule(bool missing);

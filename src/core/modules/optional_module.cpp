@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <QCoreApplication>
@@ -9,10 +10,14 @@
 #include <QDir>
 #include <QLibrary>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
 struct LoadedModule {
+    // Held while the module is loaded: a second caller waits for the first.
+    std::mutex loading;
+    bool tried = false;
     std::unique_ptr<QLibrary> library; // null when the module could not be loaded
 };
 
@@ -22,16 +27,25 @@ QStringList& addedFolders()
     return folders;
 }
 
-LoadedModule& load(const std::string& name)
+LoadedModule& moduleNamed(const std::string& name)
 {
+    static std::mutex lock;
     static std::map<std::string, LoadedModule> modules;
-    auto found = modules.find(name);
-    if (found != modules.end())
-        return found->second;
-    LoadedModule& module = modules[name];
+    const std::lock_guard<std::mutex> held(lock);
+    return modules[name];
+}
+
+// Any thread; `folders` as searchFolders() gave them on the main thread.
+LoadedModule& load(const std::string& name, const QStringList& folders)
+{
+    LoadedModule& module = moduleNamed(name);
+    const std::lock_guard<std::mutex> held(module.loading);
+    if (module.tried)
+        return module;
+    module.tried = true;
     const QString file = QStringLiteral("pos_") + QString::fromStdString(name);
     QStringList failures;
-    for (const QString& folder : optional_module::searchFolders()) {
+    for (const QString& folder : folders) {
         auto library = std::make_unique<QLibrary>(QDir(folder).filePath(file));
         if (library->load()) {
             module.library = std::move(library);
@@ -67,9 +81,25 @@ void addSearchFolder(const QString& folder)
         addedFolders() << folder;
 }
 
+void loadInBackground(const char* name, QObject* context, std::function<void()> loaded)
+{
+    QThread* thread = QThread::create(
+        [name = std::string(name), folders = searchFolders()] { load(name, folders); });
+    thread->setObjectName(QStringLiteral("module loader"));
+    QObject::connect(thread, &QThread::finished, context, std::move(loaded));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A program that ends meanwhile lets the load end first: the loader must not outlive the
+    // objects the exit tears down.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(
+            application, &QCoreApplication::aboutToQuit, thread, [thread] { thread->wait(); });
+    }
+    thread->start();
+}
+
 QFunctionPointer entry(const char* name, const char* symbol)
 {
-    LoadedModule& module = load(name);
+    LoadedModule& module = load(name, searchFolders());
     if (!module.library)
         return nullptr;
     const QFunctionPointer function = module.library->resolve(symbol);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QFunctionPointer>
 #include <QString>
 #include <QStringList>
+
+class QObject;
 
 // Features that need large libraries (sound, Bluetooth, PDF pages, charts, barcode encoding,
 // the network) are built as modules beside the program and loaded on their first use (the
@@ -15,6 +19,12 @@ namespace optional_module {
 // when the module or the entry cannot be loaded: the log says why, once per module. Loaded
 // modules stay loaded.
 QFunctionPointer entry(const char* name, const char* symbol);
+
+// Loads the module `name` on a thread of its own, then runs `loaded` on the thread of `context`
+// (not when `context` is gone by then). A later entry() finds it loaded; one called meanwhile
+// waits for the load to end. For a large module that will be needed soon, so that loading it does
+// not hold the main thread.
+void loadInBackground(const char* name, QObject* context, std::function<void()> loaded);
 
 // Where modules are looked for, in order: the program's own folder, then the folders added with
 // addSearchFolder(). The installed program adds none, so it loads code from its own folder only.

@@ -34,15 +34,23 @@ QCoro::Task<qint64> OrderDataSource::insertOrUpdateOrder(Json value)
 QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getTempOrdersFromDb(
     std::vector<DbFilter> filters)
 {
-    filters.insert(filters.begin(),
-        // Not sent, or some payment has no server id yet; both are indexed.
-        DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::anyElementIsNull("payments", "id")}));
+    filters.insert(filters.begin(), tempOrderFilter());
     return getAllSortedByFilter(std::move(filters));
 }
 
 QCoro::Task<std::vector<std::shared_ptr<Order>>> OrderDataSource::getAllSortedByFilter(
     std::vector<DbFilter> filters)
 {
-    return read(
-        DbFinder(allFilters(std::move(filters)), {DbSortOrder::descending("created_at")}, 0, 50));
+    return read(sortedFinder(std::move(filters)));
+}
+
+DbFilter OrderDataSource::tempOrderFilter()
+{
+    // Not sent, or some payment has no server id yet; both are indexed.
+    return DbFilter::anyOf({DbFilter::isNull("id"), DbFilter::anyElementIsNull("payments", "id")});
+}
+
+DbFinder OrderDataSource::sortedFinder(std::vector<DbFilter> filters)
+{
+    return DbFinder(allFilters(std::move(filters)), {DbSortOrder::descending("created_at")}, 0, 50);
 }

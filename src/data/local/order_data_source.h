@@ -34,6 +34,10 @@ public:
     QCoro::Task<std::vector<std::shared_ptr<Order>>> getAllSortedByFilter(
         std::vector<DbFilter> filters);
 
+    // The reads of getTempOrdersFromDb and getAllSortedByFilter.
+    static DbFilter tempOrderFilter();
+    static DbFinder sortedFinder(std::vector<DbFilter> filters);
+
 private:
     QCoro::Task<qint64> insertOrUpdateOrder(Json value);
 };

@@ -1,5 +1,7 @@
 #include "data/repositories/local_search.h"
 
+#include "data/local/customer_data_source.h"
+#include "data/local/order_data_source.h"
 #include "data/local/product_data_source.h"
 
 namespace {
@@ -77,5 +79,14 @@ std::vector<DbPreparedRead> local_search::preparedReads()
         {"products", ProductDataSource::sortedFinder({barcodeFilter(QStringLiteral("0"))})});
     reads.push_back(
         {"products", ProductDataSource::pageFinder(allFilters(productFilters(search)), 1)});
+    // What the sale screen reads when it opens, besides its products: the first page of
+    // customers and the orders saved on this terminal and not yet sent. Built after the opening,
+    // so the products can be read meanwhile; reads of these wait for them.
+    reads.push_back(
+        {"customers", CustomerDataSource::pageFinder(allFilters(customerFilters({})), 1), true});
+    reads.push_back({"orders",
+        OrderDataSource::sortedFinder(
+            {OrderDataSource::tempOrderFilter(), DbFilter::equals("status", "P")}),
+        true});
     return reads;
 }

@@ -21,7 +21,8 @@ std::vector<DbFilter> customerFilters(const GetCustomersParams& params);
 // The product carries the barcode itself or on one of its variants.
 DbFilter barcodeFilter(const QString& barcode);
 // What the database builds once it is open, before anyone scans or types: the reads of a
-// barcode look-up and of a page of the product search (with a text, a category and a status).
+// barcode look-up and of a page of the product search (with a text, a category and a status);
+// after the opening, the sale screen's first page of customers and its unsent orders.
 std::vector<DbPreparedRead> preparedReads();
 
 } // namespace local_search
