@@ -19,6 +19,7 @@
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
+#include "core/theme/color_roles.h"
 #include "core/widgets/text_style.h"
 
 namespace {
@@ -60,7 +61,9 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
         QPainter painter(&alpha);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, strength));
+        QColor shadow = roleColor(ColorRole::shadow);
+        shadow.setAlpha(strength);
+        painter.setBrush(shadow);
         painter.drawRoundedRect(card.translated(0, shadowDrop / 2), 8, 8);
     }
     // Three box passes come close to a Gaussian blur.

@@ -10,6 +10,7 @@
 #include <QWidgetAction>
 
 #include "build_settings.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"
@@ -63,7 +64,7 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     setTextStyle(m_storeName, TextStyle::TitleMedium);
     m_switchStore->setObjectName(QStringLiteral("switchStoreButton"));
     m_switchStore->setProperty("variant", QStringLiteral("primary"));
-    m_switchStore->setIcon(AppIcons::icon(QStringLiteral("swap"), Qt::white));
+    m_switchStore->setIcon(AppIcons::icon(QStringLiteral("swap"), roleColor(ColorRole::onFill)));
     m_switchStore->setCursor(Qt::PointingHandCursor);
 
     auto* storeRow = new QFrame;
@@ -73,7 +74,7 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     storeLayout->setContentsMargins(16, 8, 16, 8);
     auto* storeIcon = new QLabel;
     storeIcon->setPixmap(AppIcons::pixmap(
-        QStringLiteral("store"), QColor(0x21, 0x96, 0xF3), 28, devicePixelRatioF()));
+        QStringLiteral("store"), roleColor(ColorRole::accent), 28, devicePixelRatioF()));
     storeLayout->addWidget(storeIcon);
     storeLayout->addWidget(m_storeName, 1);
     storeLayout->addWidget(m_switchStore);

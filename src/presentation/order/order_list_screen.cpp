@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -32,10 +33,6 @@
 namespace {
 
 using OrderColumn = RecordTableModel<Order>::Column;
-
-const QColor unsentTint(0xFF, 0xCD, 0xD2);
-const QColor paidBlue(0x1E, 0x88, 0xE5);
-const QColor unpaidRed(0xE5, 0x39, 0x35);
 
 QString customerName(const Order& order)
 {
@@ -149,19 +146,19 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
 
     if (role == Qt::BackgroundRole) {
         if (m_narrow && isUnsent(*order))
-            return unsentTint;
+            return roleColor(ColorRole::unsentBackground);
         if (!m_narrow && !order->orderNumber)
-            return QColor(0xF4, 0x43, 0x36, 77);
+            return roleColor(ColorRole::unsentTint);
         return {};
     }
     if (role == Qt::ForegroundRole) {
         if (key == QLatin1String("received_amount") || key == QLatin1String("state")) {
             const bool short_ = order->receivedAmount.value_or(0) < order->total.value_or(0);
-            return key == QLatin1String("state") ? (short_ ? unpaidRed : paidBlue)
-                                                 : (order->isPaid() ? paidBlue : unpaidRed);
+            const bool paid = key == QLatin1String("state") ? !short_ : order->isPaid();
+            return roleColor(paid ? ColorRole::infoText : ColorRole::dangerText);
         }
         if (m_narrow && isUnsent(*order))
-            return QColor(Qt::black);
+            return roleColor(ColorRole::onUnsent);
         return {};
     }
     if (role == Qt::TextAlignmentRole) {
@@ -352,7 +349,8 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     m_view->setColumnWidth(0, 50);
     m_view->fitColumn(QStringLiteral("created_at"));
     RowActionDelegate* detail = m_view->addRowAction(QStringLiteral("actions"),
-        AppIcons::icon(QStringLiteral("visibility"), paidBlue), translate("detail"));
+        AppIcons::icon(QStringLiteral("visibility"), roleColor(ColorRole::viewAction)),
+        translate("detail"));
     // The next page comes with "load_more" only, in both layouts: a second way to ask for it
     // would ask for the same page twice.
     m_body->setNextPageBy(PagedListBody::NextPageBy::Button);

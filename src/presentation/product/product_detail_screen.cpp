@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/loading_indicator.h"
@@ -103,7 +104,7 @@ public:
     {
         QLabel* icon = add(key, label, QString());
         icon->setPixmap(AppIcons::pixmap(on ? QStringLiteral("check") : QStringLiteral("close"),
-            on ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36), 20,
+            roleColor(on ? ColorRole::statusOn : ColorRole::statusOff), 20,
             icon->devicePixelRatioF()));
         icon->setAccessibleName(translate(on ? "active" : "inactive"));
         return icon;
@@ -172,7 +173,7 @@ ProductDetailScreen::ProductDetailScreen(QWidget* parent)
     m_stocks->setProperty("variant", QStringLiteral("text"));
     m_stocks->setIcon(AppIcons::icon(QStringLiteral("swap")));
     m_stocks->setCursor(Qt::PointingHandCursor);
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(0xF4, 0x43, 0x36)));
+    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), roleColor(ColorRole::deleteAction)));
     appBar()->addAction(m_stocks);
     appBar()->addAction(m_recipe);
     appBar()->addAction(m_edit);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -247,7 +248,8 @@ void ProductIngredientScreen::showProduct()
         field->setParent(productCard);
         auto* remove = new QToolButton(productCard);
         remove->setObjectName(QStringLiteral("remove_") + idText(line->ingredientId));
-        remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(0xF4, 0x43, 0x36)));
+        remove->setIcon(
+            AppIcons::icon(QStringLiteral("delete"), roleColor(ColorRole::deleteAction)));
         remove->setAutoRaise(true);
         remove->setToolTip(translate("delete"));
         remove->setCursor(Qt::PointingHandCursor);

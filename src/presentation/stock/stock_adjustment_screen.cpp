@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <unordered_map>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -426,7 +427,7 @@ void StockAdjustmentScreen::showSupplier()
 {
     const auto& supplier = m_store.supplier();
     m_supplierButton->setIcon(supplier
-            ? AppIcons::icon(QStringLiteral("person"), QColor(0x43, 0xA0, 0x47))
+            ? AppIcons::icon(QStringLiteral("person"), roleColor(ColorRole::success))
             : AppIcons::icon(QStringLiteral("person_add")));
     m_supplierButton->setText(
         supplier ? buttonText(supplier->name.value_or(QString())) : translate("supplier"));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/restart_widget.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -82,9 +83,11 @@ StoreListScreen::StoreListScreen(QWidget* parent)
     m_list->setWordWrap(true);
     m_list->fitColumn(QStringLiteral("image"));
     RowActionDelegate* login = m_list->addRowAction(QStringLiteral("login"),
-        AppIcons::icon(QStringLiteral("login"), QColor(0x43, 0xA0, 0x47)), translate("login"));
+        AppIcons::icon(QStringLiteral("login"), roleColor(ColorRole::enterAction)),
+        translate("login"));
     RowActionDelegate* edit = m_list->addRowAction(QStringLiteral("edit"),
-        AppIcons::icon(QStringLiteral("edit"), QColor(0x1E, 0x88, 0xE5)), translate("edit"));
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)),
+        translate("edit"));
     // The form opens only for a user who may update that store.
     edit->setShownWhen([this](int row) { return mayEdit(m_model->recordAt(row)); });
     auto* pull = new PullToRefresh(m_list);

@@ -18,7 +18,7 @@
 
 #include "app/restart_widget.h"
 #include "build_settings.h"
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -67,7 +67,6 @@ public:
         const QString role = index.data(Qt::UserRole + 10).toString();
         const QString contact = index.data(Qt::ToolTipRole).toString();
         const QColor text = option.palette.color(QPalette::Text);
-        const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
         const QRect area = option.rect.adjusted(16, 8, -16, -8);
         const int half = area.height() / 2;
 
@@ -83,7 +82,7 @@ public:
         painter->setPen(text);
         painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter, shownName);
         const int roleLeft = top.left() + titleMetrics.horizontalAdvance(shownName);
-        painter->setPen(dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0));
+        painter->setPen(roleColor(ColorRole::infoText, option.palette));
         painter->drawText(QRect(roleLeft, top.top(), top.right() - roleLeft, top.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
             titleMetrics.elidedText(role, Qt::ElideRight, top.right() - roleLeft));
@@ -134,7 +133,7 @@ QToolButton* contactButton(
     auto* button = new QToolButton(parent);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setIcon(AppIcons::icon(icon, AppColors::blue));
+    button->setIcon(AppIcons::icon(icon, roleColor(ColorRole::accent)));
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("variant", QStringLiteral("link"));

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -55,7 +56,7 @@ public:
         if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         if (key == QLatin1String("role") && role == Qt::ForegroundRole)
-            return QColor(0x1e, 0x88, 0xe5);
+            return roleColor(ColorRole::infoText);
         return RecordTableModel<User>::data(index, role);
     }
 };

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
@@ -161,7 +161,7 @@ void CartLineDelegate::paint(
     }
 
     const QColor text = option.palette.color(QPalette::Text);
-    const QColor accent = AppColors::blue;
+    const QColor accent = roleColor(ColorRole::accent, option.palette);
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     const QFontMetrics titleMetrics(titleFont);

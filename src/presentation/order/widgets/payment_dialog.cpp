@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
@@ -98,7 +98,7 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
         name->setObjectName(QStringLiteral("totalRow_") + QString::fromLatin1(key));
         if (blue) {
             QPalette palette = name->palette();
-            palette.setColor(QPalette::WindowText, AppColors::blue);
+            palette.setColor(QPalette::WindowText, roleColor(ColorRole::accent));
             name->setPalette(palette);
         }
         auto* first = plain(primaryText, box, Qt::AlignRight);
