@@ -20,6 +20,7 @@
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/theme/color_roles.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 
 namespace {
@@ -79,14 +80,12 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
 ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     std::optional<QString> confirmText, QWidget* parent)
     : QDialog(parent), m_card(new QFrame(this)),
-      m_title(new QLabel(title.value_or(translate("confirm")), m_card)), m_content(content),
-      m_buttons(new QDialogButtonBox(m_card))
+      m_title(plainLabel(title.value_or(translate("confirm")), TextStyle::TitleLarge, m_card)),
+      m_content(content), m_buttons(new QDialogButtonBox(m_card))
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setModal(true);
     m_title->setObjectName(QStringLiteral("confirmTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    setTextStyle(m_title, TextStyle::TitleLarge);
 
     auto* close = new QToolButton(m_card);
     close->setObjectName(QStringLiteral("confirmClose"));

@@ -17,6 +17,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/internet_status_widget.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
@@ -46,9 +47,9 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     : Screen(parent), m_themeStore(locator.get<ThemeStore>()),
       m_languageStore(locator.get<LanguageStore>()), m_storeStore(locator.get<StoreStore>()),
       m_userStore(locator.get<UserStore>()),
-      m_menu(addMenuButton(QStringLiteral("homeMenuButton"))), m_storeName(new QLabel),
-      m_switchStore(new QPushButton), m_gridHost(new QVBoxLayout),
-      m_version(QStringLiteral(POS_VERSION))
+      m_menu(addMenuButton(QStringLiteral("homeMenuButton"))),
+      m_storeName(plainLabel(QString(), TextStyle::TitleMedium)), m_switchStore(new QPushButton),
+      m_gridHost(new QVBoxLayout), m_version(QStringLiteral(POS_VERSION))
 {
     setObjectName(QStringLiteral("homeScreen"));
     m_menu->setObjectName(QStringLiteral("homeMenu"));
@@ -60,8 +61,6 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     }
 
     m_storeName->setObjectName(QStringLiteral("currentStoreName"));
-    m_storeName->setTextFormat(Qt::PlainText);
-    setTextStyle(m_storeName, TextStyle::TitleMedium);
     m_switchStore->setObjectName(QStringLiteral("switchStoreButton"));
     m_switchStore->setProperty("variant", QStringLiteral("primary"));
     m_switchStore->setIcon(AppIcons::icon(QStringLiteral("swap"), roleColor(ColorRole::onFill)));

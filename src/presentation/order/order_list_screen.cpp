@@ -20,6 +20,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
@@ -314,7 +315,7 @@ void OrderFilterDialog::reset()
 OrderListScreen::OrderListScreen(QWidget* parent)
     : Screen(parent), m_orders(locator.get<OrderStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new OrderTableModel(this)), m_view(new RecordTableView(this)),
-      m_totals(new QLabel(this)), m_body(new PagedListBody(m_view, "accent", this)),
+      m_totals(plainLabel(QString(), this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(new QToolButton(this)), m_refresh(new QToolButton(this)),
       m_filter(new QToolButton(this))
 {
@@ -339,7 +340,6 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     appBar()->addAction(m_filter);
 
     m_totals->setObjectName(QStringLiteral("ordersTotals"));
-    m_totals->setTextFormat(Qt::PlainText);
     m_totals->setMinimumHeight(25);
     m_totals->setContentsMargins(12, 0, 12, 4);
     m_view->setObjectName(QStringLiteral("orderTable"));

@@ -23,6 +23,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/routes.h"
@@ -89,12 +90,10 @@ public:
         auto* line = new QFrame(m_parent);
         line->setFrameShape(QFrame::HLine);
         line->setProperty("divider", true);
-        auto* name = new QLabel(label, m_parent);
-        name->setTextFormat(Qt::PlainText);
+        QLabel* name = plainLabel(label, m_parent);
         name->setWordWrap(true);
-        auto* text = new QLabel(value, m_parent);
+        QLabel* text = plainLabel(value, m_parent);
         text->setObjectName(QStringLiteral("value_") + key);
-        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         addRow(line, name, text);

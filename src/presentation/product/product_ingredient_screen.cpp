@@ -19,6 +19,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -233,9 +234,8 @@ void ProductIngredientScreen::showProduct()
         productLayout->addWidget(new RecordImage(product->imageUpload, product->imageUrl,
                                      QSize(recipePictureSide, recipePictureSide), productCard),
             0, Qt::AlignHCenter);
-        auto* name = new QLabel(product->name.value_or(QString()), productCard);
-        name->setTextFormat(Qt::PlainText);
-        setTextStyle(name, TextStyle::TitleMedium);
+        QLabel* name
+            = plainLabel(product->name.value_or(QString()), TextStyle::TitleMedium, productCard);
         productLayout->addWidget(name, 0, Qt::AlignHCenter);
     }
     const Lines lines = product ? productLines(*product) : Lines {};
@@ -281,9 +281,8 @@ void ProductIngredientScreen::showProduct()
             = recipeCard(QStringLiteral("recipeVariant_%1").arg(index++), columnWidget);
         auto* layout = new QVBoxLayout(variantCard);
         layout->setContentsMargins(16, 12, 16, 12);
-        auto* name = new QLabel(variant->name.value_or(QString()), variantCard);
-        name->setTextFormat(Qt::PlainText);
-        setTextStyle(name, TextStyle::TitleMedium);
+        QLabel* name
+            = plainLabel(variant->name.value_or(QString()), TextStyle::TitleMedium, variantCard);
         layout->addWidget(name);
         for (const auto& line : variantLines(*variant, lines)) {
             const QString key = variantKey(*variant, line->ingredientId);

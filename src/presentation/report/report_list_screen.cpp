@@ -14,6 +14,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "domain/params/report_params.h"
 #include "presentation/order/store/order_store.h"
@@ -24,8 +25,8 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     : Screen(parent), m_reports(locator.get<ReportStore>()), m_stores(locator.get<StoreStore>()),
       m_clock(locator.get<Clock>()), m_setup(setup), m_model(model),
       m_refreshButton(new QToolButton(this)), m_filterButton(new QToolButton(this)),
-      m_summary(new QLabel(this)), m_totalsBox(new QWidget(this)), m_empty(new QLabel(this)),
-      m_loadMore(new QPushButton(this)), m_busy(new BusyIndicator(this))
+      m_summary(plainLabel(QString(), this, Qt::AlignCenter)), m_totalsBox(new QWidget(this)),
+      m_empty(new QLabel(this)), m_loadMore(new QPushButton(this)), m_busy(new BusyIndicator(this))
 {
     setObjectName(QString::fromLatin1(setup.objectName));
     showBackButton();
@@ -34,8 +35,6 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     addReportBarButtons(appBar(), m_refreshButton, m_filterButton);
 
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
-    m_summary->setTextFormat(Qt::PlainText);
-    m_summary->setAlignment(Qt::AlignCenter);
     m_summary->hide();
     m_totalsBox->setObjectName(QStringLiteral("totalsBox"));
     auto* totalsLayout = new QVBoxLayout(m_totalsBox);

@@ -24,6 +24,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -629,8 +630,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickViewSupplier()
             std::pair {"phone", supplier->phone}, std::pair {"address", supplier->address}})
         lines << translate(QString::fromLatin1(key)) + QStringLiteral(": ")
                 + value.value_or(QString());
-    auto* content = new QLabel(lines.join(u'\n'));
-    content->setTextFormat(Qt::PlainText);
+    QLabel* content = plainLabel(lines.join(u'\n'));
     content->setObjectName(QStringLiteral("supplierDetails"));
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("supplier"), translate("ok"), this);

@@ -25,6 +25,7 @@
 #include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -313,10 +314,9 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     QPointer<UserCheckInScreen> self(this);
     m_busy = true;
     auto* content = new QWidget;
-    auto* label = new QLabel(
+    QLabel* label = plainLabel(
         translate("employee") + QStringLiteral(": ") + user->name.value_or(QString()), content);
     label->setObjectName(QStringLiteral("checkInEmployee"));
-    label->setTextFormat(Qt::PlainText);
     TextFieldWidget::Options options;
     options.label = translate("password");
     options.icon = AppIcons::icon(QStringLiteral("lock"), palette().color(QPalette::WindowText));
