@@ -19,6 +19,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
@@ -326,11 +327,10 @@ QCoro::Task<void> ProductIngredientScreen::showSelectIngredientDialog()
     list->setSpacing(6);
     for (const auto& ingredient : offered)
         list->addItem(ingredient->name.value_or(QString()));
-    auto* none = new QLabel(translate("no_record_found"), content);
-    none->setObjectName(QStringLiteral("noIngredientLeft"));
-    none->setAlignment(Qt::AlignCenter);
-    layout->addWidget(offered.empty() ? static_cast<QWidget*>(none) : list);
-    (offered.empty() ? static_cast<QWidget*>(list) : none)->hide();
+    auto* body = new RecordListBody(list, content, RecordListBody::Frame::none);
+    body->emptyText()->setObjectName(QStringLiteral("noIngredientLeft"));
+    body->showEmpty(offered.empty());
+    layout->addWidget(body);
 
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("select_ingredient"), std::nullopt, this);

@@ -25,6 +25,7 @@
 #include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
@@ -151,7 +152,8 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     : Screen(parent), m_userStore(locator.get<UserStore>()),
       m_storeStore(locator.get<StoreStore>()), m_orderStore(locator.get<OrderStore>()),
       m_refresh(new QToolButton(this)), m_model(new StaffModel(this)),
-      m_list(new RecordTableView(this)), m_empty(new QLabel(this)), m_welcomeText(nullptr)
+      m_list(new RecordTableView(this)),
+      m_body(new RecordListBody(m_list, this, RecordListBody::Frame::none)), m_welcomeText(nullptr)
 {
     setObjectName(QStringLiteral("userCheckInScreen"));
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -169,15 +171,13 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     m_list->setNarrow(true);
     m_list->setItemDelegate(new StaffRowDelegate(m_list));
     m_list->verticalHeader()->setDefaultSectionSize(staffRowHeight);
-    m_empty->setObjectName(QStringLiteral("noRecordFound"));
-    m_empty->setAlignment(Qt::AlignCenter);
 
+    // The staff list and its empty text share the one card.
     auto* listCard = new QFrame(this);
     listCard->setProperty("card", true);
     auto* listLayout = new QVBoxLayout(listCard);
     listLayout->setContentsMargins(1, 1, 1, 1);
-    listLayout->addWidget(m_list, 1);
-    listLayout->addWidget(m_empty, 1);
+    listLayout->addWidget(m_body, 1);
 
     m_welcome = buildWelcomePanel();
     auto* row = new QHBoxLayout;
@@ -273,7 +273,7 @@ void UserCheckInScreen::retranslate()
     m_refresh->setToolTip(translate("refresh"));
     m_logout->setText(translate("logout"));
     m_add->setToolTip(translate("add"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_welcomeText->setText(
         QStringLiteral("<p style='font-size: 22px;'>%1</p>")
             .arg(translate("check_in_msg", {{QStringLiteral("app_name"), appName}})));
@@ -288,9 +288,7 @@ void UserCheckInScreen::showStaff()
     if (response && response->data)
         rows.assign(response->data->begin(), response->data->end());
     m_model->setRecords(std::move(rows));
-    const bool none = m_model->rowCount() == 0;
-    m_list->setVisible(!none);
-    m_empty->setVisible(none && !m_userStore.isLoading());
+    m_body->showEmpty(m_model->rowCount() == 0 && !m_userStore.isLoading());
 }
 
 void UserCheckInScreen::showAddButton()
