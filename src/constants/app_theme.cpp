@@ -211,7 +211,8 @@ QFrame[dialogCard="true"] { background: %15; border: 1px solid %16; border-radiu
             << QStringLiteral("QPushButton[variant=\"%1\"]:disabled").arg(QLatin1String(variant));
     disabled << QStringLiteral("QPushButton[chip=\"true\"]:disabled");
     sheet += disabled.join(QStringLiteral(", "))
-        + QStringLiteral(" { background: %1; color: grey; }\n").arg(css(QColor(128, 128, 128, 60)));
+        + QStringLiteral(" { background: %1; color: grey; }\n")
+              .arg(css(roleColor(ColorRole::disabledFill, scheme.dark)));
     // The order cards of the kitchen and order displays.
     sheet += QStringLiteral(R"(
 QPushButton[variant="success"] { background: %1; color: white; }
@@ -235,16 +236,19 @@ QToolButton[variant="round"] { border: 1px solid %6; border-radius: 16px; paddin
     // Amounts in the order list and detail, and records not yet on the back end.
     sheet += QStringLiteral(R"(
 QLabel[tone="success"] { color: %1; }
-QLabel[tone="info"] { color: #1E88E5; }
+QLabel[tone="info"] { color: %5; }
 QLabel[tone="danger"] { color: %2; }
-QFrame[unsent="true"] { background: #FFCDD2; border-radius: 4px; }
-QFrame[unsent="true"] QLabel { color: black; }
+QFrame[unsent="true"] { background: %6; border-radius: 4px; }
+QFrame[unsent="true"] QLabel { color: %7; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: %3; }
 QCalendarWidget QToolButton { color: %4; font-weight: 600; }
 QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-color: %4; }
 )")
                  .arg(css(scheme.dark ? AppColors::green.lighter(160) : AppColors::green),
-                     css(dangerText), css(scheme.primary), css(readableOn(scheme.primary)));
+                     css(dangerText), css(scheme.primary), css(readableOn(scheme.primary)),
+                     css(roleColor(ColorRole::infoText, scheme.dark)),
+                     css(roleColor(ColorRole::unsentBackground, scheme.dark)),
+                     css(roleColor(ColorRole::onUnsent, scheme.dark)));
     for (const TextStyleSpec& entry : textStyleSpecs()) {
         const bool display = QByteArrayView(entry.name) == "displaySmall";
         sheet

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+#include "core/theme/color_roles.h"
 #include "core/theme/contrast.h"
 #include "core/theme/text_styles.h"
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "core/widgets/form_parts.h"
 #include "core/widgets/internet_status_widget.h"
 #include "core/widgets/numeric_keyboard.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/qr_code_widget.h"
 #include "core/widgets/table_widget.h"
 #include "core/widgets/text_field_widget.h"
@@ -118,6 +121,23 @@ TEST(TotalWidgetTest, RowsShowKeyColonAndValue)
         totals.findChild<QLabel*>(QStringLiteral("totalValue_0"))->text(), QStringLiteral("$10"));
     EXPECT_EQ(
         totals.findChild<QLabel*>(QStringLiteral("totalKey_1"))->text(), QStringLiteral(": "));
+}
+
+// Names from the back end may hold markup characters: the label shows them as typed, at the
+// asked alignment and always centred vertically.
+TEST(PlainLabelTest, ShowsMarkupAsTypedAndKeepsItsAlignment)
+{
+    const QString name = QStringLiteral("<b>Tom & Jerry</b>");
+    std::unique_ptr<QLabel> label(plainLabel(name, nullptr, Qt::AlignRight | Qt::AlignTop));
+    EXPECT_EQ(label->text(), name);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    QLabel rich(name);
+    EXPECT_GT(label->sizeHint().width(), rich.sizeHint().width()) << "the tags are shown";
+
+    std::unique_ptr<QLabel> title(plainLabel(name, TextStyle::TitleLarge));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->property("textStyle").toString(), QStringLiteral("titleLarge"));
 }
 
 TEST(TextFieldWidgetTest, RefusesThe26thCharacterAndShowsValidatorErrors)

@@ -18,6 +18,7 @@
 
 #include "constants/app_colors.h"
 #include "constants/app_theme.h"
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/list_parts.h"
@@ -230,6 +231,28 @@ TEST(RecordListTest, PagedBodyKeepsTheSelectionAndAsksForPagesAsChosen)
         EXPECT_EQ(view->currentIndex().row(), 2) << int(c.by) << c.narrow;
         EXPECT_FALSE(more->isVisible());
     }
+}
+
+// A list body stands as big as what it shows: a dialog holding a list that turns out empty is
+// only as tall as the empty text, and grows back to the list's height when rows come.
+TEST(RecordListTest, ListBodyIsAsBigAsWhatItShows)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* view = new RecordTableView;
+    view->setMinimumHeight(300);
+    auto* body = new RecordListBody(view, nullptr, RecordListBody::Frame::none);
+    layout->addWidget(body);
+
+    body->showEmpty(true);
+    EXPECT_TRUE(body->showsEmpty());
+    EXPECT_EQ(body->emptyText()->text(), translate("no_record_found"));
+    EXPECT_LT(dialog.sizeHint().height(), 150);
+    EXPECT_LT(dialog.minimumSizeHint().height(), 150);
+
+    body->showEmpty(false);
+    EXPECT_FALSE(body->showsEmpty());
+    EXPECT_GE(dialog.minimumSizeHint().height(), 300);
 }
 
 TEST(RecordListTest, RowsActivateByClickOrEnterAndActionsByTheirDelegate)

@@ -239,3 +239,44 @@ TEST(ThemeTest, DialogCardHasAnEdgeAndAShadowInBothThemes)
         dialog.close();
     }
 }
+
+// Text roles are read on the page and on cards of their theme: each must reach 3:1 there, the
+// dark values on the dark page as much as the light ones on the light page.
+TEST(ThemeTest, TextColourRolesReadOnThePageOfEachTheme)
+{
+    const ColorRole textRoles[] = {ColorRole::successText, ColorRole::dangerText,
+        ColorRole::infoText, ColorRole::secondaryInfoText, ColorRole::contrastText};
+    for (const bool dark : {false, true}) {
+        const AppColorScheme& scheme = AppColorScheme::of(dark);
+        for (const ColorRole role : textRoles)
+            for (const QColor& page : {scheme.surface, lighten(scheme.surface)})
+                EXPECT_GE(contrastRatio(roleColor(role, dark), page), 3.0)
+                    << (dark ? "dark " : "light ") << int(role) << " on "
+                    << page.name().toStdString();
+    }
+}
+
+// A role is asked for with the palette at hand (a delegate's, a widget's) or with none: both
+// follow the theme applied last, so a theme switch repaints in the new colours.
+TEST(ThemeTest, ColourRolesFollowTheAppliedTheme)
+{
+    const QPalette before = QApplication::palette();
+    const AppThemeData theme(QStringLiteral("Roboto"));
+    for (const bool dark : {false, true}) {
+        const QPalette palette = theme.palette(AppColorScheme::of(dark));
+        QApplication::setPalette(palette);
+        for (int role = 0; role < colorRoleCount; ++role) {
+            const auto named = ColorRole(role);
+            EXPECT_TRUE(roleColor(named, dark).isValid()) << role;
+            EXPECT_EQ(roleColor(named, palette), roleColor(named, dark)) << role << dark;
+            EXPECT_EQ(roleColor(named), roleColor(named, dark)) << role << dark;
+        }
+        // The style sheet's amount tone is the same role.
+        const auto rules = parseSheet(theme.styleSheet(AppColorScheme::of(dark)));
+        EXPECT_EQ(parseColor(rules.value(QStringLiteral("QLabel[tone=\"info\"]"))
+                                 .value(QStringLiteral("color"))),
+            roleColor(ColorRole::infoText, dark));
+    }
+    EXPECT_NE(roleColor(ColorRole::infoText, false), roleColor(ColorRole::infoText, true));
+    QApplication::setPalette(before);
+}

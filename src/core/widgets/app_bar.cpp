@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 
 AppBar::AppBar(QWidget* parent)
-    : QWidget(parent), m_back(new QToolButton(this)), m_title(new QLabel(this)),
-      m_actions(new QHBoxLayout)
+    : QWidget(parent), m_back(new QToolButton(this)),
+      m_title(plainLabel(QString(), TextStyle::HeadlineSmall, this)), m_actions(new QHBoxLayout)
 {
     setProperty("appBar", true);
     setAttribute(Qt::WA_StyledBackground);
@@ -23,8 +24,6 @@ AppBar::AppBar(QWidget* parent)
     connect(m_back, &QToolButton::clicked, this, &AppBar::backRequested);
 
     m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    setTextStyle(m_title, TextStyle::HeadlineSmall);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/color_roles.h"
 #include "core/theme/contrast.h"
 #include "core/widgets/busy_indicator.h"
 
@@ -53,9 +54,9 @@ void RoundedButtonWidget::paintEvent(QPaintEvent*)
     const QColor text = readableOn(m_color);
     QColor fill = m_color;
     if (!isEnabled())
-        fill = QColor(128, 128, 128, 60);
+        fill = roleColor(ColorRole::disabledFill);
     else if (isDown() || underMouse())
-        fill = text == QColor(Qt::white) ? m_color.darker(112) : m_color.lighter(110);
+        fill = text.lightness() > 127 ? m_color.darker(112) : m_color.lighter(110);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = shape.height() / 2;
     painter.setPen(Qt::NoPen);
@@ -68,7 +69,7 @@ void RoundedButtonWidget::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(shape.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
     }
-    painter.setPen(isEnabled() ? text : QColor(Qt::gray));
+    painter.setPen(isEnabled() ? text : roleColor(ColorRole::muted));
     painter.setFont(labelFont());
     painter.drawText(rect().adjusted(labelInset, 0, -labelInset, 0), Qt::AlignCenter, this->text());
 }
@@ -80,7 +81,7 @@ CustomButton::CustomButton(const QString& text, QWidget* parent)
     setProperty("variant", QStringLiteral("info"));
     m_indicator->setFixedSize(20, 20);
     // A loading button is disabled and grey: a grey arc shows on it in both themes.
-    m_indicator->setColor(Qt::gray);
+    m_indicator->setColor(roleColor(ColorRole::muted));
     m_indicator->hide();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,8 @@
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
+#include "core/theme/color_roles.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 
 namespace {
@@ -60,7 +62,9 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
         QPainter painter(&alpha);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, strength));
+        QColor shadow = roleColor(ColorRole::shadow);
+        shadow.setAlpha(strength);
+        painter.setBrush(shadow);
         painter.drawRoundedRect(card.translated(0, shadowDrop / 2), 8, 8);
     }
     // Three box passes come close to a Gaussian blur.
@@ -76,14 +80,12 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
 ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     std::optional<QString> confirmText, QWidget* parent)
     : QDialog(parent), m_card(new QFrame(this)),
-      m_title(new QLabel(title.value_or(translate("confirm")), m_card)), m_content(content),
-      m_buttons(new QDialogButtonBox(m_card))
+      m_title(plainLabel(title.value_or(translate("confirm")), TextStyle::TitleLarge, m_card)),
+      m_content(content), m_buttons(new QDialogButtonBox(m_card))
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setModal(true);
     m_title->setObjectName(QStringLiteral("confirmTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    setTextStyle(m_title, TextStyle::TitleLarge);
 
     auto* close = new QToolButton(m_card);
     close->setObjectName(QStringLiteral("confirmClose"));

@@ -39,8 +39,9 @@ QString pageTitle(const QString& title, qint64 shown, qint64 total)
 
 } // namespace ListParts
 
-RecordListBody::RecordListBody(RecordTableView* view, QWidget* parent)
-    : QStackedWidget(parent), m_empty(new QLabel(this)), m_list(new ContentWrapper(view, {}, false))
+RecordListBody::RecordListBody(QWidget* content, QWidget* parent, Frame frame)
+    : QStackedWidget(parent), m_empty(new QLabel(this)),
+      m_list(frame == Frame::card ? new ContentWrapper(content, {}, false) : content)
 {
     m_empty->setObjectName(QStringLiteral("noRecordFound"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -53,6 +54,18 @@ RecordListBody::RecordListBody(RecordTableView* view, QWidget* parent)
 void RecordListBody::showEmpty(bool empty)
 {
     setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_list);
+    updateGeometry();
+}
+
+QSize RecordListBody::sizeHint() const
+{
+    return currentWidget()->sizeHint();
+}
+
+QSize RecordListBody::minimumSizeHint() const
+{
+    const QWidget* shown = currentWidget();
+    return shown->minimumSize().expandedTo(shown->minimumSizeHint());
 }
 
 bool RecordListBody::showsEmpty() const

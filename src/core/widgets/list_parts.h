@@ -27,15 +27,25 @@ QString pageTitle(const QString& title, qint64 shown, qint64 total);
 } // namespace ListParts
 
 // The body of a list screen: the list in its card, or the centred "no_record_found" text when
-// there is nothing to show and nothing loading.
+// there is nothing to show and nothing loading. A list inside a dialog stands without a card of
+// its own, the dialog being one.
 class RecordListBody : public QStackedWidget {
     Q_OBJECT
 public:
-    RecordListBody(RecordTableView* view, QWidget* parent = nullptr);
+    enum class Frame { card, none };
+
+    // `content` is the list, or a page holding it.
+    RecordListBody(QWidget* content, QWidget* parent = nullptr, Frame frame = Frame::card);
 
     void showEmpty(bool empty);
     bool showsEmpty() const;
     void retranslate();
+    // The centred text, for a screen that names or styles its own.
+    QLabel* emptyText() const { return m_empty; }
+
+    // As big as what it shows: a dialog holding an empty list is as small as its text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     QLabel* m_empty;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "core/theme/color_roles.h"
+
 PrintableView::PrintableView(std::vector<PrintBlock> blocks, QMargins margins, QWidget* parent)
     : QWidget(parent), m_blocks(std::move(blocks)), m_margins(margins)
 {
@@ -48,7 +50,7 @@ void PrintableView::paintEvent(QPaintEvent*)
 {
     layOut(width());
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), roleColor(ColorRole::paper));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(m_margins.left(), m_margins.top());

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/printing/barcodes.h"
+#include "core/theme/color_roles.h"
 
 QImage QrCodeWidget::encode(const QString& content)
 {
@@ -18,7 +19,7 @@ QrCodeWidget::QrCodeWidget(const QString& content, QWidget* parent)
 void QrCodeWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), roleColor(ColorRole::paper));
     const int side = std::min(width(), height());
     const int scale = std::max(1, side / std::max(1, m_modules.width()));
     const QSize size = m_modules.size() * scale;

@@ -8,6 +8,7 @@
 #include "core/di/service_locator.h"
 #include "core/files/local_pictures.h"
 #include "core/http/picture_fetcher.h"
+#include "core/theme/color_roles.h"
 #include "core/widgets/svg_icons.h"
 
 namespace {
@@ -104,7 +105,7 @@ void RecordImage::paintEvent(QPaintEvent*)
         const int side = std::min(width(), height()) / 2;
         painter.drawPixmap(QPointF(area.center().x() - side / 2.0, area.center().y() - side / 2.0),
             AppIcons::pixmap(
-                QStringLiteral("close"), QColor(0xE5, 0x39, 0x35), side, devicePixelRatioF()));
+                QStringLiteral("close"), roleColor(ColorRole::danger), side, devicePixelRatioF()));
         return;
     }
     // Scaled to cover, the middle kept.

@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 
 namespace {
 
 QLabel* affix(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     label->setVisible(!text.isEmpty());
     return label;
 }
@@ -25,11 +25,10 @@ TextFieldWidget::TextFieldWidget(QWidget* parent) : TextFieldWidget(Options {}, 
 { }
 
 TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)), m_label(new QLabel(this)),
-      m_edit(new QLineEdit(this)), m_error(new QLabel(this))
+    : QWidget(parent), m_options(std::move(options)), m_label(plainLabel(QString(), this)),
+      m_edit(new QLineEdit(this)), m_error(plainLabel(QString(), this))
 {
     m_label->setObjectName(QStringLiteral("fieldLabel"));
-    m_label->setTextFormat(Qt::PlainText);
     m_label->setProperty("fieldLabel", true);
     setLabel(m_options.label);
 
@@ -48,7 +47,6 @@ TextFieldWidget::TextFieldWidget(Options options, QWidget* parent)
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { emit submitted(m_edit->text()); });
 
     m_error->setObjectName(QStringLiteral("fieldError"));
-    m_error->setTextFormat(Qt::PlainText);
     m_error->setProperty("fieldError", true);
     m_error->setWordWrap(true);
     setErrorText(m_options.errorText);

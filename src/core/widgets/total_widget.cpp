@@ -3,19 +3,13 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "core/widgets/plain_label.h"
+
 namespace {
 
 QWidget* asWidget(const QVariant& value)
 {
     return qobject_cast<QWidget*>(value.value<QObject*>());
-}
-
-QLabel* alignedLabel(const QString& text, Qt::Alignment alignment, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
@@ -32,10 +26,10 @@ TotalWidget::TotalWidget(const std::vector<Entry>& entries, QWidget* parent) : Q
     for (const Entry& entry : entries) {
         QWidget* key = asWidget(entry.key);
         if (!key)
-            key = alignedLabel(entry.key.toString() + QStringLiteral(": "), Qt::AlignRight, this);
+            key = plainLabel(entry.key.toString() + QStringLiteral(": "), this, Qt::AlignRight);
         QWidget* value = asWidget(entry.value);
         if (!value)
-            value = alignedLabel(entry.value.toString(), Qt::AlignLeft, this);
+            value = plainLabel(entry.value.toString(), this);
         key->setObjectName(QStringLiteral("totalKey_%1").arg(row));
         value->setObjectName(QStringLiteral("totalValue_%1").arg(row));
         grid->addWidget(key, row, 0);

@@ -3,6 +3,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -63,8 +64,8 @@ std::vector<CategoryColumn> categoryColumns(bool restaurant)
         {QStringLiteral("displays_on_pos"), [] { return translate("displays_on_pos"); }, {}, false,
             [](const Category& c) {
                 return QVariant(c.displaysOnPos == true
-                        ? AppIcons::icon(QStringLiteral("check"), QColor(0x4C, 0xAF, 0x50))
-                        : AppIcons::icon(QStringLiteral("close"), QColor(0xE5, 0x39, 0x35)));
+                        ? AppIcons::icon(QStringLiteral("check"), roleColor(ColorRole::statusOn))
+                        : AppIcons::icon(QStringLiteral("close"), roleColor(ColorRole::statusOff)));
             }});
     shown.push_back({QStringLiteral("created_at"), [] { return translate("date"); },
         [](const Category& c) { return QVariant(c.formattedCreatedAt()); }, false});
@@ -90,7 +91,7 @@ CategoryListScreen::CategoryListScreen(QWidget* parent)
     m_list->setModel(m_model);
     m_list->setIconSize({22, 22});
     m_edit = m_list->addRowAction(QStringLiteral("actions"),
-        AppIcons::icon(QStringLiteral("edit"), QColor(0x4C, 0xAF, 0x50)), QString());
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)), QString());
     m_edit->setEnabledWhen([this](int) { return allowed("update_category"); });
     body()->addWidget(m_body);
 

@@ -14,6 +14,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -124,7 +125,7 @@ CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
       m_symbol(FormParts::textField("currencySymbolField", "qr_code", this, 1)),
       m_rate(FormParts::textField("currencyRateField", "money", this)),
       m_positionLabel(new QLabel(this)), m_position(new QComboBox(this)),
-      m_preview(new QLabel(this)), m_delete(FormParts::deleteButton(this)),
+      m_preview(plainLabel(QString(), this)), m_delete(FormParts::deleteButton(this)),
       m_save(FormParts::saveButton(this)), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("currencyCUScreen"));
@@ -137,7 +138,6 @@ CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
     m_position->addItem(QString(), QStringLiteral("before"));
     m_position->addItem(QString(), QStringLiteral("after"));
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setTextFormat(Qt::PlainText);
 
     QVBoxLayout* column = FormParts::scrollingColumn(body(), currencyFormWidth);
     column->addWidget(m_name);

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -104,9 +105,9 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const
         return RecordTableModel<Customer>::data(index, role);
     const bool unsynced = m_markUnsynced && customer->shouldSync();
     if (role == Qt::BackgroundRole && unsynced)
-        return QColor(255, 205, 210);
+        return roleColor(ColorRole::unsentBackground);
     if (role == Qt::ForegroundRole && unsynced)
-        return QColor(Qt::black);
+        return roleColor(ColorRole::onUnsent);
     if (key == QLatin1String("n_o") && role == Qt::DisplayRole)
         return index.row() + 1;
     if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)

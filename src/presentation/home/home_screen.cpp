@@ -10,12 +10,14 @@
 #include <QWidgetAction>
 
 #include "build_settings.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/internet_status_widget.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
@@ -45,9 +47,9 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     : Screen(parent), m_themeStore(locator.get<ThemeStore>()),
       m_languageStore(locator.get<LanguageStore>()), m_storeStore(locator.get<StoreStore>()),
       m_userStore(locator.get<UserStore>()),
-      m_menu(addMenuButton(QStringLiteral("homeMenuButton"))), m_storeName(new QLabel),
-      m_switchStore(new QPushButton), m_gridHost(new QVBoxLayout),
-      m_version(QStringLiteral(POS_VERSION))
+      m_menu(addMenuButton(QStringLiteral("homeMenuButton"))),
+      m_storeName(plainLabel(QString(), TextStyle::TitleMedium)), m_switchStore(new QPushButton),
+      m_gridHost(new QVBoxLayout), m_version(QStringLiteral(POS_VERSION))
 {
     setObjectName(QStringLiteral("homeScreen"));
     m_menu->setObjectName(QStringLiteral("homeMenu"));
@@ -59,11 +61,9 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     }
 
     m_storeName->setObjectName(QStringLiteral("currentStoreName"));
-    m_storeName->setTextFormat(Qt::PlainText);
-    setTextStyle(m_storeName, TextStyle::TitleMedium);
     m_switchStore->setObjectName(QStringLiteral("switchStoreButton"));
     m_switchStore->setProperty("variant", QStringLiteral("primary"));
-    m_switchStore->setIcon(AppIcons::icon(QStringLiteral("swap"), Qt::white));
+    m_switchStore->setIcon(AppIcons::icon(QStringLiteral("swap"), roleColor(ColorRole::onFill)));
     m_switchStore->setCursor(Qt::PointingHandCursor);
 
     auto* storeRow = new QFrame;
@@ -73,7 +73,7 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     storeLayout->setContentsMargins(16, 8, 16, 8);
     auto* storeIcon = new QLabel;
     storeIcon->setPixmap(AppIcons::pixmap(
-        QStringLiteral("store"), QColor(0x21, 0x96, 0xF3), 28, devicePixelRatioF()));
+        QStringLiteral("store"), roleColor(ColorRole::accent), 28, devicePixelRatioF()));
     storeLayout->addWidget(storeIcon);
     storeLayout->addWidget(m_storeName, 1);
     storeLayout->addWidget(m_switchStore);

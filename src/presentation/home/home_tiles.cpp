@@ -25,12 +25,14 @@ std::function<bool(const StoreModel&)> canIn(const char* permission, const char*
 
 const std::vector<TileRule>& rules()
 {
-    using namespace HomeTileColors;
-    const auto tile
-        = [](const char* label, const char* route, const QColor& color, const char* icon) {
-              return HomeTile {QString::fromLatin1(label), QString::fromLatin1(route), color,
-                  QString::fromLatin1(icon)};
-          };
+    constexpr ColorRole blue = ColorRole::tileBlue;
+    constexpr ColorRole green = ColorRole::tileGreen;
+    constexpr ColorRole purple = ColorRole::tilePurple;
+    constexpr ColorRole deepOrange = ColorRole::tileDeepOrange;
+    const auto tile = [](const char* label, const char* route, ColorRole color, const char* icon) {
+        return HomeTile {QString::fromLatin1(label), QString::fromLatin1(route), color,
+            QString::fromLatin1(icon)};
+    };
     static const std::vector<TileRule> table = {
         {tile("product_list", "/product_list", blue, "list"), can("view_product")},
         {tile("category_list", "/category_list", blue, "category"), can("view_category")},

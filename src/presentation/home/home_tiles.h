@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include <QColor>
 #include <QString>
+
+#include "constants/app_theme.h"
 
 struct StoreModel;
 
@@ -11,16 +12,10 @@ struct StoreModel;
 struct HomeTile {
     QString labelKey;
     QString route;
-    QColor color;
+    // One of the four group colours: tileBlue, tileGreen, tilePurple, tileDeepOrange.
+    ColorRole color = ColorRole::tileBlue;
     QString icon;
 };
-
-namespace HomeTileColors {
-inline const QColor blue {0x21, 0x96, 0xF3};
-inline const QColor green {0x4C, 0xAF, 0x50};
-inline const QColor purple {0x9C, 0x27, 0xB0};
-inline const QColor deepOrange {0xFF, 0x57, 0x22};
-} // namespace HomeTileColors
 
 // The tiles the user's permissions and the store's type allow, in the grid's fixed order.
 // Without a store only the printers remain.

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
@@ -179,7 +180,7 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
     m_list->setObjectName(QStringLiteral("ingredientList"));
     m_list->setModel(m_model);
     RowActionDelegate* edit = m_list->addRowAction(QStringLiteral("actions"),
-        AppIcons::icon(QStringLiteral("edit"), QColor(0x4C, 0xAF, 0x50)), QString());
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)), QString());
     edit->setEnabledWhen([this](int) {
         const auto& store = m_storeStore.currentStore();
         return store && store->can(QStringLiteral("update_ingredient"));

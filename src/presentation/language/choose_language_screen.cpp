@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
@@ -60,8 +61,8 @@ void LanguageRow::setDarkMode(bool dark)
 QColor LanguageRow::titleColor() const
 {
     if (m_selected)
-        return AppColors::blue;
-    return m_dark ? QColor(Qt::white) : QColor(Qt::black);
+        return roleColor(ColorRole::accent);
+    return roleColor(ColorRole::contrastText, m_dark);
 }
 
 QSize LanguageRow::sizeHint() const
@@ -83,7 +84,7 @@ void LanguageRow::paintEvent(QPaintEvent*)
         m_flag = renderFlag(ChooseLanguageScreen::flagAsset(m_code), ratio);
     const int flagTop = (height() - flagHeight) / 2;
     painter.drawPixmap(16, flagTop, m_flag);
-    painter.setPen(QColor(0, 0, 0, 40));
+    painter.setPen(roleColor(ColorRole::hairline, m_dark));
     painter.drawRect(QRectF(16.5, flagTop + 0.5, flagWidth - 1, flagHeight - 1));
 
     QFont font = this->font();

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/form_store.h"
@@ -37,7 +38,8 @@ TextFieldWidget* AuthScreen::addField(const QString& objectName, const char* hin
     const QString& icon, bool obscure, int maxLength)
 {
     TextFieldWidget::Options options;
-    options.icon = AppIcons::icon(icon, m_themeStore.darkMode() ? Qt::white : Qt::black);
+    options.icon
+        = AppIcons::icon(icon, roleColor(ColorRole::contrastText, m_themeStore.darkMode()));
     options.hint = translate(hintKey);
     options.obscure = obscure;
     options.maxLength = maxLength;
@@ -65,7 +67,7 @@ void AuthScreen::retranslateFields()
 
 void AuthScreen::refreshIcons()
 {
-    const QColor color = m_themeStore.darkMode() ? Qt::white : Qt::black;
+    const QColor color = roleColor(ColorRole::contrastText, m_themeStore.darkMode());
     for (const Field& field : m_fields) {
         const QList<QAction*> actions = field.widget->lineEdit()->actions();
         if (!actions.isEmpty())

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -26,7 +26,8 @@ LoginScreen::LoginScreen(QWidget* parent) : AuthScreen(parent)
     m_identifier->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_password
         = addField(QStringLiteral("passwordField"), "password", QStringLiteral("lock"), true);
-    m_loginButton = new RoundedButtonWidget(translate("login"), AppColors::blue, 16, 50, this);
+    m_loginButton
+        = new RoundedButtonWidget(translate("login"), roleColor(ColorRole::accent), 16, 50, this);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     m_registerButton = new QPushButton(translate("register"), this);
     m_registerButton->setObjectName(QStringLiteral("registerButton"));

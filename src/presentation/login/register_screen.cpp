@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/form_store.h"
@@ -25,7 +25,8 @@ RegisterScreen::RegisterScreen(QWidget* parent) : AuthScreen(parent)
         QStringLiteral("confirmPasswordField"), "confirm_password", QStringLiteral("lock"), true);
     m_phone = addField(QStringLiteral("phoneField"), "phone", QStringLiteral("phone"));
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_signUpButton = new RoundedButtonWidget(translate("sign_up"), AppColors::blue, 16, 50, this);
+    m_signUpButton
+        = new RoundedButtonWidget(translate("sign_up"), roleColor(ColorRole::accent), 16, 50, this);
     m_signUpButton->setObjectName(QStringLiteral("signUpButton"));
     m_loginButton = new QPushButton(translate("login"), this);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));

@@ -23,6 +23,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
@@ -42,13 +43,6 @@
 #include "utils/helpers.h"
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // A number typed into an amount field; absent when the text holds none.
 std::optional<double> typedAmount(const QString& text)

@@ -14,11 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
@@ -32,10 +34,6 @@
 namespace {
 
 using OrderColumn = RecordTableModel<Order>::Column;
-
-const QColor unsentTint(0xFF, 0xCD, 0xD2);
-const QColor paidBlue(0x1E, 0x88, 0xE5);
-const QColor unpaidRed(0xE5, 0x39, 0x35);
 
 QString customerName(const Order& order)
 {
@@ -149,19 +147,19 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
 
     if (role == Qt::BackgroundRole) {
         if (m_narrow && isUnsent(*order))
-            return unsentTint;
+            return roleColor(ColorRole::unsentBackground);
         if (!m_narrow && !order->orderNumber)
-            return QColor(0xF4, 0x43, 0x36, 77);
+            return roleColor(ColorRole::unsentTint);
         return {};
     }
     if (role == Qt::ForegroundRole) {
         if (key == QLatin1String("received_amount") || key == QLatin1String("state")) {
             const bool short_ = order->receivedAmount.value_or(0) < order->total.value_or(0);
-            return key == QLatin1String("state") ? (short_ ? unpaidRed : paidBlue)
-                                                 : (order->isPaid() ? paidBlue : unpaidRed);
+            const bool paid = key == QLatin1String("state") ? !short_ : order->isPaid();
+            return roleColor(paid ? ColorRole::infoText : ColorRole::dangerText);
         }
         if (m_narrow && isUnsent(*order))
-            return QColor(Qt::black);
+            return roleColor(ColorRole::onUnsent);
         return {};
     }
     if (role == Qt::TextAlignmentRole) {
@@ -317,7 +315,7 @@ void OrderFilterDialog::reset()
 OrderListScreen::OrderListScreen(QWidget* parent)
     : Screen(parent), m_orders(locator.get<OrderStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new OrderTableModel(this)), m_view(new RecordTableView(this)),
-      m_totals(new QLabel(this)), m_body(new PagedListBody(m_view, "accent", this)),
+      m_totals(plainLabel(QString(), this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(new QToolButton(this)), m_refresh(new QToolButton(this)),
       m_filter(new QToolButton(this))
 {
@@ -342,7 +340,6 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     appBar()->addAction(m_filter);
 
     m_totals->setObjectName(QStringLiteral("ordersTotals"));
-    m_totals->setTextFormat(Qt::PlainText);
     m_totals->setMinimumHeight(25);
     m_totals->setContentsMargins(12, 0, 12, 4);
     m_view->setObjectName(QStringLiteral("orderTable"));
@@ -352,7 +349,8 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     m_view->setColumnWidth(0, 50);
     m_view->fitColumn(QStringLiteral("created_at"));
     RowActionDelegate* detail = m_view->addRowAction(QStringLiteral("actions"),
-        AppIcons::icon(QStringLiteral("visibility"), paidBlue), translate("detail"));
+        AppIcons::icon(QStringLiteral("visibility"), roleColor(ColorRole::viewAction)),
+        translate("detail"));
     // The next page comes with "load_more" only, in both layouts: a second way to ask for it
     // would ask for the same page twice.
     m_body->setNextPageBy(PagedListBody::NextPageBy::Button);

@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/loading_indicator.h"
@@ -105,7 +106,7 @@ QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count,
     painter.setPen(Qt::NoPen);
     painter.setBrush(badge);
     painter.drawEllipse(circle);
-    painter.setPen(QPen(Qt::white, 1.8));
+    painter.setPen(QPen(roleColor(ColorRole::onFill), 1.8));
     if (count.isEmpty()) {
         painter.drawPolyline(QPolygonF({QPointF(circle.left() + 3.5, circle.center().y()),
             QPointF(circle.center().x() - 1, circle.bottom() - 4),
@@ -357,7 +358,7 @@ void PosScreen::showConnection()
     const bool online = m_userStore.hasConnection();
     m_connection->setPixmap(
         AppIcons::pixmap(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
-            online ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35), 22, devicePixelRatioF()));
+            roleColor(online ? ColorRole::success : ColorRole::danger), 22, devicePixelRatioF()));
     m_connection->setProperty("online", online);
     m_connection->setToolTip(translate(online ? "online" : "offline"));
 }
@@ -566,7 +567,7 @@ void PosScreen::showCustomerButton()
 {
     const bool chosen = m_orderStore.customer() != nullptr;
     m_customerButton->setIcon(chosen ? badgedIcon(QStringLiteral("person"),
-                                  QColor(0x43, 0xA0, 0x47), {}, devicePixelRatioF())
+                                  roleColor(ColorRole::success), {}, devicePixelRatioF())
                                      : AppIcons::icon(QStringLiteral("person_add")));
     m_customerButton->setProperty("chosen", chosen);
     m_customerButton->setToolTip(translate("customer"));
@@ -578,7 +579,7 @@ void PosScreen::showSavedOrdersButton()
     const size_t count = response && response->data ? response->data->size() : 0;
     m_savedOrdersButton->setIcon(count == 0
             ? AppIcons::icon(QStringLiteral("save"))
-            : badgedIcon(QStringLiteral("save"), QColor(0xE5, 0x39, 0x35),
+            : badgedIcon(QStringLiteral("save"), roleColor(ColorRole::danger),
                 count > 99 ? QStringLiteral("99+") : QString::number(count), devicePixelRatioF()));
     m_savedOrdersButton->setProperty("count", qulonglong(count));
 }

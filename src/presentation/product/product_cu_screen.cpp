@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/files/local_pictures.h"
@@ -269,9 +270,11 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     auto* extractLayout = new QHBoxLayout(m_extractRow);
     extractLayout->setContentsMargins(0, 0, 0, 0);
     m_extractFromButton = textButton("extract_from", "text", m_extractRow);
-    m_extractFromButton->setIcon(AppIcons::icon(QStringLiteral("category"), Qt::gray));
+    m_extractFromButton->setIcon(
+        AppIcons::icon(QStringLiteral("category"), roleColor(ColorRole::muted)));
     m_clearExtractFrom = textButton("clear_extract_from", "text", m_extractRow);
-    m_clearExtractFrom->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::gray));
+    m_clearExtractFrom->setIcon(
+        AppIcons::icon(QStringLiteral("close"), roleColor(ColorRole::muted)));
     extractLayout->addWidget(m_extractFromButton, 1, Qt::AlignLeft);
     extractLayout->addWidget(m_clearExtractFrom);
     layout->addWidget(m_extractRow);

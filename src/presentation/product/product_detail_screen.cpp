@@ -16,12 +16,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/http/loading_indicator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/routes.h"
@@ -88,12 +90,10 @@ public:
         auto* line = new QFrame(m_parent);
         line->setFrameShape(QFrame::HLine);
         line->setProperty("divider", true);
-        auto* name = new QLabel(label, m_parent);
-        name->setTextFormat(Qt::PlainText);
+        QLabel* name = plainLabel(label, m_parent);
         name->setWordWrap(true);
-        auto* text = new QLabel(value, m_parent);
+        QLabel* text = plainLabel(value, m_parent);
         text->setObjectName(QStringLiteral("value_") + key);
-        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         addRow(line, name, text);
@@ -103,7 +103,7 @@ public:
     {
         QLabel* icon = add(key, label, QString());
         icon->setPixmap(AppIcons::pixmap(on ? QStringLiteral("check") : QStringLiteral("close"),
-            on ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36), 20,
+            roleColor(on ? ColorRole::statusOn : ColorRole::statusOff), 20,
             icon->devicePixelRatioF()));
         icon->setAccessibleName(translate(on ? "active" : "inactive"));
         return icon;
@@ -172,7 +172,7 @@ ProductDetailScreen::ProductDetailScreen(QWidget* parent)
     m_stocks->setProperty("variant", QStringLiteral("text"));
     m_stocks->setIcon(AppIcons::icon(QStringLiteral("swap")));
     m_stocks->setCursor(Qt::PointingHandCursor);
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(0xF4, 0x43, 0x36)));
+    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), roleColor(ColorRole::deleteAction)));
     appBar()->addAction(m_stocks);
     appBar()->addAction(m_recipe);
     appBar()->addAction(m_edit);

@@ -13,11 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -232,9 +235,8 @@ void ProductIngredientScreen::showProduct()
         productLayout->addWidget(new RecordImage(product->imageUpload, product->imageUrl,
                                      QSize(recipePictureSide, recipePictureSide), productCard),
             0, Qt::AlignHCenter);
-        auto* name = new QLabel(product->name.value_or(QString()), productCard);
-        name->setTextFormat(Qt::PlainText);
-        setTextStyle(name, TextStyle::TitleMedium);
+        QLabel* name
+            = plainLabel(product->name.value_or(QString()), TextStyle::TitleMedium, productCard);
         productLayout->addWidget(name, 0, Qt::AlignHCenter);
     }
     const Lines lines = product ? productLines(*product) : Lines {};
@@ -247,7 +249,8 @@ void ProductIngredientScreen::showProduct()
         field->setParent(productCard);
         auto* remove = new QToolButton(productCard);
         remove->setObjectName(QStringLiteral("remove_") + idText(line->ingredientId));
-        remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor(0xF4, 0x43, 0x36)));
+        remove->setIcon(
+            AppIcons::icon(QStringLiteral("delete"), roleColor(ColorRole::deleteAction)));
         remove->setAutoRaise(true);
         remove->setToolTip(translate("delete"));
         remove->setCursor(Qt::PointingHandCursor);
@@ -279,9 +282,8 @@ void ProductIngredientScreen::showProduct()
             = recipeCard(QStringLiteral("recipeVariant_%1").arg(index++), columnWidget);
         auto* layout = new QVBoxLayout(variantCard);
         layout->setContentsMargins(16, 12, 16, 12);
-        auto* name = new QLabel(variant->name.value_or(QString()), variantCard);
-        name->setTextFormat(Qt::PlainText);
-        setTextStyle(name, TextStyle::TitleMedium);
+        QLabel* name
+            = plainLabel(variant->name.value_or(QString()), TextStyle::TitleMedium, variantCard);
         layout->addWidget(name);
         for (const auto& line : variantLines(*variant, lines)) {
             const QString key = variantKey(*variant, line->ingredientId);
@@ -325,11 +327,10 @@ QCoro::Task<void> ProductIngredientScreen::showSelectIngredientDialog()
     list->setSpacing(6);
     for (const auto& ingredient : offered)
         list->addItem(ingredient->name.value_or(QString()));
-    auto* none = new QLabel(translate("no_record_found"), content);
-    none->setObjectName(QStringLiteral("noIngredientLeft"));
-    none->setAlignment(Qt::AlignCenter);
-    layout->addWidget(offered.empty() ? static_cast<QWidget*>(none) : list);
-    (offered.empty() ? static_cast<QWidget*>(list) : none)->hide();
+    auto* body = new RecordListBody(list, content, RecordListBody::Frame::none);
+    body->emptyText()->setObjectName(QStringLiteral("noIngredientLeft"));
+    body->showEmpty(offered.empty());
+    layout->addWidget(body);
 
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("select_ingredient"), std::nullopt, this);

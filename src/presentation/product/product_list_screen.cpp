@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -132,13 +133,13 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const
         return RecordTableModel<Product>::data(index, role);
     const bool unsynced = product->shouldSync();
     if (role == Qt::BackgroundRole && unsynced)
-        return m_narrow ? QColor(0xFF, 0xCD, 0xD2) : QColor(244, 67, 54, 77);
+        return roleColor(m_narrow ? ColorRole::unsentBackground : ColorRole::unsentTint);
     const bool lowQuantityLine
         = m_narrow && key == QLatin1String("quantity") && lowOnStock(*product);
     if (role == Qt::ForegroundRole && lowQuantityLine)
-        return QColor(0xD3, 0x2F, 0x2F);
+        return roleColor(ColorRole::dangerText);
     if (role == Qt::ForegroundRole && unsynced && m_narrow)
-        return QColor(Qt::black);
+        return roleColor(ColorRole::onUnsent);
     if (key == QLatin1String("n_o") && role == Qt::DisplayRole)
         return index.row() + 1;
     if ((key == QLatin1String("n_o") || key == QLatin1String("status"))
@@ -155,7 +156,7 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const
     if (key == QLatin1String("status") && role == Qt::DecorationRole) {
         const bool active = product->status == 1;
         return AppIcons::pixmap(active ? QStringLiteral("check") : QStringLiteral("close"),
-            active ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36), 22);
+            roleColor(active ? ColorRole::statusOn : ColorRole::statusOff), 22);
     }
     if (key == QLatin1String("status") && role == Qt::AccessibleTextRole)
         return translate(product->status == 1 ? "active" : "inactive");
@@ -196,7 +197,7 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     m_view->setIconSize(QSize(productListPictureSide(false), productListPictureSide(false)));
     m_view->verticalHeader()->setDefaultSectionSize(productListRowHeight(false));
     m_detail = m_view->addRowAction(QStringLiteral("detail"),
-        AppIcons::icon(QStringLiteral("visibility"), QColor(0x21, 0x96, 0xF3)), QString());
+        AppIcons::icon(QStringLiteral("visibility"), roleColor(ColorRole::viewAction)), QString());
     m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_view->setColumnWidth(0, 50);
     m_view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);

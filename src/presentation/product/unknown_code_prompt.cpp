@@ -6,6 +6,7 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/plain_label.h"
 #include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 
@@ -13,10 +14,9 @@ QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(QWidget* parent, Pro
     const StoreStore& stores, const UserStore& users, QString code)
 {
     QPointer<QWidget> owner(parent);
-    auto* content = new QLabel(
+    QLabel* content = plainLabel(
         translate("do_you_want_to_create_product", {{QStringLiteral("barcode"), code}}));
     content->setObjectName(QStringLiteral("createProductQuestion"));
-    content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("product_not_found"), translate("yes"), parent);

@@ -14,6 +14,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/list_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "domain/params/report_params.h"
 #include "presentation/order/store/order_store.h"
@@ -24,7 +26,7 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     : Screen(parent), m_reports(locator.get<ReportStore>()), m_stores(locator.get<StoreStore>()),
       m_clock(locator.get<Clock>()), m_setup(setup), m_model(model),
       m_refreshButton(new QToolButton(this)), m_filterButton(new QToolButton(this)),
-      m_summary(new QLabel(this)), m_totalsBox(new QWidget(this)), m_empty(new QLabel(this)),
+      m_summary(plainLabel(QString(), this, Qt::AlignCenter)), m_totalsBox(new QWidget(this)),
       m_loadMore(new QPushButton(this)), m_busy(new BusyIndicator(this))
 {
     setObjectName(QString::fromLatin1(setup.objectName));
@@ -34,14 +36,10 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     addReportBarButtons(appBar(), m_refreshButton, m_filterButton);
 
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
-    m_summary->setTextFormat(Qt::PlainText);
-    m_summary->setAlignment(Qt::AlignCenter);
     m_summary->hide();
     m_totalsBox->setObjectName(QStringLiteral("totalsBox"));
     auto* totalsLayout = new QVBoxLayout(m_totalsBox);
     totalsLayout->setContentsMargins(16, 12, 16, 12);
-    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
     m_list = makeReportRowView(m_model, QStringLiteral("reportRows"), this);
     m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
     m_loadMore->setProperty("variant", QStringLiteral("accent"));
@@ -65,9 +63,9 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
     // The summary stays above an empty report too.
     m_summary->setContentsMargins(8, 8, 8, 8);
     body()->addWidget(m_summary);
-    body()->addWidget(m_empty, 1);
-    m_page = new ContentWrapper(content);
-    body()->addWidget(m_page, 1);
+    m_body = new RecordListBody(new ContentWrapper(content), this, RecordListBody::Frame::none);
+    m_body->emptyText()->setObjectName(QStringLiteral("noRecordLabel"));
+    body()->addWidget(m_body, 1);
 
     watchErrors(m_reports.errorStore());
     connect(&m_reports, &ReportStore::loadingChanged, this, &ReportListScreen::afterRows);
@@ -92,9 +90,7 @@ void ReportListScreen::start()
 
 void ReportListScreen::afterRows()
 {
-    const bool empty = heldRows() == 0 && !m_reports.loading();
-    m_empty->setVisible(empty);
-    m_page->setVisible(!empty);
+    m_body->showEmpty(heldRows() == 0 && !m_reports.loading());
     // While a request is pending the list ends with the indicator instead of "load_more".
     m_list->setVisible(heldRows() > 0);
     m_busy->setVisible(m_reports.loading());
@@ -121,7 +117,7 @@ void ReportListScreen::retranslate()
     appBar()->setTitle(translate(m_setup.titleKey));
     m_refreshButton->setToolTip(translate("refresh"));
     m_filterButton->setToolTip(translate("filter"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_loadMore->setText(translate("load_more"));
     showRows();
 }

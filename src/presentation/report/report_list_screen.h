@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class OrderStore;
+class RecordListBody;
 class RecordTableView;
 class ReportStore;
 class StoreStore;
@@ -100,8 +101,7 @@ private:
     QToolButton* m_filterButton;
     QLabel* m_summary;
     QWidget* m_totalsBox;
-    QLabel* m_empty;
-    QWidget* m_page = nullptr;
+    RecordListBody* m_body = nullptr;
     QPushButton* m_loadMore;
     BusyIndicator* m_busy;
 };

@@ -17,6 +17,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/text_style.h"
 #include "presentation/customer/store/customer_store.h"
@@ -44,10 +45,8 @@ QPixmap square(const QColor& color)
 
 QLabel* cardTitle(QWidget* parent, const char* objectName)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainLabel(QString(), TextStyle::HeadlineLarge, parent);
     label->setObjectName(QString::fromLatin1(objectName));
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, TextStyle::HeadlineLarge);
     return label;
 }
 

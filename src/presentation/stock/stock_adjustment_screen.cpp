@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <unordered_map>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -23,6 +24,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -426,7 +428,7 @@ void StockAdjustmentScreen::showSupplier()
 {
     const auto& supplier = m_store.supplier();
     m_supplierButton->setIcon(supplier
-            ? AppIcons::icon(QStringLiteral("person"), QColor(0x43, 0xA0, 0x47))
+            ? AppIcons::icon(QStringLiteral("person"), roleColor(ColorRole::success))
             : AppIcons::icon(QStringLiteral("person_add")));
     m_supplierButton->setText(
         supplier ? buttonText(supplier->name.value_or(QString())) : translate("supplier"));
@@ -628,8 +630,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickViewSupplier()
             std::pair {"phone", supplier->phone}, std::pair {"address", supplier->address}})
         lines << translate(QString::fromLatin1(key)) + QStringLiteral(": ")
                 + value.value_or(QString());
-    auto* content = new QLabel(lines.join(u'\n'));
-    content->setTextFormat(Qt::PlainText);
+    QLabel* content = plainLabel(lines.join(u'\n'));
     content->setObjectName(QStringLiteral("supplierDetails"));
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("supplier"), translate("ok"), this);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -152,11 +153,11 @@ QVariant StockTableModel::data(const QModelIndex& index, int role) const
         return int(Qt::AlignCenter);
     if ((key == QLatin1String("quantity") || key == QLatin1String("stock_in"))
         && role == Qt::ForegroundRole)
-        return stock->operation == QStringLiteral("add") ? QColor(0x43, 0xA0, 0x47)
-                                                         : QColor(0xE5, 0x39, 0x35);
+        return roleColor(
+            stock->operation == QStringLiteral("add") ? ColorRole::success : ColorRole::danger);
     if (key == QLatin1String("variant_name") && role == Qt::ForegroundRole
         && !nameOf(stock->ingredient).isEmpty())
-        return QColor(0x21, 0x96, 0xF3);
+        return roleColor(ColorRole::infoText);
     return RecordTableModel<Stock>::data(index, role);
 }
 

@@ -5,17 +5,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
 #include "app/restart_widget.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/record_list.h"
@@ -61,8 +62,7 @@ StoreListScreen::StoreListScreen(QWidget* parent)
       m_sync(storeListBarButton("syncButton", "sync", this)),
       m_search(storeListBarButton("searchButton", "search", this)),
       m_model(new StoreTableModel(StoreTableModel::Use::list, this)),
-      m_list(new RecordTableView(this)), m_empty(new QLabel(this)),
-      m_pages(new QStackedWidget(this))
+      m_list(new RecordTableView(this)), m_body(new RecordListBody(m_list, this))
 {
     setObjectName(QStringLiteral("storeListScreen"));
     appBar()->addAction(m_sync);
@@ -82,18 +82,16 @@ StoreListScreen::StoreListScreen(QWidget* parent)
     m_list->setWordWrap(true);
     m_list->fitColumn(QStringLiteral("image"));
     RowActionDelegate* login = m_list->addRowAction(QStringLiteral("login"),
-        AppIcons::icon(QStringLiteral("login"), QColor(0x43, 0xA0, 0x47)), translate("login"));
+        AppIcons::icon(QStringLiteral("login"), roleColor(ColorRole::enterAction)),
+        translate("login"));
     RowActionDelegate* edit = m_list->addRowAction(QStringLiteral("edit"),
-        AppIcons::icon(QStringLiteral("edit"), QColor(0x1E, 0x88, 0xE5)), translate("edit"));
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)),
+        translate("edit"));
     // The form opens only for a user who may update that store.
     edit->setShownWhen([this](int row) { return mayEdit(m_model->recordAt(row)); });
     auto* pull = new PullToRefresh(m_list);
-    m_empty->setObjectName(QStringLiteral("noRecordFound"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    setTextStyle(m_empty, TextStyle::TitleMedium);
-    m_pages->addWidget(m_list);
-    m_pages->addWidget(m_empty);
-    body()->addWidget(m_pages, 1);
+    setTextStyle(m_body->emptyText(), TextStyle::TitleMedium);
+    body()->addWidget(m_body, 1);
     m_add = addFloatingButton(QStringLiteral("addStoreButton"));
 
     watchErrors(m_storeStore.errorStore());
@@ -145,7 +143,7 @@ void StoreListScreen::retranslate()
     m_password->setText(
         translate(user && user->hasPassword == true ? "change_password" : "set_password"));
     m_logout->setText(translate("logout"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_model->retranslate();
     // Roles and store types are translated texts.
     m_model->updateRecords(m_model->records());
@@ -160,8 +158,7 @@ void StoreListScreen::showStores()
     m_model->updateRecords(std::move(stores));
     // While the first answer is on its way the list stays, empty, rather than saying there is
     // nothing.
-    const bool empty = m_model->rowCount() == 0 && !m_storeStore.loading();
-    m_pages->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_list);
+    m_body->showEmpty(m_model->rowCount() == 0 && !m_storeStore.loading());
 }
 
 void StoreListScreen::switchToRow(int row)

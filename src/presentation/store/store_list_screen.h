@@ -10,10 +10,9 @@
 
 class CategoryStore;
 class OrderStore;
-class QLabel;
 class QMenu;
-class QStackedWidget;
 class QToolButton;
+class RecordListBody;
 class RecordSearchPage;
 class RecordTableView;
 class StoreStore;
@@ -61,8 +60,7 @@ private:
     QToolButton* m_add;
     StoreTableModel* m_model;
     RecordTableView* m_list;
-    QLabel* m_empty;
-    QStackedWidget* m_pages;
+    RecordListBody* m_body;
     QPointer<StoreTableModel> m_results;
     QPointer<RecordSearchPage> m_searchPage;
     bool m_switching = false;

@@ -87,7 +87,7 @@ public:
 SupplierListScreen::SupplierListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new SupplierTableModel(this)), m_view(new RecordTableView(this)),
-      m_empty(new QLabel(this)), m_search(new QToolButton(this)),
+      m_body(new RecordListBody(m_view, this)), m_search(new QToolButton(this)),
       m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("supplierListScreen"));
@@ -104,10 +104,8 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     m_view->verticalHeader()->setDefaultSectionSize(48);
     RowActionDelegate* editAction = m_view->addRowAction(
         QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
-    m_empty->setObjectName(QStringLiteral("noRecordLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    body()->addWidget(m_empty, 1);
-    body()->addWidget(m_view, 1);
+    m_body->emptyText()->setObjectName(QStringLiteral("noRecordLabel"));
+    body()->addWidget(m_body, 1);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addSupplierButton"));
     AppIcons::setButtonIcon(add, QStringLiteral("add"));
@@ -148,7 +146,7 @@ void SupplierListScreen::retranslate()
         + helpers::formatNumber(double(count)) + u')');
     m_search->setToolTip(translate("search_suppliers"));
     m_refresh->setToolTip(translate("refresh"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_model->retranslate();
     if (m_searchPage)
         m_searchPage->retranslate();
@@ -165,8 +163,7 @@ void SupplierListScreen::showRows()
     const auto& rows = m_store.suppliers();
     const bool empty = (!rows || rows->empty()) && !m_store.loading();
     m_model->setRecords(rows ? *rows : SupplierList {});
-    m_empty->setVisible(empty);
-    m_view->setVisible(!empty);
+    m_body->showEmpty(empty);
     retranslate();
 }
 

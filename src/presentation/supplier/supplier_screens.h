@@ -15,6 +15,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class RecordListBody;
 class RecordSearchPage;
 class StoreStore;
 class SupplierStore;
@@ -41,7 +42,7 @@ private:
     StoreStore& m_stores;
     RecordTableModel<Supplier>* m_model;
     RecordTableView* m_view;
-    QLabel* m_empty;
+    RecordListBody* m_body;
     QToolButton* m_search;
     QToolButton* m_refresh;
     QPointer<RecordSearchPage> m_searchPage;

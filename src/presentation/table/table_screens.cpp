@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -28,8 +29,9 @@ constexpr int tableFormWidth = 500;
 
 QVariant statusIcon(const TableModel& table)
 {
-    return table.status == true ? AppIcons::icon(QStringLiteral("check"), QColor(0x4C, 0xAF, 0x50))
-                                : AppIcons::icon(QStringLiteral("close"), QColor(0xE5, 0x39, 0x35));
+    return table.status == true
+        ? AppIcons::icon(QStringLiteral("check"), roleColor(ColorRole::statusOn))
+        : AppIcons::icon(QStringLiteral("close"), roleColor(ColorRole::statusOff));
 }
 
 QString count(const std::optional<qint64>& number)
@@ -79,7 +81,7 @@ TableListScreen::TableListScreen(QWidget* parent)
     m_list->setModel(m_model);
     m_list->setIconSize({22, 22});
     m_edit = m_list->addRowAction(QStringLiteral("actions"),
-        AppIcons::icon(QStringLiteral("edit"), QColor(0x4C, 0xAF, 0x50)), QString());
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)), QString());
     m_edit->setEnabledWhen([this](int) { return allowed("update_table"); });
     body()->addWidget(m_body);
 

@@ -13,6 +13,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/form_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/store.h"
@@ -72,9 +73,8 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     QFont bold = m_abilityTitle->font();
     bold.setBold(true);
     m_abilityTitle->setFont(bold);
-    m_abilities = new QLabel;
+    m_abilities = plainLabel(QString());
     m_abilities->setObjectName(QStringLiteral("abilityList"));
-    m_abilities->setTextFormat(Qt::PlainText);
     m_abilities->setWordWrap(true);
     column->addSpacing(8);
     column->addWidget(m_abilityTitle);
@@ -228,10 +228,9 @@ QCoro::Task<void> AddOrChangeRoleScreen::removeFromStore()
     QPointer self(this);
     const std::shared_ptr<User>& member = m_users.user();
     const QString memberName = member ? member->name.value_or(QString()) : QString();
-    auto* content = new QLabel(translate(
+    QLabel* content = plainLabel(translate(
         "are_you_sure_remove_employee_from_store", {{QStringLiteral("user_name"), memberName}}));
     content->setObjectName(QStringLiteral("removeQuestion"));
-    content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
     const QString title = translate("are_you_sure");
     const QString confirmText = translate("delete");

@@ -18,13 +18,15 @@
 
 #include "app/restart_widget.h"
 #include "build_settings.h"
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/list_parts.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -67,7 +69,6 @@ public:
         const QString role = index.data(Qt::UserRole + 10).toString();
         const QString contact = index.data(Qt::ToolTipRole).toString();
         const QColor text = option.palette.color(QPalette::Text);
-        const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
         const QRect area = option.rect.adjusted(16, 8, -16, -8);
         const int half = area.height() / 2;
 
@@ -83,7 +84,7 @@ public:
         painter->setPen(text);
         painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter, shownName);
         const int roleLeft = top.left() + titleMetrics.horizontalAdvance(shownName);
-        painter->setPen(dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0));
+        painter->setPen(roleColor(ColorRole::infoText, option.palette));
         painter->drawText(QRect(roleLeft, top.top(), top.right() - roleLeft, top.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
             titleMetrics.elidedText(role, Qt::ElideRight, top.right() - roleLeft));
@@ -134,7 +135,7 @@ QToolButton* contactButton(
     auto* button = new QToolButton(parent);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setIcon(AppIcons::icon(icon, AppColors::blue));
+    button->setIcon(AppIcons::icon(icon, roleColor(ColorRole::accent)));
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("variant", QStringLiteral("link"));
@@ -151,7 +152,8 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     : Screen(parent), m_userStore(locator.get<UserStore>()),
       m_storeStore(locator.get<StoreStore>()), m_orderStore(locator.get<OrderStore>()),
       m_refresh(new QToolButton(this)), m_model(new StaffModel(this)),
-      m_list(new RecordTableView(this)), m_empty(new QLabel(this)), m_welcomeText(nullptr)
+      m_list(new RecordTableView(this)),
+      m_body(new RecordListBody(m_list, this, RecordListBody::Frame::none)), m_welcomeText(nullptr)
 {
     setObjectName(QStringLiteral("userCheckInScreen"));
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -169,15 +171,13 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     m_list->setNarrow(true);
     m_list->setItemDelegate(new StaffRowDelegate(m_list));
     m_list->verticalHeader()->setDefaultSectionSize(staffRowHeight);
-    m_empty->setObjectName(QStringLiteral("noRecordFound"));
-    m_empty->setAlignment(Qt::AlignCenter);
 
+    // The staff list and its empty text share the one card.
     auto* listCard = new QFrame(this);
     listCard->setProperty("card", true);
     auto* listLayout = new QVBoxLayout(listCard);
     listLayout->setContentsMargins(1, 1, 1, 1);
-    listLayout->addWidget(m_list, 1);
-    listLayout->addWidget(m_empty, 1);
+    listLayout->addWidget(m_body, 1);
 
     m_welcome = buildWelcomePanel();
     auto* row = new QHBoxLayout;
@@ -273,7 +273,7 @@ void UserCheckInScreen::retranslate()
     m_refresh->setToolTip(translate("refresh"));
     m_logout->setText(translate("logout"));
     m_add->setToolTip(translate("add"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_welcomeText->setText(
         QStringLiteral("<p style='font-size: 22px;'>%1</p>")
             .arg(translate("check_in_msg", {{QStringLiteral("app_name"), appName}})));
@@ -288,9 +288,7 @@ void UserCheckInScreen::showStaff()
     if (response && response->data)
         rows.assign(response->data->begin(), response->data->end());
     m_model->setRecords(std::move(rows));
-    const bool none = m_model->rowCount() == 0;
-    m_list->setVisible(!none);
-    m_empty->setVisible(none && !m_userStore.isLoading());
+    m_body->showEmpty(m_model->rowCount() == 0 && !m_userStore.isLoading());
 }
 
 void UserCheckInScreen::showAddButton()
@@ -314,10 +312,9 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     QPointer<UserCheckInScreen> self(this);
     m_busy = true;
     auto* content = new QWidget;
-    auto* label = new QLabel(
+    QLabel* label = plainLabel(
         translate("employee") + QStringLiteral(": ") + user->name.value_or(QString()), content);
     label->setObjectName(QStringLiteral("checkInEmployee"));
-    label->setTextFormat(Qt::PlainText);
     TextFieldWidget::Options options;
     options.label = translate("password");
     options.icon = AppIcons::icon(QStringLiteral("lock"), palette().color(QPalette::WindowText));

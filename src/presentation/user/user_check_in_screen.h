@@ -11,6 +11,7 @@
 class QLabel;
 class QMenu;
 class QToolButton;
+class RecordListBody;
 class OrderStore;
 class StoreStore;
 class UserStore;
@@ -49,7 +50,7 @@ private:
     QWidget* m_welcome;
     RecordTableModel<User>* m_model;
     RecordTableView* m_list;
-    QLabel* m_empty;
+    RecordListBody* m_body;
     QLabel* m_welcomeText;
     QToolButton* m_add;
     // The password typed into the check-in dialog, kept across its openings until cancelled or

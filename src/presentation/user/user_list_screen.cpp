@@ -1,16 +1,16 @@
 #include "presentation/user/user_list_screen.h"
 
 #include <QHeaderView>
-#include <QLabel>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/list_parts.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
@@ -55,7 +55,7 @@ public:
         if (key == QLatin1String("n_o") && role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         if (key == QLatin1String("role") && role == Qt::ForegroundRole)
-            return QColor(0x1e, 0x88, 0xe5);
+            return roleColor(ColorRole::infoText);
         return RecordTableModel<User>::data(index, role);
     }
 };
@@ -65,7 +65,7 @@ public:
 UserListScreen::UserListScreen(QWidget* parent)
     : Screen(parent), m_users(locator.get<UserStore>()), m_stores(locator.get<StoreStore>()),
       m_model(new UserTableModel(this)), m_list(new RecordTableView(this)),
-      m_empty(new QLabel(this)), m_pages(new QStackedWidget(this))
+      m_body(new RecordListBody(m_list, this))
 {
     setObjectName(QStringLiteral("userListScreen"));
     showBackButton();
@@ -73,11 +73,7 @@ UserListScreen::UserListScreen(QWidget* parent)
     m_list->setModel(m_model);
     m_list->setIconSize({22, 22});
     m_list->verticalHeader()->setDefaultSectionSize(52);
-    m_empty->setObjectName(QStringLiteral("noRecordFound"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_empty);
-    m_pages->addWidget(m_list);
-    body()->addWidget(m_pages, 1);
+    body()->addWidget(m_body, 1);
 
     m_add = addFloatingButton(QStringLiteral("addUserButton"));
     AppIcons::setButtonIcon(m_add, QStringLiteral("add"));
@@ -102,10 +98,7 @@ void UserListScreen::showRows()
     if (response && response->data)
         rows.assign(response->data->begin(), response->data->end());
     m_model->setRecords(std::move(rows));
-    const bool empty = m_model->rowCount() == 0;
-    // While the list is on its way the page stays blank rather than saying there is nothing.
-    m_empty->setVisible(!m_users.isLoading());
-    m_pages->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_list);
+    m_body->showEmpty(m_model->rowCount() == 0 && !m_users.isLoading());
 }
 
 void UserListScreen::showAddButton()
@@ -151,7 +144,7 @@ void UserListScreen::invite()
 void UserListScreen::retranslate()
 {
     appBar()->setTitle(translate("employee_list"));
-    m_empty->setText(translate("no_record_found"));
+    m_body->retranslate();
     m_model->retranslate();
 }
 

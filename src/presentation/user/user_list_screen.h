@@ -4,9 +4,8 @@
 #include "core/widgets/screen.h"
 #include "domain/entities/user.h"
 
-class QLabel;
-class QStackedWidget;
 class QToolButton;
+class RecordListBody;
 class StoreStore;
 class UserStore;
 
@@ -32,7 +31,6 @@ private:
     StoreStore& m_stores;
     RecordTableModel<User>* m_model;
     RecordTableView* m_list;
-    QLabel* m_empty;
-    QStackedWidget* m_pages;
+    RecordListBody* m_body;
     QToolButton* m_add;
 };

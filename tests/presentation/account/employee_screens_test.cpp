@@ -145,6 +145,23 @@ TEST_F(EmployeeScreensTest, ManagerIsRefusedAboveAndOnHimselfAndOffersOnlySaleAn
     EXPECT_FALSE(find<QWidget>("removeEmployeeButton")->isVisible());
 }
 
+// While the members are on their way the list stands empty; "no_record_found" is for an answer
+// that holds no one, never for a list still loading.
+TEST_F(EmployeeScreensTest, AListOnItsWayShowsNoEmptyText)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn(managerEmail, managerPassword));
+    const int gate = backend.closeGate("GET", "/api/users/store-users");
+    click("homeTile_employee_list");
+    ASSERT_TRUE(reaches(Routes::userList));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) > 0; }));
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_FALSE(find<QWidget>("noRecordFound")->isVisible());
+
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(QStringLiteral("Dara Chef")) >= 0; }));
+    EXPECT_FALSE(find<QWidget>("noRecordFound")->isVisible());
+}
+
 TEST_F(EmployeeScreensTest, WithoutUpdatePermissionEveryTapIsRefusedBeforeTheSelfCheck)
 {
     openList(clerkPhone, clerkPassword);

@@ -64,7 +64,9 @@ TEST(HomeTilesTest, EachTileOpensItsRouteInItsGroupColour)
     const StoreModel store = test::storeOf("restaurant", test::allPermissions());
     for (const HomeTile& tile : homeTiles(&store)) {
         EXPECT_TRUE(tile.route.startsWith(QLatin1Char('/'))) << tile.labelKey.toStdString();
-        EXPECT_TRUE(tile.color.isValid());
+        EXPECT_TRUE(tile.color == ColorRole::tileBlue || tile.color == ColorRole::tileGreen
+            || tile.color == ColorRole::tilePurple || tile.color == ColorRole::tileDeepOrange)
+            << tile.labelKey.toStdString();
     }
     const auto tiles = homeTiles(&store);
     const auto find = [&](const char* key) {
@@ -74,9 +76,9 @@ TEST(HomeTilesTest, EachTileOpensItsRouteInItsGroupColour)
         return HomeTile {};
     };
     EXPECT_EQ(find("sale").route, QStringLiteral("/pos"));
-    EXPECT_EQ(find("sale").color, HomeTileColors::green);
+    EXPECT_EQ(find("sale").color, ColorRole::tileGreen);
     EXPECT_EQ(find("employee_list").route, QStringLiteral("/user_list"));
-    EXPECT_EQ(find("stocks").color, HomeTileColors::purple);
-    EXPECT_EQ(find("table_list").color, HomeTileColors::blue);
-    EXPECT_EQ(find("reports").color, HomeTileColors::deepOrange);
+    EXPECT_EQ(find("stocks").color, ColorRole::tilePurple);
+    EXPECT_EQ(find("table_list").color, ColorRole::tileBlue);
+    EXPECT_EQ(find("reports").color, ColorRole::tileDeepOrange);
 }

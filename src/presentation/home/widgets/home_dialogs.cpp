@@ -8,6 +8,7 @@
 
 #include "build_settings.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/plain_label.h"
 #include "presentation/setting/store/language_store.h"
 
 LanguageDialog::LanguageDialog(const LanguageStore& languageStore, QWidget* parent)
@@ -69,9 +70,8 @@ ContactDialog::ContactDialog(QWidget* parent)
     for (const auto& [key, value] : rows) {
         auto* label = new QLabel(translate(key) + QStringLiteral(": "), content());
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* text = new QLabel(value.isEmpty() ? QStringLiteral("-") : value, content());
+        QLabel* text = plainLabel(value.isEmpty() ? QStringLiteral("-") : value, content());
         text->setObjectName(QStringLiteral("contact_") + QString::fromLatin1(key));
-        text->setTextFormat(Qt::PlainText);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(label, row, 0);
         grid->addWidget(text, row, 1);

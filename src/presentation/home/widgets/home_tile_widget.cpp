@@ -65,18 +65,19 @@ void HomeTileWidget::paintEvent(QPaintEvent*)
     const QRectF band(card.left(), card.bottom() - bandHeight, card.width(), bandHeight);
 
     const int side = std::min<int>(iconSide, std::max(24, int(band.top() - card.top()) - 12));
-    const QPixmap icon = AppIcons::pixmap(m_tile.icon, m_tile.color, side, devicePixelRatioF());
+    const QColor color = roleColor(m_tile.color, palette());
+    const QPixmap icon = AppIcons::pixmap(m_tile.icon, color, side, devicePixelRatioF());
     const QPointF iconTopLeft(
         card.center().x() - side / 2.0, card.top() + (band.top() - card.top() - side) / 2.0);
     painter.setOpacity(enabled ? 1.0 : 0.35);
     painter.drawPixmap(iconTopLeft, icon);
     painter.setOpacity(1.0);
 
-    QColor bandColor = enabled ? m_tile.color : m_tile.color.darker(135);
+    QColor bandColor = enabled ? color : color.darker(135);
     bandColor.setAlphaF(enabled ? 0.7 : 0.5);
     painter.fillRect(band, bandColor);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(roleColor(ColorRole::onFill));
     const QRectF labelRect = band.adjusted(4, 0, -4, -labelBottomSpace);
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
         metrics.elidedText(text(), Qt::ElideRight, int(labelRect.width())));

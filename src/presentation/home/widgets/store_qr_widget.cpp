@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/widgets/plain_label.h"
 #include "core/widgets/qr_code_widget.h"
 
 QString storeQrAddress(const QString& apiBaseUrl, const std::optional<QString>& uuid)
@@ -22,10 +23,8 @@ StoreQrWidget::StoreQrWidget(const std::optional<QString>& name, const std::opti
     setObjectName(QStringLiteral("storeQr"));
     setFixedWidth(350);
 
-    auto* title = new QLabel(name.value_or(QString()));
+    QLabel* title = plainLabel(name.value_or(QString()), nullptr, Qt::AlignCenter);
     title->setObjectName(QStringLiteral("storeQrName"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     title->setProperty("qrTitle", true);
 
@@ -39,10 +38,8 @@ StoreQrWidget::StoreQrWidget(const std::optional<QString>& name, const std::opti
     code->setObjectName(QStringLiteral("storeQrCode"));
     boxLayout->addWidget(code);
 
-    auto* caption = new QLabel(QUrl(apiBaseUrl).host());
+    QLabel* caption = plainLabel(QUrl(apiBaseUrl).host(), nullptr, Qt::AlignCenter);
     caption->setObjectName(QStringLiteral("storeQrHost"));
-    caption->setTextFormat(Qt::PlainText);
-    caption->setAlignment(Qt::AlignCenter);
     caption->setProperty("qrCaption", true);
 
     auto* layout = new QVBoxLayout(this);

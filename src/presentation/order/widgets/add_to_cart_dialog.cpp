@@ -16,6 +16,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/session/app_session.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "utils/helpers.h"
@@ -66,8 +67,7 @@ AddToCartDialog::AddToCartDialog(const Product& product,
         radio->setObjectName(QStringLiteral("variant_%1").arg(i));
         radio->setChecked(m_chosen && variantKey(variant) == variantKey(m_chosen));
         m_group->addButton(radio, int(i));
-        auto* price = new QLabel(helpers::getAmountWithCurrency(variant->price, currency), row);
-        price->setTextFormat(Qt::PlainText);
+        QLabel* price = plainLabel(helpers::getAmountWithCurrency(variant->price, currency), row);
         price->setAttribute(Qt::WA_TransparentForMouseEvents);
         rowLayout->addWidget(radio);
         rowLayout->addStretch();

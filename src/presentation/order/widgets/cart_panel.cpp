@@ -11,8 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
@@ -49,10 +50,8 @@ QPushButton* cartButton(const char* name, const char* icon, const char* variant,
 
 QLabel* cell(const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainLabel(QString(), parent, Qt::AlignRight);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(10, 2, 10, 2);
     return label;
 }
@@ -161,7 +160,7 @@ void CartLineDelegate::paint(
     }
 
     const QColor text = option.palette.color(QPalette::Text);
-    const QColor accent = AppColors::blue;
+    const QColor accent = roleColor(ColorRole::accent, option.palette);
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     const QFontMetrics titleMetrics(titleFont);

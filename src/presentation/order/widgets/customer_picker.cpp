@@ -11,6 +11,7 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
@@ -149,10 +150,9 @@ CustomerCardDialog::CustomerCardDialog(const Customer& customer, QWidget* parent
     const std::pair<const char*, std::optional<QString>> lines[] = {{"name", customer.name},
         {"email", customer.email}, {"phone", customer.phone}, {"address", customer.address}};
     for (const auto& [key, value] : lines) {
-        auto* label = new QLabel(
+        QLabel* label = plainLabel(
             translate(key) + QStringLiteral(": ") + value.value_or(QString()), content);
         label->setObjectName(QStringLiteral("card_") + QString::fromLatin1(key));
-        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         layout->addWidget(label);
     }

@@ -12,6 +12,7 @@
 #include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "core/widgets/buttons.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/store/kitchen_display_store.h"
@@ -36,13 +37,6 @@ QCoro::Task<void> awaitAndReport(QCoro::Task<ActionOutcome<Order>> update)
     CommonWidget::toast(shouldTranslateValue(outcome.error));
     if (locator.isRegistered<AppSession>())
         co_await redirectIfUnauthenticated(locator.get<AppSession>(), outcome.error);
-}
-
-QLabel* cardLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QToolButton* roundButton(const char* icon, const QString& objectName, QWidget* parent)
@@ -109,7 +103,7 @@ void OrderCard::addHeader(QVBoxLayout* frame)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(2);
 
-    QLabel* titleLabel = cardLabel(title(), header);
+    QLabel* titleLabel = plainLabel(title(), header);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     titleLabel->setProperty("cardTitle", true);
     layout->addWidget(titleLabel);
@@ -118,7 +112,7 @@ void OrderCard::addHeader(QVBoxLayout* frame)
     if (age.isEmpty())
         age = m_order->createdAt.value_or(QString());
     const QString waiter = m_order->user ? m_order->user->name.value_or(QString()) : QString();
-    QLabel* subtitle = cardLabel(age + QStringLiteral(", ") + waiter, header);
+    QLabel* subtitle = plainLabel(age + QStringLiteral(", ") + waiter, header);
     subtitle->setObjectName(QStringLiteral("cardSubtitle"));
     layout->addWidget(subtitle);
     frame->addWidget(header);
@@ -148,11 +142,11 @@ void OrderCard::addLineRow(QVBoxLayout* body, const std::shared_ptr<OrderItem>& 
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    QLabel* name = cardLabel(line->name.value_or(QString()), row);
+    QLabel* name = plainLabel(line->name.value_or(QString()), row);
     name->setObjectName(QStringLiteral("lineName"));
     name->setWordWrap(true);
     text->addWidget(name);
-    QLabel* badge = cardLabel(
+    QLabel* badge = plainLabel(
         helpers::formatNumber(done) + QStringLiteral(" / ") + helpers::formatNumber(total), row);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setProperty("badge", done == total ? QStringLiteral("done") : QStringLiteral("open"));
@@ -172,7 +166,7 @@ void OrderCard::addLineRow(QVBoxLayout* body, const std::shared_ptr<OrderItem>& 
     QToolButton* minus = roundButton("remove", QStringLiteral("minusButton"), row);
     connect(
         minus, &QToolButton::clicked, row, [change, at = current.value_or(0)] { change(at - 1); });
-    QLabel* count = cardLabel(helpers::formatNumber(current), row);
+    QLabel* count = plainLabel(helpers::formatNumber(current), row);
     count->setObjectName(QStringLiteral("countLabel"));
     count->setMinimumWidth(28);
     count->setAlignment(Qt::AlignCenter);

@@ -9,8 +9,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "constants/app_colors.h"
+#include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
@@ -18,18 +19,6 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
-
-namespace {
-
-QLabel* plain(const QString& text, QWidget* parent, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
 
 PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
@@ -55,7 +44,7 @@ PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
     m_note->setFixedHeight(64);
     layout->addWidget(m_note);
     layout->addSpacing(6);
-    layout->addWidget(plain(translate("payment_method"), content));
+    layout->addWidget(plainLabel(translate("payment_method"), content));
     layout->addWidget(buildMethods(store));
 
     cancelButton()->setText(translate("close"));
@@ -94,19 +83,19 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
     int row = 0;
     const auto addRow = [&](const char* key, const QString& label, const QString& primaryText,
                             std::optional<double> amount, bool blue = false) {
-        auto* name = plain(label, box);
+        auto* name = plainLabel(label, box);
         name->setObjectName(QStringLiteral("totalRow_") + QString::fromLatin1(key));
         if (blue) {
             QPalette palette = name->palette();
-            palette.setColor(QPalette::WindowText, AppColors::blue);
+            palette.setColor(QPalette::WindowText, roleColor(ColorRole::accent));
             name->setPalette(palette);
         }
-        auto* first = plain(primaryText, box, Qt::AlignRight);
+        auto* first = plainLabel(primaryText, box, Qt::AlignRight);
         first->setObjectName(QStringLiteral("primary_") + QString::fromLatin1(key));
         grid->addWidget(name, row, 0);
         grid->addWidget(first, row, 1);
         if (m_secondary) {
-            auto* second = plain(secondaryAmount(amount), box, Qt::AlignRight);
+            auto* second = plainLabel(secondaryAmount(amount), box, Qt::AlignRight);
             second->setObjectName(QStringLiteral("secondary_") + QString::fromLatin1(key));
             second->setMinimumWidth(150);
             second->setContentsMargins(0, 0, 16, 0);
@@ -148,10 +137,10 @@ QWidget* PaymentDialog::buildAmounts(const Texts& texts)
         return edit;
     };
     const auto caption = [box](const Currency* currency) {
-        return plain(currency ? currency->name.value_or(QString()) : QString(), box);
+        return plainLabel(currency ? currency->name.value_or(QString()) : QString(), box);
     };
     m_primaryField = field("primaryAmount", texts.primary, m_primary.get());
-    m_primaryChange = plain(QString(), box);
+    m_primaryChange = plainLabel(QString(), box);
     m_primaryChange->setObjectName(QStringLiteral("primaryChange"));
     grid->addWidget(caption(m_primary.get()), 0, 0);
     grid->addWidget(m_primaryField, 1, 0);
@@ -159,7 +148,7 @@ QWidget* PaymentDialog::buildAmounts(const Texts& texts)
     connect(m_primaryField, &QLineEdit::textEdited, this, &PaymentDialog::onPrimaryEdited);
     if (m_secondary) {
         m_secondaryField = field("secondaryAmount", texts.secondary, m_secondary.get());
-        m_secondaryChange = plain(QString(), box);
+        m_secondaryChange = plainLabel(QString(), box);
         m_secondaryChange->setObjectName(QStringLiteral("secondaryChange"));
         grid->addWidget(caption(m_secondary.get()), 0, 1);
         grid->addWidget(m_secondaryField, 1, 1);

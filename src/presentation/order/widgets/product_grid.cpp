@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include "constants/app_theme.h"
 #include "core/di/service_locator.h"
 #include "core/files/local_pictures.h"
 #include "core/http/picture_fetcher.h"
@@ -291,8 +292,8 @@ void ProductTileDelegate::paint(
     const QFontMetrics priceMetrics(priceFont);
     const qreal bandHeight = nameMetrics.height() + priceMetrics.height() + 6;
     const QRectF band(tile.left(), tile.bottom() - bandHeight, tile.width(), bandHeight);
-    painter->fillRect(band, low ? QColor(255, 0, 0, 128) : QColor(0, 0, 0, 128));
-    painter->setPen(Qt::white);
+    painter->fillRect(band, roleColor(low ? ColorRole::lowStockBand : ColorRole::pictureBand));
+    painter->setPen(roleColor(ColorRole::onFill));
     painter->setFont(nameFont);
     const QRectF nameRect(band.left() + 3, band.top() + 2, band.width() - 6, nameMetrics.height());
     painter->drawText(nameRect, Qt::AlignCenter,
@@ -327,7 +328,7 @@ void ProductTileDelegate::paintBadge(QPainter* painter, const QStyleOptionViewIt
         const QRectF badge(tile.left(), tile.top(),
             std::max<qreal>(24, badgeMetrics.horizontalAdvance(count) + 10),
             badgeMetrics.height() + 4);
-        painter->fillRect(badge, QColor(0xE5, 0x39, 0x35));
+        painter->fillRect(badge, roleColor(ColorRole::danger));
         painter->setFont(badgeFont);
         painter->drawText(badge, Qt::AlignCenter, count);
     }

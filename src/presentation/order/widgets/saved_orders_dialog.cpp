@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/list_parts.h"
 #include "utils/helpers.h"
 #include "utils/relative_time.h"
 
@@ -78,15 +79,14 @@ SavedOrdersDialog::SavedOrdersDialog(std::vector<std::shared_ptr<Order>> orders,
     layout->setContentsMargins(0, 0, 0, 0);
     cancelButton()->hide();
     confirmButton()->hide();
-    if (orders.empty()) {
-        auto* empty = new QLabel(translate("no_record_found"), content);
-        empty->setObjectName(QStringLiteral("noSavedOrders"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(80);
-        layout->addWidget(empty);
-        return;
-    }
     auto* view = new RecordTableView(content);
+    auto* body = new RecordListBody(view, content, RecordListBody::Frame::none);
+    body->emptyText()->setObjectName(QStringLiteral("noSavedOrders"));
+    body->emptyText()->setMinimumHeight(80);
+    layout->addWidget(body);
+    body->showEmpty(orders.empty());
+    if (orders.empty())
+        return;
     view->setObjectName(QStringLiteral("savedOrderRows"));
     view->setModel(m_model);
     view->setNarrow(true);
@@ -98,7 +98,6 @@ SavedOrdersDialog::SavedOrdersDialog(std::vector<std::shared_ptr<Order>> orders,
     view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_model->setRecords(std::move(orders));
     view->setMinimumHeight(std::min(m_model->rowCount(), 7) * 58 + 4);
-    layout->addWidget(view);
     connect(view, &RecordTableView::rowActivated, this, [this](int row) {
         if (row < 0 || row >= m_model->rowCount())
             return;

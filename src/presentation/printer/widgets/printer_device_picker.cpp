@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int deviceRowHeight = 48;
-const QColor checkGreen {0x4C, 0xAF, 0x50};
 
 QString typeName(PrinterModel::Type type)
 {
@@ -53,9 +53,9 @@ PrinterDevicePicker::PrinterDevicePicker(QWidget* parent)
           {
               {QStringLiteral("selected"), [] { return QString(); }, nullptr, true,
                   [this](const PrinterModel& row) {
-                      return isChecked(row)
-                          ? QVariant(AppIcons::icon(QStringLiteral("check"), checkGreen))
-                          : QVariant();
+                      return isChecked(row) ? QVariant(AppIcons::icon(
+                                 QStringLiteral("check"), roleColor(ColorRole::statusOn)))
+                                            : QVariant();
                   }},
               {QStringLiteral("device_name"), [] { return QString(); },
                   [](const PrinterModel& row) {

@@ -6,6 +6,7 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/modules/optional_module.h"
+#include "core/widgets/plain_label.h"
 
 BarChartSample::BarChartSample(QWidget* parent) : QWidget(parent)
 {
@@ -19,11 +20,9 @@ BarChartSample::BarChartSample(QWidget* parent) : QWidget(parent)
         layout->addWidget(m_plot->widget());
         return;
     }
-    m_missing = new QLabel(this);
+    m_missing = plainLabel(QString(), this, Qt::AlignCenter);
     m_missing->setObjectName(QStringLiteral("saleChartMissing"));
-    m_missing->setTextFormat(Qt::PlainText);
     m_missing->setWordWrap(true);
-    m_missing->setAlignment(Qt::AlignCenter);
     m_missing->setText(translate("feature_not_installed"));
     layout->addWidget(m_missing);
 }

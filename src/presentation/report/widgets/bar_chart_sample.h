@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "constants/app_theme.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/report.h"
 
@@ -39,8 +40,9 @@ using BarChartPlotEntry = BarChartPlot*(QWidget* parent, QColor total, QColor un
 class BarChartSample : public QWidget {
     Q_OBJECT
 public:
-    static inline const QColor totalColor {33, 150, 243};
-    static inline const QColor unpaidColor {244, 67, 54};
+    // The bars keep their colours in both themes.
+    static inline const QColor totalColor = roleColor(ColorRole::chartTotal, false);
+    static inline const QColor unpaidColor = roleColor(ColorRole::chartUnpaid, false);
 
     explicit BarChartSample(QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/report.h"
@@ -53,16 +54,15 @@ QString ReportRowView::plainText() const
 
 QColor reportToneColor(ReportTone tone, const QPalette& palette)
 {
-    const bool dark = palette.color(QPalette::Base).lightness() < 128;
     switch (tone) {
     case ReportTone::blue:
-        return dark ? QColor(100, 181, 246) : QColor(25, 118, 210);
+        return roleColor(ColorRole::infoText, palette);
     case ReportTone::red:
-        return dark ? QColor(239, 154, 154) : QColor(211, 47, 47);
+        return roleColor(ColorRole::dangerText, palette);
     case ReportTone::green:
-        return dark ? QColor(129, 199, 132) : QColor(46, 125, 50);
+        return roleColor(ColorRole::successText, palette);
     case ReportTone::lightBlue:
-        return dark ? QColor(128, 222, 234) : QColor(2, 136, 209);
+        return roleColor(ColorRole::secondaryInfoText, palette);
     case ReportTone::normal:
         break;
     }

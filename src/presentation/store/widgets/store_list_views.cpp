@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "constants/app_theme.h"
 #include "core/files/local_pictures.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/record_image.h"
@@ -18,8 +19,6 @@
 namespace {
 
 using StoreColumn = RecordTableModel<StoreModel>::Column;
-
-const QColor currentGreen {0x4C, 0xAF, 0x50, 0x66};
 
 QVariant textOrNone(const std::optional<QString>& text)
 {
@@ -117,7 +116,7 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const
     const StoreModel& store = *recordAt(index.row());
     const QString key = headerData(index.column(), Qt::Horizontal, ColumnKeyRole).toString();
     if (role == Qt::BackgroundRole && m_currentId && store.id == m_currentId)
-        return currentGreen;
+        return roleColor(ColorRole::currentRow);
     if (role == Qt::DecorationRole && key == QLatin1String("image"))
         return pictureOf(store);
     if (role == Qt::AccessibleTextRole && key == QLatin1String("image"))
