@@ -22,7 +22,6 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/routes.h"
@@ -367,8 +366,7 @@ QCoro::Task<bool> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
     const CheckInFlow flow {m_userStore, m_storeStore};
     QString password = m_password;
     // A failed sign-in is in the user store's error state, shown by this screen.
-    CheckInFlow::Tell tell
-        = [self](const QString& text) { showErrorMessage(self, locator.get<AppSession>(), text); };
+    CheckInFlow::Tell tell = [self](const QString& text) { showErrorMessage(self, text); };
     const CheckInResult result = co_await flow.run(std::move(user), std::move(password), tell);
     if (!self || result != CheckInResult::checkedIn)
         co_return false;
