@@ -11,7 +11,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "app/restart_widget.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
@@ -241,7 +240,7 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
         m_switching = false;
     if (result == StoreSwitchResult::sameStore) {
         if (self)
-            RestartWidget::restartApp(self);
+            NavigationService::restartApp();
         co_return;
     }
     if (result != StoreSwitchResult::switched)
@@ -249,6 +248,5 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     // The screen tree this screen belongs to is the one to restart; it may be gone already.
     QWidget* context = self ? static_cast<QWidget*>(self) : NavigationService::navigator();
     if (context)
-        QTimer::singleShot(
-            restartDelayMsecs, context, [context] { RestartWidget::restartApp(context); });
+        QTimer::singleShot(restartDelayMsecs, context, [] { NavigationService::restartApp(); });
 }

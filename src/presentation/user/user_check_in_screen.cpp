@@ -16,7 +16,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "app/restart_widget.h"
 #include "build_settings.h"
 #include "constants/app_colors.h"
 #include "core/async/detach.h"
@@ -24,6 +23,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/navigation_service.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -370,6 +370,6 @@ QCoro::Task<bool> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
     const CheckInResult result = co_await flow.run(std::move(user), std::move(password), tell);
     if (!self || result != CheckInResult::checkedIn)
         co_return false;
-    QTimer::singleShot(restartDelayMsecs, this, [this] { RestartWidget::restartApp(this); });
+    QTimer::singleShot(restartDelayMsecs, this, [] { NavigationService::restartApp(); });
     co_return true;
 }

@@ -7,7 +7,7 @@
 class QLabel;
 class QStackedWidget;
 class QToolButton;
-class StoreStore;
+class CurrentContext;
 class UserStore;
 
 // The members of the current store with their roles. A row opens the role form for that
@@ -29,7 +29,7 @@ private:
     void invite();
 
     UserStore& m_users;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     RecordTableModel<User>* m_model;
     RecordTableView* m_list;
     QLabel* m_empty;
