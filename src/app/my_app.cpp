@@ -12,6 +12,7 @@
 #include "core/di/service_locator.h"
 #include "core/local_db/local_database_client.h"
 #include "core/session/app_session.h"
+#include "core/session/expired_sign_out.h"
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/pending_screen.h"
@@ -36,6 +37,10 @@ MyApp::MyApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
     NavigationService::setNavigator(m_navigator);
+    // An unauthenticated answer from any store signs out here, whichever screen is shown.
+    new ExpiredSignOut(
+        m_session, [navigator = m_navigator] { navigator->pushAndRemoveUntil(Routes::login); },
+        this);
 
     detach(loadPrinters());
     initPrinter();

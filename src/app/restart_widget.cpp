@@ -3,23 +3,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/widgets/navigation_service.h"
+
 RestartWidget::RestartWidget(Builder buildChild, QWidget* parent)
     : QWidget(parent), m_buildChild(std::move(buildChild))
 {
     setObjectName(QStringLiteral("restartWidget"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    NavigationService::setRestart(this, [this] { scheduleRestart(); });
     rebuild();
-}
-
-void RestartWidget::restartApp(QWidget* context)
-{
-    for (QWidget* widget = context; widget; widget = widget->parentWidget()) {
-        if (auto* container = qobject_cast<RestartWidget*>(widget)) {
-            container->scheduleRestart();
-            return;
-        }
-    }
 }
 
 void RestartWidget::scheduleRestart()

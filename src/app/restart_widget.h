@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // Holds the whole screen tree and can throw it away and build it anew; the objects of the
-// service locator keep their state across a restart, the navigation stack does not.
+// service locator keep their state across a restart, the navigation stack does not. The newest
+// one is the restart of NavigationService::restartApp(), which screens call.
 class RestartWidget : public QWidget {
     Q_OBJECT
 public:
@@ -15,11 +16,6 @@ public:
     explicit RestartWidget(Builder buildChild, QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
-
-    // Restarts the nearest RestartWidget above context; without one nothing happens. The new
-    // tree is built once the current event is over, so a screen may call this from its own
-    // button.
-    static void restartApp(QWidget* context);
 
 signals:
     void restarted();

@@ -4,33 +4,27 @@
 
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
-#include "support/await.h"
 
-TEST(ErrorStoreTest, MessageEmptiesItselfAfterTheDelaySoTheSameTextNotifiesTwice)
+TEST(ErrorStoreTest, EveryFailureIsOneNoticeAndTheNewestStays)
 {
     ErrorStore store;
-    QSignalSpy changes(&store, &ErrorStore::errorMessageChanged);
-
-    store.setErrorMessage(QStringLiteral("connection_timeout"));
-    EXPECT_EQ(store.errorMessage(), QStringLiteral("connection_timeout"));
-    ASSERT_TRUE(test::waitUntil([&] { return store.errorMessage().isEmpty(); }));
-
-    store.setErrorMessage(QStringLiteral("connection_timeout"));
-    ASSERT_TRUE(test::waitUntil([&] { return store.errorMessage().isEmpty(); }));
-
-    QStringList seen;
-    for (const auto& change : changes)
-        seen << change.at(0).toString();
-    EXPECT_EQ(seen,
-        QStringList({QStringLiteral("connection_timeout"), QString(),
-            QStringLiteral("connection_timeout"), QString()}));
+    QSignalSpy notices(&store, &ErrorStore::failed);
     EXPECT_EQ(store.toString(), QStringLiteral("errorMessage: "));
 
-    // Two failures in quick succession are two notices, not one.
-    changes.clear();
-    store.setErrorMessage(QStringLiteral("Try again later."));
-    store.setErrorMessage(QStringLiteral("Try again later."));
-    EXPECT_EQ(changes.size(), 2);
+    // Two failures with one text in quick succession are two notices, not one.
+    const Failure refused {Failure::Kind::serverMessage, QStringLiteral("Try again later.")};
+    store.report(refused);
+    store.report(refused);
+    store.setErrorMessage(QStringLiteral("Stock is being counted."));
+    store.setErrorMessage(QString());
+
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_EQ(notices.at(1).at(0).value<Failure>(), refused);
+    EXPECT_EQ(notices.at(2).at(0).value<Failure>(),
+        Failure::local(QStringLiteral("Stock is being counted.")));
+    // Nothing empties it behind the screens' back: the newest failure is there to read.
+    EXPECT_EQ(store.errorMessage(), QStringLiteral("Stock is being counted."));
+    EXPECT_EQ(store.toString(), QStringLiteral("errorMessage: Stock is being counted."));
 }
 
 TEST(ErrorStoreTest, EachStoreHasItsOwnMessage)

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "core/i18n/app_localizations.h"
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
 #include "support/await.h"
@@ -138,23 +139,24 @@ TEST(StoreActionTest, SupersededRunsApplyNothingAndLaterRunsDo)
 TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
 {
     Fixture f(StoreAction::Runs::every);
-    QSignalSpy errors(&f.errors, &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&f.errors, &ErrorStore::failed);
     const ActionOutcome<int> outcome = test::await(f.action.run(after(1, 1, true), f.apply()));
+    const QString unexpected = translate("Unexpected error occurred");
     EXPECT_EQ(outcome.status, ActionStatus::failed);
-    EXPECT_EQ(outcome.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_EQ(outcome.error, unexpected);
     EXPECT_THROW(outcome.rethrowFailure(), std::runtime_error);
-    ASSERT_GE(errors.size(), 1);
-    EXPECT_EQ(errors.front().front().toString(), QStringLiteral("Unexpected error occurred"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(
+        errors.front().front().value<Failure>(), (Failure {Failure::Kind::local, unexpected}));
     EXPECT_TRUE(f.applied.empty());
     EXPECT_FALSE(f.action.loading());
 
     // A failure the store marks as quiet ends the run as failed but leaves the error state.
-    f.errors.reset();
     errors.clear();
     f.action.setQuietWhen([](std::exception_ptr) { return true; });
     const ActionOutcome<int> quiet = test::await(f.action.run(after(1, 1, true), f.apply()));
     EXPECT_EQ(quiet.status, ActionStatus::failed);
-    EXPECT_EQ(quiet.error, QStringLiteral("Unexpected error occurred"));
+    EXPECT_EQ(quiet.error, unexpected);
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
+#include "core/store/error_store.h"
+#include "core/store/store_action.h"
 #include "core/widgets/routes.h"
 #include "support/await.h"
 #include "support/plain_screens.h"
@@ -28,6 +31,25 @@ protected:
     {
         buildGraph();
         showApp();
+    }
+
+    // A call the back end refuses with the given status and message.
+    static QCoro::Task<int> refusedWith(int status, const char* message)
+    {
+        ApiResponse response;
+        response.statusCode = status;
+        response.body = Json {{"message", message}};
+        throw ApiException(ApiException::Kind::BadResponse, {}, response);
+        co_return 0;
+    }
+
+    // The banner a screen watching the store shows.
+    void watchLikeAScreen(ErrorStore& errors)
+    {
+        QObject::connect(
+            &errors, &ErrorStore::failed, window.get(), [this](const Failure& failure) {
+                showErrorMessage(navigator()->currentWidget(), failure.text);
+            });
     }
 
     NotificationBanner* waitForBanner()
@@ -75,17 +97,20 @@ TEST_F(BannerTest, BannerSitsAtTheBottomAndLeavesAfterItsTime)
     ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(6)));
 }
 
-TEST_F(BannerTest, ErrorMessageTranslatesTimeoutKeysAndShowsBackEndTextPlain)
+TEST_F(BannerTest, ErrorMessageShowsTheFailureTextPlain)
 {
     QWidget* screen = navigator()->currentWidget();
-    showErrorMessage(screen, *session, QStringLiteral("receive_timeout"));
+    const Failure timedOut = Failure::of(
+        std::make_exception_ptr(ApiException(ApiException::Kind::ReceiveTimeout, {})));
+    showErrorMessage(screen, timedOut.text);
     NotificationBanner* banner = waitForBanner();
     ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->title(), QStringLiteral("Error"));
     EXPECT_EQ(banner->message(), translate("receive_timeout"));
     EXPECT_NE(banner->message(), QStringLiteral("receive_timeout"));
 
     const QString markup = QStringLiteral("<b>Stock</b> & <i>price</i>");
-    showErrorMessage(screen, *session, markup);
+    showErrorMessage(screen, markup);
     ASSERT_TRUE(test::waitUntil(
         [&] { return NotificationBanner::current(window.get())->message() == markup; }));
     auto* label = NotificationBanner::current(window.get())
@@ -95,7 +120,7 @@ TEST_F(BannerTest, ErrorMessageTranslatesTimeoutKeysAndShowsBackEndTextPlain)
 
 TEST_F(BannerTest, EmptyMessageShowsNothing)
 {
-    showErrorMessage(navigator()->currentWidget(), *session, QString());
+    showErrorMessage(navigator()->currentWidget(), QString());
     CommonWidget::toast(QString());
     test::processPending();
     EXPECT_FALSE(NotificationBanner::current(window.get()));
@@ -113,11 +138,17 @@ TEST_F(BannerTest, UnauthenticatedAnswerLeavesOnlyTheLoginScreen)
         navigator()->push(QStringLiteral("/product_ingredient"));
         const int logoutsBefore = session->logouts;
 
-        showErrorMessage(navigator()->currentWidget(), *session, QString::fromLatin1(message));
+        // Two stores refused at once, as a screen that loads two lists meets it.
+        ErrorStore errors;
+        watchLikeAScreen(errors);
+        for (StoreAction* action : {new StoreAction(&errors), new StoreAction(&errors)}) {
+            action->setParent(&errors);
+            action->start(refusedWith(401, message), [](int) {});
+        }
         ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() == Routes::login; }))
             << message;
         EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login}) << message;
-        EXPECT_EQ(session->logouts, logoutsBefore + 1);
+        EXPECT_EQ(session->logouts, logoutsBefore + 1) << "one sign-out for the burst";
         EXPECT_FALSE(session->isLoggedIn());
         EXPECT_FALSE(session->hasCurrentStore());
         ASSERT_TRUE(test::waitUntil([&] {
@@ -131,7 +162,10 @@ TEST_F(BannerTest, MessageWithoutTheFullStopDoesNotSignOut)
 {
     session->loggedIn = true;
     navigator()->push(QStringLiteral("/stock_list"));
-    showErrorMessage(navigator()->currentWidget(), *session, QStringLiteral("Unauthenticated"));
+    ErrorStore errors;
+    watchLikeAScreen(errors);
+    StoreAction action(&errors);
+    test::await(action.run(refusedWith(401, "Unauthenticated"), [](int) {}));
     ASSERT_TRUE(waitForBanner());
     EXPECT_EQ(session->logouts, 0);
     EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/stock_list"));

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "app/first_screen.h"
-#include "core/session/app_session.h"
+#include "core/store/failure.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
 #include "data/local/customer_data_source.h"
@@ -23,7 +23,6 @@
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
 #include "support/unsent_orders.h"
-#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -354,8 +353,7 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
     const std::shared_ptr<StoreModel> entered = stores.currentStore();
     ASSERT_TRUE(entered);
 
-    test::await(
-        redirectIfUnauthenticated(locator.get<AppSession>(), QStringLiteral("Unauthenticated.")));
+    SessionExpiry::tell({Failure::Kind::unauthenticated, QStringLiteral("Unauthenticated.")});
     ASSERT_TRUE(reaches(Routes::login));
     EXPECT_FALSE(stores.currentStore());
     EXPECT_FALSE(users.isCheckIn());

@@ -10,11 +10,16 @@
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
 #include "di/configure_dependencies.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
 #include "presentation/app_graph.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
+#include "presentation/store/store/store_store.h"
+#include "presentation/user/store/user_store.h"
 #include "support/await.h"
 #include "support/fake_device/in_memory_device_settings.h"
 
@@ -136,5 +141,28 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     EXPECT_NE(
         &locator.get<PrinterStore>().errorStore(), &locator.get<CategoryStore>().errorStore());
     EXPECT_FALSE(locator.get<PrinterStore>().printers());
+
+    // Features read who works where through one context over the store and user stores.
+    auto& context = locator.get<CurrentContext>();
+    QSignalSpy storeChanges(&context, &CurrentContext::storeChanged);
+    QSignalSpy userChanges(&context, &CurrentContext::userChanged);
+    EXPECT_FALSE(context.store());
+    EXPECT_FALSE(context.can(QStringLiteral("create_user"))) << "no store, no permission";
+    auto store = std::make_shared<StoreModel>();
+    auto permission = std::make_shared<StorePermission>();
+    permission->name = QStringLiteral("create_user");
+    store->permissions = std::vector {permission};
+    locator.get<StoreStore>().setCurrentStore(store);
+    EXPECT_EQ(context.store(), store);
+    EXPECT_TRUE(context.can(QStringLiteral("create_user")));
+    EXPECT_FALSE(context.can(QStringLiteral("delete_user")));
+    auto me = std::make_shared<User>();
+    me->id = 7;
+    locator.get<UserStore>().setAuthUser(me);
+    EXPECT_EQ(context.user(), me);
+    locator.get<StoreStore>().setCurrentStore(nullptr);
+    EXPECT_FALSE(context.can(QStringLiteral("create_user")));
+    EXPECT_EQ(storeChanges.count(), 2);
+    EXPECT_EQ(userChanges.count(), 1);
     AppGraph::tearDown();
 }

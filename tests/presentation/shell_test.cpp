@@ -11,6 +11,7 @@
 #include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/navigation_service.h"
 #include "core/widgets/pending_screen.h"
 #include "core/widgets/routes.h"
 #include "domain/repositories/device_settings.h"
@@ -65,8 +66,12 @@ TEST_F(ShellTest, RestartRebuildsTheTreeAndKeepsTheStores)
     session->loggedIn = true;
     session->currentStore = true;
     QSignalSpy restarted(restart, &RestartWidget::restarted);
-    RestartWidget::restartApp(navigator()->currentWidget());
+    // Asked twice in one event, as a screen and its flow may: one rebuild.
+    NavigationService::restartApp();
+    NavigationService::restartApp();
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+    test::processPending();
+    EXPECT_EQ(restarted.count(), 1);
 
     EXPECT_TRUE(oldApp.isNull());
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
@@ -74,13 +79,18 @@ TEST_F(ShellTest, RestartRebuildsTheTreeAndKeepsTheStores)
     EXPECT_TRUE(locator.get<ThemeStore>().darkMode());
 }
 
-TEST_F(ShellTest, RestartWithoutContainerChangesNothing)
+TEST_F(ShellTest, RestartLapsesWithTheContainerThatRegisteredIt)
 {
     buildGraph();
     showApp();
-    QWidget outsider;
     QSignalSpy restarted(restart, &RestartWidget::restarted);
-    RestartWidget::restartApp(&outsider);
+    // A newer tree's container takes the restart over; once it is gone, nothing restarts.
+    auto* newer = new RestartWidget([](QWidget* parent) { return new QWidget(parent); });
+    QSignalSpy newerRestarted(newer, &RestartWidget::restarted);
+    NavigationService::restartApp();
+    ASSERT_TRUE(test::waitUntil([&] { return newerRestarted.count() == 1; }));
+    delete newer;
+    NavigationService::restartApp();
     test::processPending();
     EXPECT_EQ(restarted.count(), 0);
 }
@@ -199,7 +209,7 @@ TEST_F(ShellTest, PrinterStatusReloadsPrintersAndRebuildsTheRoot)
 
     // After a restart the new root view follows the links; the old one is gone quietly.
     QSignalSpy restarted(restart, &RestartWidget::restarted);
-    RestartWidget::restartApp(navigator()->currentWidget());
+    NavigationService::restartApp();
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     session->currentStore = true;
     graph.usbPrinter().reportStatus(PrinterStatus::connected);

@@ -1,29 +1,19 @@
 #include "core/store/error_store.h"
 
-ErrorStore::ErrorStore(QObject* parent) : QObject(parent)
+void ErrorStore::report(const Failure& failure)
 {
-    m_resetTimer.setSingleShot(true);
-    m_resetTimer.setInterval(resetDelay);
-    connect(&m_resetTimer, &QTimer::timeout, this, [this] { reset(); });
-}
-
-void ErrorStore::setErrorMessage(const QString& message)
-{
-    // A failure is told every time, even when the one before had the same text and the
-    // message has not emptied itself yet: two failures are two banners.
-    if (message.isEmpty() && m_errorMessage.isEmpty())
+    if (failure.text.isEmpty())
         return;
-    m_errorMessage = message;
-    m_resetTimer.start();
-    emit errorMessageChanged(m_errorMessage);
+    m_latest = failure;
+    emit failed(failure);
 }
 
-void ErrorStore::reset(const QString&)
+void ErrorStore::setErrorMessage(const QString& text)
 {
-    setErrorMessage(QString());
+    report(Failure::local(text));
 }
 
 QString ErrorStore::toString() const
 {
-    return QStringLiteral("errorMessage: ") + m_errorMessage;
+    return QStringLiteral("errorMessage: ") + errorMessage();
 }

@@ -1,32 +1,32 @@
 #pragma once
 
-#include <chrono>
+#include <optional>
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-// The latest failure text of one feature store. Every failure notifies, the same text twice in
-// a row included, so a screen observing it shows one banner per failure; the text empties
-// itself 200 ms after each change.
+#include "core/store/failure.h"
+
+// The failures of one feature store, told one by one: every failure notifies, the same text
+// twice in a row included, so a screen watching it shows one banner per failure.
 class ErrorStore : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds resetDelay {200};
+    explicit ErrorStore(QObject* parent = nullptr) : QObject(parent) { }
 
-    explicit ErrorStore(QObject* parent = nullptr);
+    // The newest failure's text, ready to show; empty before the first.
+    QString errorMessage() const { return m_latest ? m_latest->text : QString(); }
+    const std::optional<Failure>& latest() const { return m_latest; }
 
-    const QString& errorMessage() const { return m_errorMessage; }
-    void setErrorMessage(const QString& message);
-    // Empties the message; the argument is not used.
-    void reset(const QString& value = {});
+    void report(const Failure& failure);
+    // A text made on this terminal, already the sentence to show; an empty one tells nothing.
+    void setErrorMessage(const QString& text);
 
     QString toString() const;
 
 signals:
-    void errorMessageChanged(const QString& message);
+    void failed(const Failure& failure);
 
 private:
-    QString m_errorMessage;
-    QTimer m_resetTimer;
+    std::optional<Failure> m_latest;
 };

@@ -1,7 +1,7 @@
 #include "core/store/store_action.h"
 
 #include "core/store/error_store.h"
-#include "utils/api_error_util.h"
+#include "core/store/failure.h"
 
 StoreAction::StoreAction(ErrorStore* errors, Runs runs, QObject* parent)
     : QObject(parent), m_errors(errors), m_runs(runs)
@@ -52,8 +52,10 @@ void StoreAction::supersede()
 
 QString StoreAction::report(std::exception_ptr failure)
 {
-    QString text = ApiErrorUtil::handleError(failure);
+    const Failure classified = Failure::of(failure);
     if (m_errors && !(m_quiet && m_quiet(failure)))
-        m_errors->setErrorMessage(text);
-    return text;
+        m_errors->report(classified);
+    // Quiet or not, an answer that the sign-in is gone ends the session.
+    SessionExpiry::tell(classified);
+    return classified.text;
 }

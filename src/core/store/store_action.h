@@ -31,7 +31,7 @@ template <class T> struct ActionOutcome {
 
     ActionStatus status = ActionStatus::abandoned;
     std::optional<Value> value; // set when done
-    QString error; // the text put into the error state, when failed
+    QString error; // the failure's text, ready to show, when failed
     std::exception_ptr failure; // what the work threw, when failed
 
     bool ok() const { return status == ActionStatus::done; }
@@ -44,8 +44,9 @@ template <class T> struct ActionOutcome {
 };
 
 // Runs a store's use cases: the loading flag and its signal, "newest run wins" where asked,
-// the store's lifetime guarded across the await, and a failure turned into the store's error
-// state. A store holds one per kind of request, as a member:
+// the store's lifetime guarded across the await, and a failure classified once (Failure::of)
+// into an entry of the store's ErrorStore; an unauthenticated one is also told to SessionExpiry. A
+// store holds one per kind of request, as a member:
 //
 //     StoreAction m_saving {m_errorStore.get(), StoreAction::Runs::every};
 //     connect(&m_saving, &StoreAction::loadingChanged, this, &XStore::loadingChanged);

@@ -12,6 +12,17 @@ QPointer<Navigator>& current()
     return navigator;
 }
 
+struct Restart {
+    QPointer<QObject> owner;
+    std::function<void()> run;
+};
+
+Restart& restart()
+{
+    static Restart registered;
+    return registered;
+}
+
 } // namespace
 
 Navigator* NavigationService::navigator()
@@ -22,4 +33,16 @@ Navigator* NavigationService::navigator()
 void NavigationService::setNavigator(Navigator* navigator)
 {
     current() = navigator;
+}
+
+void NavigationService::restartApp()
+{
+    const Restart& registered = restart();
+    if (registered.owner && registered.run)
+        registered.run();
+}
+
+void NavigationService::setRestart(QObject* owner, std::function<void()> run)
+{
+    restart() = {owner, std::move(run)};
 }

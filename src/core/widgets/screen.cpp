@@ -5,17 +5,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/di/service_locator.h"
-#include "core/session/app_session.h"
 #include "core/store/error_store.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
-#include "utils/widgets/common_widget.h"
 
 namespace {
+
+Screen::FailureDisplay failureDisplay = nullptr;
 
 constexpr int floatingMargin = 16;
 constexpr int floatingSize = 56;
@@ -74,11 +73,16 @@ void Screen::closeScreen()
     goBack();
 }
 
+void Screen::setFailureDisplay(FailureDisplay display)
+{
+    failureDisplay = display;
+}
+
 void Screen::watchErrors(ErrorStore& errors)
 {
-    connect(&errors, &ErrorStore::errorMessageChanged, this, [this](const QString& message) {
-        if (!message.isEmpty())
-            showErrorMessage(this, locator.get<AppSession>(), message);
+    connect(&errors, &ErrorStore::failed, this, [this](const Failure& failure) {
+        if (failureDisplay)
+            failureDisplay(this, failure.text);
     });
 }
 

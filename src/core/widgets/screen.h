@@ -47,10 +47,17 @@ protected:
     // Leaves this screen: closes the ScreenDialog it is shown in, else pops its route.
     void closeScreen();
 
-    // Shows each failure of the store in an error banner; an "Unauthenticated." answer signs
-    // out and returns to the login screen. The one way a screen shows a store's errors.
+    // Shows each failure of the store in an error banner (the sign-out on an unauthenticated
+    // answer happens elsewhere, once). The one way a screen shows a store's errors.
     void watchErrors(ErrorStore& errors);
 
+public:
+    // How watchErrors shows a failure's text: the banner module above this layer installs its
+    // error banner when it is loaded (utils/widgets/notification_banner.cpp).
+    using FailureDisplay = void (*)(QWidget* context, const QString& text);
+    static void setFailureDisplay(FailureDisplay display);
+
+protected:
     // The round add button at the bottom right, above everything else on the screen.
     QToolButton* addFloatingButton(const QString& objectName);
 

@@ -14,8 +14,8 @@
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/printer/store/printer_store.h"
-#include "presentation/store/store/store_store.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ QString printerName(const PrinterModel& printer)
 
 CategoryCUScreen::CategoryCUScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<CategoryStore>()),
-      m_storeStore(locator.get<StoreStore>()), m_printerStore(locator.get<PrinterStore>()),
+      m_context(locator.get<CurrentContext>()), m_printerStore(locator.get<PrinterStore>()),
       m_name(FormParts::requiredField(
           "categoryNameField", "category", "category_name_required", this)),
       m_description(FormParts::textField("descriptionField", "list", this)),
@@ -58,8 +58,7 @@ CategoryCUScreen::CategoryCUScreen(QWidget* parent)
     column->addWidget(m_delete, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    const auto& store = m_storeStore.currentStore();
-    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_category")));
+    m_delete->setVisible(isUpdate() && m_context.can(QStringLiteral("delete_category")));
     if (isUpdate()) {
         if (const std::shared_ptr<Category>& category = m_store.category()) {
             m_name->setText(category->name.value_or(QString()));
@@ -79,7 +78,7 @@ CategoryCUScreen::CategoryCUScreen(QWidget* parent)
         &CategoryCUScreen::showPrinters);
     watchErrors(m_store.errorStore());
 
-    if (m_storeStore.isRestaurant() && !m_printerStore.printersFromApi())
+    if (m_context.isRestaurant() && !m_printerStore.printersFromApi())
         detach(m_printerStore.getPrintersFromApi());
     showPrinters();
     retranslate();
@@ -93,7 +92,7 @@ bool CategoryCUScreen::isUpdate() const
 void CategoryCUScreen::showPrinters()
 {
     const auto& printers = m_printerStore.printersFromApi();
-    const bool offered = m_storeStore.isRestaurant() && printers && !printers->empty();
+    const bool offered = m_context.isRestaurant() && printers && !printers->empty();
     m_printerLabel->setVisible(offered);
     m_printer->setVisible(offered);
     m_printer->clear();

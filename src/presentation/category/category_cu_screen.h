@@ -13,7 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class StoreStore;
+class CurrentContext;
 class TextFieldWidget;
 
 // Creates or edits a category (the category store's record; the action type "update" edits,
@@ -40,7 +40,7 @@ private:
     void showPrinters();
 
     CategoryStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     PrinterStore& m_printerStore;
     TextFieldWidget* m_name;
     TextFieldWidget* m_description;

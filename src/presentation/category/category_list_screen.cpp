@@ -13,7 +13,7 @@
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
 #include "presentation/category/store/category_store.h"
-#include "presentation/store/store/store_store.h"
+#include "presentation/context/current_context.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -77,10 +77,10 @@ std::vector<CategoryColumn> categoryColumns(bool restaurant)
 
 CategoryListScreen::CategoryListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<CategoryStore>()),
-      m_storeStore(locator.get<StoreStore>()),
+      m_context(locator.get<CurrentContext>()),
       m_sync(ListParts::appBarButton("syncCategories", "sync", this)),
       m_refresh(ListParts::appBarButton("refreshCategories", "refresh", this)),
-      m_model(new RecordTableModel<Category>(categoryColumns(m_storeStore.isRestaurant()), this)),
+      m_model(new RecordTableModel<Category>(categoryColumns(m_context.isRestaurant()), this)),
       m_list(new RecordTableView(this)), m_edit(nullptr), m_body(new RecordListBody(m_list, this))
 {
     setObjectName(QStringLiteral("categoryListScreen"));
@@ -122,8 +122,7 @@ CategoryListScreen::~CategoryListScreen()
 
 bool CategoryListScreen::allowed(const char* permission) const
 {
-    const auto& store = m_storeStore.currentStore();
-    return store && store->can(QString::fromLatin1(permission));
+    return m_context.can(QString::fromLatin1(permission));
 }
 
 void CategoryListScreen::showCategories()

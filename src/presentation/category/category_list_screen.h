@@ -9,7 +9,7 @@
 class CategoryStore;
 class QToolButton;
 class RecordListBody;
-class StoreStore;
+class CurrentContext;
 
 // The store's categories: a table on wide windows, a list on narrow ones, the download that
 // makes the local copy equal to the back end's, and the form to add (with "create_category")
@@ -32,7 +32,7 @@ private:
     bool allowed(const char* permission) const;
 
     CategoryStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     QToolButton* m_sync;
     QToolButton* m_refresh;
     RecordTableModel<Category>* m_model;

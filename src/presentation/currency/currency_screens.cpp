@@ -19,8 +19,8 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/currency/store/currency_store.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -119,7 +119,7 @@ void CurrencyListScreen::retranslate()
 
 CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<CurrencyStore>()),
-      m_storeStore(locator.get<StoreStore>()),
+      m_context(locator.get<CurrentContext>()),
       m_name(FormParts::textField("currencyNameField", "edit", this)),
       m_code(FormParts::textField("currencyCodeField", "list", this, 3)),
       m_symbol(FormParts::textField("currencySymbolField", "qr_code", this, 1)),
@@ -161,8 +161,7 @@ CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
     const int position
         = currency ? m_position->findData(currency->position.value_or(QString())) : -1;
     m_position->setCurrentIndex(position);
-    const auto& store = m_storeStore.currentStore();
-    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_currency")));
+    m_delete->setVisible(isUpdate() && m_context.can(QStringLiteral("delete_currency")));
 
     // The symbol and its place reach the record at once, so the preview follows them.
     connect(m_symbol, &TextFieldWidget::textChanged, this, [this](const QString& symbol) {

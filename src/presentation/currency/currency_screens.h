@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class RecordListBody;
-class StoreStore;
+class CurrentContext;
 class TextFieldWidget;
 
 // The store's currencies with their rates, one list at every width; a row opens the form.
@@ -56,7 +56,7 @@ private:
     void showPreview();
 
     CurrencyStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     TextFieldWidget* m_name;
     TextFieldWidget* m_code;
     TextFieldWidget* m_symbol;

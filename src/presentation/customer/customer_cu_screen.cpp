@@ -17,9 +17,8 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "platform/widgets/image_picker.h"
+#include "presentation/context/current_context.h"
 #include "presentation/customer/store/customer_store.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -40,8 +39,8 @@ QPushButton* makeButton(const char* name, const char* icon, const char* variant,
 } // namespace
 
 CustomerCUScreen::CustomerCUScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<CustomerStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_picker(locator.get<ImagePicker>()),
+    : Screen(parent), m_store(locator.get<CustomerStore>()),
+      m_context(locator.get<CurrentContext>()), m_picker(locator.get<ImagePicker>()),
       m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("customerCUScreen"));
@@ -140,9 +139,9 @@ void CustomerCUScreen::showAvatar()
 
 void CustomerCUScreen::updateDeleteVisibility()
 {
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
     const std::shared_ptr<Customer>& customer = m_store.customer();
-    const std::shared_ptr<User>& me = m_users.authUser();
+    const std::shared_ptr<User>& me = m_context.user();
     const bool createdByMe = customer && me && customer->userId && customer->userId == me->id;
     m_delete->setVisible(isUpdate() && store
         && store->canAndCreatedBy(QStringLiteral("delete_customer"), createdByMe));

@@ -15,9 +15,8 @@ class CustomerStore;
 class ImagePicker;
 class QPushButton;
 class QVBoxLayout;
-class StoreStore;
+class CurrentContext;
 class TextFieldWidget;
-class UserStore;
 
 // Creates or edits the customer in CustomerStore::customer(), as customerActionType() says:
 // picture, name, email, phone and address. Opened by route from the customer screens, or over
@@ -42,8 +41,7 @@ private:
     QCoro::Task<void> handleDeleteCustomer();
 
     CustomerStore& m_store;
-    StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     ImagePicker& m_picker;
     std::optional<QString> m_pickedFile;
     FormParts::Writes m_writes;

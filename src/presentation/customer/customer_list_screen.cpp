@@ -18,10 +18,9 @@
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
+#include "presentation/context/current_context.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/order/widgets/product_grid.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -128,8 +127,8 @@ QVariant CustomerTableModel::data(const QModelIndex& index, int role) const
 }
 
 CustomerListScreen::CustomerListScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<CustomerStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_model(new CustomerTableModel(this)),
+    : Screen(parent), m_store(locator.get<CustomerStore>()),
+      m_context(locator.get<CurrentContext>()), m_model(new CustomerTableModel(this)),
       m_view(new RecordTableView(this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(new QToolButton(this)), m_search(new QToolButton(this)),
       m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
@@ -172,10 +171,8 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     connect(m_body, &PagedListBody::nextPageWanted, this, &CustomerListScreen::loadMore);
     // Without the right to change customers the edit button is drawn disabled, as its clicks do
     // nothing.
-    editAction->setEnabledWhen([this](int) {
-        const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
-        return store && store->can(QStringLiteral("update_customer"));
-    });
+    editAction->setEnabledWhen(
+        [this](int) { return m_context.can(QStringLiteral("update_customer")); });
     connect(editAction, &RowActionDelegate::triggered, this, &CustomerListScreen::editIfAllowed);
     connect(m_view, &RecordTableView::rowActivated, this, &CustomerListScreen::editIfAllowed);
 
@@ -265,8 +262,7 @@ void CustomerListScreen::editIfAllowed(int row)
 {
     // Opening a row edits the customer: only for a user who may update customers, from the
     // table's edit button as from a row.
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
-    if (!store || !store->can(QStringLiteral("update_customer")))
+    if (!m_context.can(QStringLiteral("update_customer")))
         return;
     edit(m_model->recordAt(row));
 }
@@ -274,11 +270,11 @@ void CustomerListScreen::editIfAllowed(int row)
 void CustomerListScreen::addCustomer()
 {
     auto customer = std::make_shared<Customer>();
-    if (const std::shared_ptr<User>& me = m_users.authUser())
+    if (const std::shared_ptr<User>& me = m_context.user())
         customer->userId = me->id;
     customer->createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
     customer->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const std::shared_ptr<StoreModel>& store = m_stores.currentStore())
+    if (const std::shared_ptr<StoreModel>& store = m_context.store())
         customer->storeId = store->id;
     m_store.setCustomer(std::move(customer));
     m_store.setCustomerActionType(QStringLiteral("create"));

@@ -10,8 +10,7 @@ class CustomerStore;
 class PagedListBody;
 class QToolButton;
 class RecordSearchPage;
-class StoreStore;
-class UserStore;
+class CurrentContext;
 
 // The customers as the list shows them. Rows not yet sent to the back end are marked (light
 // red, "unsync") in the narrow list only.
@@ -48,8 +47,7 @@ private:
     void addCustomer();
 
     CustomerStore& m_store;
-    StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     CustomerTableModel* m_model;
     RecordTableView* m_view;
     PagedListBody* m_body;

@@ -22,6 +22,7 @@
 #include "platform/bell.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/currency/store/currency_store.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/home/store/home_store.h"
@@ -297,6 +298,7 @@ void StoreModule::registerStores()
     locator.registerSingleton(makeKitchenDisplayStore());
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
+    registerCurrentContext();
     locator.registerSingleton(makeCategoryStore());
     locator.registerSingleton(makeProductStore());
     locator.registerSingleton(makeIngredientStore());
@@ -319,6 +321,19 @@ void StoreModule::registerStores()
     locator.registerSingleton(std::make_unique<LanguageStore>(settings));
     locator.registerSingleton(std::make_unique<SettingStore>(settings));
     registerPrinting();
+}
+
+void StoreModule::registerCurrentContext()
+{
+    StoreStore& stores = use<StoreStore>();
+    UserStore& users = use<UserStore>();
+    auto context = std::make_unique<CurrentContext>(
+        [&stores] { return stores.currentStore(); }, [&users] { return users.authUser(); });
+    QObject::connect(
+        &stores, &StoreStore::currentStoreChanged, context.get(), &CurrentContext::storeChanged);
+    QObject::connect(
+        &users, &UserStore::authUserChanged, context.get(), &CurrentContext::userChanged);
+    locator.registerSingleton(std::move(context));
 }
 
 void StoreModule::registerPrinting()

@@ -16,5 +16,7 @@ public:
     // requests over both).
     static void registerFactories();
     static void registerOrderStore();
+    // Over the store and user stores: what features read of who works where.
+    static void registerCurrentContext();
     static void registerPrinting();
 };

@@ -21,13 +21,13 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
+#include "presentation/context/current_context.h"
 #include "presentation/home/home_tiles.h"
 #include "presentation/home/widgets/home_dialogs.h"
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/store_qr_widget.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
-#include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 
 namespace {
@@ -45,7 +45,7 @@ QString apiBaseUrl()
 
 HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     : Screen(parent), m_themeStore(locator.get<ThemeStore>()),
-      m_languageStore(locator.get<LanguageStore>()), m_storeStore(locator.get<StoreStore>()),
+      m_languageStore(locator.get<LanguageStore>()), m_context(locator.get<CurrentContext>()),
       m_userStore(locator.get<UserStore>()),
       m_menu(addMenuButton(QStringLiteral("homeMenuButton"))),
       m_storeName(plainLabel(QString(), TextStyle::TitleMedium)), m_switchStore(new QPushButton),
@@ -96,11 +96,11 @@ HomeScreen::HomeScreen(std::optional<bool> hasConnection, QWidget* parent)
     body()->addWidget(scroll, 1);
 
     connect(m_switchStore, &QPushButton::clicked, this, [] { navigate(Routes::storeList); });
-    connect(&m_userStore, &UserStore::authUserChanged, this, [this] {
+    connect(&m_context, &CurrentContext::userChanged, this, [this] {
         showTitle();
         buildMenu();
     });
-    connect(&m_storeStore, &StoreStore::currentStoreChanged, this, [this] {
+    connect(&m_context, &CurrentContext::storeChanged, this, [this] {
         showStore();
         showGrid();
     });
@@ -119,7 +119,7 @@ void HomeScreen::retranslate()
 
 void HomeScreen::showTitle()
 {
-    const auto& user = m_userStore.authUser();
+    const auto& user = m_context.user();
     if (!user) {
         appBar()->setTitle(translate("hello"));
         return;
@@ -130,7 +130,7 @@ void HomeScreen::showTitle()
 
 void HomeScreen::showStore()
 {
-    const auto& store = m_storeStore.currentStore();
+    const auto& store = m_context.store();
     m_storeName->setText(store ? store->name.value_or(QString()) : QString());
 }
 
@@ -143,7 +143,7 @@ void HomeScreen::showGrid()
         m_grid->setParent(nullptr);
         m_grid->deleteLater();
     }
-    m_grid = new HomeGrid(homeTiles(m_storeStore.currentStore().get()));
+    m_grid = new HomeGrid(homeTiles(m_context.store().get()));
     connect(m_grid, &HomeGrid::tileChosen, this, [](const QString& route) { navigate(route); });
     m_gridHost->addWidget(m_grid);
 }
@@ -167,7 +167,7 @@ void HomeScreen::buildMenu()
         this, [this] { detach(showStoreQr()); });
     connect(add("update_profile", QStringLiteral("person"), translate("update_profile")),
         &QAction::triggered, this, [] { navigate(Routes::updateProfile); });
-    const auto& user = m_userStore.authUser();
+    const auto& user = m_context.user();
     connect(add("change_password", QStringLiteral("password"),
                 translate(user && user->hasPassword == true ? "change_password" : "set_password")),
         &QAction::triggered, this, [] { navigate(Routes::changePassword); });
@@ -202,7 +202,7 @@ QCoro::Task<void> HomeScreen::chooseLanguage()
 
 QCoro::Task<void> HomeScreen::showStoreQr()
 {
-    const auto& store = m_storeStore.currentStore();
+    const auto& store = m_context.store();
     auto* qr = new StoreQrWidget(
         store ? store->name : std::nullopt, store ? store->uuid : std::nullopt, apiBaseUrl());
     QPointer<ShowDialog> dialog = new ShowDialog(qr, translate("store_qr"), this);

@@ -12,7 +12,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
-class StoreStore;
+class CurrentContext;
 class ThemeStore;
 class UserStore;
 
@@ -41,7 +41,7 @@ private:
 
     ThemeStore& m_themeStore;
     LanguageStore& m_languageStore;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     UserStore& m_userStore;
     QMenu* m_menu;
     QLabel* m_storeName;

@@ -17,8 +17,8 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/ingredient/store/ingredient_store.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -52,7 +52,7 @@ TextFieldWidget::Options nameOptions()
 
 IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<IngredientStore>()),
-      m_storeStore(locator.get<StoreStore>()), m_name(new TextFieldWidget(nameOptions(), this)),
+      m_context(locator.get<CurrentContext>()), m_name(new TextFieldWidget(nameOptions(), this)),
       m_cost(numberField("costField", "money", this)),
       m_unitsPerBox(numberField("unitsPerBoxField", "quantity", this)),
       m_unitCapacity(numberField("unitCapacityField", "flask", this)),
@@ -70,8 +70,7 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     appBar()->addAction(m_save);
     m_writes.disableWhileBusy(m_save);
 
-    const auto& store = m_storeStore.currentStore();
-    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_ingredient")));
+    m_delete->setVisible(isUpdate() && m_context.can(QStringLiteral("delete_ingredient")));
 
     auto* form = new QWidget(this);
     auto* layout = new QVBoxLayout(form);

@@ -7,7 +7,7 @@
 
 class IngredientStore;
 class QPushButton;
-class StoreStore;
+class CurrentContext;
 class TextFieldWidget;
 
 // Creates or edits an ingredient (the ingredient store's record; the action type "update"
@@ -32,7 +32,7 @@ private:
     void writeIngredient();
 
     IngredientStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     TextFieldWidget* m_name;
     TextFieldWidget* m_cost;
     TextFieldWidget* m_unitsPerBox;

@@ -20,8 +20,8 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/ingredient/store/ingredient_store.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -141,7 +141,7 @@ void IngredientSearchPage::retranslate()
 
 IngredientListScreen::IngredientListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<IngredientStore>()),
-      m_storeStore(locator.get<StoreStore>()),
+      m_context(locator.get<CurrentContext>()),
       m_searchButton(iconButton("search", "searchIngredients", this)),
       m_refresh(iconButton("refresh", "refreshIngredients", this)),
       m_model(new IngredientModel(
@@ -181,10 +181,8 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
     m_list->setModel(m_model);
     RowActionDelegate* edit = m_list->addRowAction(QStringLiteral("actions"),
         AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)), QString());
-    edit->setEnabledWhen([this](int) {
-        const auto& store = m_storeStore.currentStore();
-        return store && store->can(QStringLiteral("update_ingredient"));
-    });
+    edit->setEnabledWhen(
+        [this](int) { return m_context.can(QStringLiteral("update_ingredient")); });
     // Room for the running number and for the actions header in every language.
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_list->setColumnWidth(0, 60);
@@ -199,7 +197,7 @@ IngredientListScreen::IngredientListScreen(QWidget* parent)
     connect(add, &QToolButton::clicked, this, [this] {
         auto ingredient = std::make_shared<Ingredient>();
         ingredient->createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
-        if (const auto& store = m_storeStore.currentStore())
+        if (const auto& store = m_context.store())
             ingredient->storeId = store->id;
         openForm(std::move(ingredient), QStringLiteral("create"));
     });
@@ -260,8 +258,7 @@ void IngredientListScreen::loadNextPage()
 
 void IngredientListScreen::editIfAllowed(const std::shared_ptr<Ingredient>& ingredient)
 {
-    const auto& store = m_storeStore.currentStore();
-    if (ingredient && store && store->can(QStringLiteral("update_ingredient")))
+    if (ingredient && m_context.can(QStringLiteral("update_ingredient")))
         openForm(ingredient, QStringLiteral("update"));
 }
 

@@ -12,7 +12,7 @@ class PagedListBody;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
-class StoreStore;
+class CurrentContext;
 
 using IngredientModel = RecordTableModel<Ingredient>;
 
@@ -70,7 +70,7 @@ private:
     void closeSearch();
 
     IngredientStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     QToolButton* m_searchButton;
     QToolButton* m_refresh;
     IngredientModel* m_model;

@@ -7,17 +7,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/store/kitchen_display_store.h"
 #include "presentation/order/widgets/order_card.h"
-#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -72,11 +69,6 @@ OrderDisplayScreen::OrderDisplayScreen(const char* titleKey, CardFactory makeCar
     connect(m_refresh, &QToolButton::clicked, &m_store, &KitchenDisplayStore::getOrders);
     connect(
         &m_store, &KitchenDisplayStore::ordersChanged, this, &OrderDisplayScreen::scheduleRedraw);
-    connect(
-        &m_store.errorStore(), &ErrorStore::errorMessageChanged, this, [](const QString& message) {
-            if (!message.isEmpty() && locator.isRegistered<AppSession>())
-                detach(redirectIfUnauthenticated(locator.get<AppSession>(), message));
-        });
 
     m_store.getOrders();
     m_poll->start();

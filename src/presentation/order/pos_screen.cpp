@@ -21,7 +21,6 @@
 #include "core/di/service_locator.h"
 #include "core/http/loading_indicator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
@@ -60,7 +59,7 @@
 #include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
-#include "utils/widgets/common_widget.h"
+#include "utils/widgets/notification_banner.h"
 #include "utils/widgets/responsive.h"
 
 namespace {
@@ -722,8 +721,7 @@ QCoro::Task<bool> PosScreen::askTitle()
     dialog->cancelButton()->setText(translate("close"));
     dialog->setConfirmHandler([this, field, dialog]() -> QCoro::Task<bool> {
         if (field->text().isEmpty() && !m_orderStore.customer()) {
-            showErrorMessage(
-                dialog, locator.get<AppSession>(), translate("Please input the title"));
+            showErrorMessage(dialog, translate("Please input the title"));
             co_return false;
         }
         co_return true;

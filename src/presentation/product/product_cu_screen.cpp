@@ -39,9 +39,9 @@
 #include "domain/entities/user.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
@@ -87,7 +87,7 @@ void numbersOnly(TextFieldWidget* field)
 
 ProductCUScreen::ProductCUScreen(QWidget* parent)
     : Screen(parent), m_productStore(locator.get<ProductStore>()),
-      m_storeStore(locator.get<StoreStore>()), m_userStore(locator.get<UserStore>()),
+      m_storeStore(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
       m_categoryStore(locator.get<CategoryStore>()), m_picker(locator.get<ImagePicker>()),
       m_writes(this, [this] { closeScreen(); })
 {
@@ -606,8 +606,8 @@ void ProductCUScreen::writeStoreProduct()
         product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (m_storeStore.currentStore())
             product->storeId = m_storeStore.currentStore()->id;
-        if (m_userStore.authUser())
-            product->userId = m_userStore.authUser()->id;
+        if (m_context.user())
+            product->userId = m_context.user()->id;
         m_productStore.setProduct(product);
     }
     writeProduct(*m_productStore.product());

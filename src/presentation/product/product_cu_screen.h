@@ -25,7 +25,7 @@ class QVBoxLayout;
 class RecordImage;
 class StoreStore;
 class TextFieldWidget;
-class UserStore;
+class CurrentContext;
 
 // Creates or edits ProductStore.product together with its variants. Opened by route it goes
 // back after saving; opened in a ScreenDialog it closes and the dialog resolves with the saved
@@ -78,7 +78,7 @@ private:
 
     ProductStore& m_productStore;
     StoreStore& m_storeStore;
-    UserStore& m_userStore;
+    CurrentContext& m_context;
     CategoryStore& m_categoryStore;
     ImagePicker& m_picker;
     FormParts::Writes m_writes;

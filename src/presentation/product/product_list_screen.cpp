@@ -25,10 +25,10 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -180,7 +180,7 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const
 
 ProductListScreen::ProductListScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<ProductStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_model(new ProductTableModel(m_stores, this)),
+      m_context(locator.get<CurrentContext>()), m_model(new ProductTableModel(m_stores, this)),
       m_view(new RecordTableView(this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(appBarButton("syncButton", "sync_problem", this)),
       m_search(appBarButton("searchButton", "search", this)),
@@ -210,8 +210,7 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     m_view->fitColumn(QStringLiteral("status"));
     body()->addWidget(m_body, 1);
 
-    const auto& store = m_stores.currentStore();
-    if (store && store->can(QStringLiteral("create_product"))) {
+    if (m_context.can(QStringLiteral("create_product"))) {
         m_add = addFloatingButton(QStringLiteral("addProductButton"));
         AppIcons::setButtonIcon(m_add, QStringLiteral("add"));
         connect(m_add, &QToolButton::clicked, this, &ProductListScreen::addProduct);
@@ -276,7 +275,7 @@ void ProductListScreen::addProduct()
     product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (const auto& store = m_stores.currentStore())
         product->storeId = store->id;
-    if (const auto& me = m_users.authUser())
+    if (const auto& me = m_context.user())
         product->userId = me->id;
     m_store.setProduct(std::move(product));
     m_store.setProductActionType(QStringLiteral("create"));
@@ -294,8 +293,7 @@ void ProductListScreen::openDetail(const std::shared_ptr<Product>& product)
 
 QCoro::Task<void> ProductListScreen::openFromNarrowList(std::shared_ptr<Product> product)
 {
-    const auto& store = m_stores.currentStore();
-    if (!product || !store || !store->can(QStringLiteral("update_product")))
+    if (!product || !m_context.can(QStringLiteral("update_product")))
         co_return;
     QPointer self(this);
     m_store.setProduct(product);

@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class StoreStore;
-class UserStore;
+class CurrentContext;
 
 // The products as the list shows them: unsent rows tinted red on both layouts (with "unsync"
 // in the narrow list), the narrow quantity red at or below the product's notify quantity.
@@ -54,7 +54,7 @@ private:
 
     ProductStore& m_store;
     StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     ProductTableModel* m_model;
     RecordTableView* m_view;
     RowActionDelegate* m_detail;

@@ -2,10 +2,7 @@
 
 #include <unordered_map>
 
-#include "core/async/detach.h"
-#include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "domain/params/list_params.h"
 #include "presentation/report/store/report_store.h"
@@ -283,12 +280,9 @@ ReportStockScreen::ReportStockScreen(bool ingredients, QWidget* parent)
         ingredients ? &ReportStore::reportStockIngredientsResponseChanged
                     : &ReportStore::reportStockProductsResponseChanged,
         this, &ReportStockScreen::showRows);
-    // The store tells stock report failures itself, as a notification; an unauthenticated
-    // answer signs out here as on every screen.
-    connect(&m_reports, &ReportStore::stockReportFailed, this, [](const QString& message) {
-        CommonWidget::toast(message);
-        detach(redirectIfUnauthenticated(locator.get<AppSession>(), message));
-    });
+    // The store tells stock report failures itself, as a notification.
+    connect(&m_reports, &ReportStore::stockReportFailed, this,
+        [](const QString& message) { CommonWidget::toast(message); });
     start();
 }
 

@@ -1,4 +1,5 @@
 #include "presentation/report/report_screen.h"
+#include "presentation/context/current_context.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -9,7 +10,6 @@
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
-#include "presentation/store/store/store_store.h"
 
 std::vector<ReportMenuEntry> ReportScreen::entries(bool withIngredients)
 {
@@ -27,7 +27,7 @@ std::vector<ReportMenuEntry> ReportScreen::entries(bool withIngredients)
 }
 
 ReportScreen::ReportScreen(QWidget* parent)
-    : Screen(parent), m_stores(locator.get<StoreStore>()),
+    : Screen(parent), m_context(locator.get<CurrentContext>()),
       m_model(new RecordTableModel<ReportMenuEntry>(
           {{QStringLiteral("title"), [] { return translate("reports"); },
               [](const ReportMenuEntry& e) { return QVariant(translate(e.key)); }, true,
@@ -45,7 +45,7 @@ ReportScreen::ReportScreen(QWidget* parent)
     body()->addWidget(new ContentWrapper(m_list), 1);
 
     std::vector<std::shared_ptr<ReportMenuEntry>> rows;
-    const auto& store = m_stores.currentStore();
+    const auto& store = m_context.store();
     for (ReportMenuEntry& entry : entries(store && store->shouldHaveIngredient()))
         rows.push_back(std::make_shared<ReportMenuEntry>(std::move(entry)));
     m_model->setRecords(std::move(rows));

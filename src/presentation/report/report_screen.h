@@ -3,7 +3,7 @@
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 
-class StoreStore;
+class CurrentContext;
 
 // One entry of the report menu.
 struct ReportMenuEntry {
@@ -26,7 +26,7 @@ protected:
     void retranslate() override;
 
 private:
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     RecordTableModel<ReportMenuEntry>* m_model;
     RecordTableView* m_list;
 };

@@ -10,7 +10,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "app/restart_widget.h"
 #include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
@@ -238,7 +237,7 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
         m_switching = false;
     if (result == StoreSwitchResult::sameStore) {
         if (self)
-            RestartWidget::restartApp(self);
+            NavigationService::restartApp();
         co_return;
     }
     if (result != StoreSwitchResult::switched)
@@ -246,6 +245,5 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     // The screen tree this screen belongs to is the one to restart; it may be gone already.
     QWidget* context = self ? static_cast<QWidget*>(self) : NavigationService::navigator();
     if (context)
-        QTimer::singleShot(
-            restartDelayMsecs, context, [context] { RestartWidget::restartApp(context); });
+        QTimer::singleShot(restartDelayMsecs, context, [] { NavigationService::restartApp(); });
 }

@@ -2,12 +2,12 @@
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
+#include "core/store/failure.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
-#include "utils/api_error_util.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -31,7 +31,7 @@ QString unsentRecordsText(const SendTempResult& pushed)
         return translate("unsent_records_refused_switch",
             {{QStringLiteral("count"), QString::number(refused->count)}});
     if (const QString* failure = std::get_if<QString>(&pushed))
-        return shouldTranslateValue(*failure);
+        return *failure;
     return translate("unsent_records_left");
 }
 
@@ -109,7 +109,9 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         co_await storeStore.clearLocalData();
     } catch (...) {
         // Nothing has changed yet: the terminal stays on its store.
-        tell(shouldTranslateValue(ApiErrorUtil::handleError(std::current_exception())), false);
+        const Failure failure = Failure::of(std::current_exception());
+        SessionExpiry::tell(failure);
+        tell(failure.text, false);
         co_return StoreSwitchResult::kept;
     }
     orderStore.reset();

@@ -19,7 +19,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
-#include "presentation/store/store/store_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
@@ -85,9 +85,10 @@ public:
 } // namespace
 
 SupplierListScreen::SupplierListScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
-      m_model(new SupplierTableModel(this)), m_view(new RecordTableView(this)),
-      m_body(new RecordListBody(m_view, this)), m_search(new QToolButton(this)),
+    : Screen(parent), m_store(locator.get<SupplierStore>()),
+      m_context(locator.get<CurrentContext>()), m_model(new SupplierTableModel(this)),
+      m_view(new RecordTableView(this)), m_body(new RecordListBody(m_view, this)),
+      m_search(new QToolButton(this)),
       m_refresh(ListParts::appBarButton("refreshButton", "refresh", this))
 {
     setObjectName(QStringLiteral("supplierListScreen"));
@@ -119,10 +120,8 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     connect(add, &QToolButton::clicked, this, &SupplierListScreen::addSupplier);
     // Without the right to change suppliers the edit button is drawn disabled, as its clicks do
     // nothing.
-    editAction->setEnabledWhen([this](int) {
-        const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
-        return store && store->can(QStringLiteral("update_supplier"));
-    });
+    editAction->setEnabledWhen(
+        [this](int) { return m_context.can(QStringLiteral("update_supplier")); });
     connect(editAction, &RowActionDelegate::triggered, this, &SupplierListScreen::editIfAllowed);
     connect(m_view, &RecordTableView::rowActivated, this, &SupplierListScreen::editIfAllowed);
 
@@ -185,8 +184,7 @@ void SupplierListScreen::openSearch()
 void SupplierListScreen::editIfAllowed(int row)
 {
     // The table's edit button asks the same permission as a row of the narrow list.
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
-    if (!store || !store->can(QStringLiteral("update_supplier")))
+    if (!m_context.can(QStringLiteral("update_supplier")))
         return;
     m_store.setSupplier(m_model->recordAt(row));
     m_store.setSupplierActionType(QStringLiteral("update"));
@@ -196,7 +194,7 @@ void SupplierListScreen::editIfAllowed(int row)
 void SupplierListScreen::addSupplier()
 {
     auto supplier = std::make_shared<Supplier>();
-    if (const std::shared_ptr<StoreModel>& store = m_stores.currentStore())
+    if (const std::shared_ptr<StoreModel>& store = m_context.store())
         supplier->storeId = store->id;
     m_store.setSupplier(std::move(supplier));
     m_store.setSupplierActionType(QStringLiteral("create"));
@@ -204,8 +202,8 @@ void SupplierListScreen::addSupplier()
 }
 
 SupplierCUScreen::SupplierCUScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<SupplierStore>()), m_stores(locator.get<StoreStore>()),
-      m_writes(this, [this] { closeScreen(); })
+    : Screen(parent), m_store(locator.get<SupplierStore>()),
+      m_context(locator.get<CurrentContext>()), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("supplierCUScreen"));
     showBackButton();
@@ -233,7 +231,7 @@ SupplierCUScreen::SupplierCUScreen(QWidget* parent)
     if (isUpdate() && supplier) {
         m_contact->show(*supplier);
     }
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
     // A supplier counts as created by the user: the permission alone decides.
     m_delete->setVisible(
         isUpdate() && store && store->canAndCreatedBy(QStringLiteral("delete_supplier"), true));

@@ -17,7 +17,7 @@ class QPushButton;
 class QToolButton;
 class RecordListBody;
 class RecordSearchPage;
-class StoreStore;
+class CurrentContext;
 class SupplierStore;
 
 // The shop's suppliers as one list (not paged): a table on a wide window, a list on a narrow
@@ -39,7 +39,7 @@ private:
     void addSupplier();
 
     SupplierStore& m_store;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     RecordTableModel<Supplier>* m_model;
     RecordTableView* m_view;
     RecordListBody* m_body;
@@ -64,7 +64,7 @@ private:
     QCoro::Task<void> handleDeleteSupplier();
 
     SupplierStore& m_store;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     FormParts::Writes m_writes;
     QPushButton* m_save;
     std::unique_ptr<ContactFields> m_contact;

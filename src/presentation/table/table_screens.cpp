@@ -16,7 +16,7 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
-#include "presentation/store/store/store_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/table/store/table_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
@@ -67,7 +67,7 @@ std::vector<TableColumn> tableColumns()
 } // namespace
 
 TableListScreen::TableListScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<TableStore>()), m_storeStore(locator.get<StoreStore>()),
+    : Screen(parent), m_store(locator.get<TableStore>()), m_context(locator.get<CurrentContext>()),
       m_sync(ListParts::appBarButton("syncTables", "sync", this)),
       m_refresh(ListParts::appBarButton("refreshTables", "refresh", this)),
       m_model(new RecordTableModel<TableModel>(tableColumns(), this)),
@@ -111,8 +111,7 @@ TableListScreen::~TableListScreen()
 
 bool TableListScreen::allowed(const char* permission) const
 {
-    const auto& store = m_storeStore.currentStore();
-    return store && store->can(QString::fromLatin1(permission));
+    return m_context.can(QString::fromLatin1(permission));
 }
 
 void TableListScreen::showTables()
@@ -161,7 +160,7 @@ void TableListScreen::resizeEvent(QResizeEvent* event)
 }
 
 TableCUScreen::TableCUScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<TableStore>()), m_storeStore(locator.get<StoreStore>()),
+    : Screen(parent), m_store(locator.get<TableStore>()), m_context(locator.get<CurrentContext>()),
       m_name(FormParts::requiredField("tableNameField", "table", "table_name_required", this)),
       m_personCount(FormParts::textField("personCountField", "people", this)),
       m_note(FormParts::textField("noteField", "list", this)), m_active(new QCheckBox(this)),
@@ -184,8 +183,7 @@ TableCUScreen::TableCUScreen(QWidget* parent)
     column->addWidget(m_delete, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    const auto& store = m_storeStore.currentStore();
-    m_delete->setVisible(isUpdate() && store && store->can(QStringLiteral("delete_table")));
+    m_delete->setVisible(isUpdate() && m_context.can(QStringLiteral("delete_table")));
     if (isUpdate()) {
         if (const std::shared_ptr<TableModel>& table = m_store.table()) {
             m_name->setText(table->name.value_or(QString()));

@@ -11,7 +11,7 @@ class QCheckBox;
 class QPushButton;
 class QToolButton;
 class RecordListBody;
-class StoreStore;
+class CurrentContext;
 class TableStore;
 class TextFieldWidget;
 
@@ -36,7 +36,7 @@ private:
     bool allowed(const char* permission) const;
 
     TableStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     QToolButton* m_sync;
     QToolButton* m_refresh;
     RecordTableModel<TableModel>* m_model;
@@ -66,7 +66,7 @@ private:
     void writeTable();
 
     TableStore& m_store;
-    StoreStore& m_storeStore;
+    CurrentContext& m_context;
     TextFieldWidget* m_name;
     TextFieldWidget* m_personCount;
     TextFieldWidget* m_note;

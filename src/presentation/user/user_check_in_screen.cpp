@@ -16,16 +16,15 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "app/restart_widget.h"
 #include "build_settings.h"
 #include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/list_parts.h"
+#include "core/widgets/navigation_service.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
@@ -364,11 +363,10 @@ QCoro::Task<bool> UserCheckInScreen::checkIn(std::shared_ptr<User> user)
     const CheckInFlow flow {m_userStore, m_storeStore};
     QString password = m_password;
     // A failed sign-in is in the user store's error state, shown by this screen.
-    CheckInFlow::Tell tell
-        = [self](const QString& text) { showErrorMessage(self, locator.get<AppSession>(), text); };
+    CheckInFlow::Tell tell = [self](const QString& text) { showErrorMessage(self, text); };
     const CheckInResult result = co_await flow.run(std::move(user), std::move(password), tell);
     if (!self || result != CheckInResult::checkedIn)
         co_return false;
-    QTimer::singleShot(restartDelayMsecs, this, [this] { RestartWidget::restartApp(this); });
+    QTimer::singleShot(restartDelayMsecs, this, [] { NavigationService::restartApp(); });
     co_return true;
 }

@@ -7,7 +7,6 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/routes.h"
@@ -16,7 +15,7 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
-#include "utils/widgets/common_widget.h"
+#include "utils/widgets/notification_banner.h"
 
 namespace {
 
@@ -91,10 +90,9 @@ QCoro::Task<void> handleLogout(
     QPointer<QWidget> screen(context);
     const SignOutFlow flow = signOutFlow(orderStore, storeStore, userStore);
     SignOutFlow::AskWhatToDo ask = [screen] { return askWhatToDo(screen); };
-    // Through the one error display: an "Unauthenticated." push signs out there.
-    SignOutFlow::Tell tell = [screen](const QString& text) {
-        showErrorMessage(screen, locator.get<AppSession>(), text);
-    };
+    // An "Unauthenticated." push has already signed out through SessionExpiry; the banner
+    // still tells why.
+    SignOutFlow::Tell tell = [screen](const QString& text) { showErrorMessage(screen, text); };
     const SignOutResult result = co_await flow.run(std::move(ask), std::move(tell));
     if (result == SignOutResult::signedOut)
         showLoginAlone();

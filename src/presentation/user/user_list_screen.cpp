@@ -14,7 +14,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/store.h"
-#include "presentation/store/store/store_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/responsive.h"
@@ -63,7 +63,7 @@ public:
 } // namespace
 
 UserListScreen::UserListScreen(QWidget* parent)
-    : Screen(parent), m_users(locator.get<UserStore>()), m_stores(locator.get<StoreStore>()),
+    : Screen(parent), m_users(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
       m_model(new UserTableModel(this)), m_list(new RecordTableView(this)),
       m_body(new RecordListBody(m_list, this))
 {
@@ -83,7 +83,7 @@ UserListScreen::UserListScreen(QWidget* parent)
     connect(m_list, &RecordTableView::rowActivated, this, &UserListScreen::openMember);
     connect(&m_users, &UserStore::storeUsersResponseChanged, this, &UserListScreen::showRows);
     connect(&m_users, &UserStore::isLoadingChanged, this, &UserListScreen::showRows);
-    connect(&m_stores, &StoreStore::currentStoreChanged, this, &UserListScreen::showAddButton);
+    connect(&m_context, &CurrentContext::storeChanged, this, &UserListScreen::showAddButton);
     showRows();
     showAddButton();
     retranslate();
@@ -103,8 +103,7 @@ void UserListScreen::showRows()
 
 void UserListScreen::showAddButton()
 {
-    const auto& store = m_stores.currentStore();
-    m_add->setVisible(store && store->can(QStringLiteral("create_user")));
+    m_add->setVisible(m_context.can(QStringLiteral("create_user")));
 }
 
 void UserListScreen::openMember(int row)
@@ -113,17 +112,16 @@ void UserListScreen::openMember(int row)
     if (!member)
         return;
     // The refusals, in this order: no permission, oneself, a member above the user's role.
-    const auto& store = m_stores.currentStore();
-    if (!store || !store->can(QStringLiteral("update_user"))) {
+    if (!m_context.can(QStringLiteral("update_user"))) {
         CommonWidget::toast(translate("you_have_no_permission_to_change_user"));
         return;
     }
-    const auto& me = m_users.authUser();
+    const auto& me = m_context.user();
     if (me && me->id && member->id == me->id) {
         CommonWidget::toast(translate("you_cant_change_your_self"));
         return;
     }
-    if (!store->authUserCanChangeUser(*member)) {
+    if (!m_context.store()->authUserCanChangeUser(*member)) {
         CommonWidget::toast(translate("you_cant_change_this_user"));
         return;
     }

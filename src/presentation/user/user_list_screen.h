@@ -5,6 +5,7 @@
 #include "domain/entities/user.h"
 
 class QToolButton;
+class CurrentContext;
 class RecordListBody;
 class StoreStore;
 class UserStore;
@@ -28,7 +29,7 @@ private:
     void invite();
 
     UserStore& m_users;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     RecordTableModel<User>* m_model;
     RecordTableView* m_list;
     RecordListBody* m_body;

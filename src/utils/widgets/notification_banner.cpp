@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "constants/app_colors.h"
+#include "core/i18n/app_localizations.h"
+#include "core/widgets/screen.h"
 
 namespace {
 
@@ -211,3 +213,22 @@ void NotificationBanner::mouseMoveEvent(QMouseEvent* event)
     if (std::abs(event->position().toPoint().y() - m_pressY) > 12)
         dismiss();
 }
+
+void showErrorMessage(QWidget* context, const QString& message)
+{
+    if (message.isEmpty() || !context)
+        return;
+    QPointer<QWidget> target(context->window());
+    QTimer::singleShot(0, target, [target, message] {
+        if (target)
+            NotificationBanner::show(target, ToastTypes::error, translate("error"), message);
+    });
+}
+
+namespace {
+
+// Screens show their stores' failures in the error banner from the moment this library loads.
+[[maybe_unused]] const bool failureDisplayInstalled
+    = (Screen::setFailureDisplay(&showErrorMessage), true);
+
+} // namespace

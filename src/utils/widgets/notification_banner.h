@@ -52,3 +52,9 @@ private:
     int m_pressY = 0;
     bool m_leaving = false;
 };
+
+// Shows a non-empty text, ready to show (a Failure's text, a translated sentence), in an error
+// banner on the window of the context once the current event is over. The window, not the
+// screen: a sign-out may replace the screen before the banner's turn comes, and the person
+// still needs to learn why.
+void showErrorMessage(QWidget* context, const QString& message);

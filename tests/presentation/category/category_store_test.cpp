@@ -153,13 +153,13 @@ TEST_F(CategoryStoreTest, SavingDownloadNeverShowsTheLocalCopy)
 TEST_F(CategoryStoreTest, FailedDownloadKeepsWhatIsShownAndReachesTheCaller)
 {
     repository.failServer = true;
-    QSignalSpy errors(&store.errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&store.errorStore(), &ErrorStore::failed);
 
     EXPECT_THROW(test::await(store.getCategories()), ApiException);
     EXPECT_EQ(namesOf(store.categoriesResponse()), namesOf(repository.local));
     EXPECT_FALSE(store.loading());
     ASSERT_GE(errors.count(), 1);
-    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("Category name taken"));
+    EXPECT_EQ(errors.first().first().value<Failure>().text, QStringLiteral("Category name taken"));
 
     store.setCategoriesResponse(std::nullopt);
     EXPECT_THROW(test::await(store.getCategories(true)), ApiException);
@@ -194,11 +194,11 @@ TEST_F(CategoryStoreTest, WritesActOnTheChosenCategoryAndReload)
 TEST_F(CategoryStoreTest, RefusedWritesFailWithOneNoticeAndNoReload)
 {
     repository.failWrite = true;
-    QSignalSpy errors(&store.errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&store.errorStore(), &ErrorStore::failed);
 
     EXPECT_EQ(test::await(store.insert()).status, ActionStatus::failed);
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("Category name taken"));
+    EXPECT_EQ(errors.first().first().value<Failure>().text, QStringLiteral("Category name taken"));
     EXPECT_EQ(test::await(store.remove()).status, ActionStatus::failed);
     EXPECT_EQ(errors.count(), 2); // the same text again is a second notice
     QCoreApplication::processEvents();

@@ -38,14 +38,14 @@ TEST_F(CustomerTest, WithoutAConnectionPageOneKeepsTheLocalRowsAndSaysSo)
     local.uuid = QStringLiteral("local-1");
     local.name = QStringLiteral("Offline Sophea");
     test::await(locator.get<CustomerDataSource>().insert(local));
-    QSignalSpy errors(&customers().errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&customers().errorStore(), &ErrorStore::failed);
 
     test::await(customers().getCustomers(1));
     ASSERT_TRUE(settled());
     EXPECT_EQ(shownNames(), QStringList {QStringLiteral("Offline Sophea")});
     EXPECT_EQ(customers().customersResponse()->meta->total, 1);
     ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
-    EXPECT_FALSE(errors.first().first().toString().isEmpty());
+    EXPECT_FALSE(errors.first().first().value<Failure>().text.isEmpty());
 }
 
 TEST_F(CustomerTest, LaterPagesAppendAndAWriteReloadsPageOneKeepingTheSearch)

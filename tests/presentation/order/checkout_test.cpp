@@ -741,7 +741,7 @@ TEST_F(OfflineCheckoutTest, ThePaymentKeptOfflineIsTheOneTypedEvenIfTheDialogIsC
 TEST_F(OfflineCheckoutTest, AnOfflineMartSaleShowsNoConnectionBanner)
 {
     useStore("mart");
-    QSignalSpy errors(&orders().errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&orders().errorStore(), &ErrorStore::failed);
     auto pos = std::make_unique<PosScreen>();
     pos->resize(1600, 900);
     pos->show();
@@ -762,7 +762,7 @@ TEST_F(OfflineCheckoutTest, AnOfflineMartSaleShowsNoConnectionBanner)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->message(), QStringLiteral("Order saved"));
     for (const auto& emitted : errors)
-        EXPECT_TRUE(emitted.at(0).toString().isEmpty()) << emitted.at(0).toString().toStdString();
+        ADD_FAILURE() << emitted.at(0).value<Failure>().text.toStdString();
 }
 
 TEST_F(CheckoutTest, ClosingTheSaleScreenKeepsTheCustomerOfAReopenedOrder)

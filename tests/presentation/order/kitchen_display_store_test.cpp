@@ -399,10 +399,10 @@ TEST_F(KitchenDisplayStoreTest, FailedPollKeepsTheOrdersAndReportsToTheErrorStor
     test::Failure broken;
     broken.kind = test::Failure::Kind::ServerError;
     backend.setFailure(broken);
-    QSignalSpy errors(&store->errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&store->errorStore(), &ErrorStore::failed);
     store->getOrders();
     ASSERT_TRUE(test::waitUntil([&] { return errors.count() > 0; }));
-    EXPECT_FALSE(errors.at(0).at(0).toString().isEmpty());
+    EXPECT_FALSE(errors.at(0).at(0).value<Failure>().text.isEmpty());
     ASSERT_TRUE(store->orders());
     EXPECT_EQ(store->orders()->size(), 1u);
     EXPECT_EQ(bell.rings(), 1);

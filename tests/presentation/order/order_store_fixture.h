@@ -12,6 +12,7 @@
 #include "core/http/api_client.h"
 #include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
+#include "core/store/error_store.h"
 #include "data/local/category_data_source.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
@@ -31,7 +32,6 @@
 #include "presentation/order/store/order_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
-#include "utils/widgets/common_widget.h"
 
 // The order store over the real repositories: the fake back end on loopback and a local
 // database in a temporary folder. The failures the store reports, as a watching screen's banner
@@ -180,11 +180,8 @@ protected:
             },
             std::make_unique<ErrorStore>());
         // What a watching screen shows: one banner per failure, keys translated.
-        QObject::connect(&g.store->errorStore(), &ErrorStore::errorMessageChanged,
-            [this](const QString& message) {
-                if (!message.isEmpty())
-                    banners << shouldTranslateValue(message);
-            });
+        QObject::connect(&g.store->errorStore(), &ErrorStore::failed,
+            [this](const Failure& failure) { banners << failure.text; });
     }
 
     // Online: a running back end of the given store type and a store over it.

@@ -20,11 +20,8 @@ class PrinterStoreTest : public testing::Test {
 protected:
     PrinterStoreTest()
     {
-        QObject::connect(
-            &store.errorStore(), &ErrorStore::errorMessageChanged, [this](const QString& message) {
-                if (!message.isEmpty())
-                    errors << message;
-            });
+        QObject::connect(&store.errorStore(), &ErrorStore::failed,
+            [this](const Failure& failure) { errors << failure.text; });
     }
 
     QStringList storedNames()

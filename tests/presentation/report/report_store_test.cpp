@@ -144,7 +144,7 @@ TEST_F(ReportTest, FailuresReachTheErrorStoreExceptStockReportsWhichNotify)
     ASSERT_TRUE(settled());
     ASSERT_EQ(rowCount(reports().reportByUsersResponse()), 1u);
 
-    QSignalSpy errors(&reports().errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&reports().errorStore(), &ErrorStore::failed);
     QSignalSpy notices(&reports(), &ReportStore::stockReportFailed);
     backend.setFailure({.kind = test::Failure::Kind::Validation,
         .message = "Report is not available.",
@@ -152,7 +152,8 @@ TEST_F(ReportTest, FailuresReachTheErrorStoreExceptStockReportsWhichNotify)
     reports().getReportByUsers(2);
     ASSERT_TRUE(settled());
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("Report is not available."));
+    EXPECT_EQ(
+        errors.first().first().value<Failure>().text, QStringLiteral("Report is not available."));
     EXPECT_TRUE(notices.isEmpty());
     // The rows held stay.
     EXPECT_EQ(rowCount(reports().reportByUsersResponse()), 1u);

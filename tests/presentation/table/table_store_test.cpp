@@ -130,7 +130,7 @@ TEST_F(TableStoreTest, OfflineKeepsTheLocalCopyWithOneNotice)
 {
     repository.local = tables({"Kept"});
     repository.failServer = true;
-    QSignalSpy errors(&store.errorStore(), &ErrorStore::errorMessageChanged);
+    QSignalSpy errors(&store.errorStore(), &ErrorStore::failed);
     const ActionOutcome<TablesResponse> outcome = test::await(store.getTables());
     EXPECT_EQ(outcome.status, ActionStatus::failed);
     EXPECT_EQ(namesOf(store.tablesResponse()), test::names({"Kept"}));

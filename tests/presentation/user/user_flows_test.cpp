@@ -177,11 +177,8 @@ TEST_F(UserFlowsTest, CheckInSignsInAsTheMemberAndReadsTheStoreAgain)
 TEST_F(UserFlowsTest, CheckInStopsWhereItFails)
 {
     QString errorShown;
-    QObject::connect(
-        &users().errorStore(), &ErrorStore::errorMessageChanged, [&](const QString& message) {
-            if (!message.isEmpty())
-                errorShown = message;
-        });
+    QObject::connect(&users().errorStore(), &ErrorStore::failed,
+        [&](const Failure& failure) { errorShown = failure.text; });
     QStringList told;
     const CheckInFlow::Tell tell = [&](const QString& text) { told << text; };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/i18n/app_localizations.h"
+#include "core/store/failure.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(UserTexts, FailureTextsAndRoleNamesReadInTheInterfaceLanguage)
     for (const auto& [text, shown] : failures) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shouldTranslateValue(text), shown);
+        EXPECT_EQ(readyText(text), shown);
     }
 
     const std::pair<std::optional<QString>, QString> roles[] = {

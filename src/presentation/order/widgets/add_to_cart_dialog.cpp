@@ -13,14 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
 #include "utils/helpers.h"
-#include "utils/widgets/common_widget.h"
+#include "utils/widgets/notification_banner.h"
 
 namespace {
 
@@ -145,13 +143,12 @@ void AddToCartDialog::step(int by)
 bool AddToCartDialog::check()
 {
     if (!m_chosen) {
-        showErrorMessage(this, locator.get<AppSession>(), translate("Please select variant"));
+        showErrorMessage(this, translate("Please select variant"));
         return false;
     }
     const double quantity = quantityValue(m_quantity->text());
     if (quantity <= 0) {
-        showErrorMessage(
-            this, locator.get<AppSession>(), translate("Quantity should be greater then 0"));
+        showErrorMessage(this, translate("Quantity should be greater then 0"));
         return false;
     }
     const QString note = m_note->toPlainText();

@@ -7,12 +7,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
-#include "utils/widgets/common_widget.h"
+#include "utils/widgets/notification_banner.h"
 
 namespace {
 
@@ -55,7 +53,7 @@ DiscountDialog::DiscountDialog(QString type, const QString& value, double subtot
     setConfirmHandler([this]() -> QCoro::Task<bool> {
         const QString reason = refusal();
         if (!reason.isEmpty())
-            showErrorMessage(this, locator.get<AppSession>(), reason);
+            showErrorMessage(this, reason);
         co_return reason.isEmpty();
     });
     choose(m_type);

@@ -7,9 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/detach.h"
-#include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
-#include "core/session/app_session.h"
 #include "core/time/clock.h"
 #include "core/widgets/buttons.h"
 #include "core/widgets/plain_label.h"
@@ -34,9 +32,7 @@ QCoro::Task<void> awaitAndReport(QCoro::Task<ActionOutcome<Order>> update)
     }
     if (outcome.status != ActionStatus::failed)
         co_return;
-    CommonWidget::toast(shouldTranslateValue(outcome.error));
-    if (locator.isRegistered<AppSession>())
-        co_await redirectIfUnauthenticated(locator.get<AppSession>(), outcome.error);
+    CommonWidget::toast(outcome.error);
 }
 
 QToolButton* roundButton(const char* icon, const QString& objectName, QWidget* parent)

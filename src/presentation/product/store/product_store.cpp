@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core/async/detach.h"
+#include "core/store/failure.h"
 #include "utils/api_error_util.h"
 
 namespace {
@@ -116,7 +117,7 @@ QCoro::Task<ProductStore::ServerPage> ProductStore::fetchServerPage(
         // Offline: the local page stands in for the back end's, and the failure is still told.
         page.response = std::move(local);
         page.appendLocal = true;
-        page.failure = ApiErrorUtil::handleError(failure);
+        page.failure = Failure::of(failure).text;
     }
     co_return page;
 }

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/async/detach.h"
-#include "utils/api_error_util.h"
+#include "core/store/failure.h"
 
 namespace {
 
@@ -35,7 +35,9 @@ QCoro::Task<SendTempResult> pushTempData(StoreUseCases useCases)
         }
         co_return false;
     } catch (...) {
-        co_return ApiErrorUtil::handleError(std::current_exception());
+        const Failure failure = Failure::of(std::current_exception());
+        SessionExpiry::tell(failure);
+        co_return failure.text;
     }
 }
 

@@ -26,8 +26,8 @@ struct RefusedRecords {
 };
 
 // The outcome of pushing the records made offline: true when the back end took every record,
-// false when some were still left after the push, the records it refused, or the failure text
-// when the push broke off.
+// false when some were still left after the push, the records it refused, or the failure's text,
+// ready to show, when the push broke off (an unauthenticated one has been told to SessionExpiry).
 using SendTempResult = std::variant<bool, QString, RefusedRecords>;
 
 // "true", "false", "refused: <count>" or the failure text.

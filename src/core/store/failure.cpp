@@ -1,0 +1,140 @@
+#include "core/store/failure.h"
+
+#include <QDebug>
+#include <QStringList>
+
+#include "core/http/api_exception.h"
+#include "core/i18n/app_localizations.h"
+#include "core/json/json.h"
+#include "core/local_db/local_database_error.h"
+
+namespace {
+
+const QString invalidStatus = QStringLiteral("Received invalid status code: ");
+
+QString badResponseText(const ApiException& e)
+{
+    const Json body = e.response() ? e.response()->body : Json();
+    if (body.is_object()) {
+        const auto message = body.find("message");
+        if (message != body.end()) {
+            if (message->is_string())
+                return json::toQString(message->get<std::string>());
+            return QString::fromUtf8(json::dump(*message));
+        }
+        return invalidStatus + QString::number(e.statusCode());
+    }
+    // Any other body (an HTML error page, a proxy's text) is not for a banner: the status's
+    // own text stands in for it.
+    const QString reason = e.response() ? e.response()->statusMessage.trimmed() : QString();
+    if (!reason.isEmpty())
+        return reason;
+    return invalidStatus + QString::number(e.statusCode());
+}
+
+QString keyOf(const ApiException& e)
+{
+    switch (e.kind()) {
+    case ApiException::Kind::SendTimeout:
+        return QStringLiteral("send_timeout");
+    case ApiException::Kind::ReceiveTimeout:
+        return QStringLiteral("receive_timeout");
+    case ApiException::Kind::BadCertificate:
+        return QStringLiteral("Incorrect certificate");
+    case ApiException::Kind::BadResponse:
+        return badResponseText(e);
+    case ApiException::Kind::Cancelled:
+        return QStringLiteral("Request to API server was cancelled");
+    case ApiException::Kind::OutcomeUnknown:
+        return QStringLiteral("request_outcome_unknown");
+    case ApiException::Kind::ConnectionTimeout:
+    case ApiException::Kind::ConnectionError:
+    case ApiException::Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("connection_timeout");
+}
+
+// The back end's answer to a call whose sign-in it no longer accepts.
+bool isUnauthenticated(const QString& message)
+{
+    return message.toLower() == QLatin1String("unauthenticated.");
+}
+
+} // namespace
+
+QString failureKey(std::exception_ptr error)
+{
+    if (!error)
+        return QStringLiteral("Unexpected error occurred");
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return keyOf(e);
+    } catch (const LocalDatabaseError& e) {
+        // The cashier learns that the terminal's own disk is full, in their language.
+        if (e.kind() == LocalDatabaseError::Kind::DiskFull)
+            return QStringLiteral("local_storage_full");
+        // The English detail names the file and its folder: it is for the log, not the banner.
+        qWarning().noquote() << "local database:" << QString::fromUtf8(e.what());
+        return QStringLiteral("Unexpected error occurred");
+    } catch (const MissingRecordIdError&) {
+        return QStringLiteral("missing_record_id");
+    } catch (const UserMessageError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unexpected error occurred");
+    }
+}
+
+QString readyText(const QString& key)
+{
+    // The failure texts made on this terminal: keys, and the fixed English fallbacks (their own
+    // keys in the tables). A back end's own message is shown as it came.
+    static const QStringList keys {QStringLiteral("send_timeout"),
+        QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
+        QStringLiteral("request_outcome_unknown"), QStringLiteral("order_outcome_unknown"),
+        QStringLiteral("local_storage_full"), QStringLiteral("missing_record_id"),
+        QStringLiteral("Unexpected error occurred"), QStringLiteral("Incorrect certificate"),
+        QStringLiteral("Request to API server was cancelled")};
+    if (keys.contains(key))
+        return translate(key);
+    if (key.startsWith(invalidStatus)) {
+        bool isNumber = false;
+        const int code = key.mid(invalidStatus.size()).toInt(&isNumber);
+        if (isNumber)
+            return translate("invalid_status_code", {{QStringLiteral("code"), code}});
+    }
+    return key;
+}
+
+Failure Failure::of(std::exception_ptr error)
+{
+    const QString key = failureKey(error);
+    Failure failure {Kind::local, readyText(key)};
+    if (!error)
+        return failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        if (e.kind() != ApiException::Kind::BadResponse)
+            failure.kind = Kind::connection;
+        else if (isUnauthenticated(key))
+            failure.kind = Kind::unauthenticated;
+        else
+            failure.kind = Kind::serverMessage;
+    } catch (...) { }
+    return failure;
+}
+
+SessionExpiry& SessionExpiry::instance()
+{
+    static SessionExpiry expiry;
+    return expiry;
+}
+
+void SessionExpiry::tell(const Failure& failure)
+{
+    if (failure.kind == Failure::Kind::unauthenticated)
+        emit instance().expired();
+}

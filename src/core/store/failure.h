@@ -1,0 +1,54 @@
+#pragma once
+
+#include <exception>
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+// One failure as the person at the terminal meets it, classified once where it is caught: its
+// kind and the text a banner shows as it is (translated where this terminal made it, the back
+// end's own message where it answered with one).
+struct Failure {
+    enum class Kind {
+        connection, // no usable answer came: no connection, a time-out, a cancelled call
+        unauthenticated, // the back end no longer knows the sign-in
+        serverMessage, // the back end answered with an error status, usually its own reason
+        local, // this terminal failed (its disk, a record without an id, a refusal it made)
+    };
+
+    Kind kind = Kind::local;
+    QString text;
+
+    static Failure of(std::exception_ptr error);
+    // A text made on this terminal, already the sentence to show.
+    static Failure local(const QString& text) { return {Kind::local, text}; }
+
+    bool operator==(const Failure&) const = default;
+};
+Q_DECLARE_METATYPE(Failure)
+
+// The one text of a failure before translation: a translation key for what this terminal
+// makes ("connection_timeout", "local_storage_full", ...), the back end's message as it came.
+QString failureKey(std::exception_ptr error);
+
+// The text to show for failureKey's answer: the keys and fixed fallbacks this terminal makes
+// become their translation; a back end's own message stays as it is.
+QString readyText(const QString& key);
+
+// The one way an "unauthenticated" answer reaches whoever keeps the session. Whatever classifies
+// a failure tells it here (StoreAction does for every store); the session's keeper signs out on
+// expired().
+class SessionExpiry : public QObject {
+    Q_OBJECT
+public:
+    static SessionExpiry& instance();
+    // Emits expired() for an unauthenticated failure; any other kind passes unnoticed.
+    static void tell(const Failure& failure);
+
+signals:
+    void expired();
+
+private:
+    SessionExpiry() = default;
+};
