@@ -1,11 +1,9 @@
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTimer>
-
-#include <QCoro/QCoroSignal>
 
 #include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
@@ -121,7 +119,8 @@ public:
     QCoro::Task<void> logout() override
     {
         ++logouts;
-        co_await qCoro(&release, &QTimer::timeout);
+        test::Latch& held = *release;
+        co_await held.opened();
         loggedIn = false;
     }
     QCoro::Task<void> forgetStoredSignIn() override
@@ -130,7 +129,8 @@ public:
         co_return;
     }
 
-    QTimer release;
+    // Holds the sign-out until the test opens it.
+    std::unique_ptr<test::Latch> release = std::make_unique<test::Latch>();
     bool loggedIn = true;
     bool stored = true;
     int logouts = 0;
@@ -139,8 +139,6 @@ public:
 TEST(FailureTest, ABurstOfUnauthenticatedAnswersSignsOutOnce)
 {
     HeldSession session;
-    session.release.setSingleShot(true);
-    session.release.setInterval(0);
     int loginsShown = 0;
     ExpiredSignOut signOut(session, [&] { ++loginsShown; });
 
@@ -150,7 +148,7 @@ TEST(FailureTest, ABurstOfUnauthenticatedAnswersSignsOutOnce)
     EXPECT_EQ(session.logouts, 1);
     EXPECT_TRUE(signOut.signingOut());
     EXPECT_EQ(loginsShown, 0) << "the login screen comes after the sign-out";
-    session.release.start();
+    session.release->open();
     ASSERT_TRUE(test::waitUntil([&] { return loginsShown == 1; }));
     EXPECT_FALSE(session.loggedIn);
     EXPECT_FALSE(session.stored);
@@ -163,8 +161,10 @@ TEST(FailureTest, ABurstOfUnauthenticatedAnswersSignsOutOnce)
 
     // The next account's expiry is a sign-out of its own.
     session.loggedIn = true;
+    session.release = std::make_unique<test::Latch>();
     SessionExpiry::tell(Failure::of(unauthenticated()));
-    session.release.start();
+    EXPECT_EQ(loginsShown, 1);
+    session.release->open();
     ASSERT_TRUE(test::waitUntil([&] { return loginsShown == 2; }));
     EXPECT_EQ(session.logouts, 2);
 }
