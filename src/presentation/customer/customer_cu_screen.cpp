@@ -8,7 +8,6 @@
 
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
-#include "core/files/local_pictures.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
@@ -19,7 +18,7 @@
 #include "platform/widgets/image_picker.h"
 #include "presentation/context/current_context.h"
 #include "presentation/customer/store/customer_store.h"
-#include "utils/widgets/common_widget.h"
+#include "presentation/widgets/pick_picture.h"
 
 namespace {
 
@@ -151,14 +150,9 @@ QCoro::Task<void> CustomerCUScreen::pickImage(bool camera)
 {
     QPointer self(this);
     const auto source = camera ? ImagePicker::Source::camera : ImagePicker::Source::gallery;
-    const std::optional<QString> chosen = co_await m_picker.pickImage(source, this);
-    if (!self || !chosen)
+    const std::optional<QString> copy = co_await pickPicture(m_picker, source, this);
+    if (!self || !copy)
         co_return;
-    const std::optional<QString> copy = localPictures::copyIn(*chosen);
-    if (!copy) {
-        CommonWidget::toast(translate("image_not_readable"));
-        co_return;
-    }
     m_pickedFile = copy;
     showAvatar();
 }

@@ -31,6 +31,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/context/current_context.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/order/payment_math.h"
@@ -460,7 +461,7 @@ QCoro::Task<void> PosScreen::askToCreateProduct(QString barcode)
 {
     QPointer self(this);
     std::shared_ptr<Product> product = co_await askToCreateProductFor(
-        this, m_productStore, m_storeStore, m_userStore, std::move(barcode));
+        this, m_productStore, locator.get<CurrentContext>(), std::move(barcode));
     if (!self || !product)
         co_return;
     co_await createProduct(std::move(product));
@@ -468,7 +469,7 @@ QCoro::Task<void> PosScreen::askToCreateProduct(QString barcode)
 
 std::shared_ptr<Product> PosScreen::newProduct(std::optional<QString> barcode) const
 {
-    return productScan::newProduct(m_storeStore, m_userStore, std::move(barcode));
+    return productScan::newProduct(locator.get<CurrentContext>(), std::move(barcode));
 }
 
 QCoro::Task<void> PosScreen::createProduct(std::shared_ptr<Product> product)

@@ -42,6 +42,7 @@
 #include "presentation/context/current_context.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/widgets/pick_picture.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
@@ -617,18 +618,12 @@ void ProductCUScreen::writeStoreProduct()
 QCoro::Task<void> ProductCUScreen::pickImage()
 {
     QPointer self(this);
-    const std::optional<QString> chosen
-        = co_await m_picker.pickImage(ImagePicker::Source::gallery, this);
-    if (!self || !chosen)
+    const std::optional<QString> path
+        = co_await pickPicture(m_picker, ImagePicker::Source::gallery, this, "image_not_saved");
+    if (!self || !path)
         co_return;
-    const std::optional<QString> path = localPictures::copyIn(*chosen);
-    if (!path) {
-        CommonWidget::toast(translate("image_not_saved"));
-        co_return;
-    }
     m_pickedImage = path;
     showPicture();
-    co_return;
 }
 
 QCoro::Task<void> ProductCUScreen::scanInto(TextFieldWidget* field)

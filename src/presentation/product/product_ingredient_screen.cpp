@@ -28,11 +28,10 @@
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -92,9 +91,9 @@ QFrame* recipeCard(const QString& name, QWidget* parent)
 
 ProductIngredientScreen::ProductIngredientScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<ProductStore>()),
-      m_ingredients(locator.get<IngredientStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_categories(locator.get<CategoryStore>()),
-      m_save(new QPushButton(this)), m_scroll(new QScrollArea(this))
+      m_ingredients(locator.get<IngredientStore>()), m_context(locator.get<CurrentContext>()),
+      m_categories(locator.get<CategoryStore>()), m_save(new QPushButton(this)),
+      m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("productIngredientScreen"));
     showBackButton();
@@ -363,8 +362,7 @@ QCoro::Task<void> ProductIngredientScreen::showSelectIngredientDialog()
 // Recipes are part of the product: saving one needs the right to change products.
 bool ProductIngredientScreen::mayUpdate() const
 {
-    const auto& store = m_stores.currentStore();
-    return store && store->can(QStringLiteral("update_product"));
+    return m_context.can(QStringLiteral("update_product"));
 }
 
 QCoro::Task<void> ProductIngredientScreen::save()
@@ -372,7 +370,7 @@ QCoro::Task<void> ProductIngredientScreen::save()
     if (m_saving || !mayUpdate())
         co_return;
     if (!m_store.product())
-        m_store.setProduct(productScan::newProduct(m_stores, m_users, std::nullopt));
+        m_store.setProduct(productScan::newProduct(m_context, std::nullopt));
     setControllersToObject();
     QPointer self(this);
     m_saving = true;

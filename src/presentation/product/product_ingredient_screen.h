@@ -9,13 +9,12 @@
 #include "domain/entities/product.h"
 
 class CategoryStore;
+class CurrentContext;
 class IngredientStore;
 class ProductStore;
 class QPushButton;
 class QScrollArea;
-class StoreStore;
 class TextFieldWidget;
-class UserStore;
 
 // The recipe of ProductStore.product: which ingredients it uses and how much of each, once for
 // the product and once per variant. The product's own lines decide the ingredients; each
@@ -53,8 +52,7 @@ private:
 
     ProductStore& m_store;
     IngredientStore& m_ingredients;
-    StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     CategoryStore& m_categories;
     QPushButton* m_save;
     QScrollArea* m_scroll;

@@ -2,9 +2,10 @@
 
 #include <QUuid>
 
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "presentation/context/current_context.h"
 #include "presentation/product/store/product_store.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 
 namespace productScan {
 
@@ -36,16 +37,15 @@ std::shared_ptr<Variant> chosenVariant(
     return nullptr;
 }
 
-std::shared_ptr<Product> newProduct(
-    const StoreStore& stores, const UserStore& users, std::optional<QString> barcode)
+std::shared_ptr<Product> newProduct(const CurrentContext& context, std::optional<QString> barcode)
 {
     auto product = std::make_shared<Product>();
     product->status = 1;
     product->type = 1;
     product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const auto& store = stores.currentStore())
+    if (const std::shared_ptr<StoreModel> store = context.store())
         product->storeId = store->id;
-    if (const auto& user = users.authUser())
+    if (const std::shared_ptr<User> user = context.user())
         product->userId = user->id;
     product->barcode = std::move(barcode);
     return product;

@@ -11,8 +11,7 @@
 #include "domain/entities/product.h"
 
 class ProductStore;
-class StoreStore;
-class UserStore;
+class CurrentContext;
 
 // What a scanned code does on the screens that take scans (the sale screen and the stock
 // adjustment): the local look-up, the variant a variant's code picks and the product the form
@@ -42,7 +41,6 @@ std::shared_ptr<Variant> chosenVariant(
 
 // A new product for the product form: status 1, type 1, a fresh uuid, the current store and
 // the signed-in user (none without one), and the scanned code when there is one.
-std::shared_ptr<Product> newProduct(
-    const StoreStore& stores, const UserStore& users, std::optional<QString> barcode);
+std::shared_ptr<Product> newProduct(const CurrentContext& context, std::optional<QString> barcode);
 
 } // namespace productScan

@@ -10,8 +10,8 @@
 #include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 
-QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(QWidget* parent, ProductStore& products,
-    const StoreStore& stores, const UserStore& users, QString code)
+QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(
+    QWidget* parent, ProductStore& products, const CurrentContext& context, QString code)
 {
     QPointer<QWidget> owner(parent);
     QLabel* content = plainLabel(
@@ -38,6 +38,6 @@ QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(QWidget* parent, Pro
     if (!owner)
         co_return std::shared_ptr<Product>();
     if (!product)
-        product = productScan::newProduct(stores, users, std::move(code));
+        product = productScan::newProduct(context, std::move(code));
     co_return product;
 }

@@ -9,14 +9,13 @@
 
 #include "domain/entities/product.h"
 
+class CurrentContext;
 class ProductStore;
 class QWidget;
-class StoreStore;
-class UserStore;
 
 // A scanned code no product has: asks "product_not_found" whether to create one. On "yes" the
 // answer is the product for the form: the shared catalogue's product for the code, or, when the
 // catalogue has none, a new product carrying only the code (productScan::newProduct); null on
 // "no" or when `parent` is gone.
-QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(QWidget* parent, ProductStore& products,
-    const StoreStore& stores, const UserStore& users, QString code);
+QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(
+    QWidget* parent, ProductStore& products, const CurrentContext& context, QString code);

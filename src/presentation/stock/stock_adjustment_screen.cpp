@@ -33,6 +33,7 @@
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/product_cu_screen.h"
@@ -43,7 +44,6 @@
 #include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "presentation/supplier/supplier_screens.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
@@ -90,7 +90,7 @@ std::optional<double> adjustmentDecimal(QString text)
 
 StockAdjustmentScreen::StockAdjustmentScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<StockStore>()), m_products(locator.get<ProductStore>()),
-      m_stores(locator.get<StoreStore>()), m_users(locator.get<UserStore>()),
+      m_stores(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
       m_suppliers(locator.get<SupplierStore>()), m_categories(locator.get<CategoryStore>()),
       m_pickProducts(new QToolButton(this)), m_supplierButton(new QToolButton(this)),
       m_pages(new QStackedWidget(this))
@@ -602,7 +602,7 @@ QCoro::Task<void> StockAdjustmentScreen::createSupplier(
 {
     QPointer self(this);
     auto supplier = std::make_shared<Supplier>();
-    if (const auto& store = m_stores.currentStore())
+    if (const std::shared_ptr<StoreModel> store = m_context.store())
         supplier->storeId = store->id;
     m_suppliers.setSupplier(supplier);
     m_suppliers.setSupplierActionType(QStringLiteral("create"));
@@ -673,7 +673,7 @@ QCoro::Task<void> StockAdjustmentScreen::askToCreateProduct(QString code)
 {
     QPointer self(this);
     std::shared_ptr<Product> product
-        = co_await askToCreateProductFor(this, m_products, m_stores, m_users, std::move(code));
+        = co_await askToCreateProductFor(this, m_products, m_context, std::move(code));
     if (!self || !product)
         co_return;
     co_await createProduct(std::move(product));
@@ -681,13 +681,12 @@ QCoro::Task<void> StockAdjustmentScreen::askToCreateProduct(QString code)
 
 std::shared_ptr<Product> StockAdjustmentScreen::newProduct(std::optional<QString> barcode) const
 {
-    return productScan::newProduct(m_stores, m_users, std::move(barcode));
+    return productScan::newProduct(m_context, std::move(barcode));
 }
 
 bool StockAdjustmentScreen::mayCreateProducts() const
 {
-    const auto& store = m_stores.currentStore();
-    return store && store->can(QStringLiteral("create_product"));
+    return m_context.can(QStringLiteral("create_product"));
 }
 
 QCoro::Task<void> StockAdjustmentScreen::createProduct(std::shared_ptr<Product> product)

@@ -13,6 +13,7 @@
 
 class CategoryStore;
 class ConfirmDialog;
+class CurrentContext;
 class ProductGrid;
 class ProductGridModel;
 class ProductStore;
@@ -24,7 +25,6 @@ class QToolButton;
 class StockStore;
 class StoreStore;
 class SupplierStore;
-class UserStore;
 
 // A stock adjustment: products (or ingredients) picked from tiles or scanned go into a cart of
 // lines with quantity, cost, operation and note; the cart is sent with an optional supplier.
@@ -71,7 +71,7 @@ private:
     StockStore& m_store;
     ProductStore& m_products;
     StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     SupplierStore& m_suppliers;
     CategoryStore& m_categories;
     QToolButton* m_pickProducts;

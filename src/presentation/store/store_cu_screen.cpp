@@ -21,6 +21,7 @@
 #include "domain/entities/store.h"
 #include "platform/widgets/image_picker.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/widgets/pick_picture.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -195,14 +196,9 @@ QCoro::Task<void> StoreCUScreen::pickImage(bool camera)
 {
     QPointer self(this);
     const auto source = camera ? ImagePicker::Source::camera : ImagePicker::Source::gallery;
-    const std::optional<QString> chosen = co_await m_picker.pickImage(source, this);
-    if (!self || !chosen)
+    const std::optional<QString> copy = co_await pickPicture(m_picker, source, this);
+    if (!self || !copy)
         co_return;
-    const std::optional<QString> copy = localPictures::copyIn(*chosen);
-    if (!copy) {
-        CommonWidget::toast(translate("image_not_readable"));
-        co_return;
-    }
     m_pickedFile = copy;
     showPicture();
 }

@@ -142,6 +142,28 @@ TEST_F(CustomerTest, APictureFromDiskIsCopiedIntoTheDocumentsFolderAndUploaded)
     QFile::remove(*kept);
 }
 
+// A chosen file that is no picture is not taken: the form says so and keeps no picture.
+TEST_F(CustomerTest, AFileThatIsNoPictureIsRefusedWithAMessage)
+{
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("notes.jpg"));
+    QFile notes(chosen);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    test::FakeImagePicker::next = chosen;
+
+    signIn();
+    showApp();
+    openForm(newCustomer("p-2"), "create");
+    const QStringList before = QDir(picturesFolder()).entryList(QDir::Files);
+    click("pickImageButton");
+    EXPECT_TRUE(showsBanner(QStringLiteral("This file is not a picture that can be read")))
+        << bannerText().toStdString();
+    EXPECT_FALSE(find<QWidget>("deleteImageButton")->isVisible());
+    EXPECT_EQ(QDir(picturesFolder()).entryList(QDir::Files), before);
+}
+
 TEST_F(CustomerTest, OverAScreenTheFormResolvesWithTheSavedCustomerOnceItHasGone)
 {
     signIn();

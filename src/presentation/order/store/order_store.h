@@ -235,9 +235,11 @@ private:
     void applyPayment(
         const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid);
 
-    QCoro::Task<void> fetchProducts(GetProductsParams params);
-    QCoro::Task<void> fetchCustomers(GetCustomersParams params);
-    QCoro::Task<void> fetchCategories();
+    // The sale screen's lists: the local copy first (through m_reading), then the back end's
+    // answer through `fetching`.
+    template <class T, class Fetch, class Show>
+    QCoro::Task<void> showLocalThenFetch(
+        QCoro::Task<T> local, StoreAction& fetching, Fetch fetch, Show show);
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
     QCoro::Task<void> loadOrders(qint64 page, QString status);
     QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid);

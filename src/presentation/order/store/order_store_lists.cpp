@@ -71,6 +71,18 @@ void OrderStore::applyPayment(
     emit ordersChanged();
 }
 
+// Shows what the local read finds, then, when that worked, asks the back end through
+// `fetching` without waiting; its answer is shown the same way.
+template <class T, class Fetch, class Show>
+QCoro::Task<void> OrderStore::showLocalThenFetch(
+    QCoro::Task<T> local, StoreAction& fetching, Fetch fetch, Show show)
+{
+    QCoro::Task<ActionOutcome<T>> reading = m_reading.run(std::move(local), show);
+    const ActionOutcome<T> shown = co_await std::move(reading);
+    if (shown.ok())
+        fetching.start(fetch(), std::move(show));
+}
+
 QCoro::Task<void> OrderStore::getProducts(
     std::optional<QString> search, std::optional<qint64> page, std::optional<qint64> categoryId)
 {
@@ -81,19 +93,11 @@ QCoro::Task<void> OrderStore::getProducts(
     params.categoryId = categoryId;
     params.status = 1;
     QCoro::Task<ProductsResponse> local = m_useCases.getProductsLocal.call(params);
-    QCoro::Task<ActionOutcome<ProductsResponse>> reading = m_reading.run(std::move(local),
+    QCoro::Task<void> showing = showLocalThenFetch(
+        std::move(local), m_fetchingProducts,
+        [this, params] { return m_useCases.getProducts.call(params); },
         [this](ProductsResponse& found) { setProductsResponse(std::move(found)); });
-    const ActionOutcome<ProductsResponse> shown = co_await std::move(reading);
-    if (shown.ok())
-        detach(fetchProducts(std::move(params)));
-}
-
-QCoro::Task<void> OrderStore::fetchProducts(GetProductsParams params)
-{
-    QCoro::Task<ProductsResponse> work = m_useCases.getProducts.call(std::move(params));
-    QCoro::Task<ActionOutcome<ProductsResponse>> running = m_fetchingProducts.run(std::move(work),
-        [this](ProductsResponse& answer) { setProductsResponse(std::move(answer)); });
-    co_await std::move(running);
+    co_await std::move(showing);
 }
 
 QCoro::Task<void> OrderStore::getCustomers(std::optional<QString> search)
@@ -102,19 +106,11 @@ QCoro::Task<void> OrderStore::getCustomers(std::optional<QString> search)
     GetCustomersParams params;
     params.search = std::move(search);
     QCoro::Task<CustomersResponse> local = m_useCases.getCustomersLocal.call(params);
-    QCoro::Task<ActionOutcome<CustomersResponse>> reading = m_reading.run(std::move(local),
+    QCoro::Task<void> showing = showLocalThenFetch(
+        std::move(local), m_fetchingCustomers,
+        [this, params] { return m_useCases.getCustomers.call(params); },
         [this](CustomersResponse& found) { setCustomersResponse(std::move(found)); });
-    const ActionOutcome<CustomersResponse> shown = co_await std::move(reading);
-    if (shown.ok())
-        detach(fetchCustomers(std::move(params)));
-}
-
-QCoro::Task<void> OrderStore::fetchCustomers(GetCustomersParams params)
-{
-    QCoro::Task<CustomersResponse> work = m_useCases.getCustomers.call(std::move(params));
-    QCoro::Task<ActionOutcome<CustomersResponse>> running = m_fetchingCustomers.run(std::move(work),
-        [this](CustomersResponse& answer) { setCustomersResponse(std::move(answer)); });
-    co_await std::move(running);
+    co_await std::move(showing);
 }
 
 void OrderStore::searchCustomers()
@@ -125,27 +121,15 @@ void OrderStore::searchCustomers()
 
 QCoro::Task<void> OrderStore::getCategories()
 {
+    // The local categories stay when the back end fails; the sale screen needs no word about it.
     QCoro::Task<CategoriesResponse> local = m_useCases.getCategoriesLocal.call();
-    QCoro::Task<ActionOutcome<CategoriesResponse>> reading
-        = m_reading.run(std::move(local), [this](CategoriesResponse& found) {
-              m_categoriesResponse = std::move(found);
-              emit categoriesResponseChanged();
-          });
-    const ActionOutcome<CategoriesResponse> shown = co_await std::move(reading);
-    if (shown.ok())
-        detach(fetchCategories());
-}
-
-QCoro::Task<void> OrderStore::fetchCategories()
-{
-    // The local categories stay when this fails; the sale screen needs no word about it.
-    QCoro::Task<CategoriesResponse> work = m_useCases.getCategories.call(false);
-    QCoro::Task<ActionOutcome<CategoriesResponse>> running
-        = m_refreshing.run(std::move(work), [this](CategoriesResponse& answer) {
-              m_categoriesResponse = std::move(answer);
-              emit categoriesResponseChanged();
-          });
-    co_await std::move(running);
+    QCoro::Task<void> showing = showLocalThenFetch(
+        std::move(local), m_refreshing, [this] { return m_useCases.getCategories.call(false); },
+        [this](CategoriesResponse& found) {
+            m_categoriesResponse = std::move(found);
+            emit categoriesResponseChanged();
+        });
+    co_await std::move(showing);
 }
 
 void OrderStore::setTables(TableList tables)
