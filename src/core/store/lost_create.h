@@ -13,8 +13,9 @@ namespace lostCreate {
 
 // After a failed write of `sent`: when the answer was `lost` and `sent` was a create (no id
 // yet, a uuid), asks `find` (a uuid to the stored record, or null) for it and, found, gives
-// `sent` the stored id and runs `adopted` (the store goes on editing it). True when the
-// failure was settled so; false for any other failure, which the store handles itself.
+// `sent` the stored id and runs `adopted` (the store goes on editing it). True for a lost
+// create, found or not (finding it read the list again); false for any other failure, which
+// the store handles itself.
 template <class Record, class Find, class Adopted>
 QCoro::Task<bool> settle(bool lost, std::shared_ptr<Record> sent, Find find, Adopted adopted)
 {

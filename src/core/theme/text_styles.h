@@ -28,5 +28,5 @@ struct TextStyleSpec {
 };
 
 TextStyleSpec textStyleSpec(TextStyle style);
-// Every style's spec, in the order of TextStyle.
+// Every style's pixel size and weight, in the order of TextStyle.
 std::span<const TextStyleSpec> textStyleSpecs();
