@@ -1,10 +1,13 @@
 #include "core/local_db/local_database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -25,9 +28,6 @@ namespace {
 
 // Compaction writes its temporary file in pieces of about this size.
 constexpr qsizetype compactionChunkSize = 5'000'000;
-// Opening reads the file, and building a collection reads its lines, in pieces of about this
-// size, so that only one piece of the file's text is in memory at a time.
-constexpr qint64 readPieceSize = 4'000'000;
 
 std::string toUtf8(const QString& text)
 {
@@ -68,21 +68,41 @@ private:
     QElapsedTimer m_timer;
 };
 
+// Texts that the lines of a piece of the file read, besides the file's own: names of
+// collections and values written again. Elements of a deque stay where they are.
+using OwnTexts = std::deque<std::string>;
+
 // One line of the file as read at open.
 struct ReadLine {
-    enum class Kind { Unusable, Meta, Record, Deletion };
+    enum class Kind : unsigned char { Unusable, Meta, Record, Deletion };
 
     std::string_view text;
-    bool terminated = false;
-    Kind kind = Kind::Unusable;
-    bool hasVersion = false;
+    std::string_view store; // empty: the default collection
     qint64 key = 0;
-    std::string store; // empty: the default collection
     // A record line in written form (writtenRecordLine): where its value's text begins.
     size_t keptValueStart = 0;
-    Json value;
-    // A record line as built: the text of its value, as a write of that value would write it.
-    std::string valueText;
+    // A record line not in written form: the text of its value, as a write of that value would
+    // write it.
+    std::string* valueText = nullptr;
+    Kind kind = Kind::Unusable;
+    bool terminated = false;
+    bool hasVersion = false;
+};
+
+// The lines of a range of the file, and the texts they read.
+struct ReadRange {
+    std::vector<ReadLine> lines;
+    OwnTexts own;
+    // The name of the last collection a line named, as the lines share it: one copy, close at
+    // hand when the lines are applied, rather than where each line holds it in the file.
+    std::string_view lastName;
+
+    std::string_view shared(std::string_view name)
+    {
+        if (lastName.data() == nullptr || lastName != name)
+            lastName = own.emplace_back(name);
+        return lastName;
+    }
 };
 
 bool startsWithAt(const std::string& name)
@@ -149,32 +169,6 @@ std::string encodedValue(const Json& value)
     if (buffer.capacity() > (size_t(1) << 20))
         buffer = std::string(); // the room of a rare large value is not kept
     return text;
-}
-
-std::vector<ReadLine> splitLines(const char* data, qsizetype size)
-{
-    // A line ends at LF, CR LF or CR. JSON text never holds a raw CR or LF; files written here
-    // hold no CR at all, which spares a second search per line.
-    const bool hasCarriageReturns = std::memchr(data, '\r', size_t(size)) != nullptr;
-    std::vector<ReadLine> lines;
-    qsizetype pos = 0;
-    while (pos < size) {
-        const char* lf
-            = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
-        qsizetype end = lf ? lf - data : size;
-        if (hasCarriageReturns) {
-            if (const void* cr = std::memchr(data + pos, '\r', size_t(end - pos)))
-                end = static_cast<const char*>(cr) - data;
-        }
-        const bool terminated = end < size;
-        ReadLine& line = lines.emplace_back();
-        line.text = std::string_view(data + pos, size_t(end - pos));
-        line.terminated = terminated;
-        pos = end + 1;
-        if (terminated && data[end] == '\r' && pos < size && data[pos] == '\n')
-            ++pos;
-    }
-    return lines;
 }
 
 // Keys stay within the whole numbers that every JSON reader holds exactly, far below where
@@ -246,7 +240,7 @@ std::optional<WrittenRecordLine> writtenRecordLine(std::string_view line)
 
 // Reads what a line says: the meta line, a record line or a deletion line. Anything else, and
 // a record line without a value, is unusable.
-void interpret(ReadLine& line, Json parsed)
+void interpret(ReadLine& line, Json parsed, OwnTexts& own, Json& value)
 {
     if (!parsed.is_object())
         return;
@@ -263,7 +257,7 @@ void interpret(ReadLine& line, Json parsed)
         return;
     line.key = *key;
     if (storeIt != parsed.end())
-        line.store = storeIt->get<std::string>();
+        line.store = own.emplace_back(storeIt->get<std::string>());
     const auto deletedIt = parsed.find("deleted");
     if (deletedIt != parsed.end() && deletedIt->is_boolean() && deletedIt->get<bool>()) {
         line.kind = ReadLine::Kind::Deletion;
@@ -274,20 +268,36 @@ void interpret(ReadLine& line, Json parsed)
     if (valueIt == parsed.end() || !valueIt->is_object())
         return;
     line.kind = ReadLine::Kind::Record;
-    line.value = std::move(*valueIt);
+    value = std::move(*valueIt);
     if (dbMayHoldWrappedValues(line.text))
-        dbUnwrapInPlace(line.value);
+        dbUnwrapInPlace(value);
 }
 
-// Reads what a line says without building its value: the same verdict as interpret() on the
-// parsed line, where a repeated member name counts by its last occurrence.
-void classify(ReadLine& line, simdjson::dom::parser& parser)
+// A record line not in written form: its value parsed and written again, as a write of that
+// value would write it, whatever spacing or number forms the line itself used.
+void buildValueText(ReadLine& line, OwnTexts& own)
+{
+    line.kind = ReadLine::Kind::Unusable;
+    Json value;
+    try {
+        interpret(line, json::parse(line.text), own, value);
+    } catch (const json::JsonParseError&) {
+        return; // stays unusable
+    }
+    if (line.kind == ReadLine::Kind::Record)
+        line.valueText = &own.emplace_back(encodedValue(value));
+}
+
+// Reads what a line says: the same verdict as interpret() on the parsed line, where a repeated
+// member name counts by its last occurrence. A record line in written form is read without
+// building its value; any other has its value's text built (buildValueText).
+void classify(ReadLine& line, simdjson::dom::parser& parser, ReadRange& range)
 {
     // Most lines: read without a parse.
     if (const std::optional<WrittenRecordLine> written = writtenRecordLine(line.text)) {
         line.kind = ReadLine::Kind::Record;
         line.key = written->key;
-        line.store = std::string(written->store);
+        line.store = range.shared(written->store);
         line.keptValueStart = size_t(written->value.data() - line.text.data());
         return;
     }
@@ -324,7 +334,7 @@ void classify(ReadLine& line, simdjson::dom::parser& parser)
         return;
     line.key = *number;
     if (store)
-        line.store = std::string(std::string_view(*store));
+        line.store = range.own.emplace_back(std::string_view(*store));
     if (deleted && deleted->type() == Type::BOOL && bool(*deleted)) {
         line.kind = ReadLine::Kind::Deletion;
         return;
@@ -332,54 +342,114 @@ void classify(ReadLine& line, simdjson::dom::parser& parser)
     // Records are objects; any other value is a damaged line.
     if (!value || value->type() != Type::OBJECT)
         return;
-    line.kind = ReadLine::Kind::Record;
+    buildValueText(line, range.own);
 }
 
-void classifyRange(ReadLine* first, ReadLine* last)
+// Splits `text`, whole lines, into `range`'s lines and reads what each says (classify), one at
+// a time, so that a line is read while its bytes are close at hand. A line ends at LF, CR LF or
+// CR; lines the program writes hold no CR (JSON text never holds a raw CR or LF), so only a line
+// that is not in written form is looked at for one.
+void readRange(std::string_view text, simdjson::dom::parser& parser, ReadRange& range)
 {
-    simdjson::dom::parser parser;
-    for (ReadLine* line = first; line < last; ++line)
-        classify(*line, parser);
-}
-
-// Builds record lines into the text the database keeps of each value: the text that writing
-// the value would write, whatever spacing or number forms the line itself used.
-void buildRange(ReadLine* first, ReadLine* last)
-{
-    constexpr std::string_view valueName = ",\"value\":";
-    for (ReadLine* line = first; line < last; ++line) {
-        // The opening found the line in written form: its value's text is kept as it is.
-        const size_t kept = line->keptValueStart;
-        if (kept > valueName.size() && kept < line->text.size() && line->text[kept] == '{'
-            && line->text.back() == '}'
-            && line->text.substr(kept - valueName.size(), valueName.size()) == valueName) {
-            line->kind = ReadLine::Kind::Record;
-            line->valueText = std::string(line->text.substr(kept, line->text.size() - kept - 1));
-            continue;
+    const char* const data = text.data();
+    const size_t size = text.size();
+    // Room for lines of 64 bytes on average: room never used is never touched, so it costs
+    // nothing, while growing the list would copy it.
+    range.lines.reserve(size / 64 + 16);
+    size_t pos = 0;
+    while (pos < size) {
+        const char* const lf = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
+        const size_t end = lf ? size_t(lf - data) : size;
+        ReadLine& line = range.lines.emplace_back();
+        line.text = std::string_view(data + pos, end - pos);
+        line.terminated = lf != nullptr;
+        classify(line, parser, range);
+        if (line.kind != ReadLine::Kind::Record || line.keptValueStart == 0) {
+            if (std::memchr(data + pos, '\r', end - pos) != nullptr) {
+                // Lines ended by CR: read one by one; a CR before the LF ends a line with it.
+                range.lines.pop_back();
+                size_t at = pos;
+                while (at < end) {
+                    const auto* lineEnd
+                        = static_cast<const char*>(std::memchr(data + at, '\r', end - at));
+                    const size_t stop = lineEnd ? size_t(lineEnd - data) : end;
+                    ReadLine& part = range.lines.emplace_back();
+                    part.text = std::string_view(data + at, stop - at);
+                    part.terminated = stop < size;
+                    classify(part, parser, range);
+                    at = stop + 1;
+                }
+            }
         }
-        if (const std::optional<WrittenRecordLine> written = writtenRecordLine(line->text)) {
-            line->kind = ReadLine::Kind::Record;
-            line->valueText = std::string(written->value);
-            continue;
-        }
-        try {
-            interpret(*line, json::parse(line->text));
-        } catch (const json::JsonParseError&) {
-            // stays unusable
-        }
-        if (line->kind == ReadLine::Kind::Record) {
-            line->valueText = encodedValue(line->value);
-            line->value = Json();
-        }
+        pos = end + 1;
     }
 }
 
-// Lines are independent, so many of them are worked on by a few threads, each on its own
-// range. Building records is the slow part of reading a large collection.
-void inParallel(std::vector<ReadLine>& lines, void (*work)(ReadLine*, ReadLine*))
+// Ranges of whole lines of `text`, each about `size` bytes or more.
+std::vector<std::string_view> wholeLineRanges(std::string_view text, size_t size)
 {
-    dbInParallel(lines.size(),
-        [&](size_t first, size_t last) { work(lines.data() + first, lines.data() + last); });
+    std::vector<std::string_view> ranges;
+    while (!text.empty()) {
+        size_t end = text.size();
+        if (end > size) {
+            const size_t feed = text.find('\n', size);
+            end = feed == std::string_view::npos ? text.size() : feed + 1;
+        }
+        ranges.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return ranges;
+}
+
+// Reads the lines of `text` in ranges, on a few threads that each take the next range left,
+// and calls `apply(range)` on this thread for every range in file order, as soon as it is read:
+// applying the lines read overlaps reading the rest.
+template <class Apply> void readInRanges(std::string_view text, Apply apply)
+{
+    constexpr size_t rangeSize = 1 << 20;
+    const std::vector<std::string_view> ranges = wholeLineRanges(text, rangeSize);
+    const size_t threads = std::min<size_t>(
+        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4), ranges.size());
+    std::vector<ReadRange> read(ranges.size());
+    if (threads <= 1) {
+        simdjson::dom::parser parser;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            readRange(ranges[i], parser, read[i]);
+            apply(read[i]);
+            read[i] = ReadRange();
+        }
+        return;
+    }
+    std::vector<std::promise<void>> readDone(ranges.size());
+    std::vector<std::future<void>> isRead;
+    isRead.reserve(ranges.size());
+    for (std::promise<void>& done : readDone)
+        isRead.push_back(done.get_future());
+    std::atomic<size_t> next {0};
+    std::vector<std::jthread> workers;
+    // Joined before anything they use goes, also when applying fails.
+    const auto join = qScopeGuard([&] {
+        next = ranges.size();
+        workers.clear();
+    });
+    for (size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            simdjson::dom::parser parser;
+            for (size_t i = next++; i < ranges.size(); i = next++) {
+                try {
+                    readRange(ranges[i], parser, read[i]);
+                    readDone[i].set_value();
+                } catch (...) {
+                    readDone[i].set_exception(std::current_exception());
+                }
+            }
+        });
+    }
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        isRead[i].get();
+        apply(read[i]);
+        read[i] = ReadRange();
+    }
 }
 
 } // namespace
@@ -504,12 +574,7 @@ void waitFor(QFuture<void> future)
 
 bool LocalDatabase::builtAtOpening(std::string_view name) const
 {
-    if (m_later.contains(name))
-        return false;
-    // The thread reads no other collection now; one with lines left to build would share the
-    // file reader with it.
-    const Collection* collection = collectionOrNull(name);
-    return !collection || collection->unread.empty();
+    return !m_later.contains(name);
 }
 
 void LocalDatabase::waitUntilReadable(std::string_view name) const
@@ -561,7 +626,7 @@ qint64 LocalDatabase::heldRecordCount() const
 {
     qint64 count = 0;
     for (const auto& entry : m_collections)
-        count += qint64(entry.second.records.size() + entry.second.unread.size());
+        count += qint64(entry.second.records.size());
     return count;
 }
 
@@ -634,234 +699,84 @@ void LocalDatabase::readFile()
         QFile::remove(tempPath);
     }
 
-    m_reader.setFileName(path);
-    if (m_reader.exists()) {
+    if (QFile::exists(path)) {
         // Files written before their permissions were tightened.
-        m_reader.setPermissions(ownerOnly);
-        // Kept open while collections still have lines to build their records from.
-        if (!m_reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot open the local database %1: %2")
-                    .arg(path, m_reader.errorString()));
+        QFile::setPermissions(path, ownerOnly);
         const ReadingTime time(m_readingNs);
-        readLines();
-        closeReaderWhenDone();
+        QString error;
+        const std::optional<std::string_view> text = m_texts.readFile(path, &error);
+        if (!text)
+            fail(LocalDatabaseError::Kind::Unreadable,
+                QStringLiteral("Cannot open the local database %1: %2").arg(path, error));
+        readLines(*text);
     }
     finishOpening();
 }
 
-void LocalDatabase::readLines()
+void LocalDatabase::readLines(std::string_view text)
 {
-    if (readMappedLines())
-        return;
-    QByteArray piece;
-    qint64 pieceStart = 0; // where piece[0] lies in the file
-    for (;;) {
-        // The next bytes go behind what is left of the last piece: a line cut off by its end.
-        const qsizetype kept = piece.size();
-        piece.resize(kept + qsizetype(readPieceSize));
-        const qint64 got = m_reader.read(piece.data() + kept, readPieceSize);
-        if (got < 0)
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot read the local database %1: %2")
-                    .arg(filePath(), m_reader.errorString()));
-        piece.resize(kept + qsizetype(got));
-        const bool atEnd = got == 0;
-        // An editor may have put a byte-order mark in front of the meta line.
-        if (pieceStart == 0) {
-            if (!atEnd && piece.size() < qsizetype(byteOrderMark.size()))
+    // An editor may have put a byte-order mark in front of the meta line.
+    m_hadByteOrderMark = text.starts_with(byteOrderMark);
+    if (m_hadByteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    m_endsWithNewline = text.empty() || text.back() == '\n' || text.back() == '\r';
+    readInRanges(text, [&](ReadRange& range) {
+        for (ReadLine& line : range.lines) {
+            const bool firstLine = m_lineCount == 0;
+            ++m_lineCount;
+            if (firstLine && line.hasVersion && line.kind == ReadLine::Kind::Meta) {
+                m_metaRead = true;
                 continue;
-            m_hadByteOrderMark = std::string_view(piece.constData(), size_t(piece.size()))
-                                     .starts_with(byteOrderMark);
-        }
-        const qsizetype from
-            = pieceStart == 0 && m_hadByteOrderMark ? qsizetype(byteOrderMark.size()) : 0;
-        // Whole lines only, up to the last line feed, until the end: a carriage return at the
-        // end of a piece may be the first half of a CR LF.
-        qsizetype end = piece.size();
-        if (!atEnd) {
-            const qsizetype lastFeed = piece.lastIndexOf('\n');
-            if (lastFeed < from)
-                continue; // no whole line yet: a longer piece
-            end = lastFeed + 1;
-        }
-        readLinesOf(piece.constData() + from, end - from, pieceStart + from);
-        if (atEnd) {
-            // Earlier pieces all ended with a line feed.
-            m_endsWithNewline = end == from || piece[end - 1] == '\n' || piece[end - 1] == '\r';
-            return;
-        }
-        piece.remove(0, end);
-        pieceStart += end;
-    }
-}
-
-bool LocalDatabase::readMappedLines()
-{
-    const qint64 size = m_reader.size();
-    for (qint64 start = 0; start < size;) {
-        qint64 length = std::min(size - start, readPieceSize);
-        uchar* mapped = m_reader.map(start, length);
-        if (!mapped && start == 0)
-            return false;
-        const auto unmap = qScopeGuard([&] {
-            if (mapped)
-                m_reader.unmap(mapped);
-        });
-        qint64 from = 0;
-        if (start == 0) {
-            // An editor may have put a byte-order mark in front of the meta line.
-            m_hadByteOrderMark
-                = std::string_view(reinterpret_cast<const char*>(mapped), size_t(length))
-                      .starts_with(byteOrderMark);
-            from = m_hadByteOrderMark ? qint64(byteOrderMark.size()) : 0;
-        }
-        // Whole lines only, up to the last line feed, until the end; a line longer than a piece
-        // is read with all that follows it.
-        qint64 end = length;
-        if (mapped && start + length < size) {
-            const size_t lastFeed
-                = std::string_view(reinterpret_cast<const char*>(mapped), size_t(length))
-                      .rfind('\n');
-            if (lastFeed != std::string_view::npos && qint64(lastFeed) >= from) {
-                end = qint64(lastFeed) + 1;
-            } else {
-                m_reader.unmap(mapped);
-                length = size - start;
-                mapped = m_reader.map(start, length);
-                end = length;
+            }
+            // A damaged meta line: the records below it are still read.
+            switch (line.kind) {
+            case ReadLine::Kind::Meta:
+                break; // a later meta line only records a change of version
+            case ReadLine::Kind::Unusable:
+                // Skipped; the lines after it still load.
+                ++m_badLines;
+                m_tornLastLine = !line.terminated;
+                break;
+            case ReadLine::Kind::Record: {
+                // A line in written form holds the text kept of its value, up to its closing brace;
+                // any other line's value was written again.
+                const std::string_view value = line.keptValueStart != 0
+                    ? line.text.substr(
+                        line.keptValueStart, line.text.size() - line.keptValueStart - 1)
+                    : m_texts.keep(std::move(*line.valueText));
+                applyLine(line.store, line.key, value);
+                break;
+            }
+            case ReadLine::Kind::Deletion:
+                applyLine(line.store, line.key, std::nullopt);
+                break;
             }
         }
-        if (!mapped)
-            fail(LocalDatabaseError::Kind::Unreadable,
-                QStringLiteral("Cannot read the local database %1: %2")
-                    .arg(filePath(), m_reader.errorString()));
-        const char* const data = reinterpret_cast<const char*>(mapped);
-        readLinesOf(data + from, end - from, start + from);
-        if (start + end == size)
-            m_endsWithNewline = end == from || data[end - 1] == '\n' || data[end - 1] == '\r';
-        start += end;
-    }
-    return true;
+    });
 }
 
-void LocalDatabase::readLinesOf(const char* data, qsizetype size, qint64 offset)
-{
-    std::vector<ReadLine> lines = splitLines(data, size);
-    inParallel(lines, classifyRange);
-
-    for (ReadLine& line : lines) {
-        const bool firstLine = m_lineCount == 0;
-        ++m_lineCount;
-        if (firstLine && line.hasVersion && line.kind == ReadLine::Kind::Meta) {
-            m_metaRead = true;
-            continue;
-        }
-        // A damaged meta line: the records below it are still read.
-        switch (line.kind) {
-        case ReadLine::Kind::Meta:
-            break; // a later meta line only records a change of version
-        case ReadLine::Kind::Unusable:
-            // Skipped; the lines after it still load.
-            ++m_badLines;
-            m_tornLastLine = !line.terminated;
-            break;
-        case ReadLine::Kind::Record:
-            applyLine(line.store, line.key,
-                LineSpan {offset + qint64(line.text.data() - data), qint64(line.text.size()),
-                    qint64(line.keptValueStart)});
-            break;
-        case ReadLine::Kind::Deletion:
-            applyLine(line.store, line.key, std::nullopt);
-            break;
-        }
-    }
-}
-
-void LocalDatabase::applyLine(const std::string& store, qint64 key, std::optional<LineSpan> line)
+void LocalDatabase::applyLine(
+    std::string_view store, qint64 key, std::optional<std::string_view> value)
 {
     auto it = m_collections.find(store);
     if (it == m_collections.end())
-        it = m_collections.emplace(store, Collection()).first;
+        it = m_collections.emplace(std::string(store), Collection()).first;
     Collection& collection = it->second;
     collection.lastKey = std::max(collection.lastKey, key);
-    const bool held = line ? !collection.unread.insert_or_assign(key, *line).second
-                           : collection.unread.erase(key) > 0;
+    auto& records = collection.records;
+    bool held = false;
+    if (value) {
+        // Mostly in ascending key order: each goes at the end.
+        if (records.empty() || records.rbegin()->first < key) {
+            records.emplace_hint(records.end(), key, *value);
+        } else {
+            held = !records.insert_or_assign(key, *value).second;
+        }
+    } else {
+        held = records.erase(key) > 0;
+    }
     if (held)
         ++m_obsoleteCount;
-}
-
-void LocalDatabase::readRecords(Collection& collection) const
-{
-    if (collection.unread.empty())
-        return;
-    const ReadingTime time(m_readingNs);
-    // In file order, a piece of the file at a time.
-    std::vector<std::pair<LineSpan, qint64>> spans;
-    spans.reserve(collection.unread.size());
-    for (const auto& [key, line] : collection.unread)
-        spans.push_back({line, key});
-    std::sort(spans.begin(), spans.end(),
-        [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
-    QByteArray piece;
-    for (size_t first = 0; first < spans.size();) {
-        const qint64 start = spans[first].first.offset;
-        size_t last = first + 1;
-        while (last < spans.size()
-            && spans[last].first.offset + spans[last].first.size - start <= readPieceSize)
-            ++last;
-        const qint64 end = spans[last - 1].first.offset + spans[last - 1].first.size;
-        // Read in place from a mapping of the file where it can be mapped, else copied.
-        uchar* const mapped = m_reader.map(start, end - start);
-        const char* text = reinterpret_cast<const char*>(mapped);
-        if (!mapped) {
-            piece.resize(qsizetype(end - start));
-            if (!m_reader.seek(start) || m_reader.read(piece.data(), piece.size()) != piece.size())
-                fail(LocalDatabaseError::Kind::Unreadable,
-                    QStringLiteral("Cannot read the local database %1: %2")
-                        .arg(filePath(), m_reader.errorString()));
-            text = piece.constData();
-        }
-        const auto unmap = qScopeGuard([&] {
-            if (mapped)
-                m_reader.unmap(mapped);
-        });
-        std::vector<ReadLine> lines(last - first);
-        for (size_t i = first; i < last; ++i) {
-            lines[i - first].text = std::string_view(
-                text + (spans[i].first.offset - start), size_t(spans[i].first.size));
-            lines[i - first].keptValueStart = size_t(spans[i].first.keptValueStart);
-        }
-        inParallel(lines, buildRange);
-        for (size_t i = first; i < last; ++i) {
-            // The line read as a record line when the file was opened; the file has only grown
-            // since.
-            ReadLine& line = lines[i - first];
-            // Mostly in ascending key order: each goes at the end.
-            if (line.kind == ReadLine::Kind::Record)
-                collection.records.insert_or_assign(
-                    collection.records.end(), spans[i].second, std::move(line.valueText));
-        }
-        first = last;
-    }
-    collection.unread.clear();
-    closeReaderWhenDone();
-}
-
-void LocalDatabase::closeReaderWhenDone() const
-{
-    const bool done = std::all_of(m_collections.begin(), m_collections.end(),
-        [](const auto& entry) { return entry.second.unread.empty(); });
-    if (done)
-        m_reader.close();
-}
-
-void LocalDatabase::readAllRecords(std::optional<std::string_view> leftOut)
-{
-    for (auto& entry : m_collections) {
-        if (entry.first != leftOut)
-            readRecords(entry.second);
-    }
 }
 
 void LocalDatabase::keepDamagedCopy(const QString& reason)
@@ -922,7 +837,6 @@ const LocalDatabase::Collection* LocalDatabase::collectionOrNull(std::string_vie
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return nullptr;
-    readRecords(it->second);
     return &it->second;
 }
 
@@ -931,7 +845,6 @@ LocalDatabase::Collection& LocalDatabase::collectionFor(std::string_view name)
     auto it = m_collections.find(name);
     if (it == m_collections.end())
         it = m_collections.emplace(std::string(name), Collection()).first;
-    readRecords(it->second);
     return it->second;
 }
 
@@ -1020,7 +933,7 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
         return it->second;
     MemberIndex& index = collection.indexes[path];
     // Reading the records is the slow part: a few threads read them, each into its own rows.
-    std::vector<std::pair<qint64, const std::string*>> records;
+    std::vector<std::pair<qint64, const std::string_view*>> records;
     records.reserve(collection.records.size());
     for (const auto& [key, text] : collection.records)
         records.emplace_back(key, &text);
@@ -1141,7 +1054,6 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     if (it == m_collections.end())
         return;
     Collection& collection = it->second;
-    readRecords(collection);
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
     if (lookup)
@@ -1158,7 +1070,7 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         // the tests that its copies cannot answer read them.
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};
-            const std::string& text = index.textAt(row);
+            const std::string_view text = index.textAt(row);
             const DbValue value(text);
             return (filter && !filter->matches(value, at))
                 || visit(index.keyAt(row), text, value, at);
@@ -1204,8 +1116,8 @@ QByteArray LocalDatabase::metaLine()
     return QByteArrayLiteral("{\"version\":1,\"svl_db\":1}\n");
 }
 
-void LocalDatabase::appendLine(
-    std::string& out, const std::string& collection, qint64 key, const std::string* valueText)
+size_t LocalDatabase::appendLine(
+    std::string& out, const std::string& collection, qint64 key, const std::string_view* valueText)
 {
     out += "{\"key\":";
     out += std::to_string(key);
@@ -1219,12 +1131,14 @@ void LocalDatabase::appendLine(
         out += ",\"deleted\":true";
         appendStore();
         out += "}\n";
-        return;
+        return 0;
     }
     appendStore();
     out += ",\"value\":";
+    const size_t start = out.size();
     out += *valueText;
     out += "}\n";
+    return start;
 }
 
 void LocalDatabase::collectMatches(
@@ -1234,7 +1148,7 @@ void LocalDatabase::collectMatches(
         return;
     forEachMatch(
         name, finder.filter ? &*finder.filter : nullptr,
-        [&](qint64 key, const std::string& text, const DbValue& value, const DbRow& at) {
+        [&](qint64 key, std::string_view text, const DbValue& value, const DbRow& at) {
             slicer.add(key, text, value, at);
             return enough < 0 || slicer.size() < enough;
         },
@@ -1284,7 +1198,7 @@ std::optional<DbRecord> LocalDatabase::findFirst(
     waitUntilReadable(name);
     std::optional<DbRecord> found;
     forEachMatch(name, filter ? &*filter : nullptr,
-        [&](qint64 key, const std::string&, const DbValue& value, const DbRow&) {
+        [&](qint64 key, std::string_view, const DbValue& value, const DbRow&) {
             found = DbRecord {key, value.whole()};
             return false;
         });
@@ -1297,12 +1211,10 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
     if (!filter) {
         // Counting needs no record built.
         const auto it = m_collections.find(name);
-        return it == m_collections.end()
-            ? 0
-            : qint64(it->second.records.size() + it->second.unread.size());
+        return it == m_collections.end() ? 0 : qint64(it->second.records.size());
     }
     qint64 matching = 0;
-    forEachMatch(name, &*filter, [&](qint64, const std::string&, const DbValue&, const DbRow&) {
+    forEachMatch(name, &*filter, [&](qint64, std::string_view, const DbValue&, const DbRow&) {
         ++matching;
         return true;
     });
@@ -1374,7 +1286,7 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
     requireObjectValue(value);
     std::vector<Change> changes;
     forEachMatch(
-        name, &filter, [&](qint64 key, const std::string&, const DbValue& stored, const DbRow&) {
+        name, &filter, [&](qint64 key, std::string_view, const DbValue& stored, const DbRow&) {
             Json merged = stored.whole();
             for (auto it = value.begin(); it != value.end(); ++it)
                 merged[it.key()] = it.value();
@@ -1390,7 +1302,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
     waitUntilOpen();
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, const std::string&, const DbValue&, const DbRow&) {
+    forEachMatch(name, &filter, [&](qint64 key, std::string_view, const DbValue&, const DbRow&) {
         changes.push_back({std::string(name), key, std::nullopt});
         return true;
     });
@@ -1436,7 +1348,7 @@ void LocalDatabase::drop(std::string_view name)
     const auto it = m_collections.find(name);
     if (it == m_collections.end())
         return;
-    const qint64 count = qint64(it->second.records.size() + it->second.unread.size());
+    const qint64 count = qint64(it->second.records.size());
     if (count == 0) {
         m_collections.erase(it);
         return;
@@ -1447,26 +1359,18 @@ void LocalDatabase::drop(std::string_view name)
         try {
             compact(name);
             m_collections.erase(it);
-            closeReaderWhenDone();
             return;
         } catch (const LocalDatabaseError& error) {
             // The file is as it was: the deletion lines go in as usual.
             postponeCompaction(error);
         }
     }
-    // Deleting needs the keys only: records not built yet stay unbuilt, and nothing kept of
-    // the records (indexes, search texts) is brought up to date, as it all goes at once.
-    std::vector<qint64> keys;
-    keys.reserve(size_t(count));
-    for (const auto& entry : it->second.records)
-        keys.push_back(entry.first);
-    for (const auto& entry : it->second.unread)
-        keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
+    // Deleting needs the keys only: nothing kept of the records (indexes, search texts) is
+    // brought up to date, as it all goes at once.
     const std::string collection(name);
     m_lines.clear();
-    for (const qint64 key : keys)
-        appendLine(m_lines, collection, key, nullptr);
+    for (const auto& entry : it->second.records)
+        appendLine(m_lines, collection, entry.first, nullptr);
     const qint64 lines = m_lineCount;
     const qint64 obsolete = m_obsoleteCount;
     if (!m_needsRewrite) {
@@ -1474,13 +1378,11 @@ void LocalDatabase::drop(std::string_view name)
         m_lineCount += count;
         m_obsoleteCount += count;
         m_collections.erase(it);
-        closeReaderWhenDone();
         compactWhenNeeded();
         return;
     }
     // The file lacks lines of an earlier write: rewrite it whole without the collection, and
     // keep it when that fails too.
-    readRecords(it->second);
     Collection saved = std::move(it->second);
     m_collections.erase(it);
     m_lineCount += count;
@@ -1501,18 +1403,36 @@ void LocalDatabase::commit(std::vector<Change> changes)
         return;
     // Encoding first: a value that cannot be written fails the transaction before anything
     // is stored.
-    m_lines.clear();
+    size_t size = 0;
     for (Change& change : changes) {
         if (change.value)
             change.text = encodedValue(*change.value);
-        appendLine(
-            m_lines, change.collection, change.key, change.stores() ? &change.text : nullptr);
+        size += change.text.size() + change.collection.size() + 64;
+    }
+    // The lines, once written, are where the database holds the values' texts: built in a text
+    // of their own size.
+    std::string text;
+    text.reserve(size);
+    // Where in the lines each value's text lies.
+    std::vector<std::pair<size_t, size_t>> spans;
+    spans.reserve(changes.size());
+    for (Change& change : changes) {
+        const std::string_view value = change.text;
+        spans.emplace_back(
+            appendLine(text, change.collection, change.key, change.stores() ? &value : nullptr),
+            value.size());
+        change.text = std::string();
     }
 
     const bool syncToDisk = std::any_of(changes.begin(), changes.end(),
         [&](const Change& change) { return m_syncedCollections.contains(change.collection); });
+    if (!m_needsRewrite)
+        appendToFile(text, syncToDisk);
+    // Written, or about to be written whole: from now on the values' texts lie in the lines.
+    const std::string_view held = m_texts.keep(std::move(text));
+    for (size_t i = 0; i < changes.size(); ++i)
+        changes[i].held = held.substr(spans[i].first, spans[i].second);
     if (!m_needsRewrite) {
-        appendToFile(m_lines, syncToDisk);
         for (Change& change : changes)
             applyChange(change);
         compactWhenNeeded();
@@ -1549,15 +1469,6 @@ void LocalDatabase::commit(std::vector<Change> changes)
 
 void LocalDatabase::applyChange(Change& change)
 {
-    auto entry = m_collections.find(change.collection);
-    if (!change.stores() && entry != m_collections.end() && !entry->second.unread.empty()) {
-        // A deletion in a collection whose records are not built yet (a drop): the line goes.
-        const bool held = entry->second.unread.erase(change.key) > 0;
-        ++m_lineCount;
-        if (held)
-            ++m_obsoleteCount;
-        return;
-    }
     Collection& collection = collectionFor(change.collection);
     collection.lastKey = std::max(collection.lastKey, change.key);
     const auto stored = collection.records.find(change.key);
@@ -1565,12 +1476,12 @@ void LocalDatabase::applyChange(Change& change)
     if (held)
         removeFromIndexes(collection, change.key, DbValue(stored->second));
     if (change.stores()) {
-        const std::string* text = nullptr;
+        const std::string_view* text = nullptr;
         if (held) {
-            stored->second = std::move(change.text);
+            stored->second = change.held;
             text = &stored->second;
         } else {
-            text = &collection.records.emplace(change.key, std::move(change.text)).first->second;
+            text = &collection.records.emplace(change.key, change.held).first->second;
         }
         // A value that came as text is built only for what reads whole values.
         const DbValue value = change.value ? DbValue(*change.value) : DbValue(*text);
@@ -1640,7 +1551,6 @@ void LocalDatabase::postponeCompaction(const LocalDatabaseError& error)
 
 void LocalDatabase::compact(std::optional<std::string_view> leftOut)
 {
-    readAllRecords(leftOut);
     const QString path = filePath();
     const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
     QFile::remove(tempPath);
@@ -1660,9 +1570,14 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
     std::string chunk = metaLine().toStdString();
     chunk.reserve(size_t(compactionChunkSize) + 100'000);
     qint64 lines = 1;
+    // Where the text of each record lies in the new file, in the order written.
+    std::vector<size_t> valueStarts;
+    valueStarts.reserve(size_t(heldRecordCount()));
+    size_t written = 0;
     const auto writeChunk = [&] {
         if (out.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size()))
             failWith(out.errorString());
+        written += chunk.size();
         chunk.clear();
     };
     for (const auto& [name, collection] : m_collections) {
@@ -1670,7 +1585,7 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
             continue;
         // Each record's text as it is: nothing is encoded again.
         for (const auto& [key, text] : collection.records) {
-            appendLine(chunk, name, key, &text);
+            valueStarts.push_back(written + appendLine(chunk, name, key, &text));
             ++lines;
             if (qsizetype(chunk.size()) > compactionChunkSize)
                 writeChunk();
@@ -1695,4 +1610,25 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
     m_needsRewrite = false;
     m_endsWithNewline = true;
     m_nextCompactionAt = 0;
+
+    // The records' texts now lie in the new file, at the same places as in the text written:
+    // the superseded lines leave memory as they left the file. Should the new file not be
+    // readable, the texts stay where they are, which the old file's store still holds.
+    DbTexts texts;
+    QString error;
+    const std::optional<std::string_view> text = texts.readFile(path, &error);
+    if (!text || text->size() != written) {
+        qWarning().noquote() << "Local database: cannot read" << path
+                             << "again after rewriting it -"
+                             << (text ? QStringLiteral("its size changed") : error);
+        return;
+    }
+    size_t next = 0;
+    for (auto& [name, collection] : m_collections) {
+        if (name == leftOut)
+            continue;
+        for (auto& [key, held] : collection.records)
+            held = text->substr(valueStarts[next++], held.size());
+    }
+    m_texts = std::move(texts);
 }

@@ -22,20 +22,20 @@
 // of a collection that the opening built whole wait just for the opening, not for the reads it
 // prepares after it (see readable()).
 //
-// Memory: opening checks every line and keeps where each record line lies in the file; a
-// collection's records are built from their lines, read again, when the collection is first
-// used, so a start that needs only small collections never builds the large ones. A built record
-// is held as the compact JSON text of its value, as its line holds it, not as a tree of values (a
-// line as the program writes it, its value in written form, is checked at open and its value's
-// text then kept as it is; any other line's value is parsed and written again):
-// reads build the values they return, tests of single members read those from the text, and a
+// Memory: the file is read whole at open (mapped where the system allows: see db_texts.h) and
+// every line is checked then; a record is held as a view of the compact JSON text of its value
+// where its line holds it, not as a tree of values and not as a copy (a line as the program
+// writes it, its value in written form, is kept as it is; any other line's value is parsed and
+// written again, and that text kept). A write keeps the lines it appended the same way, so memory
+// holds what the file holds until a compaction rewrites both.
+// Reads build the values they return, tests of single members read those from the text, and a
 // compaction writes the texts as they are. Look-ups by a text member, or by its absence, or by a
 // text in the members of a list's elements, use an index of it, built on the first such look-up
 // and kept up to date by every write; text searches read search texts, and text searches and
 // scans of many records read copies of the members they test and sort by, kept the same way
 // (search_index.h). A database opened in the background can build what named reads will need
-// (their collection's records, indexes and kept copies) on its opening thread, right after the
-// file is read, so the first such read costs what later ones do.
+// (their indexes and kept copies) on its opening thread, right after the file is read, so the
+// first such read costs what later ones do.
 
 #include <map>
 #include <memory>
@@ -55,6 +55,7 @@
 #include "core/json/json.h"
 #include "core/json/record_members.h"
 #include "core/local_db/db_filter.h"
+#include "core/local_db/db_texts.h"
 #include "core/local_db/search_index.h"
 
 class LocalDatabaseError;
@@ -126,9 +127,8 @@ public:
     // Lines in the file, and how many of them later lines superseded.
     qint64 lineCount() const;
     qint64 obsoleteCount() const;
-    // How long reading the file at its opening and building the records of collections from
-    // their lines took so far, in all (the start-up measurement): once every collection was
-    // read, what it cost to have every record in memory.
+    // How long reading the file at its opening and holding every record it has took (the
+    // start-up measurement).
     qint64 readingNs() const;
 
     // Reads, answered from memory. Without sort orders records come in ascending key order.
@@ -172,23 +172,13 @@ private:
         std::unordered_map<size_t, std::vector<qint64>> texts;
         std::vector<qint64> absent;
     };
-    // Where a line lies in the file, without its line end, and where in it the text of its
-    // value begins when that text is already the one kept of the value (0: the line's value is
-    // built when its record is).
-    struct LineSpan {
-        qint64 offset = 0;
-        qint64 size = 0;
-        qint64 keptValueStart = 0;
-    };
     // What an index reads: a member, and for an index of elements the member of each element.
     using IndexPath = std::pair<std::string, std::string>;
     struct Collection {
         // Each record as the compact JSON text of its value, the same text that its line in the
-        // file holds (wrapped values stay wrapped): a fraction of the memory of the built value.
-        // Reads build values from it; tests of single members read them from it.
-        std::map<qint64, std::string> records;
-        // Record lines read at open whose records are not built yet.
-        std::map<qint64, LineSpan> unread;
+        // file holds (wrapped values stay wrapped), held in m_texts: a fraction of the memory of
+        // the built value. Reads build values from it; tests of single members read them from it.
+        std::map<qint64, std::string_view> records;
         qint64 lastKey = 0;
         std::map<IndexPath, MemberIndex> indexes;
         DbSearchIndex searchIndex;
@@ -202,6 +192,8 @@ private:
         std::string text = {};
         // The value came as text only: `value` stays empty.
         bool written = false;
+        // Where the database holds the text once its line is written (m_texts).
+        std::string_view held = {};
 
         bool stores() const { return value || written; }
     };
@@ -223,15 +215,10 @@ private:
     // Each read waits here first: until the opening has ended, and for the opening thread to
     // end unless builtAtOpening(name).
     void waitUntilReadable(std::string_view name) const;
-    // Reads the lines of the file being opened, a piece at a time.
-    void readLines();
-    // As readLines, from a mapping of each piece: no copy of the file's text. False, having
-    // read nothing, when the file cannot be mapped.
-    bool readMappedLines();
-    // The whole lines in `data`, which lies at `offset` in the file.
-    void readLinesOf(const char* data, qsizetype size, qint64 offset);
-    // A record line (where it lies) or a deletion line (nothing) of the file being opened.
-    void applyLine(const std::string& store, qint64 key, std::optional<LineSpan> line);
+    // Reads the lines of `text`, the whole file being opened.
+    void readLines(std::string_view text);
+    // A record line (its value's text) or a deletion line (nothing) of the file being opened.
+    void applyLine(std::string_view store, qint64 key, std::optional<std::string_view> value);
     qint64 heldRecordCount() const;
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
@@ -252,11 +239,6 @@ private:
     qint64 nextKeys(std::string_view name, qint64 count) const;
     const Collection* collectionOrNull(std::string_view name) const;
     Collection& collectionFor(std::string_view name);
-    // Builds the records of the lines not read yet.
-    void readRecords(Collection& collection) const;
-    void readAllRecords(std::optional<std::string_view> leftOut = std::nullopt);
-    // Once every collection is built, the file is no longer read.
-    void closeReaderWhenDone() const;
 
     static MemberIndex& indexOf(
         Collection& collection, const std::string& member, const std::string& element);
@@ -284,26 +266,25 @@ private:
         std::string_view name, const DbFinder& finder, qint64 enough, DbSlicer& slicer) const;
 
     // Appends the line of a record (with the text of its value) or of a deletion (without) to
-    // `out`.
-    static void appendLine(
-        std::string& out, const std::string& collection, qint64 key, const std::string* valueText);
+    // `out`; returns where in `out` the value's text begins (0 for a deletion).
+    static size_t appendLine(std::string& out, const std::string& collection, qint64 key,
+        const std::string_view* valueText);
     static QByteArray metaLine();
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    // The file as opened, from which collections not built yet read their lines; the file only
-    // grows while it is open (a compaction builds every collection first).
-    mutable QFile m_reader;
+    // The texts of the records.
+    DbTexts m_texts;
     // Appends.
     QFile m_file;
-    // The lines of the transaction being written; kept to spare an allocation per write.
+    // The lines of a drop being written; kept to spare an allocation per drop.
     std::string m_lines;
-    // Mutable: reads build a collection's records and indexes on first use.
+    // Mutable: reads build a collection's indexes on first use.
     mutable std::map<std::string, Collection, std::less<>> m_collections;
     std::set<std::string, std::less<>> m_syncedCollections;
     qint64 m_lineCount = 0;
     qint64 m_obsoleteCount = 0;
-    mutable qint64 m_readingNs = 0;
+    qint64 m_readingNs = 0;
     bool m_metaRead = false;
     bool m_endsWithNewline = true;
     bool m_hadByteOrderMark = false;

@@ -146,7 +146,7 @@ const std::vector<Json>* DbSearchIndex::member(std::string_view member) const
     return it == m_members.end() ? nullptr : &it->second;
 }
 
-void DbSearchIndex::update(qint64 key, const std::string* text, const Json* value)
+void DbSearchIndex::update(qint64 key, const std::string_view* text, const Json* value)
 {
     if (!m_kept)
         return;

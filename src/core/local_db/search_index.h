@@ -9,9 +9,9 @@
 //   orders read (a status, a "sync_type", an "updated_at"), side by side in one array per
 //   member, so that deciding and ordering every match of a short needle reads none of their
 //   records.
-// The index holds one row per record, in ascending key order, with a pointer to the record's
-// text; each set of search fields and each member is kept from the first search that needs it
-// on, and every write after that keeps it in step.
+// The index holds one row per record, in ascending key order, with a pointer to where its
+// collection holds the record's text; each set of search fields and each member is kept from the
+// first search that needs it on, and every write after that keeps it in step.
 
 #include <algorithm>
 #include <exception>
@@ -27,10 +27,10 @@
 #include "core/local_db/db_filter.h"
 
 // Calls `work(first, last)` on ranges that cover [0, size), on a few threads when there is
-// enough to share; they end before this returns, and the first failure is rethrown.
-template <class Work> void dbInParallel(size_t size, Work work)
+// enough to share (at least `rowsPerThread` rows each); they end before this returns, and the
+// first failure is rethrown.
+template <class Work> void dbInParallel(size_t size, Work work, size_t rowsPerThread = 2000)
 {
-    constexpr size_t rowsPerThread = 2000;
     const size_t threads
         = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
             std::max<size_t>(size / rowsPerThread, 1));
@@ -63,7 +63,7 @@ template <class Work> void dbInParallel(size_t size, Work work)
 class DbSearchIndex {
 public:
     // The records of a collection: the text of each value, by key.
-    using Records = std::map<qint64, std::string>;
+    using Records = std::map<qint64, std::string_view>;
 
     DbSearchIndex();
     // Copies and moves start empty, to be built again on first use: the rows point at the
@@ -90,7 +90,7 @@ public:
     bool hasRows() const { return m_kept; }
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
-    const std::string& textAt(size_t row) const { return *m_texts[row]; }
+    std::string_view textAt(size_t row) const { return *m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
@@ -104,7 +104,7 @@ public:
 
     // The record under `key` was stored (`text`: where the collection holds its text now, and
     // `value` what it holds) or deleted (both null).
-    void update(qint64 key, const std::string* text, const Json* value);
+    void update(qint64 key, const std::string_view* text, const Json* value);
 
 private:
     void keepRows(const Records& records);
@@ -112,7 +112,7 @@ private:
     quint64 m_generation;
     bool m_kept = false;
     std::vector<qint64> m_keys;
-    std::vector<const std::string*> m_texts;
+    std::vector<const std::string_view*> m_texts;
     std::map<DbSearchFields, std::vector<QString>> m_searchTexts;
     std::map<std::string, std::vector<Json>, std::less<>> m_members;
 };
