@@ -294,6 +294,22 @@ TEST(JsonText, WrittenFormIsTheTextThatWritingItsValueGives)
             }
         }
     }
+    // A raw control byte or a byte that is no UTF-8 is refused wherever it lies in a long text,
+    // whichever number of plain bytes are read at a time.
+    for (const char* bad : {"\t", "\x01", "\x1f", "\xff", "\xc3"}) {
+        for (size_t at = 0; at <= 40; ++at) {
+            const std::string text
+                = "[\"" + std::string(at, 'a') + bad + std::string(40 - at, 'b') + "\"]";
+            EXPECT_FALSE(json::isWrittenForm(text)) << text;
+        }
+    }
+    // Reals are checked alike when they come again (the verdict on one is remembered).
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(json::isWrittenForm("[2.5,0.1,100.0,2.5]"));
+        EXPECT_FALSE(json::isWrittenForm("[2.50]"));
+        EXPECT_FALSE(json::isWrittenForm("[1e-7]"));
+        EXPECT_FALSE(json::isWrittenForm("[0.3000000000000000444]"));
+    }
     std::mt19937_64 random(53);
     for (int n = 0; n < 2000; ++n) {
         double number = 0;

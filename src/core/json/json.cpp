@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,10 @@
 #include <type_traits>
 
 #include <simdjson.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The one compiled copy of the JSON value type that json.h declares extern for every other file.
 template class nlohmann::basic_json<nlohmann::ordered_map>;
@@ -751,6 +756,46 @@ namespace {
 
 // Reads a text in the written form of isWrittenForm, one value at a time; each read answers
 // false at the first byte that is not in that form.
+// Reals found in written form so far, on this thread: records repeat a few prices and amounts,
+// and checking a real's form (reading it and writing it again) is the slow part of checking a
+// record's. A direct-mapped table of their texts.
+class WrittenReals {
+public:
+    bool contains(std::string_view text) const
+    {
+        const Slot& slot = m_slots[slotOf(text)];
+        return slot.size == text.size()
+            && std::memcmp(slot.text.data(), text.data(), text.size()) == 0;
+    }
+
+    void add(std::string_view text)
+    {
+        if (text.size() > longest)
+            return;
+        Slot& slot = m_slots[slotOf(text)];
+        slot.size = static_cast<unsigned char>(text.size());
+        std::memcpy(slot.text.data(), text.data(), text.size());
+    }
+
+private:
+    static constexpr size_t longest = 23;
+    static constexpr size_t slotCount = 512;
+    struct Slot {
+        unsigned char size = 0;
+        std::array<char, longest> text {};
+    };
+
+    static size_t slotOf(std::string_view text)
+    {
+        std::uint32_t hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        return (hash ^ (hash >> 15)) % slotCount;
+    }
+
+    std::array<Slot, slotCount> m_slots {};
+};
+
 class WrittenFormReader {
 public:
     // `names` is room for the member names of the objects being read.
@@ -868,6 +913,21 @@ private:
     {
         ++m_at; // '"'
         for (;;) {
+#ifdef __SSE2__
+            // Sixteen plain bytes at a time: taken as signed, a byte past ASCII is below 0x20 too.
+            while (m_end - m_at >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_at));
+                const __m128i special
+                    = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+                if (const unsigned mask = unsigned(_mm_movemask_epi8(special))) {
+                    m_at += std::countr_zero(mask);
+                    break;
+                }
+                m_at += 16;
+            }
+#endif
             // Eight plain bytes at a time.
             while (m_end - m_at >= 8) {
                 std::uint64_t word = 0;
@@ -975,6 +1035,10 @@ private:
                 return false;
         }
         // A real is in written form when writing the real it reads as gives the same text.
+        const std::string_view text(start, size_t(m_at - start));
+        thread_local WrittenReals known;
+        if (known.contains(text))
+            return true;
         double number = 0;
         const auto [end, error] = std::from_chars(start, m_at, number);
         if (error != std::errc() || end != m_at || !std::isfinite(number))
@@ -982,8 +1046,10 @@ private:
         std::array<char, 64> written {};
         const char* const writtenEnd
             = nlohmann::detail::to_chars(written.data(), written.data() + written.size(), number);
-        return std::string_view(written.data(), size_t(writtenEnd - written.data()))
-            == std::string_view(start, size_t(m_at - start));
+        if (std::string_view(written.data(), size_t(writtenEnd - written.data())) != text)
+            return false;
+        known.add(text);
+        return true;
     }
 
     const char* const m_begin;
