@@ -243,7 +243,7 @@ double waitForLocalDatabase()
     if (!locator.isRegistered<LocalDatabaseClient>())
         return 0;
     LocalDatabase& database = locator.get<LocalDatabaseClient>().database();
-    // Reading one record builds its whole collection; a filter would also build every value.
+    // A read of each waits for the opening to hold its records and for the reads prepared for it.
     for (const char* collection : {"products", "customers", "orders"})
         database.find(collection, DbFinder(std::nullopt, {}, 0, 1));
     return double(database.readingNs()) / 1e6;

@@ -19,8 +19,8 @@
 // applied and reach the file in the order in which they were started. A database opened in the
 // background takes its lock and reads its file on a thread of its own; every call first waits
 // for that thread, so calls see the database exactly as if it had been opened at once. Only reads
-// of a collection that the opening built whole wait just for the opening, not for the reads it
-// prepares after it (see readable()).
+// of a collection that no read prepared after the opening reads wait just for the opening, not
+// for those reads (see readable()).
 //
 // Memory: the file is read whole at open (mapped where the system allows: see db_texts.h) and
 // every line is checked then; a record is held as a view of the compact JSON text of its value
@@ -74,8 +74,8 @@ struct DbPage {
 
 // A read that the opening of a database prepares: what `finder` reads of `collection` is built
 // then. The values its filter compares with do not matter, only what it tests. One prepared
-// `afterOpening` is built once the opening has ended, on the same thread: meanwhile the
-// collections already built can be read (see readable()).
+// `afterOpening` is built once the opening has ended, on the same thread: meanwhile the other
+// collections can be read (see readable()).
 struct DbPreparedRead {
     std::string collection;
     DbFinder finder;
@@ -108,8 +108,8 @@ public:
     // throws its LocalDatabaseError when the opening failed.
     void waitUntilOpen() const;
     // Finished once reads of `collection` no longer wait for the opening thread: after the
-    // opening, at once for a collection it built whole that no read prepared after the opening
-    // reads, else when the thread has ended. A read called before blocks until then; awaiting
+    // opening for a collection that no read prepared after the opening reads, else when the
+    // thread has ended. A read called before blocks until then; awaiting
     // this first does not block.
     QFuture<void> readable(std::string_view collection) const;
     // Expires when the database is destroyed: a read that waited for readable() checks it.
@@ -299,7 +299,7 @@ private:
 
     // A database opened in the background: the thread that opens it, joined by the first call
     // that needs all it does, and what made the opening fail. m_prepared finishes when the
-    // thread ends; m_later names the collections that it builds after the opening.
+    // thread ends; m_later names the collections whose reads it prepares after the opening.
     QFuture<void> m_opened;
     QFuture<void> m_prepared;
     std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
