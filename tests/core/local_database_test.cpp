@@ -1434,3 +1434,28 @@ TEST_F(LocalDatabaseTest, ValuesWrittenAsTextAreStoredAsTheirBuiltValuesWouldBe)
     open();
     EXPECT_EQ(answers("written"), built);
 }
+
+// Tests of single members read them from the record's text without parsing the rest: a member
+// found after texts that hold quotes, backslashes and brackets, and after nested values, reads
+// as the parsed record's member does; a missing or null one reads as absent.
+TEST(DbValueTest, AMemberReadFromTheTextIsTheParsedRecordsMember)
+{
+    const Json record = object(
+        R"({"a":"x\\\"}],{\"b\":1","b":[{"c":"]}\""},[],{}],"o":{"p":{"q":"\\"}},"n":-2.5,)"
+        R"("t":true,"f":false,"z":null,"s":"caf\u00e9 \"q\"","e":"","name":"n1","last":7})");
+    const std::string text = record.dump();
+    for (const std::string member :
+        {"a", "b", "o", "n", "t", "f", "z", "s", "e", "name", "last", "missing", "p", "c"}) {
+        SCOPED_TRACE(member);
+        const DbValue fromText(text);
+        const Json* read = fromText.member(member);
+        const Json* parsed = dbMember(record, member);
+        ASSERT_EQ(read == nullptr, parsed == nullptr);
+        if (read) {
+            EXPECT_EQ(*read, *parsed);
+        }
+        // Asked again, the same answer.
+        EXPECT_EQ(fromText.member(member), read);
+    }
+    EXPECT_EQ(DbValue(std::string("{}")).member("a"), nullptr);
+}

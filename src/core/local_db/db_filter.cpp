@@ -23,6 +23,110 @@ TextParser& textParser()
     return parser;
 }
 
+// Where the text (a quoted JSON string) that begins at `at` of `text` ends, past its closing
+// quote; npos when the text ends first.
+size_t quotedTextEnd(std::string_view text, size_t at)
+{
+    for (size_t from = at + 1;;) {
+        const size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos)
+            return std::string_view::npos;
+        // Escaped only by an odd run of backslashes.
+        size_t backslashes = 0;
+        while (text[quote - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        from = quote + 1;
+    }
+}
+
+// Where the value in written form (no spacing) that begins at `at` of `text` ends; npos when the
+// text ends first.
+size_t writtenValueEnd(std::string_view text, size_t at)
+{
+    size_t depth = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            at = quotedTextEnd(text, at);
+            if (at == std::string_view::npos || depth == 0)
+                return at;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++at;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return at; // a number or a word ended where its container does
+            ++at;
+            if (--depth == 0)
+                return at;
+        } else if (c == ',' && depth == 0) {
+            return at;
+        } else {
+            ++at;
+        }
+    }
+    return depth == 0 ? at : std::string_view::npos;
+}
+
+// The text of the value of the top-level member `name` of `text`, an object in written form
+// (no spacing; the database writes each name once); empty when the object has no such member,
+// none when the text is not such an object. `name` needs no escapes.
+std::optional<std::string_view> writtenMember(std::string_view text, std::string_view name)
+{
+    if (text.size() < 2 || text.front() != '{')
+        return std::nullopt;
+    if (text[1] == '}')
+        return std::string_view();
+    for (size_t at = 1; at < text.size();) {
+        if (text[at] != '"')
+            return std::nullopt;
+        const size_t nameEnd = quotedTextEnd(text, at);
+        if (nameEnd == std::string_view::npos || nameEnd >= text.size() || text[nameEnd] != ':')
+            return std::nullopt;
+        const size_t valueStart = nameEnd + 1;
+        const size_t valueEnd = writtenValueEnd(text, valueStart);
+        if (valueEnd == std::string_view::npos || valueEnd == valueStart || valueEnd >= text.size())
+            return std::nullopt;
+        if (text.substr(at + 1, nameEnd - at - 2) == name)
+            return text.substr(valueStart, valueEnd - valueStart);
+        if (text[valueEnd] == '}')
+            return std::string_view();
+        if (text[valueEnd] != ',')
+            return std::nullopt;
+        at = valueEnd + 1;
+    }
+    return std::nullopt;
+}
+
+// The value of a member's text, as parse builds it; a text without escapes, null and the two
+// words are built without a parse.
+Json writtenValue(std::string_view text)
+{
+    switch (text.front()) {
+    case 'n':
+        if (text == "null")
+            return Json();
+        break;
+    case 't':
+        if (text == "true")
+            return true;
+        break;
+    case 'f':
+        if (text == "false")
+            return false;
+        break;
+    case '"':
+        if (text.find('\\') == std::string_view::npos && text.size() >= 2)
+            return std::string(text.substr(1, text.size() - 2));
+        break;
+    default:
+        break;
+    }
+    return json::parse(text);
+}
+
 void unwrapInPlace(Json& value, bool mayBeWrapper)
 {
     if (value.is_array()) {
@@ -203,6 +307,15 @@ const Json* DbValue::member(const std::string& name) const
     // A wrapped value needs unwrapping, which the whole value gets.
     if (dbMayHoldWrappedValues(m_text))
         return dbMember(whole(), name);
+    // The texts the database keeps are in written form: the member's text is found without
+    // parsing the rest, and only it is built.
+    if (json::isPlainText(name)) {
+        if (const std::optional<std::string_view> text = writtenMember(m_text, name)) {
+            m_members.emplace_front(name, text->empty() ? Json() : writtenValue(*text));
+            const Json& kept = m_members.front().second;
+            return kept.is_null() ? nullptr : &kept;
+        }
+    }
     TextParser& parser = textParser();
     if (m_parse == 0 || m_parse != parser.parses) {
         simdjson::dom::element root;
