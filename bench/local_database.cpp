@@ -183,7 +183,7 @@ bench::ShopSize shopOfScale(int scale)
 std::string selfPath;
 
 // In the child: opens the database in `folder` and writes its peak memory to `report`. With
-// "all", also builds the records of every collection (a filter no index can narrow).
+// "all", also builds the value of every record (a filter no index can narrow).
 int openOnly(const char* folder, const char* report, bool all)
 {
     auto database = LocalDatabase::open(QString::fromLocal8Bit(folder));
@@ -226,8 +226,8 @@ double simdjsonFileMs(const QString& path)
     return double(bench::monotonicNs() - start) / 1e6;
 }
 
-// Opening only, and opening and building every record ("all"), each in a child process beside
-// the same child on an empty database.
+// Opening only, and opening and building every record's value ("all"), each in a child process
+// beside the same child on an empty database.
 void BM_OpenShop(benchmark::State& state)
 {
     const int scale = int(state.range(0));

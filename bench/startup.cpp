@@ -8,8 +8,8 @@
 // screen in place; paint_rss_MB: peak memory by then. ready_ms, peak_rss_MB: until the records
 // of products, customers and orders are also in memory; ready_after_paint_ms: how much of that
 // came after the first paint; records_ms: the part of it the local database spent reading its
-// file and building those records, against parse_ms, simdjson parsing the same file in the same
-// iteration (records_ratio). cpu_ms: the whole child process, those records included.
+// file and holding every record of it, against parse_ms, simdjson parsing the same file in the
+// same iteration (records_ratio). cpu_ms: the whole child process, those records included.
 // network_at_paint: how many starts had Qt Network loaded by their first paint.
 
 #include <benchmark/benchmark.h>
@@ -180,7 +180,7 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     state.counters["db_MB"] = double(home.databaseBytes) / 1e6;
     if (!parse.empty()) {
         // ready_ms counts from the start of the process, so it is never below the first paint;
-        // records_ms is the database's own part: reading the file and building every record.
+        // records_ms is the database's own part: reading the file and holding every record.
         const double parseMs = bench::median(parse);
         state.counters["parse_ms"] = parseMs;
         state.counters["ready_ratio"] = bench::median(ready) / parseMs;
