@@ -356,29 +356,27 @@ void readRange(std::string_view text, simdjson::dom::parser& parser, ReadRange& 
     // Room for lines of 64 bytes on average: room never used is never touched, so it costs
     // nothing, while growing the list would copy it.
     range.lines.reserve(size / 64 + 16);
+    const auto read = [&](size_t from, size_t end) -> ReadLine& {
+        ReadLine& line = range.lines.emplace_back();
+        line.text = text.substr(from, end - from);
+        line.terminated = end < size;
+        classify(line, parser, range);
+        return line;
+    };
     size_t pos = 0;
     while (pos < size) {
         const char* const lf = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
         const size_t end = lf ? size_t(lf - data) : size;
-        ReadLine& line = range.lines.emplace_back();
-        line.text = std::string_view(data + pos, end - pos);
-        line.terminated = lf != nullptr;
-        classify(line, parser, range);
-        if (line.kind != ReadLine::Kind::Record || line.keptValueStart == 0) {
-            if (std::memchr(data + pos, '\r', end - pos) != nullptr) {
-                // Lines ended by CR: read one by one; a CR before the LF ends a line with it.
-                range.lines.pop_back();
-                size_t at = pos;
-                while (at < end) {
-                    const auto* lineEnd
-                        = static_cast<const char*>(std::memchr(data + at, '\r', end - at));
-                    const size_t stop = lineEnd ? size_t(lineEnd - data) : end;
-                    ReadLine& part = range.lines.emplace_back();
-                    part.text = std::string_view(data + at, stop - at);
-                    part.terminated = stop < size;
-                    classify(part, parser, range);
-                    at = stop + 1;
-                }
+        const ReadLine& line = read(pos, end);
+        const bool writtenForm = line.kind == ReadLine::Kind::Record && line.keptValueStart != 0;
+        if (!writtenForm && std::memchr(data + pos, '\r', end - pos) != nullptr) {
+            // Lines ended by CR: read one by one; a CR before the LF ends a line with it.
+            range.lines.pop_back();
+            for (size_t at = pos; at < end;) {
+                const auto* cr = static_cast<const char*>(std::memchr(data + at, '\r', end - at));
+                const size_t stop = cr ? size_t(cr - data) : end;
+                read(at, stop);
+                at = stop + 1;
             }
         }
         pos = end + 1;
@@ -408,18 +406,7 @@ template <class Apply> void readInRanges(std::string_view text, Apply apply)
 {
     constexpr size_t rangeSize = 1 << 20;
     const std::vector<std::string_view> ranges = wholeLineRanges(text, rangeSize);
-    const size_t threads = std::min<size_t>(
-        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4), ranges.size());
     std::vector<ReadRange> read(ranges.size());
-    if (threads <= 1) {
-        simdjson::dom::parser parser;
-        for (size_t i = 0; i < ranges.size(); ++i) {
-            readRange(ranges[i], parser, read[i]);
-            apply(read[i]);
-            read[i] = ReadRange();
-        }
-        return;
-    }
     std::vector<std::promise<void>> readDone(ranges.size());
     std::vector<std::future<void>> isRead;
     isRead.reserve(ranges.size());
@@ -432,7 +419,9 @@ template <class Apply> void readInRanges(std::string_view text, Apply apply)
         next = ranges.size();
         workers.clear();
     });
-    for (size_t t = 0; t < threads; ++t) {
+    // One range or one thread: this thread reads them itself.
+    const size_t threads = std::min(dbMaxThreads(), ranges.size());
+    for (size_t t = 0; threads > 1 && t < threads; ++t) {
         workers.emplace_back([&] {
             simdjson::dom::parser parser;
             for (size_t i = next++; i < ranges.size(); i = next++) {
@@ -445,8 +434,12 @@ template <class Apply> void readInRanges(std::string_view text, Apply apply)
             }
         });
     }
+    simdjson::dom::parser parser;
     for (size_t i = 0; i < ranges.size(); ++i) {
-        isRead[i].get();
+        if (workers.empty())
+            readRange(ranges[i], parser, read[i]);
+        else
+            isRead[i].get();
         apply(read[i]);
         read[i] = ReadRange();
     }
@@ -1209,7 +1202,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
 {
     waitUntilReadable(name);
     if (!filter) {
-        // Counting needs no record built.
+        // Counting reads no record.
         const auto it = m_collections.find(name);
         return it == m_collections.end() ? 0 : qint64(it->second.records.size());
     }

@@ -26,14 +26,20 @@
 
 #include "core/local_db/db_filter.h"
 
-// Calls `work(first, last)` on ranges that cover [0, size), on a few threads when there is
-// enough to share (at least `rowsPerThread` rows each); they end before this returns, and the
-// first failure is rethrown.
-template <class Work> void dbInParallel(size_t size, Work work, size_t rowsPerThread = 2000)
+// How many threads the database works on at most: a few, leaving the rest of the machine to
+// the screens.
+inline size_t dbMaxThreads()
 {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Calls `work(first, last)` on ranges that cover [0, size), on a few threads when there is
+// enough to share; they end before this returns, and the first failure is rethrown.
+template <class Work> void dbInParallel(size_t size, Work work)
+{
+    constexpr size_t rowsPerThread = 2000;
     const size_t threads
-        = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-            std::max<size_t>(size / rowsPerThread, 1));
+        = std::clamp<size_t>(dbMaxThreads(), 1, std::max<size_t>(size / rowsPerThread, 1));
     if (threads == 1) {
         work(size_t(0), size);
         return;
