@@ -799,6 +799,26 @@ TEST_F(LocalDatabaseTest, DroppingACollectionNotReadSinceOpeningDeletesEveryReco
     EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
 }
 
+// A compaction larger than the piece it writes at a time: every record still reads as it was
+// written, in this run and when the rewritten file is read again.
+TEST_F(LocalDatabaseTest, ACompactionOfManyPiecesKeepsEveryRecordsText)
+{
+    LocalDatabase& db = open().database();
+    std::vector<Json> many;
+    for (int n = 0; n < 4000; ++n)
+        many.push_back(Json {{"n", n}, {"text", std::string(200 + n % 97, char('a' + n % 26))}});
+    db.addAll("orders", std::move(many));
+    for (int n = 0; n < 4000; ++n)
+        db.add("scratch", Json {{"n", n}});
+    std::vector<std::string> before = records("orders");
+    db.drop("scratch");
+    ASSERT_EQ(db.obsoleteCount(), 0);
+    EXPECT_EQ(records("orders"), before);
+    close();
+    open();
+    EXPECT_EQ(records("orders"), before);
+}
+
 // A drop whose deletion lines would make a compaction due at once leaves the collection out of
 // the rewritten file instead, also when it was not read since opening. When that rewrite fails,
 // the deletion lines go in as usual and the drop still holds.

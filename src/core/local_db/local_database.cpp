@@ -26,8 +26,9 @@
 
 namespace {
 
-// Compaction writes its temporary file in pieces of about this size.
-constexpr qsizetype compactionChunkSize = 5'000'000;
+// Compaction writes its temporary file in pieces of about this size: small enough that the one
+// buffer stays in the cache and its memory is touched once, not once per megabyte written.
+constexpr qsizetype compactionChunkSize = 256 * 1024;
 
 std::string toUtf8(const QString& text)
 {
