@@ -169,6 +169,15 @@ double processCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// Pages of memory this process has touched for the first time so far (minor faults): on a
+// virtual machine each costs far more than the copying it precedes.
+double processFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 // The paths of every page of both lists at a scale.
 std::vector<std::string> pagePaths(int scale)
 {
@@ -251,13 +260,14 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor, transfer;
+    std::vector<double> cpu, wall, floor, transfer, faults;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
     qint64 products = 0, customers = 0;
     for (auto _ : state) {
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
         transfer.push_back(qtTransferFloorMs(scale));
+        const double faultsStart = processFaults();
         const double cpuStart = processCpuMs();
         const qint64 wallStart = bench::monotonicNs();
         {
@@ -270,6 +280,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
         const double spent = processCpuMs() - cpuStart;
         wall.push_back(double(bench::monotonicNs() - wallStart) / 1e6);
         cpu.push_back(spent);
+        faults.push_back(processFaults() - faultsStart);
         state.SetIterationTime(spent / 1e3);
         auto& database = locator.get<LocalDatabaseClient>().database();
         products = database.count("products", std::nullopt);
@@ -286,6 +297,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["beyond_transfer_ms"] = bench::median(cpu) - bench::median(transfer);
     state.counters["transfer_ratio"] = bench::median(cpu) / bench::median(transfer);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
+    state.counters["client_faults"] = bench::median(faults);
     state.counters["pages_MB"] = double(bytes) / 1e6;
 }
 

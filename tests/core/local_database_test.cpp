@@ -1468,8 +1468,28 @@ TEST(DbValueTest, AMemberReadFromTheTextIsTheParsedRecordsMember)
         {"a", "b", "o", "n", "t", "f", "z", "s", "e", "name", "last", "missing", "p", "c"}) {
         SCOPED_TRACE(member);
         const DbValue fromText(text);
-        const Json* read = fromText.member(member);
+        // What the text alone tells of the member agrees with the parsed record.
+        const DbValue::Peek peeked = fromText.peek(member);
         const Json* parsed = dbMember(record, member);
+        using Kind = DbValue::Peek::Kind;
+        switch (peeked.kind) {
+        case Kind::Absent:
+            EXPECT_EQ(parsed, nullptr);
+            break;
+        case Kind::Text:
+            ASSERT_TRUE(parsed && parsed->is_string());
+            EXPECT_EQ(peeked.text, parsed->get<std::string>());
+            break;
+        case Kind::Other:
+            EXPECT_TRUE(parsed && !parsed->is_string());
+            break;
+        case Kind::Unknown:
+            // Only a text with escapes needs member() to read it.
+            EXPECT_TRUE(parsed && parsed->is_string()
+                && parsed->get<std::string>().find_first_of("\\\"") != std::string::npos);
+            break;
+        }
+        const Json* read = fromText.member(member);
         ASSERT_EQ(read == nullptr, parsed == nullptr);
         if (read) {
             EXPECT_EQ(*read, *parsed);

@@ -334,6 +334,23 @@ const Json* DbValue::member(const std::string& name) const
     return kept.is_null() ? nullptr : &kept;
 }
 
+DbValue::Peek DbValue::peek(std::string_view name) const
+{
+    using Kind = Peek::Kind;
+    if (built() || !m_members.empty() || !json::isPlainText(name) || dbMayHoldWrappedValues(m_text))
+        return {};
+    const std::optional<std::string_view> text = writtenMember(m_text, name);
+    if (!text)
+        return {};
+    if (text->empty() || *text == "null")
+        return {Kind::Absent, {}};
+    if (text->front() != '"')
+        return {Kind::Other, {}};
+    if (text->size() < 2 || text->find('\\') != std::string_view::npos)
+        return {};
+    return {Kind::Text, text->substr(1, text->size() - 2)};
+}
+
 DbFilter::DbFilter(
     Test test, std::shared_ptr<const DbLookup> lookup, std::vector<std::string> members)
     : m_test(std::make_shared<const Test>(std::move(test))), m_lookup(std::move(lookup)),

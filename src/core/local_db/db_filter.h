@@ -32,6 +32,14 @@ public:
     // The top-level member, or nullptr when it is missing or null. Stays valid while the value
     // lives.
     const Json* member(const std::string& name) const;
+    // What the top-level member is, told from the text without building anything, where that can
+    // be told so: Absent when it is missing or null, Text with the characters of a text that
+    // holds no escapes, Other for any other value; Unknown when only member() can tell.
+    struct Peek {
+        enum class Kind { Unknown, Absent, Text, Other } kind = Kind::Unknown;
+        std::string_view text;
+    };
+    Peek peek(std::string_view name) const;
     // The value, when it is built already.
     const Json* built() const { return m_value ? m_value : (m_whole ? &*m_whole : nullptr); }
 

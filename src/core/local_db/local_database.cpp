@@ -875,6 +875,22 @@ void filingsOf(const DbValue& value, const std::string& member, const std::strin
 {
     hashes.clear();
     absent = false;
+    if (element.empty()) {
+        // Most records file under a plain text or as absent, told from their text alone.
+        const DbValue::Peek peeked = value.peek(member);
+        switch (peeked.kind) {
+        case DbValue::Peek::Kind::Absent:
+            absent = true;
+            return;
+        case DbValue::Peek::Kind::Text:
+            hashes.push_back(textHash(peeked.text));
+            return;
+        case DbValue::Peek::Kind::Other:
+            return;
+        case DbValue::Peek::Kind::Unknown:
+            break;
+        }
+    }
     const Json* held = value.member(member);
     if (element.empty()) {
         if (!held)
