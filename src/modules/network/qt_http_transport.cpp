@@ -71,7 +71,18 @@ HttpAnswer readAnswer(QNetworkReply& reply)
     for (const auto& [name, value] : reply.rawHeaderPairs())
         answer.headers.emplace_back(name, value);
     answer.contentType = reply.rawHeader("Content-Type");
-    answer.body = reply.readAll();
+    // Read with room after it for the parser to read past the end, so that the answer is
+    // parsed where it lies instead of being copied first.
+    QByteArray& body = answer.body;
+    for (qint64 available; (available = reply.bytesAvailable()) > 0;) {
+        const qsizetype at = body.size();
+        body.reserve(at + qsizetype(available) + qsizetype(json::parsePadding));
+        body.resize(at + qsizetype(available));
+        const qint64 read = reply.read(body.data() + at, available);
+        body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+            break;
+    }
     return answer;
 }
 
