@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <variant>
 
 #include <QLoggingCategory>
 #include <QNetworkProxy>
@@ -382,6 +386,68 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
         }
     }
     backend.clearFailure();
+}
+
+// The receive time-out is the longest silence, not the longest answer: an answer that keeps
+// coming in small parts, each sooner than the time-out, arrives whole however long it takes in
+// all, and one that stops halfway ends as a receive time-out once the silence has lasted.
+TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOut)
+{
+    constexpr int parts = 12;
+    constexpr auto pause = 60ms;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    httplib::Server server;
+    server.Get("/api/slow", [&](const httplib::Request& request, httplib::Response& response) {
+        const bool stalls = request.has_param("stall");
+        // A type that is JSON but that the server does not compress, so each part goes out
+        // as it is written.
+        response.set_chunked_content_provider(
+            "application/vnd.pos-test+json", [&, stalls](size_t, httplib::DataSink& sink) {
+                sink.write("[0", 2);
+                for (int part = 1; part < parts; ++part) {
+                    if (stalls && part == parts / 2) {
+                        std::unique_lock lock(mutex);
+                        released.wait(lock, [&] { return release; });
+                        return false;
+                    }
+                    std::this_thread::sleep_for(pause);
+                    const std::string text = "," + std::to_string(part);
+                    sink.write(text.data(), text.size());
+                }
+                sink.write("]", 1);
+                sink.done();
+                return true;
+            });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        ApiClientConfig config;
+        config.receiveTimeout = 400ms;
+        ASSERT_GT(pause * parts, config.receiveTimeout) << "the whole answer outlasts the time-out";
+        Wiring wiring(QStringLiteral("http://127.0.0.1:%1/api").arg(port), config);
+        ApiClient& client = *wiring.client;
+
+        const auto fetch = [&](const QByteArray& query) -> std::variant<Json, QString> {
+            try {
+                return test::await(client.get(client.url(QStringLiteral("/slow")), query), 5s).body;
+            } catch (...) {
+                return ApiErrorUtil::handleError(std::current_exception());
+            }
+        };
+        EXPECT_EQ(
+            fetch({}), (std::variant<Json, QString>(Json::parse("[0,1,2,3,4,5,6,7,8,9,10,11]"))));
+        EXPECT_EQ(fetch("stall"), (std::variant<Json, QString>(QStringLiteral("receive_timeout"))));
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    server.stop();
+    serving.join();
 }
 
 TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
