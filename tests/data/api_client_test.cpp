@@ -711,6 +711,9 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
             .dump();
     };
     const std::string emoji = "\xf0\x9f\x98\x80";
+    std::string khmer;
+    for (int i = 0; i < 300; ++i)
+        khmer += "\xe1\x9e\x80"; // three bytes, one unit: the cut lies past the first bytes tried
     const std::string longName(LoggingInterceptor::maxLoggedBodyChars + 10, 'n');
     const std::string bodies[] = {
         R"({"data":[{"id":1,"name":"Tea"}],"meta":{"total":1}})",
@@ -720,6 +723,7 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         page(100, 60, "Product "),
         page(100, 0, "Product "),
         page(2, -1, longName),
+        page(100, 2, khmer),
     };
     // `elements`: the list's length where the list is cut, 0 where the whole body is shown.
     const auto expectLoggedAsWhole = [&](const std::string& body, int elements) {
@@ -737,9 +741,9 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         EXPECT_EQ(byElement, whole);
         EXPECT_FALSE(byElement.join(u'\n').contains(QStringLiteral("tok-")));
     };
-    for (const auto& [body, elements] :
-        std::vector<std::pair<std::string, int>> {{bodies[0], 0}, {bodies[1], 0}, {bodies[2], 0},
-            {bodies[3], 100}, {bodies[4], 100}, {bodies[5], 100}, {bodies[6], 2}}) {
+    for (const auto& [body, elements] : std::vector<std::pair<std::string, int>> {{bodies[0], 0},
+             {bodies[1], 0}, {bodies[2], 0}, {bodies[3], 100}, {bodies[4], 100}, {bodies[5], 100},
+             {bodies[6], 2}, {bodies[7], 100}}) {
         SCOPED_TRACE(body.substr(0, 80));
         expectLoggedAsWhole(body, elements);
     }
@@ -764,6 +768,10 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         R"({"image_upload":"a.png","n":{"avatar_upload":null,"image_upload":1,"k":2}})",
         R"({"image_upload":1,"image_upload":2})",
         R"({"image_upload":1,"name":"n","image_upload":2,"name":"m"})",
+        R"({"image_upload":1})",
+        R"({"n":{"image_upload":1},"l":[{"image_upload":2},{"image_upload":3,"k":"v"}]})",
+        R"({"token":{"a":1,"a":2},"image_upload":1,"password":[{"x":1}]})",
+        R"({"deep":{"inner":{"a":1,"b":2,"a":3}},"token":"tok-w"})",
         R"({})",
         R"([])",
         R"([{}])",

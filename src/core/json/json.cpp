@@ -349,6 +349,11 @@ const std::string& ListElements::key() const
     return m_source->key;
 }
 
+std::span<const std::string_view> ListElements::dropped() const
+{
+    return m_source->dropped;
+}
+
 size_t ListElements::sizeHint() const
 {
     return m_source->list.size();

@@ -89,6 +89,8 @@ class ListElements {
 public:
     // The name of the list's member.
     const std::string& key() const;
+    // The names left out of the elements at any depth as they are built.
+    std::span<const std::string_view> dropped() const;
     // At least the number of elements when there are fewer than 16 million; for reserving.
     size_t sizeHint() const;
     // Calls `each` with every element in order; the value it gets lives until the next call.

@@ -6,7 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -204,23 +207,31 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
     }
 }
 
-// The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units
-// (as QString counts: every character but those beyond the basic plane takes one). At most three
-// bytes of UTF-8 make one unit, so only the start of the text is written.
-QString prettyStart(const Json& map, qsizetype limit)
+// The first `limit` UTF-16 units of a UTF-8 text (as QString counts: every character but those
+// beyond the basic plane takes one). `reached`: whether the text goes on past them.
+QString startOf(std::string_view text, qsizetype limit, bool* reached = nullptr)
 {
-    const std::string start = json::dumpStart(map, 2, size_t(3 * limit + 4));
     // Up to the character that starts at the limit, which is the first one left out.
     size_t kept = 0;
-    for (qsizetype counted = 0; kept < start.size(); ++kept) {
-        const auto byte = static_cast<unsigned char>(start[kept]);
+    qsizetype counted = 0;
+    for (; kept < text.size(); ++kept) {
+        const auto byte = static_cast<unsigned char>(text[kept]);
         if ((byte & 0xC0) == 0x80)
             continue;
         if (counted >= limit)
             break;
         counted += byte >= 0xF0 ? 2 : 1;
     }
-    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit);
+    if (reached)
+        *reached = kept < text.size() || counted > limit;
+    return QString::fromUtf8(text.data(), qsizetype(kept)).left(limit);
+}
+
+// The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units.
+// At most three bytes of UTF-8 make one unit, so only the start of the text is written.
+QString prettyStart(const Json& map, qsizetype limit)
+{
+    return startOf(json::dumpStart(map, 2, size_t(3 * limit + 4)), limit);
 }
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
@@ -235,34 +246,304 @@ QString prettyAndCut(const Json& map, qsizetype units)
         + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
-// The map with the elements its list `listed.key()` was read without (see ApiResponse::listed)
-// put back, as many as the cut text can show: up to the first that ends past the limit. Adds
-// their units, in place of the empty list counted, to `units`, and whether they hold a secret to
-// `secret`; `rest` gets the number of elements after them, which are neither built nor counted.
-Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& units, bool& secret,
-    qsizetype& rest)
+bool isDroppedName(std::string_view name, std::span<const std::string_view> dropped)
 {
-    Json shown = map;
-    Json& list = shown[listed.key()];
+    return std::find(dropped.begin(), dropped.end(), name) != dropped.end();
+}
+
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    return hash;
+}
+
+// The elements of a downloaded list are shown as the text of the value ListElements builds of
+// each (dropped members left out at any depth, secrets masked), written from the parsed element
+// itself. An object that repeats a member name is the exception: its built value keeps the
+// name's first place with its last value, which that text would not show, so such an element
+// is built instead.
+class ParsedText {
+public:
+    explicit ParsedText(std::span<const std::string_view> dropped) : m_dropped(dropped) { }
+
+    // Adds the UTF-16 units of the element's text at `indent` to `units`, as prettyUnits counts
+    // them of its built value; false where an object of it repeats a member name.
+    bool count(simdjson::dom::element element, qsizetype indent, qsizetype& units)
+    {
+        using Type = simdjson::dom::element_type;
+        switch (element.type()) {
+        case Type::OBJECT: {
+            const qsizetype inner = indent + 2;
+            const size_t base = m_names.size();
+            std::uint64_t signs = 0;
+            qsizetype members = 0;
+            for (const auto field : simdjson::dom::object(element)) {
+                const std::string_view key = field.key;
+                if (isDroppedName(key, m_dropped))
+                    continue;
+                const std::uint64_t hash = nameHash(key);
+                const std::uint64_t sign = std::uint64_t(1) << (hash & 63);
+                if (signs & sign) {
+                    for (size_t i = base; i < m_names.size(); ++i) {
+                        if (m_names[i].first == hash && m_names[i].second == key) {
+                            m_names.resize(base);
+                            return false;
+                        }
+                    }
+                }
+                signs |= sign;
+                m_names.emplace_back(hash, key);
+                ++members;
+                units += inner + 2 + escapedUnits(key) + 2;
+                if (isSecretMember(key) && !field.value.is_null()) {
+                    units += maskUnits();
+                } else if (!count(field.value, inner, units)) {
+                    m_names.resize(base);
+                    return false;
+                }
+            }
+            m_names.resize(base);
+            units += members == 0 ? 2 : frameUnits(members, indent);
+            return true;
+        }
+        case Type::ARRAY: {
+            const qsizetype inner = indent + 2;
+            qsizetype items = 0;
+            for (const auto item : simdjson::dom::array(element)) {
+                ++items;
+                units += inner;
+                if (!count(item, inner, units))
+                    return false;
+            }
+            units += items == 0 ? 2 : frameUnits(items, indent);
+            return true;
+        }
+        case Type::STRING:
+            units += 2 + escapedUnits(std::string_view(element));
+            return true;
+        case Type::INT64:
+            units += digitUnits(std::int64_t(element));
+            return true;
+        case Type::UINT64:
+            units += digitUnits(std::uint64_t(element));
+            return true;
+        case Type::DOUBLE:
+            units += realUnits(double(element));
+            return true;
+        case Type::BOOL:
+            units += bool(element) ? 4 : 5;
+            return true;
+        case Type::NULL_VALUE:
+            break;
+        }
+        units += 4;
+        return true;
+    }
+
+    // Appends the text of an element that count() took, at `indent`, until `out` is longer
+    // than `enough`; answers whether it wrote the whole text (what it wrote is a start of it).
+    bool write(std::string& out, simdjson::dom::element element, size_t indent, size_t enough)
+    {
+        using Type = simdjson::dom::element_type;
+        switch (element.type()) {
+        case Type::OBJECT: {
+            out += '{';
+            bool first = true;
+            for (const auto field : simdjson::dom::object(element)) {
+                const std::string_view key = field.key;
+                if (isDroppedName(key, m_dropped))
+                    continue;
+                if (out.size() > enough)
+                    return false;
+                out += first ? "\n" : ",\n";
+                first = false;
+                out.append(indent + 2, ' ');
+                json::dumpTextTo(out, key);
+                out += ": ";
+                if (isSecretMember(key) && !field.value.is_null())
+                    json::dumpTextTo(out, std::string_view(LoggingInterceptor::mask));
+                else if (!write(out, field.value, indent + 2, enough))
+                    return false;
+            }
+            closeFrame(out, first, indent, '}');
+            return true;
+        }
+        case Type::ARRAY: {
+            out += '[';
+            bool first = true;
+            for (const auto item : simdjson::dom::array(element)) {
+                if (out.size() > enough)
+                    return false;
+                out += first ? "\n" : ",\n";
+                first = false;
+                out.append(indent + 2, ' ');
+                if (!write(out, item, indent + 2, enough))
+                    return false;
+            }
+            closeFrame(out, first, indent, ']');
+            return true;
+        }
+        case Type::STRING:
+            json::dumpTextTo(out, std::string_view(element));
+            return true;
+        case Type::INT64:
+            json::dumpNumberTo(out, qint64(std::int64_t(element)));
+            return true;
+        case Type::UINT64: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, std::uint64_t(element));
+            out.append(digits, size_t(end.ptr - digits));
+            return true;
+        }
+        case Type::DOUBLE:
+            json::dumpNumberTo(out, double(element));
+            return true;
+        case Type::BOOL:
+            out += bool(element) ? "true" : "false";
+            return true;
+        case Type::NULL_VALUE:
+            break;
+        }
+        out += "null";
+        return true;
+    }
+
+private:
+    static void closeFrame(std::string& out, bool empty, size_t indent, char close)
+    {
+        if (!empty) {
+            out += '\n';
+            out.append(indent, ' ');
+        }
+        out += close;
+    }
+
+    std::span<const std::string_view> m_dropped;
+    // The names of the objects being counted, innermost last.
+    std::vector<std::pair<std::uint64_t, std::string_view>> m_names;
+};
+
+// Appends `text`, the JSON text of a value at an indent of 0, as it is written at `indent`.
+void appendIndented(std::string& out, std::string_view text, size_t indent)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.append(text.data() + at, end - at);
+        if (end == text.size())
+            break;
+        out += '\n';
+        out.append(indent, ' ');
+        at = end + 1;
+    }
+}
+
+// The payload of a map whose list `listed.key()` came element by element (ApiResponse::listed),
+// as the map with the list put back would print: the elements are written from the parsed text
+// as far as the cut text shows them, up to the first that ends past the limit. The elements after
+// it are neither written nor counted: the note names the list's length then.
+QString listedPayload(const Json& map, const json::ListElements& listed)
+{
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    bool secret = false;
+    qsizetype units = prettyUnits(map, 0, secret);
     // A member of the top level: its elements are at an indent of four.
     constexpr qsizetype inner = 4;
-    qsizetype elements = 0;
+    struct Shown {
+        simdjson::dom::element parsed;
+        std::optional<Json> built;
+    };
+    std::vector<Shown> shown;
     qsizetype listUnits = 0;
-    rest = 0;
+    qsizetype rest = 0;
+    ParsedText parsedText(listed.dropped());
     listed.forEachParsed([&](const simdjson::dom::element& parsed) {
-        if (listUnits > LoggingInterceptor::maxLoggedBodyChars) {
+        if (listUnits > limit) {
             ++rest;
             return;
         }
-        Json built = listed.build(parsed);
-        listUnits += inner + prettyUnits(built, inner, secret);
-        list.push_back(std::move(built));
-        ++elements;
+        Shown element {parsed, std::nullopt};
+        qsizetype elementUnits = 0;
+        if (!parsedText.count(parsed, inner, elementUnits)) {
+            bool elementSecret = false;
+            element.built = listed.build(parsed);
+            elementUnits = prettyUnits(*element.built, inner, elementSecret);
+            if (elementSecret)
+                element.built = LoggingInterceptor::maskSecrets(*element.built);
+        }
+        listUnits += inner + elementUnits;
+        shown.push_back(std::move(element));
     });
     // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
-    if (elements > 0)
-        units += 2 + 2 * (elements - 1) + 1 + (inner - 2) + 1 + listUnits - 2;
-    return shown;
+    if (!shown.empty())
+        units += 2 + 2 * (qsizetype(shown.size()) - 1) + 1 + (inner - 2) + 1 + listUnits - 2;
+    Json maskedMap;
+    const Json* top = &map;
+    if (secret) {
+        maskedMap = LoggingInterceptor::maskSecrets(map);
+        top = &maskedMap;
+    }
+    const std::string& key = listed.key();
+    // The text from its start, until it is longer than `enough` bytes; answers whether it is whole.
+    const auto write = [&](std::string& text, size_t enough) {
+        text += '{';
+        bool first = true;
+        for (const auto& [name, value] : top->get_ref<const Json::object_t&>()) {
+            if (text.size() > enough)
+                return false;
+            text += first ? "\n  " : ",\n  ";
+            first = false;
+            json::dumpTextTo(text, name);
+            text += ": ";
+            if (name != key || !value.is_array() || !value.empty()) {
+                appendIndented(text, json::dumpStart(value, 2, enough), 2);
+                continue;
+            }
+            // The list written is the one left out, not a secret's mask.
+            if (shown.empty()) {
+                text += "[]";
+                continue;
+            }
+            text += '[';
+            for (size_t i = 0; i < shown.size(); ++i) {
+                if (text.size() > enough)
+                    return false;
+                text += i == 0 ? "\n    " : ",\n    ";
+                if (shown[i].built)
+                    appendIndented(text, json::dumpStart(*shown[i].built, 2, enough), inner);
+                else if (!parsedText.write(text, shown[i].parsed, inner, enough))
+                    return false;
+                if (text.size() > enough)
+                    return false;
+            }
+            text += "\n  ]";
+        }
+        if (text.size() > enough)
+            return false;
+        text += first ? "}" : "\n}";
+        return true;
+    };
+    // Mostly a byte makes a unit: a start a little longer than the limit is tried first, and
+    // one three bytes a unit long only when that falls short.
+    std::string text;
+    bool whole = write(text, size_t(limit) + 4);
+    bool reached = false;
+    QString start = startOf(text, limit, &reached);
+    if (!whole && !reached) {
+        text.clear();
+        whole = write(text, size_t(3 * limit + 4));
+        start = startOf(text, limit, &reached);
+    }
+    if (rest == 0) {
+        if (units <= limit)
+            return QString::fromStdString(text);
+        return start + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
+    }
+    return start
+        + QStringLiteral("\n... (cut; \"%1\" holds %2 elements)")
+              .arg(QString::fromStdString(key))
+              .arg(qsizetype(shown.size()) + rest);
 }
 
 } // namespace
@@ -314,30 +595,17 @@ qsizetype LoggingInterceptor::printPayload(
     QStringList& lines, const Json& map, const json::ListElements* listed)
 {
     lines << QStringLiteral("<-- Response payload");
-    bool secret = false;
-    qsizetype units = prettyUnits(map, 0, secret);
-    Json withStart;
-    const Json* shown = &map;
-    qsizetype rest = 0;
     if (listed) {
-        withStart = listedStart(map, *listed, units, secret, rest);
-        shown = &withStart;
+        lines << listedPayload(map, *listed);
+        return lines.size() - 1;
     }
+    bool secret = false;
+    const qsizetype units = prettyUnits(map, 0, secret);
     // Masking copies the whole answer; most answers hold no secret to mask.
-    Json masked;
-    if (secret) {
-        masked = maskSecrets(*shown);
-        shown = &masked;
-    }
-    if (rest == 0) {
-        lines << prettyAndCut(*shown, units);
-    } else {
-        // The elements past the cut were not read for the log: their length is not known.
-        lines << prettyStart(*shown, maxLoggedBodyChars)
-                + QStringLiteral("\n... (cut; \"%1\" holds %2 elements)")
-                      .arg(QString::fromStdString(listed->key()))
-                      .arg(qsizetype(withStart[listed->key()].size()) + rest);
-    }
+    if (secret)
+        lines << prettyAndCut(maskSecrets(map), units);
+    else
+        lines << prettyAndCut(map, units);
     return lines.size() - 1;
 }
 
