@@ -832,6 +832,54 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
     EXPECT_TRUE(messages[2].startsWith(QStringLiteral("[http] <-- HTTP FAILED: ")));
 }
 
+// The console's message of a stage is the lines a print function gets, joined: a payload's
+// lines one by one, while a header Qt joined with a line feed (repeated cookies) or a body that
+// is not JSON stays one line of its own.
+TEST(LoggingInterceptor, TheConsoleMessageIsThePrintedLinesJoined)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "pos.http")
+                messages << message;
+        });
+    QStringList printed;
+    LoggingInterceptor console;
+    LoggingInterceptor lines([&](const QString& line) { printed << line; });
+    ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/products?page=2")), {}, {}};
+    ApiResponse response;
+    response.statusCode = 200;
+    response.headers = {{"Set-Cookie", "a=1\nb=2"}, {"Vary", "Accept"}};
+    Json data = Json::array();
+    for (int i = 0; i < 200; ++i)
+        data.push_back({{"id", i}, {"name", "Caf\xc3\xa9 " + std::to_string(i)}});
+    const QByteArray page = QByteArray::fromStdString(Json {{"data", data}}.dump());
+    response.body = ApiResponse::decodeBody(page, "application/json", "data", response.listed);
+    const auto both = [&](const auto& stage) {
+        messages.clear();
+        printed.clear();
+        stage(console);
+        stage(lines);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], printed.join(u'\n'));
+    };
+    both([&](LoggingInterceptor& logging) { logging.onResponse(request, response); });
+    EXPECT_TRUE(printed.contains(QStringLiteral("Set-Cookie:[a=1\nb=2]")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("      \"name\": \"Caf\u00e9 3\"")));
+    EXPECT_EQ(printed.value(printed.size() - 2),
+        QStringLiteral("... (cut; \"data\" holds 200 elements)"));
+
+    response.listed.reset();
+    response.body = Json("line one\nline two");
+    both([&](LoggingInterceptor& logging) { logging.onResponse(request, response); });
+    EXPECT_TRUE(printed.contains(QStringLiteral("line one\nline two")));
+    request.body = Json {{"password", "pw-1"}, {"name", "n"}};
+    both([&](LoggingInterceptor& logging) { test::await(logging.onRequest(request)); });
+    EXPECT_FALSE(printed.join(u'\n').contains(QStringLiteral("pw-1")));
+    qInstallMessageHandler(previous);
+}
+
 TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)
 {
     backend.setRequireAuth(false);

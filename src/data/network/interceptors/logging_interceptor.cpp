@@ -538,15 +538,67 @@ QString listedPayload(const Json& map, const json::ListElements& listed)
     if (rest == 0) {
         if (units <= limit)
             return QString::fromStdString(text);
-        return start + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
+        return start + QStringLiteral("\n... (") + QString::number(units - limit)
+            + QStringLiteral(" more characters)");
     }
-    return start
-        + QStringLiteral("\n... (cut; \"%1\" holds %2 elements)")
-              .arg(QString::fromStdString(key))
-              .arg(qsizetype(shown.size()) + rest);
+    return start + QStringLiteral("\n... (cut; \"") + QString::fromStdString(key)
+        + QStringLiteral("\" holds ") + QString::number(qsizetype(shown.size()) + rest)
+        + QStringLiteral(" elements)");
 }
 
 } // namespace
+
+// The lines of one stage, kept as one text with a line feed between them: the console takes it
+// whole, a print function line by line.
+class LoggingInterceptor::Lines {
+public:
+    Lines() { m_text.reserve(2 * LoggingInterceptor::maxLoggedBodyChars); }
+
+    // Starts a line, which takes what is appended to the answer until the next one starts.
+    QString& add()
+    {
+        close();
+        if (!m_lines.empty())
+            m_text += u'\n';
+        m_lines.push_back({m_text.size(), 0});
+        return m_text;
+    }
+    QString& add(QStringView line) { return add().append(line); }
+    // The line just started holds several: a print function gets them one by one.
+    void severalLines() { m_several = qsizetype(m_lines.size()) - 1; }
+
+    const QString& text()
+    {
+        close();
+        return m_text;
+    }
+    template <class Each> void forEachLine(Each each)
+    {
+        close();
+        const QStringView text(m_text);
+        for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
+            const QStringView line
+                = text.sliced(m_lines[size_t(i)].first, m_lines[size_t(i)].second);
+            if (i != m_several) {
+                each(line);
+                continue;
+            }
+            for (const QStringView part : line.split(u'\n'))
+                each(part);
+        }
+    }
+
+private:
+    void close()
+    {
+        if (!m_lines.empty())
+            m_lines.back().second = m_text.size() - m_lines.back().first;
+    }
+
+    QString m_text;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines;
+    qsizetype m_several = -1;
+};
 
 LoggingInterceptor::LoggingInterceptor(Print print) : m_print(std::move(print))
 { }
@@ -556,21 +608,17 @@ bool LoggingInterceptor::tracing() const
     return m_print || lcHttp().isInfoEnabled();
 }
 
-void LoggingInterceptor::print(const QStringList& lines, qsizetype payload) const
+void LoggingInterceptor::print(Lines& lines) const
 {
     if (m_print) {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i != payload) {
-                m_print(lines[i]);
-                continue;
-            }
-            for (const QString& line : lines[i].split(u'\n'))
-                m_print(line);
-        }
+        lines.forEachLine([this](QStringView line) { m_print(line.toString()); });
         return;
     }
-    // One message per stage: the logger writes (and flushes) once, not once per line.
-    qCInfo(lcHttp).noquote() << lines.join(u'\n');
+    // One message per stage: the logger writes (and flushes) once, not once per line. Handed to
+    // the logger as qCInfo hands it, without a stream to copy it through.
+    const QMessageLogContext context(
+        QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC, lcHttp().categoryName());
+    qt_message_output(QtInfoMsg, context, lines.text());
 }
 
 Json LoggingInterceptor::maskSecrets(const Json& value)
@@ -591,50 +639,53 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
     return value;
 }
 
-qsizetype LoggingInterceptor::printPayload(
-    QStringList& lines, const Json& map, const json::ListElements* listed)
+void LoggingInterceptor::printPayload(
+    Lines& lines, const Json& map, const json::ListElements* listed)
 {
-    lines << QStringLiteral("<-- Response payload");
+    lines.add(QStringLiteral("<-- Response payload"));
+    QString& payload = lines.add();
+    lines.severalLines();
     if (listed) {
-        lines << listedPayload(map, *listed);
-        return lines.size() - 1;
+        payload += listedPayload(map, *listed);
+        return;
     }
     bool secret = false;
     const qsizetype units = prettyUnits(map, 0, secret);
     // Masking copies the whole answer; most answers hold no secret to mask.
     if (secret)
-        lines << prettyAndCut(maskSecrets(map), units);
+        payload += prettyAndCut(maskSecrets(map), units);
     else
-        lines << prettyAndCut(map, units);
-    return lines.size() - 1;
+        payload += prettyAndCut(map, units);
 }
 
-void LoggingInterceptor::printText(QStringList& lines, const QString& body)
+void LoggingInterceptor::printText(Lines& lines, const QString& body)
 {
-    lines << cut(maskSecretsInText(body));
+    lines.add(cut(maskSecretsInText(body)));
 }
 
 QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
 {
     if (!tracing())
         co_return;
-    QStringList lines;
+    Lines lines;
     const QString method = text(request.method);
-    lines << QStringLiteral("--> ") + method + u' ' + request.url.toString(QUrl::FullyEncoded);
-    lines << tag + QStringLiteral("[HEADERS]");
+    lines.add(QStringLiteral("--> "))
+        .append(method)
+        .append(u' ')
+        .append(request.url.toString(QUrl::FullyEncoded));
+    lines.add(tag).append(QStringLiteral("[HEADERS]"));
     for (const auto& [name, value] : request.headers.entries()) {
         const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0;
-        lines << text(name) + u':' + (secret ? QString::fromLatin1(mask) : text(value));
+        lines.add(text(name)).append(u':').append(secret ? QString::fromLatin1(mask) : text(value));
     }
-    qsizetype payload = -1;
     if (const auto* body = std::get_if<Json>(&request.body)) {
         if (body->is_object())
-            payload = printPayload(lines, *body);
+            printPayload(lines, *body);
         else if (!body->is_null())
             printText(lines, QString::fromStdString(maskSecrets(*body).dump()));
     }
-    lines << tag + QStringLiteral("--> END ") + method;
-    print(lines, payload);
+    lines.add(tag).append(QStringLiteral("--> END ")).append(method);
+    print(lines);
     co_return;
 }
 
@@ -642,29 +693,33 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
 {
     if (!tracing())
         return;
-    QStringList lines;
-    const QString status = response.statusMessage.isEmpty()
-        ? request.url.toString(QUrl::FullyEncoded)
-        : response.statusMessage;
-    lines << QStringLiteral("<-- %1 ").arg(response.statusCode) + status;
-    lines << tag + QStringLiteral("[HEADER]");
+    Lines lines;
+    lines.add(QStringLiteral("<-- "))
+        .append(QString::number(response.statusCode))
+        .append(u' ')
+        .append(response.statusMessage.isEmpty() ? request.url.toString(QUrl::FullyEncoded)
+                                                 : response.statusMessage);
+    lines.add(tag).append(QStringLiteral("[HEADER]"));
     for (const auto& [name, value] : response.headers)
-        lines << text(name) + QStringLiteral(":[") + text(value) + u']';
-    lines << tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method);
-    qsizetype payload = -1;
+        lines.add(text(name)).append(QStringLiteral(":[")).append(text(value)).append(u']');
+    lines.add(tag).append(QStringLiteral("[HEADERS]<-- END ")).append(text(request.method));
     if (response.body.is_object())
-        payload = printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
+        printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
     else if (response.body.is_string())
         printText(lines, response.bodyText());
     else if (!response.body.is_null() && !response.body.is_array())
         printText(lines, response.bodyText());
-    lines << tag + QStringLiteral("<-- END HTTP");
-    print(lines, payload);
+    lines.add(tag).append(QStringLiteral("<-- END HTTP"));
+    print(lines);
 }
 
 void LoggingInterceptor::onError(const ApiRequest&, const ApiException& failure)
 {
     if (!tracing())
         return;
-    print({tag + QStringLiteral("<-- HTTP FAILED: ") + QString::fromStdString(failure.what())});
+    Lines lines;
+    lines.add(tag)
+        .append(QStringLiteral("<-- HTTP FAILED: "))
+        .append(QString::fromStdString(failure.what()));
+    print(lines);
 }
