@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <simdjson.h>
@@ -207,11 +208,21 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
     }
 }
 
-// The first `limit` UTF-16 units of a UTF-8 text (as QString counts: every character but those
-// beyond the basic plane takes one). `reached`: whether the text goes on past them.
-QString startOf(std::string_view text, qsizetype limit, bool* reached = nullptr)
+// The bytes of a UTF-8 text's first `limit` UTF-16 units (as QString counts: every character
+// but those beyond the basic plane takes one), up to the character that starts at the limit.
+// `reached`: whether the text goes on past them.
+size_t bytesOfStart(std::string_view text, qsizetype limit, bool* reached = nullptr)
 {
-    // Up to the character that starts at the limit, which is the first one left out.
+    // Mostly plain ASCII: a byte a unit.
+    const size_t plain = std::min(text.size(), size_t(limit) + 1);
+    unsigned char high = 0;
+    for (size_t i = 0; i < plain; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if (high < 0x80) {
+        if (reached)
+            *reached = text.size() > size_t(limit);
+        return std::min(text.size(), size_t(limit));
+    }
     size_t kept = 0;
     qsizetype counted = 0;
     for (; kept < text.size(); ++kept) {
@@ -224,7 +235,24 @@ QString startOf(std::string_view text, qsizetype limit, bool* reached = nullptr)
     }
     if (reached)
         *reached = kept < text.size() || counted > limit;
-    return QString::fromUtf8(text.data(), qsizetype(kept)).left(limit);
+    return kept;
+}
+
+// Appends UTF-8 text as QString::fromUtf8(text).left(limit) would, without a text of its own.
+void appendUtf8(QString& out, std::string_view text, qsizetype limit)
+{
+    const qsizetype at = out.size();
+    // No more units than bytes.
+    out.resize(at + qsizetype(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* end
+        = decoder.appendToBuffer(out.data() + at, QByteArrayView(text.data(), text.size()));
+    out.truncate(std::min(qsizetype(end - out.constData()), at + limit));
+}
+
+QString startOf(std::string_view text, qsizetype limit)
+{
+    return QString::fromUtf8(text.data(), qsizetype(bytesOfStart(text, limit))).left(limit);
 }
 
 // The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units.
@@ -259,6 +287,18 @@ std::uint64_t nameHash(std::string_view name)
     return hash;
 }
 
+// UTF-16 units of UTF-8 text: a unit for every character, two for one beyond the basic plane
+// (four bytes long). One simple loop, which the compiler vectorises.
+qsizetype unitsOfUtf8(std::string_view text)
+{
+    qsizetype units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return units;
+}
+
 // The elements of a downloaded list are shown as the text of the value ListElements builds of
 // each (dropped members left out at any depth, secrets masked), written from the parsed element
 // itself. An object that repeats a member name is the exception: its built value keeps the
@@ -268,105 +308,38 @@ class ParsedText {
 public:
     explicit ParsedText(std::span<const std::string_view> dropped) : m_dropped(dropped) { }
 
-    // Adds the UTF-16 units of the element's text at `indent` to `units`, as prettyUnits counts
-    // them of its built value; false where an object of it repeats a member name.
-    bool count(simdjson::dom::element element, qsizetype indent, qsizetype& units)
-    {
-        using Type = simdjson::dom::element_type;
-        switch (element.type()) {
-        case Type::OBJECT: {
-            const qsizetype inner = indent + 2;
-            const size_t base = m_names.size();
-            std::uint64_t signs = 0;
-            qsizetype members = 0;
-            for (const auto field : simdjson::dom::object(element)) {
-                const std::string_view key = field.key;
-                if (isDroppedName(key, m_dropped))
-                    continue;
-                const std::uint64_t hash = nameHash(key);
-                const std::uint64_t sign = std::uint64_t(1) << (hash & 63);
-                if (signs & sign) {
-                    for (size_t i = base; i < m_names.size(); ++i) {
-                        if (m_names[i].first == hash && m_names[i].second == key) {
-                            m_names.resize(base);
-                            return false;
-                        }
-                    }
-                }
-                signs |= sign;
-                m_names.emplace_back(hash, key);
-                ++members;
-                units += inner + 2 + escapedUnits(key) + 2;
-                if (isSecretMember(key) && !field.value.is_null()) {
-                    units += maskUnits();
-                } else if (!count(field.value, inner, units)) {
-                    m_names.resize(base);
-                    return false;
-                }
-            }
-            m_names.resize(base);
-            units += members == 0 ? 2 : frameUnits(members, indent);
-            return true;
-        }
-        case Type::ARRAY: {
-            const qsizetype inner = indent + 2;
-            qsizetype items = 0;
-            for (const auto item : simdjson::dom::array(element)) {
-                ++items;
-                units += inner;
-                if (!count(item, inner, units))
-                    return false;
-            }
-            units += items == 0 ? 2 : frameUnits(items, indent);
-            return true;
-        }
-        case Type::STRING:
-            units += 2 + escapedUnits(std::string_view(element));
-            return true;
-        case Type::INT64:
-            units += digitUnits(std::int64_t(element));
-            return true;
-        case Type::UINT64:
-            units += digitUnits(std::uint64_t(element));
-            return true;
-        case Type::DOUBLE:
-            units += realUnits(double(element));
-            return true;
-        case Type::BOOL:
-            units += bool(element) ? 4 : 5;
-            return true;
-        case Type::NULL_VALUE:
-            break;
-        }
-        units += 4;
-        return true;
-    }
-
-    // Appends the text of an element that count() took, at `indent`, until `out` is longer
-    // than `enough`; answers whether it wrote the whole text (what it wrote is a start of it).
-    bool write(std::string& out, simdjson::dom::element element, size_t indent, size_t enough)
+    // Appends the element's text at `indent`; false, with part of it appended, where an object
+    // of it repeats a member name.
+    bool write(std::string& out, simdjson::dom::element element, size_t indent)
     {
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
         case Type::OBJECT: {
             out += '{';
+            const size_t base = m_names.size();
+            std::uint64_t signs = 0;
             bool first = true;
             for (const auto field : simdjson::dom::object(element)) {
                 const std::string_view key = field.key;
                 if (isDroppedName(key, m_dropped))
                     continue;
-                if (out.size() > enough)
+                if (!firstOfItsName(key, base, signs)) {
+                    m_names.resize(base);
                     return false;
+                }
                 out += first ? "\n" : ",\n";
                 first = false;
                 out.append(indent + 2, ' ');
                 json::dumpTextTo(out, key);
                 out += ": ";
-                if (isSecretMember(key) && !field.value.is_null())
+                if (isSecretMember(key) && !field.value.is_null()) {
                     json::dumpTextTo(out, std::string_view(LoggingInterceptor::mask));
-                else if (!write(out, field.value, indent + 2, enough))
+                } else if (!write(out, field.value, indent + 2)) {
+                    m_names.resize(base);
                     return false;
+                }
             }
+            m_names.resize(base);
             closeFrame(out, first, indent, '}');
             return true;
         }
@@ -374,12 +347,10 @@ public:
             out += '[';
             bool first = true;
             for (const auto item : simdjson::dom::array(element)) {
-                if (out.size() > enough)
-                    return false;
                 out += first ? "\n" : ",\n";
                 first = false;
                 out.append(indent + 2, ' ');
-                if (!write(out, item, indent + 2, enough))
+                if (!write(out, item, indent + 2))
                     return false;
             }
             closeFrame(out, first, indent, ']');
@@ -411,6 +382,23 @@ public:
     }
 
 private:
+    // Notes the name of a member of the object whose names start at `base`; false when the
+    // object has had it before. `signs` tells most new names apart without comparing them.
+    bool firstOfItsName(std::string_view key, size_t base, std::uint64_t& signs)
+    {
+        const std::uint64_t hash = nameHash(key);
+        const std::uint64_t sign = std::uint64_t(1) << (hash & 63);
+        if (signs & sign) {
+            for (size_t i = base; i < m_names.size(); ++i) {
+                if (m_names[i].first == hash && m_names[i].second == key)
+                    return false;
+            }
+        }
+        signs |= sign;
+        m_names.emplace_back(hash, key);
+        return true;
+    }
+
     static void closeFrame(std::string& out, bool empty, size_t indent, char close)
     {
         if (!empty) {
@@ -421,7 +409,7 @@ private:
     }
 
     std::span<const std::string_view> m_dropped;
-    // The names of the objects being counted, innermost last.
+    // The names of the objects being written, innermost last.
     std::vector<std::pair<std::uint64_t, std::string_view>> m_names;
 };
 
@@ -439,111 +427,99 @@ void appendIndented(std::string& out, std::string_view text, size_t indent)
     }
 }
 
-// The payload of a map whose list `listed.key()` came element by element (ApiResponse::listed),
-// as the map with the list put back would print: the elements are written from the parsed text
-// as far as the cut text shows them, up to the first that ends past the limit. The elements after
-// it are neither written nor counted: the note names the list's length then.
-QString listedPayload(const Json& map, const json::ListElements& listed)
+// Appends the payload of a map whose list `listed.key()` came element by element
+// (ApiResponse::listed), as the map with the list put back would print: the elements are
+// written from the parsed text as far as the cut text shows them, up to the first that ends
+// past the limit. The elements after it are neither written nor counted: the note names the
+// list's length then.
+void appendListedPayload(QString& out, const Json& map, const json::ListElements& listed)
 {
     const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    // Three bytes of UTF-8 at most make one unit: text past this is never shown.
+    const size_t enough = size_t(3 * limit + 4);
     bool secret = false;
     qsizetype units = prettyUnits(map, 0, secret);
-    // A member of the top level: its elements are at an indent of four.
-    constexpr qsizetype inner = 4;
-    struct Shown {
-        simdjson::dom::element parsed;
-        std::optional<Json> built;
-    };
-    std::vector<Shown> shown;
-    qsizetype listUnits = 0;
-    qsizetype rest = 0;
-    ParsedText parsedText(listed.dropped());
-    listed.forEachParsed([&](const simdjson::dom::element& parsed) {
-        if (listUnits > limit) {
-            ++rest;
-            return;
-        }
-        Shown element {parsed, std::nullopt};
-        qsizetype elementUnits = 0;
-        if (!parsedText.count(parsed, inner, elementUnits)) {
-            bool elementSecret = false;
-            element.built = listed.build(parsed);
-            elementUnits = prettyUnits(*element.built, inner, elementSecret);
-            if (elementSecret)
-                element.built = LoggingInterceptor::maskSecrets(*element.built);
-        }
-        listUnits += inner + elementUnits;
-        shown.push_back(std::move(element));
-    });
-    // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
-    if (!shown.empty())
-        units += 2 + 2 * (qsizetype(shown.size()) - 1) + 1 + (inner - 2) + 1 + listUnits - 2;
     Json maskedMap;
     const Json* top = &map;
     if (secret) {
         maskedMap = LoggingInterceptor::maskSecrets(map);
         top = &maskedMap;
     }
+    // A member of the top level: its elements are at an indent of four.
+    constexpr size_t inner = 4;
     const std::string& key = listed.key();
-    // The text from its start, until it is longer than `enough` bytes; answers whether it is whole.
-    const auto write = [&](std::string& text, size_t enough) {
-        text += '{';
-        bool first = true;
-        for (const auto& [name, value] : top->get_ref<const Json::object_t&>()) {
-            if (text.size() > enough)
-                return false;
-            text += first ? "\n  " : ",\n  ";
-            first = false;
-            json::dumpTextTo(text, name);
-            text += ": ";
-            if (name != key || !value.is_array() || !value.empty()) {
-                appendIndented(text, json::dumpStart(value, 2, enough), 2);
-                continue;
-            }
-            // The list written is the one left out, not a secret's mask.
-            if (shown.empty()) {
-                text += "[]";
-                continue;
-            }
-            text += '[';
-            for (size_t i = 0; i < shown.size(); ++i) {
-                if (text.size() > enough)
-                    return false;
-                text += i == 0 ? "\n    " : ",\n    ";
-                if (shown[i].built)
-                    appendIndented(text, json::dumpStart(*shown[i].built, 2, enough), inner);
-                else if (!parsedText.write(text, shown[i].parsed, inner, enough))
-                    return false;
-                if (text.size() > enough)
-                    return false;
-            }
-            text += "\n  ]";
-        }
-        if (text.size() > enough)
-            return false;
-        text += first ? "}" : "\n}";
-        return true;
-    };
-    // Mostly a byte makes a unit: a start a little longer than the limit is tried first, and
-    // one three bytes a unit long only when that falls short.
+    ParsedText parsedText(listed.dropped());
     std::string text;
-    bool whole = write(text, size_t(limit) + 4);
-    bool reached = false;
-    QString start = startOf(text, limit, &reached);
-    if (!whole && !reached) {
-        text.clear();
-        whole = write(text, size_t(3 * limit + 4));
-        start = startOf(text, limit, &reached);
+    text.reserve(size_t(limit) + 2048);
+    qsizetype shown = 0;
+    qsizetype rest = 0;
+    const auto writeList = [&] {
+        qsizetype listUnits = 0;
+        text += '[';
+        listed.forEachParsed([&](const simdjson::dom::element& parsed) {
+            if (listUnits > limit) {
+                ++rest;
+                return;
+            }
+            text += shown == 0 ? "\n    " : ",\n    ";
+            const size_t from = text.size();
+            if (!parsedText.write(text, parsed, inner)) {
+                text.resize(from);
+                bool elementSecret = false;
+                Json built = listed.build(parsed);
+                prettyUnits(built, qsizetype(inner), elementSecret);
+                if (elementSecret)
+                    built = LoggingInterceptor::maskSecrets(built);
+                appendIndented(text, json::dumpStart(built, 2, enough), inner);
+            }
+            listUnits += qsizetype(inner) + unitsOfUtf8(std::string_view(text).substr(from));
+            ++shown;
+        });
+        if (shown == 0) {
+            text += ']';
+            return;
+        }
+        text += "\n  ]";
+        // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
+        units += 2 + 2 * (shown - 1) + 1 + (qsizetype(inner) - 2) + 1 + listUnits - 2;
+    };
+    text += '{';
+    bool first = true;
+    bool whole = true;
+    for (const auto& [name, value] : top->get_ref<const Json::object_t&>()) {
+        if (text.size() > enough) {
+            whole = false;
+            break;
+        }
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        json::dumpTextTo(text, name);
+        text += ": ";
+        // The list written is the one left out, not a secret's mask.
+        if (name == key && value.is_array() && value.empty())
+            writeList();
+        else
+            appendIndented(text, json::dumpStart(value, 2, enough), 2);
     }
+    if (whole)
+        text += first ? "}" : "\n}";
+    if (rest == 0 && units <= limit) {
+        appendUtf8(out, text, qsizetype(text.size()));
+        return;
+    }
+    appendUtf8(out, std::string_view(text).substr(0, bytesOfStart(text, limit)), limit);
+    // The elements past the cut were not read for the log: their length is not known.
     if (rest == 0) {
-        if (units <= limit)
-            return QString::fromStdString(text);
-        return start + QStringLiteral("\n... (") + QString::number(units - limit)
-            + QStringLiteral(" more characters)");
+        out += QStringLiteral("\n... (");
+        out += QString::number(units - limit);
+        out += QStringLiteral(" more characters)");
+        return;
     }
-    return start + QStringLiteral("\n... (cut; \"") + QString::fromStdString(key)
-        + QStringLiteral("\" holds ") + QString::number(qsizetype(shown.size()) + rest)
-        + QStringLiteral(" elements)");
+    out += QStringLiteral("\n... (cut; \"");
+    out += QString::fromStdString(key);
+    out += QStringLiteral("\" holds ");
+    out += QString::number(shown + rest);
+    out += QStringLiteral(" elements)");
 }
 
 } // namespace
@@ -646,7 +622,7 @@ void LoggingInterceptor::printPayload(
     QString& payload = lines.add();
     lines.severalLines();
     if (listed) {
-        payload += listedPayload(map, *listed);
+        appendListedPayload(payload, map, *listed);
         return;
     }
     bool secret = false;
