@@ -210,22 +210,17 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
 
 // The bytes of a UTF-8 text's first `limit` UTF-16 units (as QString counts: every character
 // but those beyond the basic plane takes one), up to the character that starts at the limit.
-// `reached`: whether the text goes on past them.
-size_t bytesOfStart(std::string_view text, qsizetype limit, bool* reached = nullptr)
+size_t bytesOfStart(std::string_view text, qsizetype limit)
 {
     // Mostly plain ASCII: a byte a unit.
     const size_t plain = std::min(text.size(), size_t(limit) + 1);
     unsigned char high = 0;
     for (size_t i = 0; i < plain; ++i)
         high |= static_cast<unsigned char>(text[i]);
-    if (high < 0x80) {
-        if (reached)
-            *reached = text.size() > size_t(limit);
+    if (high < 0x80)
         return std::min(text.size(), size_t(limit));
-    }
     size_t kept = 0;
-    qsizetype counted = 0;
-    for (; kept < text.size(); ++kept) {
+    for (qsizetype counted = 0; kept < text.size(); ++kept) {
         const auto byte = static_cast<unsigned char>(text[kept]);
         if ((byte & 0xC0) == 0x80)
             continue;
@@ -233,8 +228,6 @@ size_t bytesOfStart(std::string_view text, qsizetype limit, bool* reached = null
             break;
         counted += byte >= 0xF0 ? 2 : 1;
     }
-    if (reached)
-        *reached = kept < text.size() || counted > limit;
     return kept;
 }
 
@@ -250,16 +243,12 @@ void appendUtf8(QString& out, std::string_view text, qsizetype limit)
     out.truncate(std::min(qsizetype(end - out.constData()), at + limit));
 }
 
-QString startOf(std::string_view text, qsizetype limit)
-{
-    return QString::fromUtf8(text.data(), qsizetype(bytesOfStart(text, limit))).left(limit);
-}
-
 // The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units.
 // At most three bytes of UTF-8 make one unit, so only the start of the text is written.
 QString prettyStart(const Json& map, qsizetype limit)
 {
-    return startOf(json::dumpStart(map, 2, size_t(3 * limit + 4)), limit);
+    const std::string text = json::dumpStart(map, 2, size_t(3 * limit + 4));
+    return QString::fromUtf8(text.data(), qsizetype(bytesOfStart(text, limit))).left(limit);
 }
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
