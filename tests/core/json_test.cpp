@@ -436,6 +436,50 @@ TEST(JsonParse, ListedElementsAreTheValuesTheWholeParseGives)
         json::parseWithoutListed("{\"data\":[", dropped, "data", elements), json::JsonParseError);
 }
 
+// Pages are parsed one after another into documents that earlier pages let go: each page keeps
+// its own elements while later ones are read, whatever their lengths; a text parsed where it
+// lies, with stray bytes in the room after it, reads as the same text copied first.
+TEST(JsonParse, EachPageKeepsItsElementsWhileLaterPagesAreRead)
+{
+    constexpr std::string_view dropped[] = {"image_upload"};
+    const auto page = [](int first, int count, size_t nameLength) {
+        Json data = Json::array();
+        for (int id = first; id < first + count; ++id)
+            data.push_back({{"id", id}, {"name", std::string(nameLength, char('a' + id % 26))},
+                {"image_upload", "x.png"}});
+        return Json {{"data", std::move(data)}, {"meta", {{"first", first}}}}.dump();
+    };
+    const auto elementsOf = [](const json::ListElements& elements) {
+        Json list = Json::array();
+        elements.forEach([&](const Json& element) { list.push_back(element); });
+        return list;
+    };
+    // Growing, shrinking, past what is kept for later pages, and back.
+    const std::vector<std::string> pages = {page(1, 100, 10), page(101, 100, 40), page(201, 3, 5),
+        page(301, 100, 700), page(401, 1000, 600), page(1401, 100, 41)};
+    std::vector<std::optional<json::ListElements>> held(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        // A buffer with room after the text, the room holding what would break a parse.
+        QByteArray buffer;
+        buffer.reserve(qsizetype(pages[i].size() + json::parsePadding));
+        buffer.append(QByteArray::fromStdString(pages[i]));
+        std::memset(buffer.data() + buffer.size(), '"', size_t(buffer.capacity() - buffer.size()));
+        const std::string_view text(buffer.constData(), size_t(buffer.size()));
+        ASSERT_TRUE(json::isPadded(text, buffer));
+        EXPECT_FALSE(json::isPadded(text.substr(0, 0), QByteArray()));
+        const Json read = json::parseWithoutListed(text, dropped, "data", held[i], true);
+        Json whole = json::parseWithout(pages[i], dropped);
+        whole["data"] = Json::array();
+        EXPECT_EQ(read, whole);
+        // Two pages are held at a time, as a page being read and the next one arriving.
+        if (i >= 2)
+            held[i - 2].reset();
+        for (size_t j = i >= 1 ? i - 1 : 0; j <= i; ++j)
+            EXPECT_EQ(elementsOf(*held[j]), json::parseWithout(pages[j], dropped)["data"]) << j;
+    }
+}
+
 TEST(JsonParse, MalformedTextGivesAClearError)
 {
     for (const char* text : {"", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\xff\xfe"}) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <variant>
 
 #include <QLoggingCategory>
 #include <QNetworkProxy>
@@ -384,6 +388,68 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
     backend.clearFailure();
 }
 
+// The receive time-out is the longest silence, not the longest answer: an answer that keeps
+// coming in small parts, each sooner than the time-out, arrives whole however long it takes in
+// all, and one that stops halfway ends as a receive time-out once the silence has lasted.
+TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOut)
+{
+    constexpr int parts = 12;
+    constexpr auto pause = 60ms;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    httplib::Server server;
+    server.Get("/api/slow", [&](const httplib::Request& request, httplib::Response& response) {
+        const bool stalls = request.has_param("stall");
+        // A type that is JSON but that the server does not compress, so each part goes out
+        // as it is written.
+        response.set_chunked_content_provider(
+            "application/vnd.pos-test+json", [&, stalls](size_t, httplib::DataSink& sink) {
+                sink.write("[0", 2);
+                for (int part = 1; part < parts; ++part) {
+                    if (stalls && part == parts / 2) {
+                        std::unique_lock lock(mutex);
+                        released.wait(lock, [&] { return release; });
+                        return false;
+                    }
+                    std::this_thread::sleep_for(pause);
+                    const std::string text = "," + std::to_string(part);
+                    sink.write(text.data(), text.size());
+                }
+                sink.write("]", 1);
+                sink.done();
+                return true;
+            });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        ApiClientConfig config;
+        config.receiveTimeout = 400ms;
+        ASSERT_GT(pause * parts, config.receiveTimeout) << "the whole answer outlasts the time-out";
+        Wiring wiring(QStringLiteral("http://127.0.0.1:%1/api").arg(port), config);
+        ApiClient& client = *wiring.client;
+
+        const auto fetch = [&](const QByteArray& query) -> std::variant<Json, QString> {
+            try {
+                return test::await(client.get(client.url(QStringLiteral("/slow")), query), 5s).body;
+            } catch (...) {
+                return ApiErrorUtil::handleError(std::current_exception());
+            }
+        };
+        EXPECT_EQ(
+            fetch({}), (std::variant<Json, QString>(Json::parse("[0,1,2,3,4,5,6,7,8,9,10,11]"))));
+        EXPECT_EQ(fetch("stall"), (std::variant<Json, QString>(QStringLiteral("receive_timeout"))));
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    server.stop();
+    serving.join();
+}
+
 TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
 {
     test::FakeBackend backend;
@@ -645,6 +711,9 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
             .dump();
     };
     const std::string emoji = "\xf0\x9f\x98\x80";
+    std::string khmer;
+    for (int i = 0; i < 300; ++i)
+        khmer += "\xe1\x9e\x80"; // three bytes, one unit: the cut lies past the first bytes tried
     const std::string longName(LoggingInterceptor::maxLoggedBodyChars + 10, 'n');
     const std::string bodies[] = {
         R"({"data":[{"id":1,"name":"Tea"}],"meta":{"total":1}})",
@@ -654,6 +723,7 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         page(100, 60, "Product "),
         page(100, 0, "Product "),
         page(2, -1, longName),
+        page(100, 2, khmer),
     };
     // `elements`: the list's length where the list is cut, 0 where the whole body is shown.
     const auto expectLoggedAsWhole = [&](const std::string& body, int elements) {
@@ -671,9 +741,9 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         EXPECT_EQ(byElement, whole);
         EXPECT_FALSE(byElement.join(u'\n').contains(QStringLiteral("tok-")));
     };
-    for (const auto& [body, elements] :
-        std::vector<std::pair<std::string, int>> {{bodies[0], 0}, {bodies[1], 0}, {bodies[2], 0},
-            {bodies[3], 100}, {bodies[4], 100}, {bodies[5], 100}, {bodies[6], 2}}) {
+    for (const auto& [body, elements] : std::vector<std::pair<std::string, int>> {{bodies[0], 0},
+             {bodies[1], 0}, {bodies[2], 0}, {bodies[3], 100}, {bodies[4], 100}, {bodies[5], 100},
+             {bodies[6], 2}, {bodies[7], 100}}) {
         SCOPED_TRACE(body.substr(0, 80));
         expectLoggedAsWhole(body, elements);
     }
@@ -698,6 +768,10 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
         R"({"image_upload":"a.png","n":{"avatar_upload":null,"image_upload":1,"k":2}})",
         R"({"image_upload":1,"image_upload":2})",
         R"({"image_upload":1,"name":"n","image_upload":2,"name":"m"})",
+        R"({"image_upload":1})",
+        R"({"n":{"image_upload":1},"l":[{"image_upload":2},{"image_upload":3,"k":"v"}]})",
+        R"({"token":{"a":1,"a":2},"image_upload":1,"password":[{"x":1}]})",
+        R"({"deep":{"inner":{"a":1,"b":2,"a":3}},"token":"tok-w"})",
         R"({})",
         R"([])",
         R"([{}])",
@@ -756,6 +830,54 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
                        "[http] [HEADERS]<-- END GET\n<-- Response payload\n{\n  \"data\": [\n"
                        "    {\n      \"id\": 1\n    }\n  ]\n}\n[http] <-- END HTTP"));
     EXPECT_TRUE(messages[2].startsWith(QStringLiteral("[http] <-- HTTP FAILED: ")));
+}
+
+// The console's message of a stage is the lines a print function gets, joined: a payload's
+// lines one by one, while a header Qt joined with a line feed (repeated cookies) or a body that
+// is not JSON stays one line of its own.
+TEST(LoggingInterceptor, TheConsoleMessageIsThePrintedLinesJoined)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "pos.http")
+                messages << message;
+        });
+    QStringList printed;
+    LoggingInterceptor console;
+    LoggingInterceptor lines([&](const QString& line) { printed << line; });
+    ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/products?page=2")), {}, {}};
+    ApiResponse response;
+    response.statusCode = 200;
+    response.headers = {{"Set-Cookie", "a=1\nb=2"}, {"Vary", "Accept"}};
+    Json data = Json::array();
+    for (int i = 0; i < 200; ++i)
+        data.push_back({{"id", i}, {"name", "Caf\xc3\xa9 " + std::to_string(i)}});
+    const QByteArray page = QByteArray::fromStdString(Json {{"data", data}}.dump());
+    response.body = ApiResponse::decodeBody(page, "application/json", "data", response.listed);
+    const auto both = [&](const auto& stage) {
+        messages.clear();
+        printed.clear();
+        stage(console);
+        stage(lines);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], printed.join(u'\n'));
+    };
+    both([&](LoggingInterceptor& logging) { logging.onResponse(request, response); });
+    EXPECT_TRUE(printed.contains(QStringLiteral("Set-Cookie:[a=1\nb=2]")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("      \"name\": \"Caf\u00e9 3\"")));
+    EXPECT_EQ(printed.value(printed.size() - 2),
+        QStringLiteral("... (cut; \"data\" holds 200 elements)"));
+
+    response.listed.reset();
+    response.body = Json("line one\nline two");
+    both([&](LoggingInterceptor& logging) { logging.onResponse(request, response); });
+    EXPECT_TRUE(printed.contains(QStringLiteral("line one\nline two")));
+    request.body = Json {{"password", "pw-1"}, {"name", "n"}};
+    both([&](LoggingInterceptor& logging) { test::await(logging.onRequest(request)); });
+    EXPECT_FALSE(printed.join(u'\n').contains(QStringLiteral("pw-1")));
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)

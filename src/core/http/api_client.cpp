@@ -69,8 +69,11 @@ QUrl urlWithQuery(const QString& address, const QByteArray& query)
 
 bool isJsonContentType(const QByteArray& contentType)
 {
-    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
-    return mime == "application/json" || mime.endsWith("+json");
+    const qsizetype end = contentType.indexOf(';');
+    const QByteArrayView mime
+        = QByteArrayView(contentType).first(end < 0 ? contentType.size() : end).trimmed();
+    return mime.compare("application/json", Qt::CaseInsensitive) == 0
+        || (mime.size() >= 5 && mime.last(5).compare("+json", Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
@@ -98,10 +101,12 @@ Json ApiResponse::decodeBody(const QByteArray& bytes, const QByteArray& contentT
         return Json();
     if (isJsonContentType(contentType)) {
         const std::string_view text(bytes.constData(), size_t(bytes.size()));
+        // An answer the transport read with room after it is parsed where it lies.
+        const bool padded = json::isPadded(text, bytes);
         try {
             if (listedMember.empty())
-                return json::parseWithout(text, localOnlyMembers);
-            return json::parseWithoutListed(text, localOnlyMembers, listedMember, listed);
+                return json::parseWithout(text, localOnlyMembers, padded);
+            return json::parseWithoutListed(text, localOnlyMembers, listedMember, listed, padded);
         } catch (const json::JsonParseError&) {
             // Kept as text: the reader that expects an object reports the shape, and a failed
             // status still shows what the server said.

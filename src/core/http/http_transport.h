@@ -37,6 +37,7 @@ struct HttpAnswer {
     QString reason;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray contentType;
+    // Mostly with json::parsePadding bytes of capacity after it (see ApiResponse::decodeBody).
     QByteArray body;
 };
 

@@ -234,10 +234,19 @@ Json parse(std::string_view text)
     return parseWithout(text, {});
 }
 
-Json parseWithout(std::string_view text, std::span<const std::string_view> dropped)
+static_assert(parsePadding >= simdjson::SIMDJSON_PADDING);
+
+bool isPadded(std::string_view text, const QByteArray& buffer)
+{
+    const char* start = buffer.constData();
+    return text.data() >= start
+        && size_t(text.data() - start) + text.size() + parsePadding <= size_t(buffer.capacity());
+}
+
+Json parseWithout(std::string_view text, std::span<const std::string_view> dropped, bool padded)
 {
     simdjson::dom::element root;
-    auto error = sharedParser().parse(text.data(), text.size(), true).get(root);
+    auto error = sharedParser().parse(text.data(), text.size(), !padded).get(root);
     if (error)
         throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));
     return build(root, dropped);
@@ -261,8 +270,71 @@ bool forEachMemberText(std::string_view text,
     return true;
 }
 
+namespace {
+
+// The pages of a list are read one after another, each into a document of its own that lives as
+// long as its elements are read. A document let go keeps its buffers for a later page: a fresh
+// one costs more in first touches of its memory than the parse itself.
+class SpareDocuments {
+public:
+    static std::unique_ptr<simdjson::dom::document> take(size_t bytes)
+    {
+        std::unique_ptr<simdjson::dom::document> document;
+        if (Kept* kept = spares(); kept && !kept->documents.empty()) {
+            document = std::move(kept->documents.back());
+            kept->documents.pop_back();
+        } else {
+            document = std::make_unique<simdjson::dom::document>();
+        }
+        // Pages differ a little in length: a document grown with room to spare is not grown
+        // again for the next one a little longer.
+        if (document->capacity() < bytes && bytes <= maxKeptCapacity)
+            // Failing, it stays empty, and the parse allocates what it needs.
+            if (document->allocate(std::min(bytes + bytes / 4, maxKeptCapacity)))
+                document = std::make_unique<simdjson::dom::document>();
+        return document;
+    }
+
+    static void give(std::unique_ptr<simdjson::dom::document> document)
+    {
+        Kept* kept = spares();
+        // The buffers of a rare very large answer are not kept; nor anything once the thread's
+        // spares are gone.
+        if (kept && document->capacity() <= maxKeptCapacity && kept->documents.size() < maxKept)
+            kept->documents.push_back(std::move(document));
+    }
+
+private:
+    // A page being read and the next one arriving.
+    static constexpr size_t maxKept = 2;
+    // Input bytes: a document holds about ten bytes for each.
+    static constexpr size_t maxKeptCapacity = size_t(512) << 10;
+
+    struct Kept {
+        std::vector<std::unique_ptr<simdjson::dom::document>> documents;
+        bool* gone = nullptr;
+        ~Kept() { *gone = true; }
+    };
+
+    static Kept* spares()
+    {
+        thread_local bool gone = false;
+        if (gone)
+            return nullptr;
+        thread_local Kept kept {{}, &gone};
+        return &kept;
+    }
+};
+
+} // namespace
+
 struct ListElements::Source {
-    simdjson::dom::document document;
+    explicit Source(size_t bytes) : document(SpareDocuments::take(bytes)) { }
+    ~Source() { SpareDocuments::give(std::move(document)); }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    std::unique_ptr<simdjson::dom::document> document;
     simdjson::dom::array list;
     std::string key;
     std::vector<std::string> droppedNames;
@@ -275,6 +347,11 @@ ListElements::ListElements(std::shared_ptr<const Source> source) : m_source(std:
 const std::string& ListElements::key() const
 {
     return m_source->key;
+}
+
+std::span<const std::string_view> ListElements::dropped() const
+{
+    return m_source->dropped;
 }
 
 size_t ListElements::sizeHint() const
@@ -483,14 +560,14 @@ Json built(const Parsed& parent, const Parsed::Value& value)
 }
 
 Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
-    std::string_view listed, std::optional<ListElements>& elements)
+    std::string_view listed, std::optional<ListElements>& elements, bool padded)
 {
     elements.reset();
-    auto source = std::make_shared<ListElements::Source>();
+    auto source = std::make_shared<ListElements::Source>(text.size());
     simdjson::dom::element root;
     auto error = sharedParser()
-                     .parse_into_document(source->document,
-                         reinterpret_cast<const uint8_t*>(text.data()), text.size(), true)
+                     .parse_into_document(*source->document,
+                         reinterpret_cast<const uint8_t*>(text.data()), text.size(), !padded)
                      .get(root);
     if (error)
         throw JsonParseError(std::string("Malformed JSON: ") + simdjson::error_message(error));

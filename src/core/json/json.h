@@ -63,8 +63,15 @@ public:
 // Parses JSON text (simdjson underneath, built into ordered_json). Throws JsonParseError.
 Json parse(std::string_view text);
 Json parse(const QByteArray& text);
-// As parse, leaving out every member with one of the `dropped` names, at any depth.
-Json parseWithout(std::string_view text, std::span<const std::string_view> dropped);
+// Bytes the parser may read past the end of a text (never using them). A text followed by as
+// many readable bytes of its buffer is parsed where it lies; any other is copied first.
+inline constexpr size_t parsePadding = 64;
+// Whether `text`, the start of `buffer`, is followed by parsePadding bytes of its capacity.
+bool isPadded(std::string_view text, const QByteArray& buffer);
+// As parse, leaving out every member with one of the `dropped` names, at any depth. `padded`:
+// the text is followed by parsePadding readable bytes.
+Json parseWithout(
+    std::string_view text, std::span<const std::string_view> dropped, bool padded = false);
 // The value of an element of a document simdjson has parsed, built as parse builds it.
 Json fromElement(const simdjson::dom::element& element);
 // Reads an object's members in order without building a value: `visit` gets each member's
@@ -82,6 +89,8 @@ class ListElements {
 public:
     // The name of the list's member.
     const std::string& key() const;
+    // The names left out of the elements at any depth as they are built.
+    std::span<const std::string_view> dropped() const;
     // At least the number of elements when there are fewer than 16 million; for reserving.
     size_t sizeHint() const;
     // Calls `each` with every element in order; the value it gets lives until the next call.
@@ -100,7 +109,7 @@ private:
     struct Source;
     explicit ListElements(std::shared_ptr<const Source> source);
     friend Json parseWithoutListed(std::string_view, std::span<const std::string_view>,
-        std::string_view, std::optional<ListElements>&);
+        std::string_view, std::optional<ListElements>&, bool);
 
     std::shared_ptr<const Source> m_source;
 };
@@ -141,7 +150,7 @@ private:
 // As parseWithout. When the text is an object whose member `listed` holds a list, that list is
 // built empty and its elements are left in `elements` instead, to be read one at a time.
 Json parseWithoutListed(std::string_view text, std::span<const std::string_view> dropped,
-    std::string_view listed, std::optional<ListElements>& elements);
+    std::string_view listed, std::optional<ListElements>& elements, bool padded = false);
 
 // Writes compact JSON text (UTF-8).
 QByteArray dump(const Json& value);

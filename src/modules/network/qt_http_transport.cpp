@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -71,7 +72,18 @@ HttpAnswer readAnswer(QNetworkReply& reply)
     for (const auto& [name, value] : reply.rawHeaderPairs())
         answer.headers.emplace_back(name, value);
     answer.contentType = reply.rawHeader("Content-Type");
-    answer.body = reply.readAll();
+    // Read with room after it for the parser to read past the end, so that the answer is
+    // parsed where it lies instead of being copied first.
+    QByteArray& body = answer.body;
+    for (qint64 available; (available = reply.bytesAvailable()) > 0;) {
+        const qsizetype at = body.size();
+        body.reserve(at + qsizetype(available) + qsizetype(json::parsePadding));
+        body.resize(at + qsizetype(available));
+        const qint64 read = reply.read(body.data() + at, available);
+        body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+            break;
+    }
     return answer;
 }
 
@@ -100,6 +112,69 @@ Kind kindOf(QNetworkReply::NetworkError error)
         return Kind::Unknown;
     }
 }
+
+// The time-outs of one exchange. Connecting (until the request has gone out or the server is
+// heard from) may take the connect time-out; from then on the server may stay silent for the
+// receive time-out at most. Signs of life come for every chunk of an answer: each only notes the
+// time, and the one timer, when it fires, waits out what is left of the silence allowed.
+class SilenceWatch {
+public:
+    SilenceWatch(QNetworkReply& reply, const HttpExchange& request, std::optional<Kind>& timedOut)
+        : m_reply(reply), m_receiveTimeout(request.receiveTimeout), m_timedOut(timedOut)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &reply, [this] { expired(); });
+        m_timer.start(request.connectTimeout);
+    }
+
+    // The server was heard from, or the request has gone out.
+    void heard()
+    {
+        m_lastHeard.start();
+        if (m_phase != Phase::receiving) {
+            m_phase = Phase::receiving;
+            m_timer.start(m_receiveTimeout);
+        }
+    }
+
+    // Part of the request's body has gone out: connecting is over, and the receive time-out
+    // starts once the whole request has.
+    void uploading()
+    {
+        requestSent = true;
+        if (m_phase == Phase::connecting) {
+            m_phase = Phase::uploading;
+            m_timer.stop();
+        }
+    }
+
+    void stop() { m_timer.stop(); }
+
+    bool requestSent = false;
+
+private:
+    enum class Phase { connecting, uploading, receiving };
+
+    void expired()
+    {
+        if (m_phase == Phase::receiving) {
+            const auto silent = std::chrono::milliseconds(m_lastHeard.elapsed());
+            if (silent < m_receiveTimeout) {
+                m_timer.start(m_receiveTimeout - silent);
+                return;
+            }
+        }
+        m_timedOut = m_phase == Phase::connecting ? Kind::ConnectionTimeout : Kind::ReceiveTimeout;
+        m_reply.abort();
+    }
+
+    QNetworkReply& m_reply;
+    const std::chrono::milliseconds m_receiveTimeout;
+    std::optional<Kind>& m_timedOut;
+    QTimer m_timer;
+    QElapsedTimer m_lastHeard;
+    Phase m_phase = Phase::connecting;
+};
 
 class QtHttpTransport final : public HttpTransport {
 public:
@@ -134,54 +209,38 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
     }
 
     // Connecting ends when the request has gone out or anything comes back; from then on
-    // the receive time-out runs afresh after every sign of life from the server.
+    // the receive time-out runs afresh after every sign of life from the server. One timer
+    // serves both: a sign of life only notes the time, and a receive time-out that finds the
+    // server heard from since waits out the rest of the silence allowed.
     std::optional<Kind> timedOut;
     bool certificateRefused = false;
-    QTimer connectTimer;
-    QTimer receiveTimer;
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
+    SilenceWatch watch(*reply, request, timedOut);
     QNetworkReply* raw = reply.get();
-    const auto expire = [raw, &timedOut](Kind kind) {
-        timedOut = kind;
-        raw->abort();
-    };
-    QObject::connect(
-        &connectTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ConnectionTimeout); });
-    QObject::connect(
-        &receiveTimer, &QTimer::timeout, raw, [&expire] { expire(Kind::ReceiveTimeout); });
-    bool requestSent = false;
-    const auto receiving = [&request, &connectTimer, &receiveTimer] {
-        connectTimer.stop();
-        receiveTimer.start(request.receiveTimeout);
-    };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&requestSent, &receiving] {
-        requestSent = true;
-        receiving();
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&watch] {
+        watch.requestSent = true;
+        watch.heard();
     });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, receiving);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, receiving);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw,
-        [&connectTimer, &requestSent](qint64 sent, qint64) {
-            if (sent > 0) {
-                requestSent = true;
-                connectTimer.stop();
-            }
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&watch] { watch.heard(); });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&watch] { watch.heard(); });
+    if (sentOnce) {
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&watch](qint64 sent, qint64) {
+            if (sent > 0)
+                watch.uploading();
         });
+    }
     QObject::connect(
         raw, &QNetworkReply::sslErrors, raw, [&certificateRefused] { certificateRefused = true; });
-    connectTimer.start(request.connectTimeout);
     // Qt never reports an empty one-shot body as sent: the answer is awaited from the start,
     // and a connection that breaks may have carried the request.
     if (emptyBody) {
-        requestSent = true;
-        receiving();
+        watch.requestSent = true;
+        watch.heard();
     }
 
     if (!raw->isFinished())
         co_await raw;
-    connectTimer.stop();
-    receiveTimer.stop();
+    watch.stop();
+    const bool requestSent = watch.requestSent;
 
     HttpOutcome outcome;
     outcome.errorText = raw->errorString();

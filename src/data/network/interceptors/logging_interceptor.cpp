@@ -6,10 +6,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <simdjson.h>
@@ -204,23 +208,47 @@ qsizetype prettyUnits(const Json& value, qsizetype indent, bool& secret)
     }
 }
 
-// The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units
-// (as QString counts: every character but those beyond the basic plane takes one). At most three
-// bytes of UTF-8 make one unit, so only the start of the text is written.
-QString prettyStart(const Json& map, qsizetype limit)
+// The bytes of a UTF-8 text's first `limit` UTF-16 units (as QString counts: every character
+// but those beyond the basic plane takes one), up to the character that starts at the limit.
+size_t bytesOfStart(std::string_view text, qsizetype limit)
 {
-    const std::string start = json::dumpStart(map, 2, size_t(3 * limit + 4));
-    // Up to the character that starts at the limit, which is the first one left out.
+    // Mostly plain ASCII: a byte a unit.
+    const size_t plain = std::min(text.size(), size_t(limit) + 1);
+    unsigned char high = 0;
+    for (size_t i = 0; i < plain; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if (high < 0x80)
+        return std::min(text.size(), size_t(limit));
     size_t kept = 0;
-    for (qsizetype counted = 0; kept < start.size(); ++kept) {
-        const auto byte = static_cast<unsigned char>(start[kept]);
+    for (qsizetype counted = 0; kept < text.size(); ++kept) {
+        const auto byte = static_cast<unsigned char>(text[kept]);
         if ((byte & 0xC0) == 0x80)
             continue;
         if (counted >= limit)
             break;
         counted += byte >= 0xF0 ? 2 : 1;
     }
-    return QString::fromUtf8(start.data(), qsizetype(kept)).left(limit);
+    return kept;
+}
+
+// Appends UTF-8 text as QString::fromUtf8(text).left(limit) would, without a text of its own.
+void appendUtf8(QString& out, std::string_view text, qsizetype limit)
+{
+    const qsizetype at = out.size();
+    // No more units than bytes.
+    out.resize(at + qsizetype(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* end
+        = decoder.appendToBuffer(out.data() + at, QByteArrayView(text.data(), text.size()));
+    out.truncate(std::min(qsizetype(end - out.constData()), at + limit));
+}
+
+// The start of the map's JSON text with two-space indentation: the first `limit` UTF-16 units.
+// At most three bytes of UTF-8 make one unit, so only the start of the text is written.
+QString prettyStart(const Json& map, qsizetype limit)
+{
+    const std::string text = json::dumpStart(map, 2, size_t(3 * limit + 4));
+    return QString::fromUtf8(text.data(), qsizetype(bytesOfStart(text, limit))).left(limit);
 }
 
 // The map's JSON text with two-space indentation, cut as cut() would cut it; `units` is the
@@ -235,37 +263,307 @@ QString prettyAndCut(const Json& map, qsizetype units)
         + QStringLiteral("\n... (%1 more characters)").arg(units - limit);
 }
 
-// The map with the elements its list `listed.key()` was read without (see ApiResponse::listed)
-// put back, as many as the cut text can show: up to the first that ends past the limit. Adds
-// their units, in place of the empty list counted, to `units`, and whether they hold a secret to
-// `secret`; `rest` gets the number of elements after them, which are neither built nor counted.
-Json listedStart(const Json& map, const json::ListElements& listed, qsizetype& units, bool& secret,
-    qsizetype& rest)
+bool isDroppedName(std::string_view name, std::span<const std::string_view> dropped)
 {
-    Json shown = map;
-    Json& list = shown[listed.key()];
+    return std::find(dropped.begin(), dropped.end(), name) != dropped.end();
+}
+
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    return hash;
+}
+
+// UTF-16 units of UTF-8 text: a unit for every character, two for one beyond the basic plane
+// (four bytes long). One simple loop, which the compiler vectorises.
+qsizetype unitsOfUtf8(std::string_view text)
+{
+    qsizetype units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return units;
+}
+
+// The elements of a downloaded list are shown as the text of the value ListElements builds of
+// each (dropped members left out at any depth, secrets masked), written from the parsed element
+// itself. An object that repeats a member name is the exception: its built value keeps the
+// name's first place with its last value, which that text would not show, so such an element
+// is built instead.
+class ParsedText {
+public:
+    explicit ParsedText(std::span<const std::string_view> dropped) : m_dropped(dropped) { }
+
+    // Appends the element's text at `indent`; false, with part of it appended, where an object
+    // of it repeats a member name.
+    bool write(std::string& out, simdjson::dom::element element, size_t indent)
+    {
+        using Type = simdjson::dom::element_type;
+        switch (element.type()) {
+        case Type::OBJECT: {
+            out += '{';
+            const size_t base = m_names.size();
+            std::uint64_t signs = 0;
+            bool first = true;
+            for (const auto field : simdjson::dom::object(element)) {
+                const std::string_view key = field.key;
+                if (isDroppedName(key, m_dropped))
+                    continue;
+                if (!firstOfItsName(key, base, signs)) {
+                    m_names.resize(base);
+                    return false;
+                }
+                out += first ? "\n" : ",\n";
+                first = false;
+                out.append(indent + 2, ' ');
+                json::dumpTextTo(out, key);
+                out += ": ";
+                if (isSecretMember(key) && !field.value.is_null()) {
+                    json::dumpTextTo(out, std::string_view(LoggingInterceptor::mask));
+                } else if (!write(out, field.value, indent + 2)) {
+                    m_names.resize(base);
+                    return false;
+                }
+            }
+            m_names.resize(base);
+            closeFrame(out, first, indent, '}');
+            return true;
+        }
+        case Type::ARRAY: {
+            out += '[';
+            bool first = true;
+            for (const auto item : simdjson::dom::array(element)) {
+                out += first ? "\n" : ",\n";
+                first = false;
+                out.append(indent + 2, ' ');
+                if (!write(out, item, indent + 2))
+                    return false;
+            }
+            closeFrame(out, first, indent, ']');
+            return true;
+        }
+        case Type::STRING:
+            json::dumpTextTo(out, std::string_view(element));
+            return true;
+        case Type::INT64:
+            json::dumpNumberTo(out, qint64(std::int64_t(element)));
+            return true;
+        case Type::UINT64: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, std::uint64_t(element));
+            out.append(digits, size_t(end.ptr - digits));
+            return true;
+        }
+        case Type::DOUBLE:
+            json::dumpNumberTo(out, double(element));
+            return true;
+        case Type::BOOL:
+            out += bool(element) ? "true" : "false";
+            return true;
+        case Type::NULL_VALUE:
+            break;
+        }
+        out += "null";
+        return true;
+    }
+
+private:
+    // Notes the name of a member of the object whose names start at `base`; false when the
+    // object has had it before. `signs` tells most new names apart without comparing them.
+    bool firstOfItsName(std::string_view key, size_t base, std::uint64_t& signs)
+    {
+        const std::uint64_t hash = nameHash(key);
+        const std::uint64_t sign = std::uint64_t(1) << (hash & 63);
+        if (signs & sign) {
+            for (size_t i = base; i < m_names.size(); ++i) {
+                if (m_names[i].first == hash && m_names[i].second == key)
+                    return false;
+            }
+        }
+        signs |= sign;
+        m_names.emplace_back(hash, key);
+        return true;
+    }
+
+    static void closeFrame(std::string& out, bool empty, size_t indent, char close)
+    {
+        if (!empty) {
+            out += '\n';
+            out.append(indent, ' ');
+        }
+        out += close;
+    }
+
+    std::span<const std::string_view> m_dropped;
+    // The names of the objects being written, innermost last.
+    std::vector<std::pair<std::uint64_t, std::string_view>> m_names;
+};
+
+// Appends `text`, the JSON text of a value at an indent of 0, as it is written at `indent`.
+void appendIndented(std::string& out, std::string_view text, size_t indent)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.append(text.data() + at, end - at);
+        if (end == text.size())
+            break;
+        out += '\n';
+        out.append(indent, ' ');
+        at = end + 1;
+    }
+}
+
+// Appends the payload of a map whose list `listed.key()` came element by element
+// (ApiResponse::listed), as the map with the list put back would print: the elements are
+// written from the parsed text as far as the cut text shows them, up to the first that ends
+// past the limit. The elements after it are neither written nor counted: the note names the
+// list's length then.
+void appendListedPayload(QString& out, const Json& map, const json::ListElements& listed)
+{
+    const qsizetype limit = LoggingInterceptor::maxLoggedBodyChars;
+    // Three bytes of UTF-8 at most make one unit: text past this is never shown.
+    const size_t enough = size_t(3 * limit + 4);
+    bool secret = false;
+    qsizetype units = prettyUnits(map, 0, secret);
+    Json maskedMap;
+    const Json* top = &map;
+    if (secret) {
+        maskedMap = LoggingInterceptor::maskSecrets(map);
+        top = &maskedMap;
+    }
     // A member of the top level: its elements are at an indent of four.
-    constexpr qsizetype inner = 4;
-    qsizetype elements = 0;
-    qsizetype listUnits = 0;
-    rest = 0;
-    listed.forEachParsed([&](const simdjson::dom::element& parsed) {
-        if (listUnits > LoggingInterceptor::maxLoggedBodyChars) {
-            ++rest;
+    constexpr size_t inner = 4;
+    const std::string& key = listed.key();
+    ParsedText parsedText(listed.dropped());
+    std::string text;
+    text.reserve(size_t(limit) + 2048);
+    qsizetype shown = 0;
+    qsizetype rest = 0;
+    const auto writeList = [&] {
+        qsizetype listUnits = 0;
+        text += '[';
+        listed.forEachParsed([&](const simdjson::dom::element& parsed) {
+            if (listUnits > limit) {
+                ++rest;
+                return;
+            }
+            text += shown == 0 ? "\n    " : ",\n    ";
+            const size_t from = text.size();
+            if (!parsedText.write(text, parsed, inner)) {
+                text.resize(from);
+                bool elementSecret = false;
+                Json built = listed.build(parsed);
+                prettyUnits(built, qsizetype(inner), elementSecret);
+                if (elementSecret)
+                    built = LoggingInterceptor::maskSecrets(built);
+                appendIndented(text, json::dumpStart(built, 2, enough), inner);
+            }
+            listUnits += qsizetype(inner) + unitsOfUtf8(std::string_view(text).substr(from));
+            ++shown;
+        });
+        if (shown == 0) {
+            text += ']';
             return;
         }
-        Json built = listed.build(parsed);
-        listUnits += inner + prettyUnits(built, inner, secret);
-        list.push_back(std::move(built));
-        ++elements;
-    });
-    // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
-    if (elements > 0)
-        units += 2 + 2 * (elements - 1) + 1 + (inner - 2) + 1 + listUnits - 2;
-    return shown;
+        text += "\n  ]";
+        // "[\n", the elements with ",\n" between them, "\n", the indent and "]", less the "[]".
+        units += 2 + 2 * (shown - 1) + 1 + (qsizetype(inner) - 2) + 1 + listUnits - 2;
+    };
+    text += '{';
+    bool first = true;
+    bool whole = true;
+    for (const auto& [name, value] : top->get_ref<const Json::object_t&>()) {
+        if (text.size() > enough) {
+            whole = false;
+            break;
+        }
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        json::dumpTextTo(text, name);
+        text += ": ";
+        // The list written is the one left out, not a secret's mask.
+        if (name == key && value.is_array() && value.empty())
+            writeList();
+        else
+            appendIndented(text, json::dumpStart(value, 2, enough), 2);
+    }
+    if (whole)
+        text += first ? "}" : "\n}";
+    if (rest == 0 && units <= limit) {
+        appendUtf8(out, text, qsizetype(text.size()));
+        return;
+    }
+    appendUtf8(out, std::string_view(text).substr(0, bytesOfStart(text, limit)), limit);
+    // The elements past the cut were not read for the log: their length is not known.
+    if (rest == 0) {
+        out += QStringLiteral("\n... (");
+        out += QString::number(units - limit);
+        out += QStringLiteral(" more characters)");
+        return;
+    }
+    out += QStringLiteral("\n... (cut; \"");
+    out += QString::fromStdString(key);
+    out += QStringLiteral("\" holds ");
+    out += QString::number(shown + rest);
+    out += QStringLiteral(" elements)");
 }
 
 } // namespace
+
+// The lines of one stage, kept as one text with a line feed between them: the console takes it
+// whole, a print function line by line.
+class LoggingInterceptor::Lines {
+public:
+    Lines() { m_text.reserve(2 * LoggingInterceptor::maxLoggedBodyChars); }
+
+    // Starts a line, which takes what is appended to the answer until the next one starts.
+    QString& add()
+    {
+        close();
+        if (!m_lines.empty())
+            m_text += u'\n';
+        m_lines.push_back({m_text.size(), 0});
+        return m_text;
+    }
+    QString& add(QStringView line) { return add().append(line); }
+    // The line just started holds several: a print function gets them one by one.
+    void severalLines() { m_several = qsizetype(m_lines.size()) - 1; }
+
+    const QString& text()
+    {
+        close();
+        return m_text;
+    }
+    template <class Each> void forEachLine(Each each)
+    {
+        close();
+        const QStringView text(m_text);
+        for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
+            const QStringView line
+                = text.sliced(m_lines[size_t(i)].first, m_lines[size_t(i)].second);
+            if (i != m_several) {
+                each(line);
+                continue;
+            }
+            for (const QStringView part : line.split(u'\n'))
+                each(part);
+        }
+    }
+
+private:
+    void close()
+    {
+        if (!m_lines.empty())
+            m_lines.back().second = m_text.size() - m_lines.back().first;
+    }
+
+    QString m_text;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines;
+    qsizetype m_several = -1;
+};
 
 LoggingInterceptor::LoggingInterceptor(Print print) : m_print(std::move(print))
 { }
@@ -275,21 +573,17 @@ bool LoggingInterceptor::tracing() const
     return m_print || lcHttp().isInfoEnabled();
 }
 
-void LoggingInterceptor::print(const QStringList& lines, qsizetype payload) const
+void LoggingInterceptor::print(Lines& lines) const
 {
     if (m_print) {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i != payload) {
-                m_print(lines[i]);
-                continue;
-            }
-            for (const QString& line : lines[i].split(u'\n'))
-                m_print(line);
-        }
+        lines.forEachLine([this](QStringView line) { m_print(line.toString()); });
         return;
     }
-    // One message per stage: the logger writes (and flushes) once, not once per line.
-    qCInfo(lcHttp).noquote() << lines.join(u'\n');
+    // One message per stage: the logger writes (and flushes) once, not once per line. Handed to
+    // the logger as qCInfo hands it, without a stream to copy it through.
+    const QMessageLogContext context(
+        QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC, lcHttp().categoryName());
+    qt_message_output(QtInfoMsg, context, lines.text());
 }
 
 Json LoggingInterceptor::maskSecrets(const Json& value)
@@ -310,63 +604,53 @@ Json LoggingInterceptor::maskSecrets(const Json& value)
     return value;
 }
 
-qsizetype LoggingInterceptor::printPayload(
-    QStringList& lines, const Json& map, const json::ListElements* listed)
+void LoggingInterceptor::printPayload(
+    Lines& lines, const Json& map, const json::ListElements* listed)
 {
-    lines << QStringLiteral("<-- Response payload");
-    bool secret = false;
-    qsizetype units = prettyUnits(map, 0, secret);
-    Json withStart;
-    const Json* shown = &map;
-    qsizetype rest = 0;
+    lines.add(QStringLiteral("<-- Response payload"));
+    QString& payload = lines.add();
+    lines.severalLines();
     if (listed) {
-        withStart = listedStart(map, *listed, units, secret, rest);
-        shown = &withStart;
+        appendListedPayload(payload, map, *listed);
+        return;
     }
+    bool secret = false;
+    const qsizetype units = prettyUnits(map, 0, secret);
     // Masking copies the whole answer; most answers hold no secret to mask.
-    Json masked;
-    if (secret) {
-        masked = maskSecrets(*shown);
-        shown = &masked;
-    }
-    if (rest == 0) {
-        lines << prettyAndCut(*shown, units);
-    } else {
-        // The elements past the cut were not read for the log: their length is not known.
-        lines << prettyStart(*shown, maxLoggedBodyChars)
-                + QStringLiteral("\n... (cut; \"%1\" holds %2 elements)")
-                      .arg(QString::fromStdString(listed->key()))
-                      .arg(qsizetype(withStart[listed->key()].size()) + rest);
-    }
-    return lines.size() - 1;
+    if (secret)
+        payload += prettyAndCut(maskSecrets(map), units);
+    else
+        payload += prettyAndCut(map, units);
 }
 
-void LoggingInterceptor::printText(QStringList& lines, const QString& body)
+void LoggingInterceptor::printText(Lines& lines, const QString& body)
 {
-    lines << cut(maskSecretsInText(body));
+    lines.add(cut(maskSecretsInText(body)));
 }
 
 QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
 {
     if (!tracing())
         co_return;
-    QStringList lines;
+    Lines lines;
     const QString method = text(request.method);
-    lines << QStringLiteral("--> ") + method + u' ' + request.url.toString(QUrl::FullyEncoded);
-    lines << tag + QStringLiteral("[HEADERS]");
+    lines.add(QStringLiteral("--> "))
+        .append(method)
+        .append(u' ')
+        .append(request.url.toString(QUrl::FullyEncoded));
+    lines.add(tag).append(QStringLiteral("[HEADERS]"));
     for (const auto& [name, value] : request.headers.entries()) {
         const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0;
-        lines << text(name) + u':' + (secret ? QString::fromLatin1(mask) : text(value));
+        lines.add(text(name)).append(u':').append(secret ? QString::fromLatin1(mask) : text(value));
     }
-    qsizetype payload = -1;
     if (const auto* body = std::get_if<Json>(&request.body)) {
         if (body->is_object())
-            payload = printPayload(lines, *body);
+            printPayload(lines, *body);
         else if (!body->is_null())
             printText(lines, QString::fromStdString(maskSecrets(*body).dump()));
     }
-    lines << tag + QStringLiteral("--> END ") + method;
-    print(lines, payload);
+    lines.add(tag).append(QStringLiteral("--> END ")).append(method);
+    print(lines);
     co_return;
 }
 
@@ -374,29 +658,33 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
 {
     if (!tracing())
         return;
-    QStringList lines;
-    const QString status = response.statusMessage.isEmpty()
-        ? request.url.toString(QUrl::FullyEncoded)
-        : response.statusMessage;
-    lines << QStringLiteral("<-- %1 ").arg(response.statusCode) + status;
-    lines << tag + QStringLiteral("[HEADER]");
+    Lines lines;
+    lines.add(QStringLiteral("<-- "))
+        .append(QString::number(response.statusCode))
+        .append(u' ')
+        .append(response.statusMessage.isEmpty() ? request.url.toString(QUrl::FullyEncoded)
+                                                 : response.statusMessage);
+    lines.add(tag).append(QStringLiteral("[HEADER]"));
     for (const auto& [name, value] : response.headers)
-        lines << text(name) + QStringLiteral(":[") + text(value) + u']';
-    lines << tag + QStringLiteral("[HEADERS]<-- END ") + text(request.method);
-    qsizetype payload = -1;
+        lines.add(text(name)).append(QStringLiteral(":[")).append(text(value)).append(u']');
+    lines.add(tag).append(QStringLiteral("[HEADERS]<-- END ")).append(text(request.method));
     if (response.body.is_object())
-        payload = printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
+        printPayload(lines, response.body, response.listed ? &*response.listed : nullptr);
     else if (response.body.is_string())
         printText(lines, response.bodyText());
     else if (!response.body.is_null() && !response.body.is_array())
         printText(lines, response.bodyText());
-    lines << tag + QStringLiteral("<-- END HTTP");
-    print(lines, payload);
+    lines.add(tag).append(QStringLiteral("<-- END HTTP"));
+    print(lines);
 }
 
 void LoggingInterceptor::onError(const ApiRequest&, const ApiException& failure)
 {
     if (!tracing())
         return;
-    print({tag + QStringLiteral("<-- HTTP FAILED: ") + QString::fromStdString(failure.what())});
+    Lines lines;
+    lines.add(tag)
+        .append(QStringLiteral("<-- HTTP FAILED: "))
+        .append(QString::fromStdString(failure.what()));
+    print(lines);
 }

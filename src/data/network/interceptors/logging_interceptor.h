@@ -30,16 +30,17 @@ public:
     static Json maskSecrets(const Json& value);
 
 private:
+    class Lines;
+
     bool tracing() const;
-    // `payload`: the index of the one entry of `lines` that holds several lines (a payload's
-    // text), or -1. The console takes it as it is; a print function gets its lines one by one.
-    void print(const QStringList& lines, qsizetype payload = -1) const;
-    // `listed`: the elements of a list the map holds empty (ApiResponse::listed). Appends the
-    // payload's lines as one entry and answers its index.
-    static qsizetype printPayload(
-        QStringList& lines, const Json& map, const json::ListElements* listed = nullptr);
+    // The console takes the lines as one message; a print function gets them one by one.
+    void print(Lines& lines) const;
+    // `listed`: the elements of a list the map holds empty (ApiResponse::listed). Adds the
+    // payload's lines as one entry of several lines.
+    static void printPayload(
+        Lines& lines, const Json& map, const json::ListElements* listed = nullptr);
     // A body that is not a JSON map: masked as text, cut like any body.
-    static void printText(QStringList& lines, const QString& body);
+    static void printText(Lines& lines, const QString& body);
 
     Print m_print;
 };

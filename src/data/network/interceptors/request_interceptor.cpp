@@ -1,6 +1,7 @@
 #include "data/network/interceptors/request_interceptor.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -76,15 +77,28 @@ QCoro::Task<void> RequestInterceptor::onRequest(ApiRequest& request)
 
 bool RequestInterceptor::shouldShowLoading(const ApiRequest& request)
 {
+    // Asked when a request starts and again when it ends: the answer for the request asked
+    // about last is kept, which spares writing out its address a second time.
+    struct Known {
+        QUrl url;
+        QByteArray method;
+        bool show = false;
+    };
+    thread_local std::optional<Known> last;
+    if (last && last->url == request.url && last->method == request.method)
+        return last->show;
+
     static const QString quietReads[] = {QStringLiteral("api/user")};
     const QString address = request.url.toString();
-    if (request.method.toLower() == "get") {
+    bool show = !address.contains(QStringLiteral("send-temp"));
+    if (show && request.method.compare("get", Qt::CaseInsensitive) == 0) {
         for (const QString& fragment : quietReads) {
             if (address.contains(fragment))
-                return false;
+                show = false;
         }
     }
-    return !address.contains(QStringLiteral("send-temp"));
+    last = Known {request.url, request.method, show};
+    return show;
 }
 
 void ResponseInterceptor::onResponse(const ApiRequest& request, const ApiResponse&)
