@@ -92,6 +92,33 @@ TEST_F(SharedPreferenceHelperTest, StoreAndPrinterRoundTrip)
     EXPECT_EQ(test::await(helper->getPrinter())->address, QStringLiteral("192.168.1.9"));
 }
 
+// The store id every request carries follows the stored store through switches, a store
+// without an id, damaged text and no store at all.
+TEST_F(SharedPreferenceHelperTest, StoreIdFollowsTheStoredStore)
+{
+    EXPECT_FALSE(test::await(helper->getStoreId()));
+    StoreModel selected;
+    selected.id = 12;
+    selected.name = QStringLiteral("Mart");
+    test::await(helper->saveStore(selected));
+    EXPECT_EQ(test::await(helper->getStoreId()), 12);
+    EXPECT_EQ(test::await(helper->getStoreId()), 12);
+    selected.id = 15;
+    test::await(helper->saveStore(selected));
+    EXPECT_EQ(test::await(helper->getStoreId()), 15);
+    selected.id.reset();
+    test::await(helper->saveStore(selected));
+    EXPECT_FALSE(test::await(helper->getStoreId()));
+    store->setString(QStringLiteral("store"), QStringLiteral("{not json"));
+    EXPECT_THROW(test::await(helper->getStoreId()), json::JsonParseError);
+    store->setString(QStringLiteral("store"), QStringLiteral(R"({"id":"31","name":"Cafe"})"));
+    EXPECT_THROW(test::await(helper->getStoreId()), json::JsonReadError);
+    store->setString(QStringLiteral("store"), QStringLiteral(R"({"name":"Cafe","id":31})"));
+    EXPECT_EQ(test::await(helper->getStoreId()), 31);
+    test::await(helper->forgetStore());
+    EXPECT_FALSE(test::await(helper->getStoreId()));
+}
+
 TEST_F(SharedPreferenceHelperTest, SecretsNeverReachTheFile)
 {
     User user;

@@ -35,8 +35,7 @@ AuthInterceptor::Providers requestIdentity(SharedPreferenceHelper& preferences)
             co_return co_await preferences.authToken();
         },
         [&preferences]() -> QCoro::Task<std::optional<qint64>> {
-            const std::optional<StoreModel> store = co_await preferences.getStore();
-            co_return store ? store->id : std::nullopt;
+            co_return co_await preferences.getStoreId();
         },
         [&preferences]() -> QCoro::Task<std::optional<QString>> {
             co_return preferences.currentLanguage();

@@ -98,6 +98,16 @@ QCoro::Task<std::optional<StoreModel>> SharedPreferenceHelper::getStore()
     co_return StoreModel::fromJson(decodeObject(*text, storeKey));
 }
 
+QCoro::Task<std::optional<qint64>> SharedPreferenceHelper::getStoreId()
+{
+    const std::optional<QString> text = m_preferences.getString(key(storeKey));
+    if (!text)
+        co_return std::nullopt;
+    if (!m_storeIdOfText || m_storeIdOfText->first != *text)
+        m_storeIdOfText.emplace(*text, StoreModel::fromJson(decodeObject(*text, storeKey)).id);
+    co_return m_storeIdOfText->second;
+}
+
 QCoro::Task<bool> SharedPreferenceHelper::saveStore(std::optional<StoreModel> store)
 {
     if (!store)

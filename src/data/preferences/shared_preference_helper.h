@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QString>
 
@@ -51,6 +52,9 @@ public:
 
     // The selected store; absent when none is stored.
     QCoro::Task<std::optional<StoreModel>> getStore();
+    // The selected store's id, as getStore() gives it; asked before every request, so the
+    // record is read again only when its stored text has changed.
+    QCoro::Task<std::optional<qint64>> getStoreId();
     // An absent store writes nothing and answers false.
     QCoro::Task<bool> saveStore(std::optional<StoreModel> store);
     // No store selected any more.
@@ -78,4 +82,6 @@ private:
     SecretStore& m_secrets;
     std::optional<QString> m_token;
     bool m_tokenLoaded = false;
+    // The store text read last by getStoreId and its id.
+    std::optional<std::pair<QString, std::optional<qint64>>> m_storeIdOfText;
 };
