@@ -1470,12 +1470,17 @@ std::optional<double> readReal(const Parsed& object, const char* key)
 
 namespace {
 
-QString textOf(const Parsed::Value& value, const char* key)
+std::string_view utf8TextOf(const Parsed::Value& value, const char* key)
 {
     const auto element = elementOf(value);
     if (!element.is_string())
         throw JsonReadError(key, "a text, got " + typeOf(element));
-    const std::string_view text = textOf(element);
+    return textOf(element);
+}
+
+QString textOf(const Parsed::Value& value, const char* key)
+{
+    const std::string_view text = utf8TextOf(value, key);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -1524,6 +1529,22 @@ std::optional<QString> readTextUnlessObject(const Parsed& object, const char* ke
     if (!value || isObject(*value))
         return std::nullopt;
     return textOf(*value, key);
+}
+
+std::optional<std::string_view> readTextUtf8(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return utf8TextOf(*value, key);
+}
+
+std::optional<std::string_view> readTextUtf8UnlessObject(const Parsed& object, const char* key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value || isObject(*value))
+        return std::nullopt;
+    return utf8TextOf(*value, key);
 }
 
 QString readTextForm(const Parsed& object, const char* key)

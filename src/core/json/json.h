@@ -216,6 +216,10 @@ std::optional<bool> readBool(const Parsed& object, const char* key);
 std::optional<bool> readBoolText(const Parsed& object, const char* key);
 std::optional<QString> readTextUnlessObject(const Parsed& object, const char* key);
 QString readTextForm(const Parsed& object, const char* key);
+// As readText and readTextUnlessObject, the text as the parsed answer holds it (UTF-8): valid
+// while the parsed text lives.
+std::optional<std::string_view> readTextUtf8(const Parsed& object, const char* key);
+std::optional<std::string_view> readTextUtf8UnlessObject(const Parsed& object, const char* key);
 
 bool isObject(const Parsed::Value& value);
 bool isArray(const Parsed::Value& value);

@@ -91,10 +91,34 @@ void TextMembers::put(const char* key, const QString& value)
     dumpTextTo(m_out, QStringView(value));
 }
 
+void TextMembers::putUtf8(const char* key, const std::optional<std::string_view>& value)
+{
+    startMember(key);
+    if (!value) {
+        m_out += "null";
+        return;
+    }
+    // As the QString read from it writes it: reading UTF-8 into a QString drops a byte order
+    // mark at its start.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::string_view text = *value;
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
+    dumpTextTo(m_out, text);
+}
+
 void TextMembers::putValue(const Json& value)
 {
     noteSpecialValues(value, m_found);
     dumpTo(m_out, value);
+}
+
+void MemberCopier::putAbsent(const char* key, Absent absent)
+{
+    if (absent == Absent::asNull) {
+        m_out.startMember(key);
+        m_out.m_out += "null";
+    }
 }
 
 } // namespace json

@@ -1,17 +1,24 @@
 #pragma once
 
-// One list of a record's members, written two ways. A record that is stored in bulk (the
+// One list of a record's members, used three ways. A record that is stored in bulk (the
 // catalogue's products and customers, a page of them per write) lists its members once, in
-//     template <class Members> void writeMembers(Members& out) const;
-// with out.put(key, field) and out.putWhenSet(key, field), and:
-// - TreeMembers builds the value from them: what its toJson returns;
-// - TextMembers writes the compact text of that same value straight away, byte for byte as
-//   dumpTo writes the built value, without building it: what the local database keeps of each
-//   record it stores (writtenObject).
+//     template <class Members> static void listMembers(Members& members);
+// as members.integer("id", &Record::id), members.text("name", &Record::name), ...: each call
+// names the member, its field and how the member is read (the reader of json.h of that name),
+// and how an absent record or list is written. The list is used
+// - by MemberReader to read the fields from an object (a built value or one read in place):
+//   what fromJson does;
+// - by MemberWriter to write the fields, to TreeMembers (the value toJson returns) or to
+//   TextMembers (the compact text of that same value, byte for byte as dumpTo writes it, written
+//   straight away: what the local database keeps of each record it stores, writtenObject);
+// - by MemberCopier to read each member from a parsed answer and write its text at once,
+//   without a record: byte for byte the text TextMembers writes of the record read from it
+//   (writtenFromParsed).
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -58,6 +65,9 @@ public:
     void put(const char* key, const std::optional<QString>& value);
     void put(const char* key, const std::optional<bool>& value);
     void put(const char* key, const QString& value);
+    // A text given as its UTF-8 (valid, as a parsed answer holds it), written as the QString
+    // read from it is.
+    void putUtf8(const char* key, const std::optional<std::string_view>& value);
 
     template <class R> void put(const char* key, const std::shared_ptr<R>& record)
     {
@@ -101,6 +111,8 @@ public:
     }
 
 private:
+    friend class MemberCopier;
+
     void startMember(const char* key);
     // A record without writeMembers: its toJson value.
     void putValue(const Json& value);
@@ -129,20 +141,294 @@ private:
     bool m_first = true;
 };
 
-// The record's value as TextMembers writes it.
-template <class R> WrittenObject writtenObject(const R& record)
+// The object `write` writes to the TextMembers it is given.
+template <class Write> WrittenObject writtenWith(const Write& write)
 {
     // Written into a buffer that keeps its room, then copied to a text of its own size.
     thread_local std::string buffer;
     buffer.clear();
     WrittenObject written;
     TextMembers members(buffer, written);
-    record.writeMembers(members);
+    write(members);
     members.close();
     written.text = std::string(buffer);
     if (buffer.capacity() > (size_t(1) << 20))
         buffer = std::string(); // the room of a rare large record is not kept
     return written;
+}
+
+// The record's value as TextMembers writes it.
+template <class R> WrittenObject writtenObject(const R& record)
+{
+    return writtenWith([&record](TextMembers& members) { record.writeMembers(members); });
+}
+
+// How a record or a list that is absent is written: as null, or left out of the object.
+enum class Absent { asNull, leftOut };
+
+// Reads the fields of `record` from `object` (a Json or a Parsed), each with the reader its
+// member names.
+template <class R, class Object> class MemberReader {
+public:
+    MemberReader(R& record, const Object& object) : m_record(record), m_object(object) { }
+
+    template <class F> void integer(const char* key, F R::*field)
+    {
+        m_record.*field = readInt(m_object, key);
+    }
+    template <class F> void integerText(const char* key, F R::*field)
+    {
+        m_record.*field = readIntText(m_object, key);
+    }
+    template <class F> void integerText(const char* key, F R::*field, qint64 missingValue)
+    {
+        m_record.*field = readIntText(m_object, key, missingValue);
+    }
+    template <class F> void number(const char* key, F R::*field)
+    {
+        m_record.*field = readNumber(m_object, key);
+    }
+    template <class F> void number(const char* key, F R::*field, double missingValue)
+    {
+        m_record.*field = readNumber(m_object, key, missingValue);
+    }
+    template <class F> void numberOr(const char* key, F R::*field)
+    {
+        m_record.*field = readNumberOr(m_object, key);
+    }
+    template <class F> void boolText(const char* key, F R::*field)
+    {
+        m_record.*field = readBoolText(m_object, key);
+    }
+    template <class F, class... Shown> void text(const char* key, F R::*field, Shown...)
+    {
+        m_record.*field = readText(m_object, key);
+    }
+    template <class F> void textUnlessObject(const char* key, F R::*field)
+    {
+        m_record.*field = readTextUnlessObject(m_object, key);
+    }
+    template <class F> void record(const char* key, F R::*field, Absent = Absent::asNull)
+    {
+        m_record.*field = readShared<typename F::element_type>(m_object, key);
+    }
+    template <class F> void recordIfObject(const char* key, F R::*field, Absent = Absent::asNull)
+    {
+        m_record.*field = readSharedIfObject<typename F::element_type>(m_object, key);
+    }
+    template <class F> void list(const char* key, F R::*field, Absent = Absent::asNull)
+    {
+        using Element = typename F::value_type::value_type::element_type;
+        m_record.*field = readSharedList<Element>(m_object, key);
+    }
+
+private:
+    R& m_record;
+    const Object& m_object;
+};
+
+// Writes the fields of `record` to `out` (TreeMembers or TextMembers).
+template <class R, class Out> class MemberWriter {
+public:
+    MemberWriter(const R& record, Out& out) : m_record(record), m_out(out) { }
+
+    template <class F, class... Reading> void integer(const char* key, F R::*field, Reading...)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F, class... Reading> void integerText(const char* key, F R::*field, Reading...)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F, class... Reading> void number(const char* key, F R::*field, Reading...)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F> void numberOr(const char* key, F R::*field)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F> void boolText(const char* key, F R::*field)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F> void text(const char* key, F R::*field) { m_out.put(key, m_record.*field); }
+    // A text written as `shown` gives it.
+    template <class F, class Shown> void text(const char* key, F R::*field, Shown shown)
+    {
+        m_out.put(key, shown(m_record.*field));
+    }
+    template <class F> void textUnlessObject(const char* key, F R::*field)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F> void record(const char* key, F R::*field, Absent absent = Absent::asNull)
+    {
+        putRecordOrList(key, m_record.*field, absent);
+    }
+    template <class F>
+    void recordIfObject(const char* key, F R::*field, Absent absent = Absent::asNull)
+    {
+        putRecordOrList(key, m_record.*field, absent);
+    }
+    template <class F> void list(const char* key, F R::*field, Absent absent = Absent::asNull)
+    {
+        putRecordOrList(key, m_record.*field, absent);
+    }
+
+private:
+    template <class F> void putRecordOrList(const char* key, const F& value, Absent absent)
+    {
+        if (absent == Absent::leftOut)
+            m_out.putWhenSet(key, value);
+        else
+            m_out.put(key, value);
+    }
+
+    const R& m_record;
+    Out& m_out;
+};
+
+// Reads each member from an object of a parsed answer and writes it to `out` as MemberWriter
+// writes the field that MemberReader reads of it, without the field: numbers and booleans as
+// the readers give them, texts from the answer's UTF-8 as they are (escaped where JSON must),
+// nested records that list their members the same way copied member by member, other nested
+// records read and written whole. Fails where reading fails, with the same error.
+class MemberCopier {
+public:
+    MemberCopier(const Parsed& object, TextMembers& out) : m_object(object), m_out(out) { }
+
+    template <class R, class F> void integer(const char* key, F R::*)
+    {
+        m_out.put(key, readInt(m_object, key));
+    }
+    template <class R, class F> void integerText(const char* key, F R::*)
+    {
+        m_out.put(key, readIntText(m_object, key));
+    }
+    template <class R, class F> void integerText(const char* key, F R::*, qint64 missingValue)
+    {
+        m_out.put(key, readIntText(m_object, key, missingValue));
+    }
+    template <class R, class F> void number(const char* key, F R::*)
+    {
+        m_out.put(key, readNumber(m_object, key));
+    }
+    template <class R, class F> void number(const char* key, F R::*, double missingValue)
+    {
+        m_out.put(key, readNumber(m_object, key, missingValue));
+    }
+    template <class R, class F> void numberOr(const char* key, F R::*)
+    {
+        m_out.put(key, std::optional<double>(readNumberOr(m_object, key)));
+    }
+    template <class R, class F> void boolText(const char* key, F R::*)
+    {
+        m_out.put(key, readBoolText(m_object, key));
+    }
+    template <class R, class F> void text(const char* key, F R::*)
+    {
+        m_out.putUtf8(key, readTextUtf8(m_object, key));
+    }
+    template <class R, class F, class Shown> void text(const char* key, F R::*, Shown shown)
+    {
+        m_out.put(key, shown(readText(m_object, key)));
+    }
+    template <class R, class F> void textUnlessObject(const char* key, F R::*)
+    {
+        m_out.putUtf8(key, readTextUtf8UnlessObject(m_object, key));
+    }
+    template <class R, class F> void record(const char* key, F R::*, Absent absent = Absent::asNull)
+    {
+        const Parsed::Value* value = member(m_object, key);
+        if (!value)
+            return putAbsent(key, absent);
+        requireObject(*value, key);
+        m_out.startMember(key);
+        copyRecord<typename F::element_type>(*value);
+    }
+    template <class R, class F>
+    void recordIfObject(const char* key, F R::*, Absent absent = Absent::asNull)
+    {
+        const Parsed::Value* value = member(m_object, key);
+        if (!value || !isObject(*value))
+            return putAbsent(key, absent);
+        m_out.startMember(key);
+        copyRecord<typename F::element_type>(*value);
+    }
+    template <class R, class F> void list(const char* key, F R::*, Absent absent = Absent::asNull)
+    {
+        const Parsed::Value* value = member(m_object, key);
+        if (!value)
+            return putAbsent(key, absent);
+        requireArray(*value, key);
+        m_out.startMember(key);
+        char separator = '[';
+        forEachItem(*value, [&](const Parsed::Value& item) {
+            requireObject(item, key);
+            m_out.m_out += separator;
+            separator = ',';
+            copyRecord<typename F::value_type::value_type::element_type>(item);
+        });
+        m_out.m_out += separator == '[' ? "[]" : "]";
+    }
+
+private:
+    void putAbsent(const char* key, Absent absent);
+
+    template <class R> void copyRecord(const Parsed::Value& value)
+    {
+        if constexpr (requires(MemberCopier & copier) { R::listMembers(copier); }) {
+            readObject(m_object, value, [this](const Parsed& object) {
+                TextMembers members(m_out.m_out, m_out.m_found);
+                MemberCopier copier(object, members);
+                R::listMembers(copier);
+                members.close();
+            });
+        } else {
+            m_out.putRecord(readRecordOf<R>(m_object, value));
+        }
+    }
+
+    const Parsed& m_object;
+    TextMembers& m_out;
+};
+
+// R read from `object` and filled from its member list.
+template <class R, class Object> R readMembers(const Object& object)
+{
+    R record;
+    MemberReader<R, Object> reader(record, object);
+    R::listMembers(reader);
+    return record;
+}
+
+// The fields of `record` written to `out` from its member list.
+template <class R, class Out> void writeMembers(const R& record, Out& out)
+{
+    MemberWriter<R, Out> writer(record, out);
+    R::listMembers(writer);
+}
+
+// The text TextMembers writes of R::fromJson(object), written from the parsed object without
+// reading the record.
+template <class R> WrittenObject writtenFromParsed(const Parsed& object)
+{
+    return writtenWith([&object](TextMembers& members) {
+        MemberCopier copier(object, members);
+        R::listMembers(copier);
+    });
+}
+
+// writtenFromParsed of every element of the list, in order; an element that is not an object
+// fails as readSharedList fails.
+template <class R> std::vector<WrittenObject> writtenList(const ListElements& elements)
+{
+    std::vector<WrittenObject> texts;
+    texts.reserve(elements.sizeHint());
+    elements.forEachObject(
+        [&texts](const Parsed& element) { texts.push_back(writtenFromParsed<R>(element)); });
+    return texts;
 }
 
 } // namespace json
