@@ -257,6 +257,18 @@ TEST(RecordWrittenText, IsTheTextOfTheBuiltValue)
         expectWrittenAsBuilt(product);
     }
 
+    // Reals written before are written from a table of their texts: many of them, each twice,
+    // the table's slots shared.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            Product product;
+            product.price = i * 0.37 - 100;
+            product.cost = 1.0 / (i + 1);
+            product.quantity = -*product.cost;
+            expectWrittenAsBuilt(product);
+        }
+    }
+
     // Lists that are empty or hold an absent element.
     Product product = read<Product>(PRODUCT);
     product.variants->clear();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include <simdjson.h>
@@ -48,9 +49,38 @@ std::string typeOf(const Json& value)
     }
 }
 
+// Whether two member names are the same. Most are short: those are compared in a few loads
+// of overlapping words, without a call.
+bool sameName(std::string_view a, std::string_view b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const auto word = [](const char* at, auto type) {
+        decltype(type) value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size >= 8 && size <= 16) {
+        const std::uint64_t wide {};
+        return word(a.data(), wide) == word(b.data(), wide)
+            && word(a.data() + size - 8, wide) == word(b.data() + size - 8, wide);
+    }
+    if (size >= 4 && size < 8) {
+        const std::uint32_t narrow {};
+        return word(a.data(), narrow) == word(b.data(), narrow)
+            && word(a.data() + size - 4, narrow) == word(b.data() + size - 4, narrow);
+    }
+    return a == b;
+}
+
 bool isDropped(std::string_view key, std::span<const std::string_view> dropped)
 {
-    return std::find(dropped.begin(), dropped.end(), key) != dropped.end();
+    for (const std::string_view name : dropped) {
+        if (sameName(name, key))
+            return true;
+    }
+    return false;
 }
 
 void buildInto(
@@ -220,8 +250,9 @@ std::optional<double> decimalOf(const Json& value)
 
 } // namespace
 
-JsonReadError::JsonReadError(const std::string& key, const std::string& expected)
-    : std::runtime_error("Invalid value for \"" + key + "\": expected " + expected), m_key(key)
+JsonReadError::JsonReadError(std::string_view key, const std::string& expected)
+    : std::runtime_error("Invalid value for \"" + std::string(key) + "\": expected " + expected),
+      m_key(key)
 { }
 
 Json fromElement(const simdjson::dom::element& element)
@@ -366,7 +397,12 @@ struct ParsedAccess {
         const std::function<void(const Parsed&)>& read)
     {
         constexpr size_t kept = 48;
-        std::array<Parsed::Field, kept> onStack;
+        // Room left uninitialised (a field is written before it is read): clearing it would cost
+        // as much as reading a small object.
+        static_assert(std::is_trivially_copyable_v<
+                          Parsed::Field> && std::is_trivially_destructible_v<Parsed::Field>);
+        alignas(Parsed::Field) std::array<std::byte, kept * sizeof(Parsed::Field)> room;
+        Parsed::Field* const onStack = reinterpret_cast<Parsed::Field*>(room.data());
         std::vector<Parsed::Field> onHeap;
         size_t count = 0;
         std::uint64_t signs = 0;
@@ -380,7 +416,7 @@ struct ParsedAccess {
             if (signs & sign) {
                 bool repeated = false;
                 for (size_t i = 0; i < count && !repeated; ++i) {
-                    if (fieldAt(i).name == name) {
+                    if (sameName(fieldAt(i).name, name)) {
                         fieldAt(i).value = valueOf(field.value);
                         repeated = true;
                     }
@@ -390,14 +426,14 @@ struct ParsedAccess {
             }
             signs |= sign;
             if (count == kept && onHeap.empty())
-                onHeap.assign(onStack.begin(), onStack.end());
+                onHeap.assign(onStack, onStack + kept);
             if (onHeap.empty())
-                onStack[count] = {name, valueOf(field.value)};
+                std::construct_at(onStack + count, Parsed::Field {name, valueOf(field.value)});
             else
                 onHeap.push_back({name, valueOf(field.value)});
             ++count;
         }
-        const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack.data(), count)
+        const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack, count)
                                            : std::span<const Parsed::Field>(onHeap),
             dropped);
         read(parsed);
@@ -418,9 +454,8 @@ void ListElements::forEachObject(const std::function<void(const Parsed& element)
     }
 }
 
-const Parsed::Value* member(const Parsed& object, const char* key)
+const Parsed::Value* member(const Parsed& object, std::string_view name)
 {
-    const std::string_view name(key);
     const auto& fields = object.m_fields;
     const size_t count = fields.size();
     size_t at = object.m_next;
@@ -428,7 +463,7 @@ const Parsed::Value* member(const Parsed& object, const char* key)
         if (at >= count)
             at = 0;
         const Parsed::Field& field = fields[at];
-        if (field.name.size() == name.size() && field.name == name) {
+        if (sameName(field.name, name)) {
             object.m_next = at + 1;
             return elementOf(field.value).is_null() ? nullptr : &field.value;
         }
@@ -446,13 +481,13 @@ bool isArray(const Parsed::Value& value)
     return elementOf(value).is_array();
 }
 
-void requireObject(const Parsed::Value& value, const char* key)
+void requireObject(const Parsed::Value& value, std::string_view key)
 {
     if (!isObject(value))
         throw JsonReadError(key, "an object, got " + typeOf(elementOf(value)));
 }
 
-void requireArray(const Parsed::Value& value, const char* key)
+void requireArray(const Parsed::Value& value, std::string_view key)
 {
     if (!isArray(value))
         throw JsonReadError(key, "a list, got " + typeOf(elementOf(value)));
@@ -1383,7 +1418,7 @@ std::string_view textOf(const simdjson::dom::element& element)
 
 } // namespace
 
-std::optional<qint64> readInt(const Parsed& object, const char* key)
+std::optional<qint64> readInt(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1411,6 +1446,14 @@ std::optional<qint64> wholeNumberOf(const Parsed::Value& value)
 std::optional<double> decimalOf(const Parsed::Value& value)
 {
     const auto element = elementOf(value);
+    // The kinds a back end sends most, answered as decimalOf answers for the built value.
+    if (element.type() == simdjson::dom::element_type::DOUBLE) {
+        const double number = double(element);
+        if (number == 0.0 || std::isnormal(number))
+            return number;
+    } else if (element.type() == simdjson::dom::element_type::INT64) {
+        return double(int64_t(element));
+    }
     if (element.is_string())
         return parseDecimal(textOf(element));
     if (element.is_object() || element.is_array())
@@ -1420,7 +1463,7 @@ std::optional<double> decimalOf(const Parsed::Value& value)
 
 } // namespace
 
-std::optional<qint64> readIntText(const Parsed& object, const char* key)
+std::optional<qint64> readIntText(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1428,7 +1471,7 @@ std::optional<qint64> readIntText(const Parsed& object, const char* key)
     return wholeNumberOf(*value);
 }
 
-std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 missingValue)
+std::optional<qint64> readIntText(const Parsed& object, std::string_view key, qint64 missingValue)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1436,7 +1479,7 @@ std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 
     return wholeNumberOf(*value);
 }
 
-std::optional<double> readNumber(const Parsed& object, const char* key)
+std::optional<double> readNumber(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1444,7 +1487,7 @@ std::optional<double> readNumber(const Parsed& object, const char* key)
     return decimalOf(*value);
 }
 
-std::optional<double> readNumber(const Parsed& object, const char* key, double missingValue)
+std::optional<double> readNumber(const Parsed& object, std::string_view key, double missingValue)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1452,12 +1495,12 @@ std::optional<double> readNumber(const Parsed& object, const char* key, double m
     return decimalOf(*value);
 }
 
-double readNumberOr(const Parsed& object, const char* key, double fallback)
+double readNumberOr(const Parsed& object, std::string_view key, double fallback)
 {
     return readNumber(object, key).value_or(fallback);
 }
 
-std::optional<double> readReal(const Parsed& object, const char* key)
+std::optional<double> readReal(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1470,7 +1513,7 @@ std::optional<double> readReal(const Parsed& object, const char* key)
 
 namespace {
 
-std::string_view utf8TextOf(const Parsed::Value& value, const char* key)
+std::string_view utf8TextOf(const Parsed::Value& value, std::string_view key)
 {
     const auto element = elementOf(value);
     if (!element.is_string())
@@ -1478,7 +1521,7 @@ std::string_view utf8TextOf(const Parsed::Value& value, const char* key)
     return textOf(element);
 }
 
-QString textOf(const Parsed::Value& value, const char* key)
+QString textOf(const Parsed::Value& value, std::string_view key)
 {
     const std::string_view text = utf8TextOf(value, key);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -1486,7 +1529,7 @@ QString textOf(const Parsed::Value& value, const char* key)
 
 } // namespace
 
-std::optional<QString> readText(const Parsed& object, const char* key)
+std::optional<QString> readText(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1494,7 +1537,7 @@ std::optional<QString> readText(const Parsed& object, const char* key)
     return textOf(*value, key);
 }
 
-std::optional<bool> readBool(const Parsed& object, const char* key)
+std::optional<bool> readBool(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1505,7 +1548,7 @@ std::optional<bool> readBool(const Parsed& object, const char* key)
     return bool(element);
 }
 
-std::optional<bool> readBoolText(const Parsed& object, const char* key)
+std::optional<bool> readBoolText(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1523,7 +1566,7 @@ std::optional<bool> readBoolText(const Parsed& object, const char* key)
     return std::nullopt;
 }
 
-std::optional<QString> readTextUnlessObject(const Parsed& object, const char* key)
+std::optional<QString> readTextUnlessObject(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value || isObject(*value))
@@ -1531,7 +1574,7 @@ std::optional<QString> readTextUnlessObject(const Parsed& object, const char* ke
     return textOf(*value, key);
 }
 
-std::optional<std::string_view> readTextUtf8(const Parsed& object, const char* key)
+std::optional<std::string_view> readTextUtf8(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1539,7 +1582,7 @@ std::optional<std::string_view> readTextUtf8(const Parsed& object, const char* k
     return utf8TextOf(*value, key);
 }
 
-std::optional<std::string_view> readTextUtf8UnlessObject(const Parsed& object, const char* key)
+std::optional<std::string_view> readTextUtf8UnlessObject(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value || isObject(*value))
@@ -1547,7 +1590,7 @@ std::optional<std::string_view> readTextUtf8UnlessObject(const Parsed& object, c
     return utf8TextOf(*value, key);
 }
 
-QString readTextForm(const Parsed& object, const char* key)
+QString readTextForm(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)

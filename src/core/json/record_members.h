@@ -27,14 +27,39 @@
 
 namespace json {
 
+// A member's name as a member list gives it: a literal of printable ASCII without a quote or a
+// backslash, not starting with "@", which JSON text therefore holds as it is between quotes.
+// Checked as the program is compiled.
+class Key {
+public:
+    template <size_t N> consteval Key(const char (&name)[N]) : m_name(name), m_size(N - 1)
+    {
+        for (size_t i = 0; i < m_size; ++i) {
+            const char c = name[i];
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\' || (i == 0 && c == '@'))
+                throw "a member name of a member list must be plain";
+        }
+    }
+
+    const char* name() const { return m_name; }
+    std::string_view view() const { return {m_name, m_size}; }
+    // For the readers of json.h: of a Json by its name, of a Parsed by its view.
+    operator const char*() const { return m_name; }
+    operator std::string_view() const { return view(); }
+
+private:
+    const char* m_name;
+    size_t m_size;
+};
+
 class TreeMembers {
 public:
     explicit TreeMembers(size_t room = 0) : m_object(objectWithRoom(room)) { }
 
-    template <class T> void put(const char* key, const T& field) { m_object[key] = write(field); }
-    template <class T> void putWhenSet(const char* key, const T& field)
+    template <class T> void put(Key key, const T& field) { m_object[key.name()] = write(field); }
+    template <class T> void putWhenSet(Key key, const T& field)
     {
-        writeWhenSet(m_object, key, field);
+        writeWhenSet(m_object, key.name(), field);
     }
     Json take() { return std::move(m_object); }
 
@@ -60,28 +85,28 @@ public:
     // Closes the object.
     void close();
 
-    void put(const char* key, const std::optional<qint64>& value);
-    void put(const char* key, const std::optional<double>& value);
-    void put(const char* key, const std::optional<QString>& value);
-    void put(const char* key, const std::optional<bool>& value);
-    void put(const char* key, const QString& value);
+    void put(Key key, const std::optional<qint64>& value);
+    void put(Key key, const std::optional<double>& value);
+    void put(Key key, const std::optional<QString>& value);
+    void put(Key key, const std::optional<bool>& value);
+    void put(Key key, const QString& value);
     // A text given as its UTF-8 (valid, as a parsed answer holds it), written as the QString
     // read from it is.
-    void putUtf8(const char* key, const std::optional<std::string_view>& value);
+    void putUtf8(Key key, const std::optional<std::string_view>& value);
 
-    template <class R> void put(const char* key, const std::shared_ptr<R>& record)
+    template <class R> void put(Key key, const std::shared_ptr<R>& record)
     {
         startMember(key);
         putRecordOrNull(record.get());
     }
 
-    template <class R> void put(const char* key, const std::optional<R>& record)
+    template <class R> void put(Key key, const std::optional<R>& record)
     {
         startMember(key);
         putRecordOrNull(record ? &*record : nullptr);
     }
 
-    template <class R> void put(const char* key, const std::optional<std::vector<R>>& list)
+    template <class R> void put(Key key, const std::optional<std::vector<R>>& list)
     {
         startMember(key);
         if (!list) {
@@ -104,7 +129,7 @@ public:
         m_out += ']';
     }
 
-    template <class T> void putWhenSet(const char* key, const T& field)
+    template <class T> void putWhenSet(Key key, const T& field)
     {
         if (field)
             put(key, field);
@@ -113,7 +138,9 @@ public:
 private:
     friend class MemberCopier;
 
-    void startMember(const char* key);
+    void startMember(Key key);
+    // A finite real in its shortest form ("5.0").
+    void putReal(double number);
     // A record without writeMembers: its toJson value.
     void putValue(const Json& value);
 
@@ -172,51 +199,51 @@ template <class R, class Object> class MemberReader {
 public:
     MemberReader(R& record, const Object& object) : m_record(record), m_object(object) { }
 
-    template <class F> void integer(const char* key, F R::*field)
+    template <class F> void integer(Key key, F R::*field)
     {
         m_record.*field = readInt(m_object, key);
     }
-    template <class F> void integerText(const char* key, F R::*field)
+    template <class F> void integerText(Key key, F R::*field)
     {
         m_record.*field = readIntText(m_object, key);
     }
-    template <class F> void integerText(const char* key, F R::*field, qint64 missingValue)
+    template <class F> void integerText(Key key, F R::*field, qint64 missingValue)
     {
         m_record.*field = readIntText(m_object, key, missingValue);
     }
-    template <class F> void number(const char* key, F R::*field)
+    template <class F> void number(Key key, F R::*field)
     {
         m_record.*field = readNumber(m_object, key);
     }
-    template <class F> void number(const char* key, F R::*field, double missingValue)
+    template <class F> void number(Key key, F R::*field, double missingValue)
     {
         m_record.*field = readNumber(m_object, key, missingValue);
     }
-    template <class F> void numberOr(const char* key, F R::*field)
+    template <class F> void numberOr(Key key, F R::*field)
     {
         m_record.*field = readNumberOr(m_object, key);
     }
-    template <class F> void boolText(const char* key, F R::*field)
+    template <class F> void boolText(Key key, F R::*field)
     {
         m_record.*field = readBoolText(m_object, key);
     }
-    template <class F, class... Shown> void text(const char* key, F R::*field, Shown...)
+    template <class F, class... Shown> void text(Key key, F R::*field, Shown...)
     {
         m_record.*field = readText(m_object, key);
     }
-    template <class F> void textUnlessObject(const char* key, F R::*field)
+    template <class F> void textUnlessObject(Key key, F R::*field)
     {
         m_record.*field = readTextUnlessObject(m_object, key);
     }
-    template <class F> void record(const char* key, F R::*field, Absent = Absent::asNull)
+    template <class F> void record(Key key, F R::*field, Absent = Absent::asNull)
     {
         m_record.*field = readShared<typename F::element_type>(m_object, key);
     }
-    template <class F> void recordIfObject(const char* key, F R::*field, Absent = Absent::asNull)
+    template <class F> void recordIfObject(Key key, F R::*field, Absent = Absent::asNull)
     {
         m_record.*field = readSharedIfObject<typename F::element_type>(m_object, key);
     }
-    template <class F> void list(const char* key, F R::*field, Absent = Absent::asNull)
+    template <class F> void list(Key key, F R::*field, Absent = Absent::asNull)
     {
         using Element = typename F::value_type::value_type::element_type;
         m_record.*field = readSharedList<Element>(m_object, key);
@@ -232,52 +259,45 @@ template <class R, class Out> class MemberWriter {
 public:
     MemberWriter(const R& record, Out& out) : m_record(record), m_out(out) { }
 
-    template <class F, class... Reading> void integer(const char* key, F R::*field, Reading...)
+    template <class F, class... Reading> void integer(Key key, F R::*field, Reading...)
     {
         m_out.put(key, m_record.*field);
     }
-    template <class F, class... Reading> void integerText(const char* key, F R::*field, Reading...)
+    template <class F, class... Reading> void integerText(Key key, F R::*field, Reading...)
     {
         m_out.put(key, m_record.*field);
     }
-    template <class F, class... Reading> void number(const char* key, F R::*field, Reading...)
+    template <class F, class... Reading> void number(Key key, F R::*field, Reading...)
     {
         m_out.put(key, m_record.*field);
     }
-    template <class F> void numberOr(const char* key, F R::*field)
-    {
-        m_out.put(key, m_record.*field);
-    }
-    template <class F> void boolText(const char* key, F R::*field)
-    {
-        m_out.put(key, m_record.*field);
-    }
-    template <class F> void text(const char* key, F R::*field) { m_out.put(key, m_record.*field); }
+    template <class F> void numberOr(Key key, F R::*field) { m_out.put(key, m_record.*field); }
+    template <class F> void boolText(Key key, F R::*field) { m_out.put(key, m_record.*field); }
+    template <class F> void text(Key key, F R::*field) { m_out.put(key, m_record.*field); }
     // A text written as `shown` gives it.
-    template <class F, class Shown> void text(const char* key, F R::*field, Shown shown)
+    template <class F, class Shown> void text(Key key, F R::*field, Shown shown)
     {
         m_out.put(key, shown(m_record.*field));
     }
-    template <class F> void textUnlessObject(const char* key, F R::*field)
+    template <class F> void textUnlessObject(Key key, F R::*field)
     {
         m_out.put(key, m_record.*field);
     }
-    template <class F> void record(const char* key, F R::*field, Absent absent = Absent::asNull)
+    template <class F> void record(Key key, F R::*field, Absent absent = Absent::asNull)
     {
         putRecordOrList(key, m_record.*field, absent);
     }
-    template <class F>
-    void recordIfObject(const char* key, F R::*field, Absent absent = Absent::asNull)
+    template <class F> void recordIfObject(Key key, F R::*field, Absent absent = Absent::asNull)
     {
         putRecordOrList(key, m_record.*field, absent);
     }
-    template <class F> void list(const char* key, F R::*field, Absent absent = Absent::asNull)
+    template <class F> void list(Key key, F R::*field, Absent absent = Absent::asNull)
     {
         putRecordOrList(key, m_record.*field, absent);
     }
 
 private:
-    template <class F> void putRecordOrList(const char* key, const F& value, Absent absent)
+    template <class F> void putRecordOrList(Key key, const F& value, Absent absent)
     {
         if (absent == Absent::leftOut)
             m_out.putWhenSet(key, value);
@@ -298,47 +318,47 @@ class MemberCopier {
 public:
     MemberCopier(const Parsed& object, TextMembers& out) : m_object(object), m_out(out) { }
 
-    template <class R, class F> void integer(const char* key, F R::*)
+    template <class R, class F> void integer(Key key, F R::*)
     {
         m_out.put(key, readInt(m_object, key));
     }
-    template <class R, class F> void integerText(const char* key, F R::*)
+    template <class R, class F> void integerText(Key key, F R::*)
     {
         m_out.put(key, readIntText(m_object, key));
     }
-    template <class R, class F> void integerText(const char* key, F R::*, qint64 missingValue)
+    template <class R, class F> void integerText(Key key, F R::*, qint64 missingValue)
     {
         m_out.put(key, readIntText(m_object, key, missingValue));
     }
-    template <class R, class F> void number(const char* key, F R::*)
+    template <class R, class F> void number(Key key, F R::*)
     {
         m_out.put(key, readNumber(m_object, key));
     }
-    template <class R, class F> void number(const char* key, F R::*, double missingValue)
+    template <class R, class F> void number(Key key, F R::*, double missingValue)
     {
         m_out.put(key, readNumber(m_object, key, missingValue));
     }
-    template <class R, class F> void numberOr(const char* key, F R::*)
+    template <class R, class F> void numberOr(Key key, F R::*)
     {
         m_out.put(key, std::optional<double>(readNumberOr(m_object, key)));
     }
-    template <class R, class F> void boolText(const char* key, F R::*)
+    template <class R, class F> void boolText(Key key, F R::*)
     {
         m_out.put(key, readBoolText(m_object, key));
     }
-    template <class R, class F> void text(const char* key, F R::*)
+    template <class R, class F> void text(Key key, F R::*)
     {
         m_out.putUtf8(key, readTextUtf8(m_object, key));
     }
-    template <class R, class F, class Shown> void text(const char* key, F R::*, Shown shown)
+    template <class R, class F, class Shown> void text(Key key, F R::*, Shown shown)
     {
         m_out.put(key, shown(readText(m_object, key)));
     }
-    template <class R, class F> void textUnlessObject(const char* key, F R::*)
+    template <class R, class F> void textUnlessObject(Key key, F R::*)
     {
         m_out.putUtf8(key, readTextUtf8UnlessObject(m_object, key));
     }
-    template <class R, class F> void record(const char* key, F R::*, Absent absent = Absent::asNull)
+    template <class R, class F> void record(Key key, F R::*, Absent absent = Absent::asNull)
     {
         const Parsed::Value* value = member(m_object, key);
         if (!value)
@@ -347,8 +367,7 @@ public:
         m_out.startMember(key);
         copyRecord<typename F::element_type>(*value);
     }
-    template <class R, class F>
-    void recordIfObject(const char* key, F R::*, Absent absent = Absent::asNull)
+    template <class R, class F> void recordIfObject(Key key, F R::*, Absent absent = Absent::asNull)
     {
         const Parsed::Value* value = member(m_object, key);
         if (!value || !isObject(*value))
@@ -356,7 +375,7 @@ public:
         m_out.startMember(key);
         copyRecord<typename F::element_type>(*value);
     }
-    template <class R, class F> void list(const char* key, F R::*, Absent absent = Absent::asNull)
+    template <class R, class F> void list(Key key, F R::*, Absent absent = Absent::asNull)
     {
         const Parsed::Value* value = member(m_object, key);
         if (!value)
@@ -374,7 +393,7 @@ public:
     }
 
 private:
-    void putAbsent(const char* key, Absent absent);
+    void putAbsent(Key key, Absent absent);
 
     template <class R> void copyRecord(const Parsed::Value& value)
     {
