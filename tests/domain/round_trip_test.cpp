@@ -442,6 +442,10 @@ TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
         R"("deleted_at":"2024-02-30 10:00:00"})",
         R"({"created_at":"yesterday","updated_at":"","deleted_at":null})",
         R"({"created_at":"2024-05-01T10:00:00+07:00","updated_at":"2024-05-01T10:00:00.5Z"})",
+        R"({"created_at":"2024-02-30T10:00:00Z","updated_at":"0999-01-01T00:00:00Z",)"
+        R"("deleted_at":"2024-05-01T24:00:00.000000Z"})",
+        R"({"created_at":"\ufeff2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00ZZ",)"
+        R"("deleted_at":"2024-05-01 10:00:00Z"})",
         R"({"avatar":{"x":1},"id":"7","status":"2","store_id":3.0,"avatar_upload":"/x",)"
         R"("user":{"id":1,"name":"n"},"name":"Dara \"D\" \u17d2"})",
         R"({"user":null,"name":null})",

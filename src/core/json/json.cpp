@@ -387,6 +387,12 @@ unsigned nameSign(std::string_view name)
         + at(name.size() / 2) * 17;
 }
 
+// The bit of the name in a mask of the names of an object's fields.
+std::uint64_t signOf(std::string_view name)
+{
+    return std::uint64_t(1) << (nameSign(name) % 64);
+}
+
 } // namespace
 
 struct ParsedAccess {
@@ -412,7 +418,7 @@ struct ParsedAccess {
             const std::string_view name = field.key;
             if (isDropped(name, dropped))
                 continue;
-            const std::uint64_t sign = std::uint64_t(1) << (nameSign(name) % 64);
+            const std::uint64_t sign = signOf(name);
             if (signs & sign) {
                 bool repeated = false;
                 for (size_t i = 0; i < count && !repeated; ++i) {
@@ -435,7 +441,7 @@ struct ParsedAccess {
         }
         const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack, count)
                                            : std::span<const Parsed::Field>(onHeap),
-            dropped);
+            dropped, signs);
         read(parsed);
     }
 
@@ -456,6 +462,10 @@ void ListElements::forEachObject(const std::function<void(const Parsed& element)
 
 const Parsed::Value* member(const Parsed& object, std::string_view name)
 {
+    // Most records read several members that the answer leaves out: most of those are told
+    // absent by their sign alone.
+    if (!(object.m_signs & signOf(name)))
+        return nullptr;
     const auto& fields = object.m_fields;
     const size_t count = fields.size();
     size_t at = object.m_next;
@@ -1434,13 +1444,18 @@ namespace {
 
 std::optional<qint64> wholeNumberOf(const Parsed::Value& value)
 {
+    using Type = simdjson::dom::element_type;
     const auto element = elementOf(value);
-    if (element.is_string())
+    switch (element.type()) {
+    case Type::INT64:
+        return qint64(int64_t(element));
+    case Type::STRING:
         return parseWholeNumber(textOf(element));
-    // An object's or a list's text form is no number either.
-    if (element.is_object() || element.is_array())
+    default:
+        // A UINT64 element is past INT64_MAX (simdjson keeps the others signed); a real's, a
+        // boolean's, an object's or a list's text form is no whole number either.
         return std::nullopt;
-    return wholeNumberOf(scalarOf(element));
+    }
 }
 
 std::optional<double> decimalOf(const Parsed::Value& value)

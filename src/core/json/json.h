@@ -11,6 +11,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,12 +129,15 @@ public:
 private:
     friend struct ParsedAccess;
     friend const Value* member(const Parsed& object, std::string_view key);
-    Parsed(std::span<const Field> fields, std::span<const std::string_view> dropped)
-        : m_fields(fields), m_dropped(dropped)
+    Parsed(std::span<const Field> fields, std::span<const std::string_view> dropped,
+        std::uint64_t signs)
+        : m_fields(fields), m_dropped(dropped), m_signs(signs)
     { }
 
     std::span<const Field> m_fields;
     std::span<const std::string_view> m_dropped;
+    // A bit for each field's name (ParsedAccess): a name whose bit is clear is no field's.
+    std::uint64_t m_signs;
     // Where the next look-up starts: a record reads its members mostly in the order they come.
     mutable size_t m_next = 0;
 };

@@ -352,6 +352,16 @@ public:
     }
     template <class R, class F, class Shown> void text(Key key, F R::*, Shown shown)
     {
+        // Written from the text's UTF-8 where `shown` can (shown.fromUtf8 gives the written
+        // text), else from the QString read of it.
+        if constexpr (requires { shown.fromUtf8(std::string_view()); }) {
+            if (const std::optional<std::string_view> utf8 = readTextUtf8(m_object, key)) {
+                if (const auto written = shown.fromUtf8(*utf8)) {
+                    m_out.putUtf8(key, std::string_view(written->data(), written->size()));
+                    return;
+                }
+            }
+        }
         m_out.put(key, shown(readText(m_object, key)));
     }
     template <class R, class F> void textUnlessObject(Key key, F R::*)

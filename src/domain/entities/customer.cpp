@@ -4,12 +4,27 @@
 #include "domain/entities/entity_helpers.h"
 #include "utils/helpers.h"
 
+namespace {
+
+// The dates are kept in display form ("dd/MM/yyyy HH:mm:ss"), absent ones as "".
+struct DisplayedDate {
+    QString operator()(const std::optional<QString>& date) const
+    {
+        return helpers::getFormattedDateTime(date);
+    }
+    // The same from the date's UTF-8, where that is written without a QString (record_members.h).
+    std::optional<std::array<char, 19>> fromUtf8(std::string_view date) const
+    {
+        return helpers::getFormattedUtcDateTime(date);
+    }
+};
+
+} // namespace
+
 template <class Members> void Customer::listMembers(Members& m)
 {
     using R = Customer;
-    // The dates are kept in display form ("dd/MM/yyyy HH:mm:ss"), absent ones as "".
-    const auto shown
-        = [](const std::optional<QString>& date) { return helpers::getFormattedDateTime(date); };
+    const DisplayedDate shown;
     m.integerText("id", &R::id);
     m.text("name", &R::name);
     m.text("email", &R::email);
