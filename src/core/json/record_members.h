@@ -370,20 +370,11 @@ public:
     }
     template <class R, class F> void record(Key key, F R::*, Absent absent = Absent::asNull)
     {
-        const Parsed::Value* value = member(m_object, key);
-        if (!value)
-            return putAbsent(key, absent);
-        requireObject(*value, key);
-        m_out.startMember(key);
-        copyRecord<typename F::element_type>(*value);
+        copyRecordMember<typename F::element_type>(key, absent, false);
     }
     template <class R, class F> void recordIfObject(Key key, F R::*, Absent absent = Absent::asNull)
     {
-        const Parsed::Value* value = member(m_object, key);
-        if (!value || !isObject(*value))
-            return putAbsent(key, absent);
-        m_out.startMember(key);
-        copyRecord<typename F::element_type>(*value);
+        copyRecordMember<typename F::element_type>(key, absent, true);
     }
     template <class R, class F> void list(Key key, F R::*, Absent absent = Absent::asNull)
     {
@@ -404,6 +395,18 @@ public:
 
 private:
     void putAbsent(Key key, Absent absent);
+
+    // A record member: one that is not an object fails the read, or with `ifObject` reads as
+    // absent.
+    template <class R> void copyRecordMember(Key key, Absent absent, bool ifObject)
+    {
+        const Parsed::Value* value = member(m_object, key);
+        if (!value || (ifObject && !isObject(*value)))
+            return putAbsent(key, absent);
+        requireObject(*value, key);
+        m_out.startMember(key);
+        copyRecord<R>(*value);
+    }
 
     template <class R> void copyRecord(const Parsed::Value& value)
     {
@@ -461,3 +464,29 @@ template <class R> std::vector<WrittenObject> writtenList(const ListElements& el
 }
 
 } // namespace json
+
+// Defines, in the .cpp of a record with a member list and after its listMembers, what the
+// record has from that list: both fromJson, writeMembers for TreeMembers and TextMembers, toJson
+// (built with room for `room` members), and listMembers compiled for MemberCopier.
+#define JSON_RECORD_FROM_MEMBER_LIST(Record, room)                                                 \
+    template void Record::listMembers(json::MemberCopier&);                                        \
+    Record Record::fromJson(const Json& j)                                                         \
+    {                                                                                              \
+        return json::readMembers<Record>(j);                                                       \
+    }                                                                                              \
+    Record Record::fromJson(const json::Parsed& j)                                                 \
+    {                                                                                              \
+        return json::readMembers<Record>(j);                                                       \
+    }                                                                                              \
+    template <class Members> void Record::writeMembers(Members& out) const                         \
+    {                                                                                              \
+        json::writeMembers(*this, out);                                                            \
+    }                                                                                              \
+    template void Record::writeMembers(json::TreeMembers&) const;                                  \
+    template void Record::writeMembers(json::TextMembers&) const;                                  \
+    Json Record::toJson() const                                                                    \
+    {                                                                                              \
+        json::TreeMembers members(room);                                                           \
+        writeMembers(members);                                                                     \
+        return members.take();                                                                     \
+    }

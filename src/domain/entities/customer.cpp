@@ -44,32 +44,7 @@ template <class Members> void Customer::listMembers(Members& m)
     m.record("user", &R::user, json::Absent::leftOut);
 }
 
-template void Customer::listMembers(json::MemberCopier&);
-
-Customer Customer::fromJson(const Json& j)
-{
-    return json::readMembers<Customer>(j);
-}
-
-Customer Customer::fromJson(const json::Parsed& j)
-{
-    return json::readMembers<Customer>(j);
-}
-
-template <class Members> void Customer::writeMembers(Members& out) const
-{
-    json::writeMembers(*this, out);
-}
-
-template void Customer::writeMembers(json::TreeMembers&) const;
-template void Customer::writeMembers(json::TextMembers&) const;
-
-Json Customer::toJson() const
-{
-    json::TreeMembers members(17);
-    writeMembers(members);
-    return members.take();
-}
+JSON_RECORD_FROM_MEMBER_LIST(Customer, 17)
 
 QString Customer::getEmailPhone() const
 {

@@ -20,32 +20,7 @@ template <class Members> void ProductIngredient::listMembers(Members& m)
     m.recordIfObject("ingredient", &R::ingredient, json::Absent::leftOut);
 }
 
-template void ProductIngredient::listMembers(json::MemberCopier&);
-
-ProductIngredient ProductIngredient::fromJson(const Json& j)
-{
-    return json::readMembers<ProductIngredient>(j);
-}
-
-ProductIngredient ProductIngredient::fromJson(const json::Parsed& j)
-{
-    return json::readMembers<ProductIngredient>(j);
-}
-
-template <class Members> void ProductIngredient::writeMembers(Members& out) const
-{
-    json::writeMembers(*this, out);
-}
-
-template void ProductIngredient::writeMembers(json::TreeMembers&) const;
-template void ProductIngredient::writeMembers(json::TextMembers&) const;
-
-Json ProductIngredient::toJson() const
-{
-    json::TreeMembers members(11);
-    writeMembers(members);
-    return members.take();
-}
+JSON_RECORD_FROM_MEMBER_LIST(ProductIngredient, 11)
 
 QString ProductIngredient::keyCheck() const
 {
@@ -69,32 +44,7 @@ template <class Members> void Variant::listMembers(Members& m)
     m.list("product_ingredients", &R::productIngredients, json::Absent::leftOut);
 }
 
-template void Variant::listMembers(json::MemberCopier&);
-
-Variant Variant::fromJson(const Json& j)
-{
-    return json::readMembers<Variant>(j);
-}
-
-Variant Variant::fromJson(const json::Parsed& j)
-{
-    return json::readMembers<Variant>(j);
-}
-
-template <class Members> void Variant::writeMembers(Members& out) const
-{
-    json::writeMembers(*this, out);
-}
-
-template void Variant::writeMembers(json::TreeMembers&) const;
-template void Variant::writeMembers(json::TextMembers&) const;
-
-Json Variant::toJson() const
-{
-    json::TreeMembers members(11);
-    writeMembers(members);
-    return members.take();
-}
+JSON_RECORD_FROM_MEMBER_LIST(Variant, 11)
 
 template <class Members> void Product::listMembers(Members& m)
 {
@@ -128,32 +78,7 @@ template <class Members> void Product::listMembers(Members& m)
     m.list("product_ingredients", &R::productIngredients, json::Absent::leftOut);
 }
 
-template void Product::listMembers(json::MemberCopier&);
-
-Product Product::fromJson(const Json& j)
-{
-    return json::readMembers<Product>(j);
-}
-
-Product Product::fromJson(const json::Parsed& j)
-{
-    return json::readMembers<Product>(j);
-}
-
-template <class Members> void Product::writeMembers(Members& out) const
-{
-    json::writeMembers(*this, out);
-}
-
-template void Product::writeMembers(json::TreeMembers&) const;
-template void Product::writeMembers(json::TextMembers&) const;
-
-Json Product::toJson() const
-{
-    json::TreeMembers members(27);
-    writeMembers(members);
-    return members.take();
-}
+JSON_RECORD_FROM_MEMBER_LIST(Product, 27)
 
 QString Product::getFormatedQuantity() const
 {
