@@ -1,5 +1,7 @@
 #include "utils/helpers.h"
 
+#include <cstring>
+
 #include <QRegularExpression>
 
 #include "core/json/json.h"
@@ -33,21 +35,34 @@ struct CommonStamp {
     bool utc = false;
 };
 
-std::optional<CommonStamp> readCommonStamp(QStringView text)
+// A character of the text as a code unit (UTF-16, or a UTF-8 byte: the forms read here are
+// ASCII).
+char16_t unitAt(QStringView text, qsizetype at)
 {
-    const qsizetype size = text.size();
-    if (size < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
-        || text[13] != u':' || text[16] != u':')
+    return text[at].unicode();
+}
+
+char16_t unitAt(std::string_view text, qsizetype at)
+{
+    return char16_t(static_cast<unsigned char>(text[size_t(at)]));
+}
+
+template <class Text> std::optional<CommonStamp> readCommonStamp(Text text)
+{
+    const qsizetype size = qsizetype(text.size());
+    const auto at = [text](qsizetype i) { return unitAt(text, i); };
+    if (size < 19 || at(4) != u'-' || at(7) != u'-' || (at(10) != u'T' && at(10) != u' ')
+        || at(13) != u':' || at(16) != u':')
         return std::nullopt;
-    const auto digit = [text](qsizetype at) {
-        const char16_t c = text[at].unicode();
+    const auto digit = [text](qsizetype i) {
+        const char16_t c = unitAt(text, i);
         return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
     };
     bool digits = true;
-    const auto number = [&](qsizetype at, int count) {
+    const auto number = [&](qsizetype from, int count) {
         int value = 0;
         for (int i = 0; i < count; ++i) {
-            const int d = digit(at + i);
+            const int d = digit(from + i);
             digits = digits && d >= 0;
             value = value * 10 + d;
         }
@@ -62,13 +77,13 @@ std::optional<CommonStamp> readCommonStamp(QStringView text)
     stamp.second = number(17, 2);
     if (!digits)
         return std::nullopt;
-    qsizetype at = 19;
-    if (at < size && text[at] == u'.') {
-        ++at;
+    qsizetype next = 19;
+    if (next < size && at(next) == u'.') {
+        ++next;
         int count = 0;
-        for (; at < size && digit(at) >= 0; ++at, ++count) {
+        for (; next < size && digit(next) >= 0; ++next, ++count) {
             if (count < 3)
-                stamp.millis = stamp.millis * 10 + digit(at);
+                stamp.millis = stamp.millis * 10 + digit(next);
         }
         if (count == 0)
             return std::nullopt;
@@ -76,11 +91,11 @@ std::optional<CommonStamp> readCommonStamp(QStringView text)
         for (; count < 3; ++count)
             stamp.millis *= 10;
     }
-    if (at < size && text[at] == u'Z') {
+    if (next < size && at(next) == u'Z') {
         stamp.utc = true;
-        ++at;
+        ++next;
     }
-    if (at != size)
+    if (next != size)
         return std::nullopt;
     return stamp;
 }
@@ -128,7 +143,7 @@ void putTwoDigits(char* at, int value)
 
 std::optional<QDateTime> parseDateTime(const QString& text)
 {
-    if (const std::optional<CommonStamp> stamp = readCommonStamp(text)) {
+    if (const std::optional<CommonStamp> stamp = readCommonStamp(QStringView(text))) {
         const QDate date(stamp->year, stamp->month, stamp->day);
         const QTime time(stamp->hour, stamp->minute, stamp->second, stamp->millis);
         if (date.isValid() && time.isValid())
@@ -142,28 +157,43 @@ std::optional<QDateTime> parseDateTimeWithoutShortcut(const QString& text)
     return parseDateTimeByPattern(text);
 }
 
+namespace {
+
+// A UTC time is written from its fields as they are; a local one goes through QDateTime, which
+// decides what a time the clocks skip over becomes: nothing for those.
+std::optional<std::array<char, 19>> formattedUtcStamp(const std::optional<CommonStamp>& stamp)
+{
+    if (!stamp || !stamp->utc || stamp->year < 1000
+        || !QDate::isValid(stamp->year, stamp->month, stamp->day)
+        || !QTime::isValid(stamp->hour, stamp->minute, stamp->second, stamp->millis))
+        return std::nullopt;
+    std::array<char, 19> text {};
+    std::memcpy(text.data(), "dd/MM/yyyy HH:mm:ss", text.size());
+    putTwoDigits(text.data(), stamp->day);
+    putTwoDigits(text.data() + 3, stamp->month);
+    putTwoDigits(text.data() + 6, stamp->year / 100);
+    putTwoDigits(text.data() + 8, stamp->year % 100);
+    putTwoDigits(text.data() + 11, stamp->hour);
+    putTwoDigits(text.data() + 14, stamp->minute);
+    putTwoDigits(text.data() + 17, stamp->second);
+    return text;
+}
+
+} // namespace
+
 QString getFormattedDateTime(const std::optional<QString>& value)
 {
     if (!value)
         return QString();
-    // A UTC time is written from its fields as they are; a local one goes through QDateTime,
-    // which decides what a time the clocks skip over becomes.
-    const std::optional<CommonStamp> stamp = readCommonStamp(*value);
-    if (stamp && stamp->utc && stamp->year >= 1000
-        && QDate::isValid(stamp->year, stamp->month, stamp->day)
-        && QTime::isValid(stamp->hour, stamp->minute, stamp->second, stamp->millis)) {
-        char text[] = "dd/MM/yyyy HH:mm:ss";
-        putTwoDigits(text, stamp->day);
-        putTwoDigits(text + 3, stamp->month);
-        putTwoDigits(text + 6, stamp->year / 100);
-        putTwoDigits(text + 8, stamp->year % 100);
-        putTwoDigits(text + 11, stamp->hour);
-        putTwoDigits(text + 14, stamp->minute);
-        putTwoDigits(text + 17, stamp->second);
-        return QString::fromLatin1(text, 19);
-    }
+    if (const auto text = formattedUtcStamp(readCommonStamp(QStringView(*value))))
+        return QString::fromLatin1(text->data(), qsizetype(text->size()));
     const std::optional<QDateTime> parsed = parseDateTime(*value);
     return parsed ? getFormattedDateTime(*parsed) : *value;
+}
+
+std::optional<std::array<char, 19>> getFormattedUtcDateTime(std::string_view utf8)
+{
+    return formattedUtcStamp(readCommonStamp(utf8));
 }
 
 QString getFormattedDateTime(const QDateTime& value)

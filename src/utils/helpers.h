@@ -3,7 +3,9 @@
 // Fixed number and date forms shared by every screen, record and report. All forms use
 // English (United States) conventions whatever the interface language.
 
+#include <array>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include <QDateTime>
@@ -23,6 +25,10 @@ QString getAmountWithCurrency(std::optional<double> amount, const Currency* curr
 // parse comes back unchanged; absent gives the empty text.
 QString getFormattedDateTime(const std::optional<QString>& value);
 QString getFormattedDateTime(const QDateTime& value);
+// getFormattedDateTime of a text given as UTF-8 where that is a UTC time in one of the back
+// end's own forms ("2024-05-01T10:00:00.000000Z"), written without a QString; nothing for any
+// other text.
+std::optional<std::array<char, 19>> getFormattedUtcDateTime(std::string_view utf8);
 // "yyyy-MM-dd"; absent gives absent.
 std::optional<QString> getFormattedDate(const std::optional<QDateTime>& value);
 // "yyyy-MM-dd HH:mm:ss".

@@ -357,7 +357,8 @@ TEST(ApiAnswer, ServerCountComesFromTheTotal)
 }
 
 // A page whose "data" is read element by element (ApiClient::getPage) reads as the whole body
-// does: the same records, or the same error, for bodies of every odd shape.
+// does: the same records, or the same error, for bodies of every odd shape; read as the texts
+// its records are stored as, it gives their texts.
 TEST(ApiAnswer, APageReadElementByElementReadsAsTheWholeBody)
 {
     const auto outcome = [](auto read) -> std::string {
@@ -385,6 +386,50 @@ TEST(ApiAnswer, APageReadElementByElementReadsAsTheWholeBody)
             return apiAnswer::countedPage<Page>(std::move(response));
         });
         EXPECT_EQ(byElement, whole);
+        // As the texts a download stores (the later pages of a full sync): the texts of those
+        // records, written again the same way, beside the same page without them.
+        const auto storedOutcome = [](auto read) -> std::string {
+            try {
+                return read();
+            } catch (const json::JsonReadError& e) {
+                return std::string("error: ") + e.what();
+            }
+        };
+        const auto textsOf = [](const auto& texts) {
+            std::string all;
+            for (const json::WrittenObject& written : texts)
+                all += written.text + "\n";
+            return all;
+        };
+        for (const bool byElements : {false, true}) {
+            SCOPED_TRACE(byElements ? "element by element" : "whole body");
+            const auto answer = [&] {
+                ApiResponse response;
+                response.body = byElements
+                    ? ApiResponse::decodeBody(bytes, type, "data", response.listed)
+                    : ApiResponse::decodeBody(bytes, type);
+                return response;
+            };
+            const std::string records = storedOutcome([&] {
+                Page page = apiAnswer::countedPage<Page>(answer());
+                std::string texts = "no data\n";
+                if (page.data) {
+                    texts.clear();
+                    for (const auto& record : *page.data)
+                        texts += json::writtenObject(*record).text + "\n";
+                }
+                page.data.reset();
+                return texts + page.toJson().dump();
+            });
+            const std::string written = storedOutcome([&] {
+                apiAnswer::WrittenPage<Page> page = apiAnswer::countedWrittenPage<Page>(answer());
+                if (!page.texts)
+                    return "no data\n" + page.page.toJson().dump();
+                EXPECT_EQ(textsOf(page.writeAgain()), textsOf(*page.texts));
+                return textsOf(*page.texts) + page.page.toJson().dump();
+            });
+            EXPECT_EQ(written, records);
+        }
         return listed;
     };
     const char* const products[] = {

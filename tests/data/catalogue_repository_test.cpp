@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/async/detach.h"
+#include "core/json/record_members.h"
 #include "core/local_db/local_database_error.h"
 #include "repository_fixture.h"
 #include "utils/api_error_util.h"
@@ -115,15 +117,70 @@ TEST_F(CatalogueRepositoryTest, FullSyncReplacesTheLocalCopyPageByPage)
             "search&page=3&per_page=100"}));
 }
 
+// Every page, the first (read into records) and the later ones (stored from the answer's
+// texts), keeps each record as the text the record read from the answer writes.
+TEST_F(CatalogueRepositoryTest, FullSyncStoresEveryRecordAsTheTextItsRecordWrites)
+{
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        Json line = {{"id", i}, {"ingredient_name", "Milk \"full\""}, {"quantity", "0.5"},
+            {"ingredient", {{"id", 3}, {"name", "牛奶"}}}};
+        const Json variant
+            = {{"id", i * 10}, {"name", "ធំ"}, {"price", i % 2 ? Json(2) : Json("2.50")},
+                {"is_sale", "true"}, {"product_ingredients", Json::array({line})}};
+        backend.add(storeId, "products",
+            {{"name", "Product " + n + " \"ខ្មែរ\"\t"}, {"uuid", "p" + n}, {"status", "1"},
+                {"price", i * 0.1}, {"image", i % 2 ? Json {{"url", "x"}} : Json("a.png")},
+                {"category", {{"id", 2}, {"name", "Tea"}}}, {"variants", Json::array({variant})}});
+        backend.add(storeId, "customers",
+            {{"name", "Customer " + n + " 客户"}, {"uuid", "c" + n}, {"status", "2"},
+                {"created_at", "2024-05-01T10:00:00.000000Z"},
+                {"updated_at", i % 2 ? "2024-05-02 11:30:00" : "later"}});
+    }
+
+    test::await(productRepository->syncProducts());
+    test::await(customerRepository->syncCustomers());
+    settle();
+
+    QFile file(database->database().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string lines = file.readAll().toStdString();
+    const auto expectStoredAsWritten = [&](const std::vector<Json>& answers, auto read) {
+        ASSERT_EQ(answers.size(), 150u);
+        for (const Json& answer : answers) {
+            const std::string text = json::writtenObject(read(answer)).text;
+            EXPECT_NE(lines.find("\"value\":" + text + "}\n"), std::string::npos) << text;
+        }
+    };
+    expectStoredAsWritten(backend.records(storeId, "products"),
+        [](const Json& answer) { return Product::fromJson(answer); });
+    expectStoredAsWritten(backend.records(storeId, "customers"),
+        [](const Json& answer) { return Customer::fromJson(answer); });
+    EXPECT_EQ(localCount("products"), 150);
+    EXPECT_EQ(localCount("customers"), 150);
+}
+
 #ifdef __linux__
-TEST_F(CatalogueRepositoryTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskFull)
+// The disk fills up within the first page (stored from its records) or within a later one
+// (stored from the answer's texts): the parameter is how many records the file has room for
+// (about; 0 for a few only).
+class DiskFullDownloadTest : public CatalogueRepositoryTest,
+                             public ::testing::WithParamInterface<int> { };
+
+TEST_P(DiskFullDownloadTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskFull)
 {
     for (int i = 0; i < 250; ++i)
         backend.add(storeId, "customers", Json {{"name", "C" + std::to_string(i)}});
+    const int roomFor = GetParam();
+    qint64 room = QFileInfo(database->database().filePath()).size() + 4000;
+    const std::vector<Json> answers = backend.records(storeId, "customers");
+    for (int i = 0; i < roomFor; ++i) {
+        // A record's line: {"key":k,"store":"customers","value":<its text>}
+        room
+            += qint64(json::writtenObject(Customer::fromJson(answers[size_t(i)])).text.size()) + 36;
+    }
     int detachedErrors = 0;
     setDetachedErrorHandler([&](std::exception_ptr) { ++detachedErrors; });
-    // Room for the first records only: the file may not grow much past its size now.
-    const qint64 room = QFileInfo(database->database().filePath()).size() + 4000;
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before {};
     getrlimit(RLIMIT_FSIZE, &before);
@@ -144,8 +201,9 @@ TEST_F(CatalogueRepositoryTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskF
     ASSERT_TRUE(failure) << "a download that was not stored is no success";
     EXPECT_EQ(ApiErrorUtil::handleError(failure), QStringLiteral("local_storage_full"));
     const qint64 kept = localCount("customers");
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 250);
+    const qint64 fullPages = roomFor / 100;
+    EXPECT_GT(kept, fullPages * 100);
+    EXPECT_LT(kept, (fullPages + 1) * 100);
     try {
         std::rethrow_exception(failure);
     } catch (const LocalDatabaseError& error) {
@@ -155,8 +213,14 @@ TEST_F(CatalogueRepositoryTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskF
             << error.what();
     }
     EXPECT_EQ(detachedErrors, 0) << "one failure for the caller, no report per record";
-    EXPECT_EQ(backend.requests().size(), 1u) << "no further page once the disk is full";
+    EXPECT_EQ(backend.requests().size(), size_t(fullPages + 1))
+        << "no further page once the disk is full";
+    const auto stored = test::await(customers->getAllSortedByFilter({}));
+    for (const auto& customer : stored)
+        EXPECT_TRUE(customer->name) << "each record kept whole";
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstOrLaterPage, DiskFullDownloadTest, ::testing::Values(0, 150));
 #endif
 
 TEST_F(CatalogueRepositoryTest, RecordsChangedOfflineAreMarkedAndPushedBeforeAnyDownload)

@@ -257,6 +257,18 @@ TEST(RecordWrittenText, IsTheTextOfTheBuiltValue)
         expectWrittenAsBuilt(product);
     }
 
+    // Reals written before are written from a table of their texts: many of them, each twice,
+    // the table's slots shared.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            Product product;
+            product.price = i * 0.37 - 100;
+            product.cost = 1.0 / (i + 1);
+            product.quantity = -*product.cost;
+            expectWrittenAsBuilt(product);
+        }
+    }
+
     // Lists that are empty or hold an absent element.
     Product product = read<Product>(PRODUCT);
     product.variants->clear();
@@ -337,6 +349,111 @@ TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
         R"(null)",
     });
     expectReadInPlaceAsBuilt<Variant>({VARIANT, R"({"is_sale":1,"price":"-0"})"});
+}
+
+// The later pages of a download are stored as texts written from the parsed answer without
+// reading their records: each text, and each failure, must be what reading the record from the
+// built value and writing it gives.
+template <class R>
+std::string writtenOutcome(const std::function<std::vector<json::WrittenObject>()>& write)
+{
+    try {
+        std::string texts;
+        for (const json::WrittenObject& written : write()) {
+            texts += written.text + (written.hasNamesWithAt ? " @" : "")
+                + (written.unwritableType ? written.unwritableType : "") + "\n";
+        }
+        return texts;
+    } catch (const json::JsonReadError& e) {
+        return "throws " + e.key() + ": " + e.what();
+    }
+}
+
+template <class R> void expectCopiedAsReadThenWritten(const std::vector<std::string>& elements)
+{
+    constexpr std::string_view dropped[] = {"image_upload", "avatar_upload"};
+    for (const std::string& element : elements) {
+        SCOPED_TRACE(element);
+        const std::string text = R"({"data":[)" + element + R"(],"meta":{"total":1}})";
+        const std::string readThenWritten = writtenOutcome<R>([&] {
+            const Json built = json::parseWithout(text, dropped);
+            std::vector<json::WrittenObject> texts;
+            const auto records = json::readSharedList<R>(built, "data");
+            for (const auto& record : *records)
+                texts.push_back(json::writtenObject(*record));
+            return texts;
+        });
+        std::optional<json::ListElements> listed;
+        json::parseWithoutListed(text, dropped, "data", listed);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(
+            writtenOutcome<R>([&] { return json::writtenList<R>(*listed); }), readThenWritten);
+        EXPECT_FALSE(readThenWritten.empty());
+    }
+}
+
+TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
+{
+    expectCopiedAsReadThenWritten<Product>({
+        PRODUCT,
+        PLAIN_PRODUCT "," PRODUCT "," VARIANT,
+        R"({})",
+        // Whole numbers as texts, reals, odd kinds and defaults of absent members.
+        R"({"id":"12","status":"1","type":2.0,"price":"2.50","cost":"abc","quantity":true,)"
+        R"("notify_quantity":"1e3","items_per_box":[1],"store_id":18446744073709551615,)"
+        R"("user_id":" 7","category_id":"+4","extract_from_id":-0.0})",
+        R"({"id":null,"status":null,"type":null,"price":null,"cost":-0.0,"quantity":1e300,)"
+        R"("notify_quantity":5e-324,"items_per_box":12,"store_id":-9223372036854775808})",
+        R"({"id":1.5,"status":"x","type":"","price":"-0","quantity":"1e999"})",
+        // Texts to escape, not ASCII, or holding a NUL; a picture as an object.
+        R"({"name":"say \"hi\" \\ back \/","description":"tab\tnew\nline\r\b\f\u0001\u001f\u007f",)"
+        R"("barcode":"\u0000x","uuid":"\ufeff\u2028","sync_type":"",)"
+        R"("image":{"url":"x"},"image_url":"\u1780\u17B6 \u7EFF\u8336 caf\u00e9 \ud83c\udf75"})",
+        R"({"name":"ខ្មែរ 绿茶 ☕","image":[]})",
+        R"({"name":"\ufeff\ufeffx","description":"a\ufeff","barcode":"\ufeff"})",
+        // Repeated and dropped names.
+        R"({"id":1,"name":"a","name":"b","price":"2.50","price":null,"image_upload":"/x"})",
+        // Nested records and lists.
+        R"({"variants":[{"id":3,"is_sale":"true","is_purchase":"no","price":"4","qty_conversion":)"
+        R"("x","product_ingredients":[{"id":1,"quantity":"0.5","ingredient":{"id":2,"name":"Milk"},)"
+        R"("product":5,"variant":{"id":4}},{"product_id":null}]},{"id":4,"id":5}],)"
+        R"("extract_from":{"variants":[],"extract_from":{"id":2,"category":{"id":1}}}})",
+        R"({"variants":[],"product_ingredients":[],"category":{},"extract_from":null})",
+        R"({"variants":null,"product_ingredients":[{"quantity":null,"product":{"name":"p"}}]})",
+        // Members of the wrong type fail the read.
+        R"({"name":5})",
+        R"({"image":3})",
+        R"({"variants":{}})",
+        R"({"variants":[1]})",
+        R"({"variants":[{"id":"3"}]})",
+        R"({"variants":[{"name":true}]})",
+        R"({"product_ingredients":[{"id":2.5}]})",
+        R"({"category":[]})",
+        R"({"category":{"name":1}})",
+        R"({"extract_from":{"name":1}})",
+        R"({"extract_from":"1"})",
+        R"({"id":1},2)",
+    });
+    expectCopiedAsReadThenWritten<Customer>({
+        CUSTOMER,
+        R"({})",
+        // Dates in both of the back end's forms, others kept as they are, and absent ones.
+        R"({"created_at":"2024-05-01T10:00:00.000000Z","updated_at":"2024-05-02 11:30:00",)"
+        R"("deleted_at":"2024-02-30 10:00:00"})",
+        R"({"created_at":"yesterday","updated_at":"","deleted_at":null})",
+        R"({"created_at":"2024-05-01T10:00:00+07:00","updated_at":"2024-05-01T10:00:00.5Z"})",
+        R"({"created_at":"2024-02-30T10:00:00Z","updated_at":"0999-01-01T00:00:00Z",)"
+        R"("deleted_at":"2024-05-01T24:00:00.000000Z"})",
+        R"({"created_at":"\ufeff2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00ZZ",)"
+        R"("deleted_at":"2024-05-01 10:00:00Z"})",
+        R"({"avatar":{"x":1},"id":"7","status":"2","store_id":3.0,"avatar_upload":"/x",)"
+        R"("user":{"id":1,"name":"n"},"name":"Dara \"D\" \u17d2"})",
+        R"({"user":null,"name":null})",
+        R"({"avatar":3})",
+        R"({"created_at":5})",
+        R"({"user":"7"})",
+        R"(null)",
+    });
 }
 
 } // namespace

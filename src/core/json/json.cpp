@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include <simdjson.h>
@@ -48,9 +49,38 @@ std::string typeOf(const Json& value)
     }
 }
 
+// Whether two member names are the same. Most are short: those are compared in a few loads
+// of overlapping words, without a call.
+bool sameName(std::string_view a, std::string_view b)
+{
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const auto word = [](const char* at, auto type) {
+        decltype(type) value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size >= 8 && size <= 16) {
+        const std::uint64_t wide {};
+        return word(a.data(), wide) == word(b.data(), wide)
+            && word(a.data() + size - 8, wide) == word(b.data() + size - 8, wide);
+    }
+    if (size >= 4 && size < 8) {
+        const std::uint32_t narrow {};
+        return word(a.data(), narrow) == word(b.data(), narrow)
+            && word(a.data() + size - 4, narrow) == word(b.data() + size - 4, narrow);
+    }
+    return a == b;
+}
+
 bool isDropped(std::string_view key, std::span<const std::string_view> dropped)
 {
-    return std::find(dropped.begin(), dropped.end(), key) != dropped.end();
+    for (const std::string_view name : dropped) {
+        if (sameName(name, key))
+            return true;
+    }
+    return false;
 }
 
 void buildInto(
@@ -220,8 +250,9 @@ std::optional<double> decimalOf(const Json& value)
 
 } // namespace
 
-JsonReadError::JsonReadError(const std::string& key, const std::string& expected)
-    : std::runtime_error("Invalid value for \"" + key + "\": expected " + expected), m_key(key)
+JsonReadError::JsonReadError(std::string_view key, const std::string& expected)
+    : std::runtime_error("Invalid value for \"" + std::string(key) + "\": expected " + expected),
+      m_key(key)
 { }
 
 Json fromElement(const simdjson::dom::element& element)
@@ -433,6 +464,12 @@ unsigned nameSign(std::string_view name)
         + at(name.size() / 2) * 17;
 }
 
+// The bit of the name in a mask of the names of an object's fields.
+std::uint64_t signOf(std::string_view name)
+{
+    return std::uint64_t(1) << (nameSign(name) % 64);
+}
+
 } // namespace
 
 struct ParsedAccess {
@@ -443,7 +480,12 @@ struct ParsedAccess {
         const std::function<void(const Parsed&)>& read)
     {
         constexpr size_t kept = 48;
-        std::array<Parsed::Field, kept> onStack;
+        // Room left uninitialised (a field is written before it is read): clearing it would cost
+        // as much as reading a small object.
+        static_assert(std::is_trivially_copyable_v<
+                          Parsed::Field> && std::is_trivially_destructible_v<Parsed::Field>);
+        alignas(Parsed::Field) std::array<std::byte, kept * sizeof(Parsed::Field)> room;
+        Parsed::Field* const onStack = reinterpret_cast<Parsed::Field*>(room.data());
         std::vector<Parsed::Field> onHeap;
         size_t count = 0;
         std::uint64_t signs = 0;
@@ -453,11 +495,11 @@ struct ParsedAccess {
             const std::string_view name = field.key;
             if (isDropped(name, dropped))
                 continue;
-            const std::uint64_t sign = std::uint64_t(1) << (nameSign(name) % 64);
+            const std::uint64_t sign = signOf(name);
             if (signs & sign) {
                 bool repeated = false;
                 for (size_t i = 0; i < count && !repeated; ++i) {
-                    if (fieldAt(i).name == name) {
+                    if (sameName(fieldAt(i).name, name)) {
                         fieldAt(i).value = valueOf(field.value);
                         repeated = true;
                     }
@@ -467,16 +509,16 @@ struct ParsedAccess {
             }
             signs |= sign;
             if (count == kept && onHeap.empty())
-                onHeap.assign(onStack.begin(), onStack.end());
+                onHeap.assign(onStack, onStack + kept);
             if (onHeap.empty())
-                onStack[count] = {name, valueOf(field.value)};
+                std::construct_at(onStack + count, Parsed::Field {name, valueOf(field.value)});
             else
                 onHeap.push_back({name, valueOf(field.value)});
             ++count;
         }
-        const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack.data(), count)
+        const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack, count)
                                            : std::span<const Parsed::Field>(onHeap),
-            dropped);
+            dropped, signs);
         read(parsed);
     }
 
@@ -495,9 +537,12 @@ void ListElements::forEachObject(const std::function<void(const Parsed& element)
     }
 }
 
-const Parsed::Value* member(const Parsed& object, const char* key)
+const Parsed::Value* member(const Parsed& object, std::string_view name)
 {
-    const std::string_view name(key);
+    // Most records read several members that the answer leaves out: most of those are told
+    // absent by their sign alone.
+    if (!(object.m_signs & signOf(name)))
+        return nullptr;
     const auto& fields = object.m_fields;
     const size_t count = fields.size();
     size_t at = object.m_next;
@@ -505,7 +550,7 @@ const Parsed::Value* member(const Parsed& object, const char* key)
         if (at >= count)
             at = 0;
         const Parsed::Field& field = fields[at];
-        if (field.name.size() == name.size() && field.name == name) {
+        if (sameName(field.name, name)) {
             object.m_next = at + 1;
             return elementOf(field.value).is_null() ? nullptr : &field.value;
         }
@@ -523,13 +568,13 @@ bool isArray(const Parsed::Value& value)
     return elementOf(value).is_array();
 }
 
-void requireObject(const Parsed::Value& value, const char* key)
+void requireObject(const Parsed::Value& value, std::string_view key)
 {
     if (!isObject(value))
         throw JsonReadError(key, "an object, got " + typeOf(elementOf(value)));
 }
 
-void requireArray(const Parsed::Value& value, const char* key)
+void requireArray(const Parsed::Value& value, std::string_view key)
 {
     if (!isArray(value))
         throw JsonReadError(key, "a list, got " + typeOf(elementOf(value)));
@@ -1460,7 +1505,7 @@ std::string_view textOf(const simdjson::dom::element& element)
 
 } // namespace
 
-std::optional<qint64> readInt(const Parsed& object, const char* key)
+std::optional<qint64> readInt(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1476,18 +1521,31 @@ namespace {
 
 std::optional<qint64> wholeNumberOf(const Parsed::Value& value)
 {
+    using Type = simdjson::dom::element_type;
     const auto element = elementOf(value);
-    if (element.is_string())
+    switch (element.type()) {
+    case Type::INT64:
+        return qint64(int64_t(element));
+    case Type::STRING:
         return parseWholeNumber(textOf(element));
-    // An object's or a list's text form is no number either.
-    if (element.is_object() || element.is_array())
+    default:
+        // A UINT64 element is past INT64_MAX (simdjson keeps the others signed); a real's, a
+        // boolean's, an object's or a list's text form is no whole number either.
         return std::nullopt;
-    return wholeNumberOf(scalarOf(element));
+    }
 }
 
 std::optional<double> decimalOf(const Parsed::Value& value)
 {
     const auto element = elementOf(value);
+    // The kinds a back end sends most, answered as decimalOf answers for the built value.
+    if (element.type() == simdjson::dom::element_type::DOUBLE) {
+        const double number = double(element);
+        if (number == 0.0 || std::isnormal(number))
+            return number;
+    } else if (element.type() == simdjson::dom::element_type::INT64) {
+        return double(int64_t(element));
+    }
     if (element.is_string())
         return parseDecimal(textOf(element));
     if (element.is_object() || element.is_array())
@@ -1497,7 +1555,7 @@ std::optional<double> decimalOf(const Parsed::Value& value)
 
 } // namespace
 
-std::optional<qint64> readIntText(const Parsed& object, const char* key)
+std::optional<qint64> readIntText(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1505,7 +1563,7 @@ std::optional<qint64> readIntText(const Parsed& object, const char* key)
     return wholeNumberOf(*value);
 }
 
-std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 missingValue)
+std::optional<qint64> readIntText(const Parsed& object, std::string_view key, qint64 missingValue)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1513,7 +1571,7 @@ std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 
     return wholeNumberOf(*value);
 }
 
-std::optional<double> readNumber(const Parsed& object, const char* key)
+std::optional<double> readNumber(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1521,7 +1579,7 @@ std::optional<double> readNumber(const Parsed& object, const char* key)
     return decimalOf(*value);
 }
 
-std::optional<double> readNumber(const Parsed& object, const char* key, double missingValue)
+std::optional<double> readNumber(const Parsed& object, std::string_view key, double missingValue)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1529,12 +1587,12 @@ std::optional<double> readNumber(const Parsed& object, const char* key, double m
     return decimalOf(*value);
 }
 
-double readNumberOr(const Parsed& object, const char* key, double fallback)
+double readNumberOr(const Parsed& object, std::string_view key, double fallback)
 {
     return readNumber(object, key).value_or(fallback);
 }
 
-std::optional<double> readReal(const Parsed& object, const char* key)
+std::optional<double> readReal(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1547,18 +1605,23 @@ std::optional<double> readReal(const Parsed& object, const char* key)
 
 namespace {
 
-QString textOf(const Parsed::Value& value, const char* key)
+std::string_view utf8TextOf(const Parsed::Value& value, std::string_view key)
 {
     const auto element = elementOf(value);
     if (!element.is_string())
         throw JsonReadError(key, "a text, got " + typeOf(element));
-    const std::string_view text = textOf(element);
+    return textOf(element);
+}
+
+QString textOf(const Parsed::Value& value, std::string_view key)
+{
+    const std::string_view text = utf8TextOf(value, key);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
 
-std::optional<QString> readText(const Parsed& object, const char* key)
+std::optional<QString> readText(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1566,7 +1629,7 @@ std::optional<QString> readText(const Parsed& object, const char* key)
     return textOf(*value, key);
 }
 
-std::optional<bool> readBool(const Parsed& object, const char* key)
+std::optional<bool> readBool(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1577,7 +1640,7 @@ std::optional<bool> readBool(const Parsed& object, const char* key)
     return bool(element);
 }
 
-std::optional<bool> readBoolText(const Parsed& object, const char* key)
+std::optional<bool> readBoolText(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -1595,7 +1658,7 @@ std::optional<bool> readBoolText(const Parsed& object, const char* key)
     return std::nullopt;
 }
 
-std::optional<QString> readTextUnlessObject(const Parsed& object, const char* key)
+std::optional<QString> readTextUnlessObject(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value || isObject(*value))
@@ -1603,7 +1666,23 @@ std::optional<QString> readTextUnlessObject(const Parsed& object, const char* ke
     return textOf(*value, key);
 }
 
-QString readTextForm(const Parsed& object, const char* key)
+std::optional<std::string_view> readTextUtf8(const Parsed& object, std::string_view key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return utf8TextOf(*value, key);
+}
+
+std::optional<std::string_view> readTextUtf8UnlessObject(const Parsed& object, std::string_view key)
+{
+    const Parsed::Value* value = member(object, key);
+    if (!value || isObject(*value))
+        return std::nullopt;
+    return utf8TextOf(*value, key);
+}
+
+QString readTextForm(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)

@@ -11,6 +11,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,7 +48,7 @@ namespace json {
 // A record could not be read: a strict key held another JSON type.
 class JsonReadError : public std::runtime_error {
 public:
-    JsonReadError(const std::string& key, const std::string& expected);
+    JsonReadError(std::string_view key, const std::string& expected);
     const std::string& key() const { return m_key; }
 
 private:
@@ -136,13 +137,16 @@ public:
 
 private:
     friend struct ParsedAccess;
-    friend const Value* member(const Parsed& object, const char* key);
-    Parsed(std::span<const Field> fields, std::span<const std::string_view> dropped)
-        : m_fields(fields), m_dropped(dropped)
+    friend const Value* member(const Parsed& object, std::string_view key);
+    Parsed(std::span<const Field> fields, std::span<const std::string_view> dropped,
+        std::uint64_t signs)
+        : m_fields(fields), m_dropped(dropped), m_signs(signs)
     { }
 
     std::span<const Field> m_fields;
     std::span<const std::string_view> m_dropped;
+    // A bit for each field's name (ParsedAccess): a name whose bit is clear is no field's.
+    std::uint64_t m_signs;
     // Where the next look-up starts: a record reads its members mostly in the order they come.
     mutable size_t m_next = 0;
 };
@@ -212,24 +216,29 @@ std::optional<QString> readTextUnlessObject(const Json& object, const char* key)
 QString readTextForm(const Json& object, const char* key);
 
 // The same readers for an object read in place.
-const Parsed::Value* member(const Parsed& object, const char* key);
-std::optional<qint64> readInt(const Parsed& object, const char* key);
-std::optional<qint64> readIntText(const Parsed& object, const char* key);
-std::optional<qint64> readIntText(const Parsed& object, const char* key, qint64 missingValue);
-std::optional<double> readNumber(const Parsed& object, const char* key);
-std::optional<double> readNumber(const Parsed& object, const char* key, double missingValue);
-double readNumberOr(const Parsed& object, const char* key, double fallback = 0.0);
-std::optional<double> readReal(const Parsed& object, const char* key);
-std::optional<QString> readText(const Parsed& object, const char* key);
-std::optional<bool> readBool(const Parsed& object, const char* key);
-std::optional<bool> readBoolText(const Parsed& object, const char* key);
-std::optional<QString> readTextUnlessObject(const Parsed& object, const char* key);
-QString readTextForm(const Parsed& object, const char* key);
+const Parsed::Value* member(const Parsed& object, std::string_view key);
+std::optional<qint64> readInt(const Parsed& object, std::string_view key);
+std::optional<qint64> readIntText(const Parsed& object, std::string_view key);
+std::optional<qint64> readIntText(const Parsed& object, std::string_view key, qint64 missingValue);
+std::optional<double> readNumber(const Parsed& object, std::string_view key);
+std::optional<double> readNumber(const Parsed& object, std::string_view key, double missingValue);
+double readNumberOr(const Parsed& object, std::string_view key, double fallback = 0.0);
+std::optional<double> readReal(const Parsed& object, std::string_view key);
+std::optional<QString> readText(const Parsed& object, std::string_view key);
+std::optional<bool> readBool(const Parsed& object, std::string_view key);
+std::optional<bool> readBoolText(const Parsed& object, std::string_view key);
+std::optional<QString> readTextUnlessObject(const Parsed& object, std::string_view key);
+QString readTextForm(const Parsed& object, std::string_view key);
+// As readText and readTextUnlessObject, the text as the parsed answer holds it (UTF-8): valid
+// while the parsed text lives.
+std::optional<std::string_view> readTextUtf8(const Parsed& object, std::string_view key);
+std::optional<std::string_view> readTextUtf8UnlessObject(
+    const Parsed& object, std::string_view key);
 
 bool isObject(const Parsed::Value& value);
 bool isArray(const Parsed::Value& value);
-void requireObject(const Parsed::Value& value, const char* key);
-void requireArray(const Parsed::Value& value, const char* key);
+void requireObject(const Parsed::Value& value, std::string_view key);
+void requireArray(const Parsed::Value& value, std::string_view key);
 // Calls `read` with the object `value`, a member of `parent`, read in place.
 void readObject(const Parsed& parent, const Parsed::Value& value,
     const std::function<void(const Parsed& object)>& read);
@@ -261,7 +270,7 @@ template <class R> R readRecordOf(const Parsed& parent, const Parsed::Value& val
     }
 }
 
-template <class R> std::shared_ptr<R> readShared(const Parsed& object, const char* key)
+template <class R> std::shared_ptr<R> readShared(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)
@@ -270,7 +279,7 @@ template <class R> std::shared_ptr<R> readShared(const Parsed& object, const cha
     return std::make_shared<R>(readRecordOf<R>(object, *value));
 }
 
-template <class R> std::shared_ptr<R> readSharedIfObject(const Parsed& object, const char* key)
+template <class R> std::shared_ptr<R> readSharedIfObject(const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value || !isObject(*value))
@@ -279,7 +288,8 @@ template <class R> std::shared_ptr<R> readSharedIfObject(const Parsed& object, c
 }
 
 template <class R>
-std::optional<std::vector<std::shared_ptr<R>>> readSharedList(const Parsed& object, const char* key)
+std::optional<std::vector<std::shared_ptr<R>>> readSharedList(
+    const Parsed& object, std::string_view key)
 {
     const Parsed::Value* value = member(object, key);
     if (!value)

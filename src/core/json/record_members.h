@@ -1,17 +1,24 @@
 #pragma once
 
-// One list of a record's members, written two ways. A record that is stored in bulk (the
+// One list of a record's members, used three ways. A record that is stored in bulk (the
 // catalogue's products and customers, a page of them per write) lists its members once, in
-//     template <class Members> void writeMembers(Members& out) const;
-// with out.put(key, field) and out.putWhenSet(key, field), and:
-// - TreeMembers builds the value from them: what its toJson returns;
-// - TextMembers writes the compact text of that same value straight away, byte for byte as
-//   dumpTo writes the built value, without building it: what the local database keeps of each
-//   record it stores (writtenObject).
+//     template <class Members> static void listMembers(Members& members);
+// as members.integer("id", &Record::id), members.text("name", &Record::name), ...: each call
+// names the member, its field and how the member is read (the reader of json.h of that name),
+// and how an absent record or list is written. The list is used
+// - by MemberReader to read the fields from an object (a built value or one read in place):
+//   what fromJson does;
+// - by MemberWriter to write the fields, to TreeMembers (the value toJson returns) or to
+//   TextMembers (the compact text of that same value, byte for byte as dumpTo writes it, written
+//   straight away: what the local database keeps of each record it stores, writtenObject);
+// - by MemberCopier to read each member from a parsed answer and write its text at once,
+//   without a record: byte for byte the text TextMembers writes of the record read from it
+//   (writtenFromParsed).
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -20,14 +27,39 @@
 
 namespace json {
 
+// A member's name as a member list gives it: a literal of printable ASCII without a quote or a
+// backslash, not starting with "@", which JSON text therefore holds as it is between quotes.
+// Checked as the program is compiled.
+class Key {
+public:
+    template <size_t N> consteval Key(const char (&name)[N]) : m_name(name), m_size(N - 1)
+    {
+        for (size_t i = 0; i < m_size; ++i) {
+            const char c = name[i];
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\' || (i == 0 && c == '@'))
+                throw "a member name of a member list must be plain";
+        }
+    }
+
+    const char* name() const { return m_name; }
+    std::string_view view() const { return {m_name, m_size}; }
+    // For the readers of json.h: of a Json by its name, of a Parsed by its view.
+    operator const char*() const { return m_name; }
+    operator std::string_view() const { return view(); }
+
+private:
+    const char* m_name;
+    size_t m_size;
+};
+
 class TreeMembers {
 public:
     explicit TreeMembers(size_t room = 0) : m_object(objectWithRoom(room)) { }
 
-    template <class T> void put(const char* key, const T& field) { m_object[key] = write(field); }
-    template <class T> void putWhenSet(const char* key, const T& field)
+    template <class T> void put(Key key, const T& field) { m_object[key.name()] = write(field); }
+    template <class T> void putWhenSet(Key key, const T& field)
     {
-        writeWhenSet(m_object, key, field);
+        writeWhenSet(m_object, key.name(), field);
     }
     Json take() { return std::move(m_object); }
 
@@ -53,25 +85,28 @@ public:
     // Closes the object.
     void close();
 
-    void put(const char* key, const std::optional<qint64>& value);
-    void put(const char* key, const std::optional<double>& value);
-    void put(const char* key, const std::optional<QString>& value);
-    void put(const char* key, const std::optional<bool>& value);
-    void put(const char* key, const QString& value);
+    void put(Key key, const std::optional<qint64>& value);
+    void put(Key key, const std::optional<double>& value);
+    void put(Key key, const std::optional<QString>& value);
+    void put(Key key, const std::optional<bool>& value);
+    void put(Key key, const QString& value);
+    // A text given as its UTF-8 (valid, as a parsed answer holds it), written as the QString
+    // read from it is.
+    void putUtf8(Key key, const std::optional<std::string_view>& value);
 
-    template <class R> void put(const char* key, const std::shared_ptr<R>& record)
+    template <class R> void put(Key key, const std::shared_ptr<R>& record)
     {
         startMember(key);
         putRecordOrNull(record.get());
     }
 
-    template <class R> void put(const char* key, const std::optional<R>& record)
+    template <class R> void put(Key key, const std::optional<R>& record)
     {
         startMember(key);
         putRecordOrNull(record ? &*record : nullptr);
     }
 
-    template <class R> void put(const char* key, const std::optional<std::vector<R>>& list)
+    template <class R> void put(Key key, const std::optional<std::vector<R>>& list)
     {
         startMember(key);
         if (!list) {
@@ -94,14 +129,18 @@ public:
         m_out += ']';
     }
 
-    template <class T> void putWhenSet(const char* key, const T& field)
+    template <class T> void putWhenSet(Key key, const T& field)
     {
         if (field)
             put(key, field);
     }
 
 private:
-    void startMember(const char* key);
+    friend class MemberCopier;
+
+    void startMember(Key key);
+    // A finite real in its shortest form ("5.0").
+    void putReal(double number);
     // A record without writeMembers: its toJson value.
     void putValue(const Json& value);
 
@@ -129,15 +168,15 @@ private:
     bool m_first = true;
 };
 
-// The record's value as TextMembers writes it.
-template <class R> WrittenObject writtenObject(const R& record)
+// The object `write` writes to the TextMembers it is given.
+template <class Write> WrittenObject writtenWith(const Write& write)
 {
     // Written into a buffer that keeps its room, then copied to a text of its own size.
     thread_local std::string buffer;
     buffer.clear();
     WrittenObject written;
     TextMembers members(buffer, written);
-    record.writeMembers(members);
+    write(members);
     members.close();
     written.text = std::string(buffer);
     if (buffer.capacity() > (size_t(1) << 20))
@@ -145,4 +184,309 @@ template <class R> WrittenObject writtenObject(const R& record)
     return written;
 }
 
+// The record's value as TextMembers writes it.
+template <class R> WrittenObject writtenObject(const R& record)
+{
+    return writtenWith([&record](TextMembers& members) { record.writeMembers(members); });
+}
+
+// How a record or a list that is absent is written: as null, or left out of the object.
+enum class Absent { asNull, leftOut };
+
+// Reads the fields of `record` from `object` (a Json or a Parsed), each with the reader its
+// member names.
+template <class R, class Object> class MemberReader {
+public:
+    MemberReader(R& record, const Object& object) : m_record(record), m_object(object) { }
+
+    template <class F> void integer(Key key, F R::*field)
+    {
+        m_record.*field = readInt(m_object, key);
+    }
+    template <class F> void integerText(Key key, F R::*field)
+    {
+        m_record.*field = readIntText(m_object, key);
+    }
+    template <class F> void integerText(Key key, F R::*field, qint64 missingValue)
+    {
+        m_record.*field = readIntText(m_object, key, missingValue);
+    }
+    template <class F> void number(Key key, F R::*field)
+    {
+        m_record.*field = readNumber(m_object, key);
+    }
+    template <class F> void number(Key key, F R::*field, double missingValue)
+    {
+        m_record.*field = readNumber(m_object, key, missingValue);
+    }
+    template <class F> void numberOr(Key key, F R::*field)
+    {
+        m_record.*field = readNumberOr(m_object, key);
+    }
+    template <class F> void boolText(Key key, F R::*field)
+    {
+        m_record.*field = readBoolText(m_object, key);
+    }
+    template <class F, class... Shown> void text(Key key, F R::*field, Shown...)
+    {
+        m_record.*field = readText(m_object, key);
+    }
+    template <class F> void textUnlessObject(Key key, F R::*field)
+    {
+        m_record.*field = readTextUnlessObject(m_object, key);
+    }
+    template <class F> void record(Key key, F R::*field, Absent = Absent::asNull)
+    {
+        m_record.*field = readShared<typename F::element_type>(m_object, key);
+    }
+    template <class F> void recordIfObject(Key key, F R::*field, Absent = Absent::asNull)
+    {
+        m_record.*field = readSharedIfObject<typename F::element_type>(m_object, key);
+    }
+    template <class F> void list(Key key, F R::*field, Absent = Absent::asNull)
+    {
+        using Element = typename F::value_type::value_type::element_type;
+        m_record.*field = readSharedList<Element>(m_object, key);
+    }
+
+private:
+    R& m_record;
+    const Object& m_object;
+};
+
+// Writes the fields of `record` to `out` (TreeMembers or TextMembers).
+template <class R, class Out> class MemberWriter {
+public:
+    MemberWriter(const R& record, Out& out) : m_record(record), m_out(out) { }
+
+    template <class F, class... Reading> void integer(Key key, F R::*field, Reading...)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F, class... Reading> void integerText(Key key, F R::*field, Reading...)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F, class... Reading> void number(Key key, F R::*field, Reading...)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F> void numberOr(Key key, F R::*field) { m_out.put(key, m_record.*field); }
+    template <class F> void boolText(Key key, F R::*field) { m_out.put(key, m_record.*field); }
+    template <class F> void text(Key key, F R::*field) { m_out.put(key, m_record.*field); }
+    // A text written as `shown` gives it.
+    template <class F, class Shown> void text(Key key, F R::*field, Shown shown)
+    {
+        m_out.put(key, shown(m_record.*field));
+    }
+    template <class F> void textUnlessObject(Key key, F R::*field)
+    {
+        m_out.put(key, m_record.*field);
+    }
+    template <class F> void record(Key key, F R::*field, Absent absent = Absent::asNull)
+    {
+        putRecordOrList(key, m_record.*field, absent);
+    }
+    template <class F> void recordIfObject(Key key, F R::*field, Absent absent = Absent::asNull)
+    {
+        putRecordOrList(key, m_record.*field, absent);
+    }
+    template <class F> void list(Key key, F R::*field, Absent absent = Absent::asNull)
+    {
+        putRecordOrList(key, m_record.*field, absent);
+    }
+
+private:
+    template <class F> void putRecordOrList(Key key, const F& value, Absent absent)
+    {
+        if (absent == Absent::leftOut)
+            m_out.putWhenSet(key, value);
+        else
+            m_out.put(key, value);
+    }
+
+    const R& m_record;
+    Out& m_out;
+};
+
+// Reads each member from an object of a parsed answer and writes it to `out` as MemberWriter
+// writes the field that MemberReader reads of it, without the field: numbers and booleans as
+// the readers give them, texts from the answer's UTF-8 as they are (escaped where JSON must),
+// nested records that list their members the same way copied member by member, other nested
+// records read and written whole. Fails where reading fails, with the same error.
+class MemberCopier {
+public:
+    MemberCopier(const Parsed& object, TextMembers& out) : m_object(object), m_out(out) { }
+
+    template <class R, class F> void integer(Key key, F R::*)
+    {
+        m_out.put(key, readInt(m_object, key));
+    }
+    template <class R, class F> void integerText(Key key, F R::*)
+    {
+        m_out.put(key, readIntText(m_object, key));
+    }
+    template <class R, class F> void integerText(Key key, F R::*, qint64 missingValue)
+    {
+        m_out.put(key, readIntText(m_object, key, missingValue));
+    }
+    template <class R, class F> void number(Key key, F R::*)
+    {
+        m_out.put(key, readNumber(m_object, key));
+    }
+    template <class R, class F> void number(Key key, F R::*, double missingValue)
+    {
+        m_out.put(key, readNumber(m_object, key, missingValue));
+    }
+    template <class R, class F> void numberOr(Key key, F R::*)
+    {
+        m_out.put(key, std::optional<double>(readNumberOr(m_object, key)));
+    }
+    template <class R, class F> void boolText(Key key, F R::*)
+    {
+        m_out.put(key, readBoolText(m_object, key));
+    }
+    template <class R, class F> void text(Key key, F R::*)
+    {
+        m_out.putUtf8(key, readTextUtf8(m_object, key));
+    }
+    template <class R, class F, class Shown> void text(Key key, F R::*, Shown shown)
+    {
+        // Written from the text's UTF-8 where `shown` can (shown.fromUtf8 gives the written
+        // text), else from the QString read of it.
+        if constexpr (requires { shown.fromUtf8(std::string_view()); }) {
+            if (const std::optional<std::string_view> utf8 = readTextUtf8(m_object, key)) {
+                if (const auto written = shown.fromUtf8(*utf8)) {
+                    m_out.putUtf8(key, std::string_view(written->data(), written->size()));
+                    return;
+                }
+            }
+        }
+        m_out.put(key, shown(readText(m_object, key)));
+    }
+    template <class R, class F> void textUnlessObject(Key key, F R::*)
+    {
+        m_out.putUtf8(key, readTextUtf8UnlessObject(m_object, key));
+    }
+    template <class R, class F> void record(Key key, F R::*, Absent absent = Absent::asNull)
+    {
+        copyRecordMember<typename F::element_type>(key, absent, false);
+    }
+    template <class R, class F> void recordIfObject(Key key, F R::*, Absent absent = Absent::asNull)
+    {
+        copyRecordMember<typename F::element_type>(key, absent, true);
+    }
+    template <class R, class F> void list(Key key, F R::*, Absent absent = Absent::asNull)
+    {
+        const Parsed::Value* value = member(m_object, key);
+        if (!value)
+            return putAbsent(key, absent);
+        requireArray(*value, key);
+        m_out.startMember(key);
+        char separator = '[';
+        forEachItem(*value, [&](const Parsed::Value& item) {
+            requireObject(item, key);
+            m_out.m_out += separator;
+            separator = ',';
+            copyRecord<typename F::value_type::value_type::element_type>(item);
+        });
+        m_out.m_out += separator == '[' ? "[]" : "]";
+    }
+
+private:
+    void putAbsent(Key key, Absent absent);
+
+    // A record member: one that is not an object fails the read, or with `ifObject` reads as
+    // absent.
+    template <class R> void copyRecordMember(Key key, Absent absent, bool ifObject)
+    {
+        const Parsed::Value* value = member(m_object, key);
+        if (!value || (ifObject && !isObject(*value)))
+            return putAbsent(key, absent);
+        requireObject(*value, key);
+        m_out.startMember(key);
+        copyRecord<R>(*value);
+    }
+
+    template <class R> void copyRecord(const Parsed::Value& value)
+    {
+        if constexpr (requires(MemberCopier & copier) { R::listMembers(copier); }) {
+            readObject(m_object, value, [this](const Parsed& object) {
+                TextMembers members(m_out.m_out, m_out.m_found);
+                MemberCopier copier(object, members);
+                R::listMembers(copier);
+                members.close();
+            });
+        } else {
+            m_out.putRecord(readRecordOf<R>(m_object, value));
+        }
+    }
+
+    const Parsed& m_object;
+    TextMembers& m_out;
+};
+
+// R read from `object` and filled from its member list.
+template <class R, class Object> R readMembers(const Object& object)
+{
+    R record;
+    MemberReader<R, Object> reader(record, object);
+    R::listMembers(reader);
+    return record;
+}
+
+// The fields of `record` written to `out` from its member list.
+template <class R, class Out> void writeMembers(const R& record, Out& out)
+{
+    MemberWriter<R, Out> writer(record, out);
+    R::listMembers(writer);
+}
+
+// The text TextMembers writes of R::fromJson(object), written from the parsed object without
+// reading the record.
+template <class R> WrittenObject writtenFromParsed(const Parsed& object)
+{
+    return writtenWith([&object](TextMembers& members) {
+        MemberCopier copier(object, members);
+        R::listMembers(copier);
+    });
+}
+
+// writtenFromParsed of every element of the list, in order; an element that is not an object
+// fails as readSharedList fails.
+template <class R> std::vector<WrittenObject> writtenList(const ListElements& elements)
+{
+    std::vector<WrittenObject> texts;
+    texts.reserve(elements.sizeHint());
+    elements.forEachObject(
+        [&texts](const Parsed& element) { texts.push_back(writtenFromParsed<R>(element)); });
+    return texts;
+}
+
 } // namespace json
+
+// Defines, in the .cpp of a record with a member list and after its listMembers, what the
+// record has from that list: both fromJson, writeMembers for TreeMembers and TextMembers, toJson
+// (built with room for `room` members), and listMembers compiled for MemberCopier.
+#define JSON_RECORD_FROM_MEMBER_LIST(Record, room)                                                 \
+    template void Record::listMembers(json::MemberCopier&);                                        \
+    Record Record::fromJson(const Json& j)                                                         \
+    {                                                                                              \
+        return json::readMembers<Record>(j);                                                       \
+    }                                                                                              \
+    Record Record::fromJson(const json::Parsed& j)                                                 \
+    {                                                                                              \
+        return json::readMembers<Record>(j);                                                       \
+    }                                                                                              \
+    template <class Members> void Record::writeMembers(Members& out) const                         \
+    {                                                                                              \
+        json::writeMembers(*this, out);                                                            \
+    }                                                                                              \
+    template void Record::writeMembers(json::TreeMembers&) const;                                  \
+    template void Record::writeMembers(json::TextMembers&) const;                                  \
+    Json Record::toJson() const                                                                    \
+    {                                                                                              \
+        json::TreeMembers members(room);                                                           \
+        writeMembers(members);                                                                     \
+        return members.take();                                                                     \
+    }

@@ -44,6 +44,13 @@ template <class Record> class RecordDataSource : public LocalDataSource {
 public:
     // Adds the record as a new one, without looking for an existing copy; gives its key.
     QCoro::Task<qint64> insert(const Record& record) { return m_collection.add(record.toJson()); }
+    // Adds the record written as its text (json::writtenObject) as a new one; gives its key.
+    QCoro::Task<qint64> insert(json::WrittenObject text)
+    {
+        std::vector<json::WrittenObject> one;
+        one.push_back(std::move(text));
+        return insertAll(std::move(one));
+    }
     // Adds every record as a new one in one write, all or none.
     QCoro::Task<qint64> insertAll(const std::vector<std::shared_ptr<Record>>& records)
     {
@@ -55,7 +62,7 @@ public:
             written.reserve(records.size());
             for (const auto& record : records)
                 written.push_back(json::writtenObject(*record));
-            return m_collection.addAll(std::move(written));
+            return insertAll(std::move(written));
         } else {
             std::vector<Json> values;
             values.reserve(records.size());
@@ -63,6 +70,11 @@ public:
                 values.push_back(record->toJson());
             return m_collection.addAll(std::move(values));
         }
+    }
+    // As insertAll, for records written as their texts.
+    QCoro::Task<qint64> insertAll(std::vector<json::WrittenObject> texts)
+    {
+        return m_collection.addAll(std::move(texts));
     }
     // Merges the record into its matches; gives how many.
     QCoro::Task<qint64> update(const Record& record)

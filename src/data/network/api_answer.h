@@ -3,12 +3,15 @@
 // How the API classes read the back end's answers. A body of the wrong shape fails with
 // json::JsonReadError naming the member.
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/http/api_response.h"
 #include "core/http/multipart_form.h"
 #include "core/json/json.h"
+#include "core/json/record_members.h"
 
 namespace apiAnswer {
 
@@ -75,6 +78,46 @@ template <class Page> Page countedPage(ApiResponse&& response)
     if (listed)
         page.data = std::move(data);
     return page;
+}
+
+// A page of a list as the local database stores it: the page without its records ("data"
+// left absent), and the texts its records are stored as (json::writtenObject of each), absent
+// when the page has no "data".
+template <class Page> struct WrittenPage {
+    Page page;
+    std::optional<std::vector<json::WrittenObject>> texts;
+    // Writes the same texts again, for a second write after the first took them.
+    std::function<std::vector<json::WrittenObject>()> writeAgain;
+};
+
+// A counted page (countedPage) as its records' texts: written from the answer's listed elements
+// without reading the records, or from the records read from the body when the request did not
+// leave them out. Fails as countedPage fails.
+template <class Page> WrittenPage<Page> countedWrittenPage(ApiResponse&& response)
+{
+    using Record = typename Page::Element;
+    std::optional<json::ListElements> listed = std::move(response.listed);
+    const Json body = withServerCount(std::move(response));
+    WrittenPage<Page> written;
+    if (listed) {
+        written.texts = json::writtenList<Record>(*listed);
+        written.writeAgain
+            = [elements = std::move(*listed)] { return json::writtenList<Record>(elements); };
+    }
+    written.page = Page::fromJson(body);
+    if (!listed && written.page.data) {
+        const auto writeAll = [records = std::move(*written.page.data)] {
+            std::vector<json::WrittenObject> texts;
+            texts.reserve(records.size());
+            for (const auto& record : records)
+                texts.push_back(json::writtenObject(*record));
+            return texts;
+        };
+        written.texts = writeAll();
+        written.writeAgain = writeAll;
+    }
+    written.page.data.reset();
+    return written;
 }
 
 } // namespace apiAnswer

@@ -5,9 +5,11 @@
 // end's list are folded into the local copy; a full sync downloads the list again.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -73,9 +75,12 @@ public:
 
     // Pushes, then downloads every page of 100 into a fresh local copy; answers the first
     // page. A push with refused records downloads nothing, so the refused records are kept.
-    // fetchPage(page) requests one page of the back end's list.
-    template <class ReadTemp, class Send, class FetchPage>
-    QCoro::Task<Response> fullSync(ReadTemp readTemp, Send send, FetchPage fetchPage)
+    // fetchPage(page) requests one page of the back end's list as records: the first page,
+    // the one answered; fetchWrittenPage(page) requests one as the texts its records are
+    // stored as (apiAnswer::WrittenPage): every later page, stored without reading its records.
+    template <class ReadTemp, class Send, class FetchPage, class FetchWrittenPage>
+    QCoro::Task<Response> fullSync(
+        ReadTemp readTemp, Send send, FetchPage fetchPage, FetchWrittenPage fetchWrittenPage)
     {
         std::optional<Response> first;
         qint64 page = 1;
@@ -84,35 +89,26 @@ public:
             const SendResponse pushed = co_await push(readTemp, send);
             if (pushed.errors && !pushed.errors->empty())
                 break;
-            Response answer = co_await fetchPage(page);
-            // Dropped only once the first page is here: a failed request keeps the old copy.
-            std::exception_ptr failure;
-            try {
-                if (page == 1)
-                    co_await m_dataSource.deleteAll();
-            } catch (const LocalDatabaseError&) {
-                failure = std::current_exception();
-            }
-            if (failure)
-                downloadFailed(failure, stored);
-            if (answer.data) {
-                // A page is stored in one write. When that fails (a full disk), its records
-                // are stored one by one for as long as they fit, and the first that does not
-                // ends the download with one error that says how much was kept.
-                bool pageStored = false;
-                try {
-                    co_await m_dataSource.insertAll(*answer.data);
-                    pageStored = true;
-                } catch (const LocalDatabaseError&) { }
-                if (pageStored)
-                    stored += qint64(answer.data->size());
-                else
-                    co_await insertOneByOne(*answer.data, stored);
-            }
-            const qint64 current = answer.meta ? answer.meta->currentPage.value_or(0) : 0;
-            const qint64 last = answer.meta ? answer.meta->lastPage.value_or(0) : 0;
-            if (!first)
+            qint64 current = 0;
+            qint64 last = 0;
+            if (!first) {
+                Response answer = co_await fetchPage(page);
+                co_await dropOnFirstPage(page, stored);
+                if (answer.data)
+                    co_await storePage(*answer.data, stored);
+                current = currentPageOf(answer);
+                last = lastPageOf(answer);
                 first = std::move(answer);
+            } else {
+                auto answer = co_await fetchWrittenPage(page);
+                co_await dropOnFirstPage(page, stored);
+                if (answer.texts) {
+                    std::vector<json::WrittenObject> texts = std::move(*answer.texts);
+                    co_await storePage(std::move(texts), answer.writeAgain, stored);
+                }
+                current = currentPageOf(answer.page);
+                last = lastPageOf(answer.page);
+            }
             if (current >= last)
                 break;
             page = current + 1;
@@ -205,14 +201,74 @@ private:
         }
     }
 
-    // Stores the records one write each, counting them in `stored`, up to the first write that
-    // fails, which ends the download.
-    QCoro::Task<void> insertOneByOne(const RecordList& records, qint64& stored)
+    static qint64 currentPageOf(const Response& answer)
+    {
+        return answer.meta ? answer.meta->currentPage.value_or(0) : 0;
+    }
+    static qint64 lastPageOf(const Response& answer)
+    {
+        return answer.meta ? answer.meta->lastPage.value_or(0) : 0;
+    }
+
+    // Drops the local copy once the first page is here: a failed request keeps the old copy.
+    QCoro::Task<void> dropOnFirstPage(qint64 page, qint64 stored)
     {
         std::exception_ptr failure;
         try {
-            for (const auto& record : records) {
-                co_await m_dataSource.insert(*record);
+            if (page == 1)
+                co_await m_dataSource.deleteAll();
+        } catch (const LocalDatabaseError&) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            downloadFailed(failure, stored);
+    }
+
+    // A page is stored in one write. When that fails (a full disk), its records are stored one
+    // by one for as long as they fit, and the first that does not ends the download with one
+    // error that says how much was kept.
+    QCoro::Task<void> storePage(const RecordList& records, qint64& stored)
+    {
+        bool pageStored = false;
+        try {
+            co_await m_dataSource.insertAll(records);
+            pageStored = true;
+        } catch (const LocalDatabaseError&) { }
+        if (pageStored)
+            stored += qint64(records.size());
+        else
+            co_await insertOneByOne(records, stored);
+    }
+
+    // The same for a page of texts; writeAgain gives them again for the writes one by one.
+    QCoro::Task<void> storePage(std::vector<json::WrittenObject> texts,
+        const std::function<std::vector<json::WrittenObject>()>& writeAgain, qint64& stored)
+    {
+        const qint64 count = qint64(texts.size());
+        bool pageStored = false;
+        try {
+            co_await m_dataSource.insertAll(std::move(texts));
+            pageStored = true;
+        } catch (const LocalDatabaseError&) { }
+        if (pageStored) {
+            stored += count;
+        } else {
+            std::vector<json::WrittenObject> again = writeAgain();
+            co_await insertOneByOne(again, stored);
+        }
+    }
+
+    // Stores the records (or their texts) one write each, counting them in `stored`, up to the
+    // first write that fails, which ends the download.
+    template <class List> QCoro::Task<void> insertOneByOne(List& records, qint64& stored)
+    {
+        std::exception_ptr failure;
+        try {
+            for (auto& record : records) {
+                if constexpr (std::is_same_v<typename List::value_type, json::WrittenObject>)
+                    co_await m_dataSource.insert(std::move(record));
+                else
+                    co_await m_dataSource.insert(*record);
                 ++stored;
             }
         } catch (const LocalDatabaseError&) {

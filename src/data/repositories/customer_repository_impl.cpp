@@ -53,7 +53,8 @@ QCoro::Task<CustomersResponse> CustomerRepositoryImpl::syncCustomers()
 {
     co_return co_await m_sync.fullSync([this] { return readTemp(); },
         [this](std::vector<Customer> customers) { return send(std::move(customers)); },
-        [this](qint64 page) { return fetchSyncPage(page); });
+        [this](qint64 page) { return fetchSyncPage(page); },
+        [this](qint64 page) { return fetchWrittenSyncPage(page); });
 }
 
 QCoro::Task<CustomerRepositoryImpl::Sync::RecordList> CustomerRepositoryImpl::readTemp()
@@ -66,10 +67,23 @@ QCoro::Task<SendTempCustomersResponse> CustomerRepositoryImpl::send(std::vector<
     co_return co_await m_api.sendTempCustomers(std::move(customers));
 }
 
-QCoro::Task<CustomersResponse> CustomerRepositoryImpl::fetchSyncPage(qint64 page)
+GetCustomersParams CustomerRepositoryImpl::syncPageParams(qint64 page)
 {
     GetCustomersParams params;
     params.page = page;
     params.perPage = customerSyncPageSize;
+    return params;
+}
+
+QCoro::Task<CustomersResponse> CustomerRepositoryImpl::fetchSyncPage(qint64 page)
+{
+    auto params = syncPageParams(page);
     co_return co_await m_api.getCustomers(std::move(params));
+}
+
+QCoro::Task<apiAnswer::WrittenPage<CustomersResponse>> CustomerRepositoryImpl::fetchWrittenSyncPage(
+    qint64 page)
+{
+    auto params = syncPageParams(page);
+    co_return co_await m_api.getCustomersWritten(std::move(params));
 }

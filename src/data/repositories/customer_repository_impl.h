@@ -25,7 +25,9 @@ private:
 
     QCoro::Task<Sync::RecordList> readTemp();
     QCoro::Task<SendTempCustomersResponse> send(std::vector<Customer> customers);
+    static GetCustomersParams syncPageParams(qint64 page);
     QCoro::Task<CustomersResponse> fetchSyncPage(qint64 page);
+    QCoro::Task<apiAnswer::WrittenPage<CustomersResponse>> fetchWrittenSyncPage(qint64 page);
 
     CustomerDataSource& m_dataSource;
     CustomerApi& m_api;

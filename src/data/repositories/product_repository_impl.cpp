@@ -77,7 +77,8 @@ QCoro::Task<ProductsResponse> ProductRepositoryImpl::syncProducts()
 {
     co_return co_await m_sync.fullSync([this] { return readTemp(); },
         [this](std::vector<Product> products) { return send(std::move(products)); },
-        [this](qint64 page) { return fetchSyncPage(page); });
+        [this](qint64 page) { return fetchSyncPage(page); },
+        [this](qint64 page) { return fetchWrittenSyncPage(page); });
 }
 
 QCoro::Task<StocksResponse> ProductRepositoryImpl::getStocks(GetStocksParams params)
@@ -100,10 +101,23 @@ QCoro::Task<SendTempProductsResponse> ProductRepositoryImpl::send(std::vector<Pr
     co_return co_await m_api.sendTempProducts(std::move(products));
 }
 
-QCoro::Task<ProductsResponse> ProductRepositoryImpl::fetchSyncPage(qint64 page)
+GetProductsParams ProductRepositoryImpl::syncPageParams(qint64 page)
 {
     GetProductsParams params;
     params.page = page;
     params.perPage = productSyncPageSize;
+    return params;
+}
+
+QCoro::Task<ProductsResponse> ProductRepositoryImpl::fetchSyncPage(qint64 page)
+{
+    auto params = syncPageParams(page);
     co_return co_await m_api.getProducts(std::move(params));
+}
+
+QCoro::Task<apiAnswer::WrittenPage<ProductsResponse>> ProductRepositoryImpl::fetchWrittenSyncPage(
+    qint64 page)
+{
+    auto params = syncPageParams(page);
+    co_return co_await m_api.getProductsWritten(std::move(params));
 }

@@ -31,7 +31,9 @@ private:
 
     QCoro::Task<Sync::RecordList> readTemp();
     QCoro::Task<SendTempProductsResponse> send(std::vector<Product> products);
+    static GetProductsParams syncPageParams(qint64 page);
     QCoro::Task<ProductsResponse> fetchSyncPage(qint64 page);
+    QCoro::Task<apiAnswer::WrittenPage<ProductsResponse>> fetchWrittenSyncPage(qint64 page);
 
     ProductDataSource& m_dataSource;
     ProductApi& m_api;

@@ -6,71 +6,45 @@
 
 namespace {
 
-template <class Object> Customer readCustomer(const Object& j)
-{
-    Customer c;
-    c.id = json::readIntText(j, "id");
-    c.name = json::readText(j, "name");
-    c.email = json::readText(j, "email");
-    c.phone = json::readText(j, "phone");
-    c.address = json::readText(j, "address");
-    c.avatar = json::readTextUnlessObject(j, "avatar");
-    c.avatarUpload = json::readText(j, "avatar_upload");
-    c.avatarUrl = json::readText(j, "avatar_url");
-    c.status = json::readIntText(j, "status");
-    c.userId = json::readIntText(j, "user_id");
-    c.createdAt = json::readText(j, "created_at");
-    c.updatedAt = json::readText(j, "updated_at");
-    c.deletedAt = json::readText(j, "deleted_at");
-    c.uuid = json::readText(j, "uuid");
-    c.storeId = json::readIntText(j, "store_id");
-    c.syncType = json::readText(j, "sync_type");
-    c.user = json::readShared<User>(j, "user");
-    return c;
-}
+// The dates are kept in display form ("dd/MM/yyyy HH:mm:ss"), absent ones as "".
+struct DisplayedDate {
+    QString operator()(const std::optional<QString>& date) const
+    {
+        return helpers::getFormattedDateTime(date);
+    }
+    // The same from the date's UTF-8, where that is written without a QString (record_members.h).
+    std::optional<std::array<char, 19>> fromUtf8(std::string_view date) const
+    {
+        return helpers::getFormattedUtcDateTime(date);
+    }
+};
 
 } // namespace
 
-Customer Customer::fromJson(const Json& j)
+template <class Members> void Customer::listMembers(Members& m)
 {
-    return readCustomer(j);
+    using R = Customer;
+    const DisplayedDate shown;
+    m.integerText("id", &R::id);
+    m.text("name", &R::name);
+    m.text("email", &R::email);
+    m.text("phone", &R::phone);
+    m.text("address", &R::address);
+    m.textUnlessObject("avatar", &R::avatar);
+    m.text("avatar_upload", &R::avatarUpload);
+    m.text("avatar_url", &R::avatarUrl);
+    m.integerText("status", &R::status);
+    m.integerText("user_id", &R::userId);
+    m.text("created_at", &R::createdAt, shown);
+    m.text("updated_at", &R::updatedAt, shown);
+    m.text("deleted_at", &R::deletedAt, shown);
+    m.text("uuid", &R::uuid);
+    m.integerText("store_id", &R::storeId);
+    m.text("sync_type", &R::syncType);
+    m.record("user", &R::user, json::Absent::leftOut);
 }
 
-Customer Customer::fromJson(const json::Parsed& j)
-{
-    return readCustomer(j);
-}
-
-template <class Members> void Customer::writeMembers(Members& out) const
-{
-    out.put("id", id);
-    out.put("name", name);
-    out.put("email", email);
-    out.put("phone", phone);
-    out.put("address", address);
-    out.put("avatar", avatar);
-    out.put("avatar_upload", avatarUpload);
-    out.put("avatar_url", avatarUrl);
-    out.put("status", status);
-    out.put("user_id", userId);
-    out.put("created_at", helpers::getFormattedDateTime(createdAt));
-    out.put("updated_at", helpers::getFormattedDateTime(updatedAt));
-    out.put("deleted_at", helpers::getFormattedDateTime(deletedAt));
-    out.put("uuid", uuid);
-    out.put("store_id", storeId);
-    out.put("sync_type", syncType);
-    out.putWhenSet("user", user);
-}
-
-template void Customer::writeMembers(json::TreeMembers&) const;
-template void Customer::writeMembers(json::TextMembers&) const;
-
-Json Customer::toJson() const
-{
-    json::TreeMembers members(17);
-    writeMembers(members);
-    return members.take();
-}
+JSON_RECORD_FROM_MEMBER_LIST(Customer, 17)
 
 QString Customer::getEmailPhone() const
 {

@@ -33,7 +33,9 @@ struct Customer {
     static Customer fromJson(const json::Parsed& j);
     // Writes the three dates in display form ("dd/MM/yyyy HH:mm:ss"), absent ones as "".
     Json toJson() const;
-    // Its members, for toJson and for writing its text straight (record_members.h).
+    // Its members, listed once for reading, writing and copying (record_members.h).
+    template <class Members> static void listMembers(Members& members);
+    // Its members written, for toJson and for writing its text straight.
     template <class Members> void writeMembers(Members& out) const;
 
     QString getEmailPhone() const;

@@ -27,8 +27,12 @@ struct ProductIngredient {
     std::shared_ptr<Ingredient> ingredient;
 
     static ProductIngredient fromJson(const Json& j);
+    // The same, read in place from a parsed answer (a page of a download).
+    static ProductIngredient fromJson(const json::Parsed& j);
     Json toJson() const;
-    // Its members, for toJson and for writing its text straight (record_members.h).
+    // Its members, listed once for reading, writing and copying (record_members.h).
+    template <class Members> static void listMembers(Members& members);
+    // Its members written, for toJson and for writing its text straight.
     template <class Members> void writeMembers(Members& out) const;
 
     // "product-variant-ingredient" ids, an absent id written as "null".
@@ -53,7 +57,9 @@ struct Variant {
     // The same, read in place from a parsed answer (a page of a download).
     static Variant fromJson(const json::Parsed& j);
     Json toJson() const;
-    // Its members, for toJson and for writing its text straight (record_members.h).
+    // Its members, listed once for reading, writing and copying (record_members.h).
+    template <class Members> static void listMembers(Members& members);
+    // Its members written, for toJson and for writing its text straight.
     template <class Members> void writeMembers(Members& out) const;
 };
 
@@ -92,7 +98,9 @@ struct Product {
     // The same, read in place from a parsed answer (a page of a download).
     static Product fromJson(const json::Parsed& j);
     Json toJson() const;
-    // Its members, for toJson and for writing its text straight (record_members.h).
+    // Its members, listed once for reading, writing and copying (record_members.h).
+    template <class Members> static void listMembers(Members& members);
+    // Its members written, for toJson and for writing its text straight.
     template <class Members> void writeMembers(Members& out) const;
 
     // "-" for ingredient-based products, whose stock is kept in their ingredients.

@@ -24,14 +24,28 @@ template <class List> void dropLocalPictures(List& list)
 
 } // namespace
 
-QCoro::Task<CustomersResponse> CustomerApi::getCustomers(GetCustomersParams params)
+QCoro::Task<ApiResponse> CustomerApi::getCustomersPage(GetCustomersParams params)
 {
     const QString address = m_client.url(QStringLiteral("/customers"));
     const auto query = params.toQuery();
-    ApiResponse r = co_await m_client.getPage(address, query);
+    co_return co_await m_client.getPage(address, query);
+}
+
+QCoro::Task<CustomersResponse> CustomerApi::getCustomers(GetCustomersParams params)
+{
+    ApiResponse r = co_await getCustomersPage(std::move(params));
     CustomersResponse page = apiAnswer::countedPage<CustomersResponse>(std::move(r));
     dropLocalPictures(page.data);
     co_return page;
+}
+
+QCoro::Task<apiAnswer::WrittenPage<CustomersResponse>> CustomerApi::getCustomersWritten(
+    GetCustomersParams params)
+{
+    ApiResponse r = co_await getCustomersPage(std::move(params));
+    // The texts hold no "avatar_upload" either: getPage reads the answer with it left out at
+    // any depth.
+    co_return apiAnswer::countedWrittenPage<CustomersResponse>(std::move(r));
 }
 
 QCoro::Task<Customer> CustomerApi::insert(Customer customer)

@@ -4,13 +4,25 @@
 #include "data/network/api_answer.h"
 #include "data/network/endpoints.h"
 
-QCoro::Task<ProductsResponse> ProductApi::getProducts(GetProductsParams params)
+QCoro::Task<ApiResponse> ProductApi::getProductsPage(GetProductsParams params)
 {
     const QString address = m_client.url(QStringLiteral("/products"));
     const auto query = params.toQuery();
-    ApiResponse r = co_await m_client.getPage(address, query);
+    co_return co_await m_client.getPage(address, query);
+}
+
+QCoro::Task<ProductsResponse> ProductApi::getProducts(GetProductsParams params)
+{
+    ApiResponse r = co_await getProductsPage(std::move(params));
     ProductsResponse page = apiAnswer::countedPage<ProductsResponse>(std::move(r));
     co_return page;
+}
+
+QCoro::Task<apiAnswer::WrittenPage<ProductsResponse>> ProductApi::getProductsWritten(
+    GetProductsParams params)
+{
+    ApiResponse r = co_await getProductsPage(std::move(params));
+    co_return apiAnswer::countedWrittenPage<ProductsResponse>(std::move(r));
 }
 
 QCoro::Task<Product> ProductApi::getProduct(qint64 id)

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/http/api_client.h"
+#include "data/network/api_answer.h"
 #include "domain/entities/product.h"
 #include "domain/entities/stock.h"
 #include "domain/params/form_params.h"
@@ -16,6 +17,9 @@ public:
     explicit ProductApi(ApiClient& client) : m_client(client) { }
 
     QCoro::Task<ProductsResponse> getProducts(GetProductsParams params);
+    // The same page as the texts the local database stores of its products.
+    QCoro::Task<apiAnswer::WrittenPage<ProductsResponse>> getProductsWritten(
+        GetProductsParams params);
     QCoro::Task<Product> getProduct(qint64 id);
     QCoro::Task<Product> getGlobalProductByBarcode(QString barcode);
     QCoro::Task<Product> insert(Product product);
@@ -27,5 +31,8 @@ public:
     QCoro::Task<bool> stockAdjustment(StockAdjustmentParams params);
 
 private:
+    // One page of the list, its "data" left to be read element by element.
+    QCoro::Task<ApiResponse> getProductsPage(GetProductsParams params);
+
     ApiClient& m_client;
 };
