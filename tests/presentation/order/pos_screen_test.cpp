@@ -1,5 +1,9 @@
 #include "presentation/order/pos_fixture.h"
 
+#include <algorithm>
+
+#include <QSignalSpy>
+
 namespace {
 
 TEST_F(PosScreenTest, OpeningLoadsSavedOrdersThenProductsCustomersAndCategories)
@@ -59,6 +63,38 @@ TEST_F(PosScreenTest, ChipsAndTheWideSearchSendTheirQueries)
     QTest::keyClick(search, Qt::Key_X);
     ASSERT_TRUE(test::waitUntil([&] { return productsQueryWithSearch("ignoredx").has_value(); }));
     EXPECT_FALSE(productsQueryWithSearch("ignored").has_value());
+}
+
+// Searches run in parallel: an earlier search answered after a later one does not replace what
+// the later one found.
+TEST_F(PosScreenTest, AnEarlierSearchAnsweredLastDoesNotReplaceTheLaterOnesProducts)
+{
+    auto pos = openPos();
+    const int gate = backend.closeGate("GET", "search=a&");
+    QLineEdit* search = child<QLineEdit>(pos.get(), "searchProduct");
+    QTest::keyClick(search, Qt::Key_A);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    // "at" empties the list, shows what the local copy finds, then what the back end answers.
+    QSignalSpy changes(&orders(), &OrderStore::productsResponseChanged);
+    QTest::keyClick(search, Qt::Key_T);
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    const auto shown = [&] {
+        std::vector<QString> names;
+        for (int row = 0; row < grid->gridModel()->rowCount(); ++row)
+            names.push_back(*grid->gridModel()->product(row)->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<QString> at = {QStringLiteral("Latte"), QStringLiteral("Water")};
+    ASSERT_TRUE(test::waitUntil([&] { return changes.size() >= 3; }));
+    ASSERT_EQ(shown(), at);
+
+    // "a" finds the glass too; its answer comes last.
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.idle() && !orders().fetchingProducts(); }));
+    test::processPending();
+    EXPECT_EQ(shown(), at);
+    EXPECT_EQ(search->text(), QStringLiteral("at"));
 }
 
 TEST_F(PosScreenTest, NarrowLayoutSearchesInTheFullScreenSelector)

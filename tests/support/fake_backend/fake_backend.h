@@ -115,7 +115,8 @@ public:
     void refuseUploads(std::vector<std::string> uuids);
     void clearFailure() { setFailure({}); }
 
-    // Answers to requests of the method whose path contains the text are worked out when they
+    // Answers to requests of the method whose path (with its query) contains the text are
+    // worked out when they
     // arrive, from the data as it is then, but sent only once the gate opens: a test puts
     // answers in the order it needs without timing. Answers the gate already holds are sent
     // when it opens; later requests pass.

@@ -163,8 +163,9 @@ void waitAtGate(
     FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock, const httplib::Request& req)
 {
     for (auto& [id, gate] : impl.gates) {
+        // The target is the path with its query: a gate can hold one search's answer.
         if (gate.open || gate.method != req.method
-            || req.path.find(gate.pathContains) == std::string::npos)
+            || req.target.find(gate.pathContains) == std::string::npos)
             continue;
         ++gate.waiting;
         impl.wake.wait(lock, [&impl, &gate] { return gate.open || impl.stopping; });

@@ -254,8 +254,10 @@ private:
     StoreAction m_paying {m_errorStore.get()};
     StoreAction m_listing {nullptr};
     StoreAction m_deleting {m_errorStore.get()};
-    StoreAction m_fetchingProducts {m_errorStore.get()};
-    StoreAction m_fetchingCustomers {m_errorStore.get()};
+    // Searches run in parallel: the answer of the newest one is shown, an older one answered
+    // after it is dropped.
+    StoreAction m_fetchingProducts {m_errorStore.get(), StoreAction::Runs::newestWins};
+    StoreAction m_fetchingCustomers {m_errorStore.get(), StoreAction::Runs::newestWins};
     StoreAction m_sendingTempOrders {m_errorStore.get()};
     // Local reads, the categories and tables, and the order lists.
     StoreAction m_reading {m_errorStore.get()};
