@@ -790,17 +790,27 @@ TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
     }
 }
 
-// Without a print function each stage of an exchange is one message of the "pos.http"
-// category, its lines joined; with the category's info messages off, nothing is written.
-TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
-{
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
+// While it lives, the messages of the "pos.http" category go to `messages` instead of the
+// console; the handler before it comes back however the test ends.
+struct HttpMessages {
+    static inline QStringList messages;
+    QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext& context, const QString& message) {
             if (QByteArray(context.category) == "pos.http")
                 messages << message;
         });
+    HttpMessages() { messages.clear(); }
+    ~HttpMessages() { qInstallMessageHandler(previous); }
+    HttpMessages(const HttpMessages&) = delete;
+    HttpMessages& operator=(const HttpMessages&) = delete;
+};
+
+// Without a print function each stage of an exchange is one message of the "pos.http"
+// category, its lines joined; with the category's info messages off, nothing is written.
+TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
+{
+    HttpMessages captured;
+    QStringList& messages = HttpMessages::messages;
     LoggingInterceptor logging;
     ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/products")), {}, {}};
     request.headers.set("Accept", "application/json");
@@ -819,7 +829,6 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
     logging.onError(
         request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
     QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(previous);
 
     ASSERT_EQ(messages.size(), 3) << messages.join(u'|').toStdString();
     EXPECT_EQ(messages[0],
@@ -837,13 +846,8 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
 // is not JSON stays one line of its own.
 TEST(LoggingInterceptor, TheConsoleMessageIsThePrintedLinesJoined)
 {
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-            if (QByteArray(context.category) == "pos.http")
-                messages << message;
-        });
+    HttpMessages captured;
+    QStringList& messages = HttpMessages::messages;
     QStringList printed;
     LoggingInterceptor console;
     LoggingInterceptor lines([&](const QString& line) { printed << line; });
@@ -877,7 +881,6 @@ TEST(LoggingInterceptor, TheConsoleMessageIsThePrintedLinesJoined)
     request.body = Json {{"password", "pw-1"}, {"name", "n"}};
     both([&](LoggingInterceptor& logging) { test::await(logging.onRequest(request)); });
     EXPECT_FALSE(printed.join(u'\n').contains(QStringLiteral("pw-1")));
-    qInstallMessageHandler(previous);
 }
 
 TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)
