@@ -51,6 +51,11 @@ void FakeBackend::start(const std::string& host, int port)
     m_impl = std::make_unique<Impl>();
     registerRoutes(*m_impl);
     m_impl->host = host;
+    // As production web servers do, an answer goes out whole at once. Without it the second
+    // of the two sends an answer takes (headers, then body) waited for the client to
+    // acknowledge the first, which a client delays on a kept connection: every answer after
+    // a connection's first came some 40 ms late.
+    m_impl->server.set_tcp_nodelay(true);
     if (port == 0)
         m_impl->port = m_impl->server.bind_to_any_port(host);
     else if (m_impl->server.bind_to_port(host, port))
