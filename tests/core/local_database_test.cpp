@@ -1098,6 +1098,12 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
         EXPECT_EQ(
             keysOf(found.begin(), found.end()), keysOf(page.records.begin(), page.records.end()));
     }
+    // Every find collects its matches in room an earlier find left: a narrower one after them
+    // holds its own matches only.
+    const DbPage others
+        = db.findPage("items", DbFinder(DbFilter::equals("keep", false), orders, 0, std::nullopt));
+    EXPECT_EQ(others.total, 300 - total);
+    EXPECT_EQ(qint64(others.records.size()), 300 - total);
 }
 
 // Records are held as the text of their values. A record reads the same, and member tests

@@ -602,11 +602,63 @@ int compareDbValues(const Json* a, const Json* b)
     }
 }
 
-DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders) : m_orders(orders)
+namespace {
+
+constexpr size_t spareRoomCount = 2;
+constexpr size_t keptMatchesAtMost = size_t(1) << 20;
+
+} // namespace
+
+DbSlicerRooms::Room DbSlicerRooms::take()
 {
+    const std::lock_guard lock(m_mutex);
+    if (m_spare.empty())
+        return {};
+    Room room = std::move(m_spare.back());
+    m_spare.pop_back();
+    return room;
+}
+
+void DbSlicerRooms::giveBack(Room room)
+{
+    if (room.matches.capacity() > keptMatchesAtMost)
+        return;
+    room.matches.clear();
+    room.values.clear();
+    room.positions.clear();
+    const std::lock_guard lock(m_mutex);
+    if (m_spare.size() < spareRoomCount)
+        m_spare.push_back(std::move(room));
+}
+
+void DbSlicerRooms::prepare(size_t matches, size_t width)
+{
+    matches = std::min(matches, keptMatchesAtMost);
+    Room room = take();
+    // Sized, not reserved: the sizing writes every page, which stays the room's once cleared.
+    if (room.matches.size() < matches)
+        room.matches.resize(matches);
+    if (room.values.size() < matches * width)
+        room.values.resize(matches * width);
+    if (room.positions.size() < matches)
+        room.positions.resize(matches);
+    giveBack(std::move(room));
+}
+
+DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms* rooms)
+    : m_orders(orders), m_rooms(rooms)
+{
+    if (m_rooms)
+        m_room = m_rooms->take();
     for (const DbSortOrder& order : orders)
         m_members.emplace_back(order.member);
     m_kept.resize(m_members.size(), nullptr);
+}
+
+DbSlicer::~DbSlicer()
+{
+    if (m_rooms)
+        m_rooms->giveBack(std::move(m_room));
 }
 
 void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
@@ -617,12 +669,12 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
         for (const DbMemberLookup& member : m_members)
             m_kept.push_back(m_index ? m_index->member(member.member()) : nullptr);
     }
-    m_matches.emplace_back(key, text);
+    m_room.matches.emplace_back(key, text);
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (m_kept[o]) {
             const Json& kept = (*m_kept[o])[at.row];
             if (!kept.is_discarded()) {
-                m_values.push_back(kept.is_null() ? nullptr : &kept);
+                m_room.values.push_back(kept.is_null() ? nullptr : &kept);
                 continue;
             }
         }
@@ -631,32 +683,33 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             m_read.push_front(*read);
             read = &m_read.front();
         }
-        m_values.push_back(read);
+        m_room.values.push_back(read);
     }
 }
 
 std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
 {
-    const size_t size = m_matches.size();
+    const size_t size = m_room.matches.size();
     const size_t first = size_t(std::clamp<qint64>(offset, 0, qint64(size)));
     const size_t last
         = limit ? first + size_t(std::clamp<qint64>(*limit, 0, qint64(size - first))) : size;
     if (m_orders.empty() || first == last) {
         return std::vector<DbMatch>(
-            m_matches.begin() + qsizetype(first), m_matches.begin() + qsizetype(last));
+            m_room.matches.begin() + qsizetype(first), m_room.matches.begin() + qsizetype(last));
     }
     // Ties go to the earlier match, which makes the order total and the same as a stable
     // sort's.
     const size_t width = m_orders.size();
     const auto before = [&](quint32 a, quint32 b) {
         for (size_t o = 0; o < width; ++o) {
-            const int c = compareDbValues(m_values[a * width + o], m_values[b * width + o]);
+            const int c = compareDbValues(m_room.values[a * width + o], m_room.values[b * width + o]);
             if (c != 0)
                 return m_orders[o].ascending ? c < 0 : c > 0;
         }
         return a < b;
     };
-    std::vector<quint32> positions(size);
+    std::vector<quint32>& positions = m_room.positions;
+    positions.resize(size);
     for (size_t i = 0; i < size; ++i)
         positions[i] = quint32(i);
     const auto begin = positions.begin();
@@ -667,6 +720,6 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
     std::vector<DbMatch> slice;
     slice.reserve(last - first);
     for (size_t i = first; i < last; ++i)
-        slice.push_back(m_matches[positions[i]]);
+        slice.push_back(m_room.matches[positions[i]]);
     return slice;
 }

@@ -5,6 +5,7 @@
 #include <forward_list>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,19 +185,49 @@ private:
 // A record that a find selected: its key and its text.
 using DbMatch = std::pair<qint64, std::string_view>;
 
+// The room that finds collect their matches in, kept from one find to the next: each letter
+// typed into a search of a large catalogue would otherwise grow it afresh, copying it at every
+// growth and touching new memory page by page. Shared by the threads that read a database.
+class DbSlicerRooms {
+public:
+    struct Room {
+        std::vector<DbMatch> matches;
+        // The sort values of each match, one row of the sort orders after another.
+        std::vector<const Json*> values;
+        // The matches' places while their slice is sorted.
+        std::vector<quint32> positions;
+    };
+
+    // A kept room, or a new one when none is free.
+    Room take();
+    // Keeps `room` emptied for a later find, unless enough are kept or it grew past what a large
+    // catalogue needs.
+    void giveBack(Room room);
+    // Makes a room hold `matches` matches with `width` sort values each without growing, its
+    // memory touched now rather than by the first find that needs it.
+    void prepare(size_t matches, size_t width);
+
+private:
+    std::mutex m_mutex;
+    std::vector<Room> m_spare;
+};
+
 // Collects the records a find selects, in ascending key order, and gives the slice [offset,
 // offset + limit) of them once sorted by the orders: the records a stable sort would put there,
 // in its order. Each record's sort values are read as it comes in, while it is at hand, and
 // only the slice itself is sorted in full, so a page of a large result costs little more than
-// one pass over it.
+// one pass over it. It collects in a room of `rooms` when given, and gives the room back.
 class DbSlicer {
 public:
-    explicit DbSlicer(const std::vector<DbSortOrder>& orders);
+    explicit DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms* rooms = nullptr);
+    ~DbSlicer();
+    DbSlicer(const DbSlicer&) = delete;
+    DbSlicer& operator=(const DbSlicer&) = delete;
 
     // A match (`text` stays where it is until the slice is taken); its sort values come from the
     // kept copies at its row where the index keeps them, else from `value`.
     void add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at = {});
-    qint64 size() const { return qint64(m_matches.size()); }
+    qint64 size() const { return qint64(m_room.matches.size()); }
     std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
 
 private:
@@ -205,9 +236,8 @@ private:
     // The kept copies of each sort member in the index of the matches (null: not kept).
     const DbSearchIndex* m_index = nullptr;
     std::vector<const std::vector<Json>*> m_kept;
-    std::vector<DbMatch> m_matches;
-    // The sort values of each match, one row of m_orders.size() after another.
-    std::vector<const Json*> m_values;
+    DbSlicerRooms* m_rooms;
+    DbSlicerRooms::Room m_room;
     // The sort values read from records rather than kept copies.
     std::forward_list<Json> m_read;
 };

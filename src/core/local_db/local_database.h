@@ -281,6 +281,8 @@ private:
     std::string m_lines;
     // Mutable: reads build a collection's indexes on first use.
     mutable std::map<std::string, Collection, std::less<>> m_collections;
+    // Where finds collect their matches (prepared with the reads prepared at the opening).
+    mutable DbSlicerRooms m_slicerRooms;
     std::set<std::string, std::less<>> m_syncedCollections;
     qint64 m_lineCount = 0;
     qint64 m_obsoleteCount = 0;
