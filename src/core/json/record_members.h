@@ -190,6 +190,17 @@ template <class R> WrittenObject writtenObject(const R& record)
     return writtenWith([&record](TextMembers& members) { record.writeMembers(members); });
 }
 
+// writtenObject of each record of a list of shared records, in order.
+template <class R>
+std::vector<WrittenObject> writtenObjects(const std::vector<std::shared_ptr<R>>& records)
+{
+    std::vector<WrittenObject> texts;
+    texts.reserve(records.size());
+    for (const auto& record : records)
+        texts.push_back(writtenObject(*record));
+    return texts;
+}
+
 // How a record or a list that is absent is written: as null, or left out of the object.
 enum class Absent { asNull, leftOut };
 

@@ -636,20 +636,19 @@ void DbSlicerRooms::prepare(size_t matches, size_t width)
     matches = std::min(matches, keptMatchesAtMost);
     Room room = take();
     // Sized, not reserved: the sizing writes every page, which stays the room's once cleared.
-    if (room.matches.size() < matches)
-        room.matches.resize(matches);
-    if (room.values.size() < matches * width)
-        room.values.resize(matches * width);
-    if (room.positions.size() < matches)
-        room.positions.resize(matches);
+    const auto makeRoom = [](auto& column, size_t size) {
+        if (column.capacity() < size)
+            column.resize(size);
+    };
+    makeRoom(room.matches, matches);
+    makeRoom(room.values, matches * width);
+    makeRoom(room.positions, matches);
     giveBack(std::move(room));
 }
 
-DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms* rooms)
-    : m_orders(orders), m_rooms(rooms)
+DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms)
+    : m_orders(orders), m_rooms(rooms), m_room(rooms.take())
 {
-    if (m_rooms)
-        m_room = m_rooms->take();
     for (const DbSortOrder& order : orders)
         m_members.emplace_back(order.member);
     m_kept.resize(m_members.size(), nullptr);
@@ -657,8 +656,7 @@ DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms* rooms)
 
 DbSlicer::~DbSlicer()
 {
-    if (m_rooms)
-        m_rooms->giveBack(std::move(m_room));
+    m_rooms.giveBack(std::move(m_room));
 }
 
 void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
@@ -702,7 +700,8 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
     const size_t width = m_orders.size();
     const auto before = [&](quint32 a, quint32 b) {
         for (size_t o = 0; o < width; ++o) {
-            const int c = compareDbValues(m_room.values[a * width + o], m_room.values[b * width + o]);
+            const int c
+                = compareDbValues(m_room.values[a * width + o], m_room.values[b * width + o]);
             if (c != 0)
                 return m_orders[o].ascending ? c < 0 : c > 0;
         }

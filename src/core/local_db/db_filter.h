@@ -216,10 +216,10 @@ private:
 // offset + limit) of them once sorted by the orders: the records a stable sort would put there,
 // in its order. Each record's sort values are read as it comes in, while it is at hand, and
 // only the slice itself is sorted in full, so a page of a large result costs little more than
-// one pass over it. It collects in a room of `rooms` when given, and gives the room back.
+// one pass over it. It collects in a room of `rooms`, and gives the room back.
 class DbSlicer {
 public:
-    explicit DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms* rooms = nullptr);
+    DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms);
     ~DbSlicer();
     DbSlicer(const DbSlicer&) = delete;
     DbSlicer& operator=(const DbSlicer&) = delete;
@@ -236,7 +236,7 @@ private:
     // The kept copies of each sort member in the index of the matches (null: not kept).
     const DbSearchIndex* m_index = nullptr;
     std::vector<const std::vector<Json>*> m_kept;
-    DbSlicerRooms* m_rooms;
+    DbSlicerRooms& m_rooms;
     DbSlicerRooms::Room m_room;
     // The sort values read from records rather than kept copies.
     std::forward_list<Json> m_read;

@@ -536,7 +536,7 @@ void LocalDatabase::prepare(const DbPreparedRead& read) const
     try {
         // The read itself, with its answer dropped: it builds exactly what its later runs read.
         {
-            DbSlicer slicer(read.finder.sortOrders, &m_slicerRooms);
+            DbSlicer slicer(read.finder.sortOrders, m_slicerRooms);
             collectMatches(read.collection, read.finder, 1, slicer);
         }
         // And room for its matches: a find that selects the whole collection grows none.
@@ -1191,7 +1191,7 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
     const qint64 enough = !sorted && finder.limit
         ? std::max<qint64>(finder.offset, 0) + std::max<qint64>(*finder.limit, 0)
         : -1;
-    DbSlicer slicer(finder.sortOrders, &m_slicerRooms);
+    DbSlicer slicer(finder.sortOrders, m_slicerRooms);
     collectMatches(name, finder, enough, slicer);
     return recordsOf(slicer.slice(finder.offset, finder.limit));
 }
@@ -1199,7 +1199,7 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
 DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
 {
     waitUntilReadable(name);
-    DbSlicer slicer(finder.sortOrders, &m_slicerRooms);
+    DbSlicer slicer(finder.sortOrders, m_slicerRooms);
     collectMatches(name, finder, -1, slicer);
     DbPage page;
     page.total = slicer.size();

@@ -58,11 +58,7 @@ public:
                           record.writeMembers(out);
                       }) {
             // Records stored in bulk write their text straight, without building their values.
-            std::vector<json::WrittenObject> written;
-            written.reserve(records.size());
-            for (const auto& record : records)
-                written.push_back(json::writtenObject(*record));
-            return insertAll(std::move(written));
+            return insertAll(json::writtenObjects(records));
         } else {
             std::vector<Json> values;
             values.reserve(records.size());

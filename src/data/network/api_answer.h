@@ -106,13 +106,8 @@ template <class Page> WrittenPage<Page> countedWrittenPage(ApiResponse&& respons
     }
     written.page = Page::fromJson(body);
     if (!listed && written.page.data) {
-        const auto writeAll = [records = std::move(*written.page.data)] {
-            std::vector<json::WrittenObject> texts;
-            texts.reserve(records.size());
-            for (const auto& record : records)
-                texts.push_back(json::writtenObject(*record));
-            return texts;
-        };
+        const auto writeAll
+            = [records = std::move(*written.page.data)] { return json::writtenObjects(records); };
         written.texts = writeAll();
         written.writeAgain = writeAll;
     }

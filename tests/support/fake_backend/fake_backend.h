@@ -116,10 +116,9 @@ public:
     void clearFailure() { setFailure({}); }
 
     // Answers to requests of the method whose path (with its query) contains the text are
-    // worked out when they
-    // arrive, from the data as it is then, but sent only once the gate opens: a test puts
-    // answers in the order it needs without timing. Answers the gate already holds are sent
-    // when it opens; later requests pass.
+    // worked out when they arrive, from the data as it is then, but sent only once the gate
+    // opens: a test puts answers in the order it needs without timing. Answers the gate already
+    // holds are sent when it opens; later requests pass.
     int closeGate(const std::string& method, const std::string& pathContains);
     // How many answers the gate holds now.
     int waitingAt(int gate) const;
