@@ -7,7 +7,10 @@
 // client's alone. Two floors, measured in the same run: simdjson parsing the same answer bodies,
 // and Qt's HTTP client fetching the same pages with nothing done with them (the part of the
 // client's time that is Qt's transfer, reading the answer and decoding its compression);
-// transfer_ratio is the client's CPU against the second.
+// transfer_ratio is the client's CPU against the second. A third figure shows how far below the
+// client a client could go that keeps the pages at all: least_client_ms is the same transfer with
+// each page parsed by simdjson and appended whole to a file as it comes (nothing read of its
+// records, no index, no trace), least_ratio that against the transfer alone.
 // Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
 // 20,000 each.
 
@@ -25,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -213,8 +217,10 @@ std::vector<std::string> fetchPages(int scale)
 }
 
 // Qt's HTTP client fetching every page as the program's transport does (the same headers and
-// proxy look-up, the compression Qt asks for and decodes), each answer read whole and dropped.
-double qtTransferFloorMs(int scale)
+// proxy look-up, the compression Qt asks for and decodes), each answer read whole and dropped;
+// with `keepPages`, each answer is also parsed and appended to a file in `folder` before the
+// next page is asked for.
+double qtTransferFloorMs(int scale, const QTemporaryDir* keepPages = nullptr)
 {
     QNetworkAccessManager manager;
     manager.setProxyFactory(new BufferedDirectProxies);
@@ -222,6 +228,13 @@ double qtTransferFloorMs(int scale)
     const QByteArray token = QByteArray::fromStdString("Bearer " + backend().token);
     const QByteArray store = QByteArray::number(backend().storeOfScale.at(scale));
     const std::vector<std::string> paths = pagePaths(scale);
+    QFile pages;
+    simdjson::dom::parser parser;
+    if (keepPages) {
+        pages.setFileName(keepPages->filePath(QStringLiteral("pages.txt")));
+        if (!pages.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            std::abort();
+    }
     const double start = processCpuMs();
     for (const std::string& path : paths) {
         QNetworkRequest request(QUrl::fromEncoded(base + QByteArray::fromStdString(path)));
@@ -233,8 +246,15 @@ double qtTransferFloorMs(int scale)
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
-        if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty())
+        const QByteArray body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError || body.isEmpty())
             std::abort();
+        if (keepPages) {
+            simdjson::dom::element element;
+            if (parser.parse(body.constData(), size_t(body.size())).get(element)
+                || pages.write(body) != body.size())
+                std::abort();
+        }
         delete reply;
     }
     return processCpuMs() - start;
@@ -260,13 +280,15 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor, transfer, faults;
+    std::vector<double> cpu, wall, floor, transfer, least, faults;
+    const QTemporaryDir pagesFolder;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
     qint64 products = 0, customers = 0;
     for (auto _ : state) {
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
         transfer.push_back(qtTransferFloorMs(scale));
+        least.push_back(qtTransferFloorMs(scale, &pagesFolder));
         const double faultsStart = processFaults();
         const double cpuStart = processCpuMs();
         const qint64 wallStart = bench::monotonicNs();
@@ -296,6 +318,8 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["qt_transfer_ms"] = bench::median(transfer);
     state.counters["beyond_transfer_ms"] = bench::median(cpu) - bench::median(transfer);
     state.counters["transfer_ratio"] = bench::median(cpu) / bench::median(transfer);
+    state.counters["least_client_ms"] = bench::median(least);
+    state.counters["least_ratio"] = bench::median(least) / bench::median(transfer);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
     state.counters["client_faults"] = bench::median(faults);
     state.counters["pages_MB"] = double(bytes) / 1e6;
