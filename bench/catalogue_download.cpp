@@ -218,7 +218,7 @@ std::vector<std::string> fetchPages(int scale)
 
 // Qt's HTTP client fetching every page as the program's transport does (the same headers and
 // proxy look-up, the compression Qt asks for and decodes), each answer read whole and dropped;
-// with `keepPages`, each answer is also parsed and appended to a file in `folder` before the
+// with `keepPages`, each answer is also parsed and appended to a file in that folder before the
 // next page is asked for.
 double qtTransferFloorMs(int scale, const QTemporaryDir* keepPages = nullptr)
 {
