@@ -5,12 +5,6 @@
 
 namespace {
 
-// The back end's address before it is reachable: nothing listens on its port yet.
-struct OfflineAddress {
-    QString baseUrl = test::FakeBackend::closedBaseUrl();
-    int port = QUrl(baseUrl).port();
-};
-
 std::shared_ptr<StoreModel> shopOfType(const QString& type)
 {
     auto shop = std::make_shared<StoreModel>();
@@ -67,10 +61,10 @@ protected:
 
 TEST_F(OrderListsTest, OfflineMartSaleIsKeptListedFirstAndUploadedOnceWhenTheBackEndReturns)
 {
-    const OfflineAddress offline;
+    test::ClosedPort offline; // the back end's address before it is reachable
     user = std::make_shared<User>();
     user->id = 1;
-    buildStore(offline.baseUrl);
+    buildStore(offline.baseUrl());
     const auto mart = shopOfType(QStringLiteral("mart"));
 
     const auto kept = sell(mart);
@@ -90,7 +84,7 @@ TEST_F(OrderListsTest, OfflineMartSaleIsKeptListedFirstAndUploadedOnceWhenTheBac
     EXPECT_EQ(banners, QStringList {noConnection});
 
     // The back end comes back on the same address.
-    startBackend("mart", offline.port);
+    startBackend("mart", offline.release());
     seedServerOrders(1, "A");
     store().sendTempOrders();
     EXPECT_TRUE(store().sendingTempOrders());
@@ -116,8 +110,8 @@ TEST_F(OrderListsTest, OfflineMartSaleIsKeptListedFirstAndUploadedOnceWhenTheBac
 
 TEST_F(OrderListsTest, OfflineRestaurantSaleFailsAndNothingIsKept)
 {
-    const OfflineAddress offline;
-    buildStore(offline.baseUrl);
+    test::ClosedPort offline; // the back end's address before it is reachable
+    buildStore(offline.baseUrl());
     const auto restaurant = shopOfType(QStringLiteral("restaurant"));
 
     EXPECT_FALSE(sell(restaurant));
@@ -128,11 +122,11 @@ TEST_F(OrderListsTest, OfflineRestaurantSaleFailsAndNothingIsKept)
 
 TEST_F(OrderListsTest, FirstPageStartsWithUnsentOrdersAndLaterPagesAppend)
 {
-    const OfflineAddress offline;
-    buildStore(offline.baseUrl);
+    test::ClosedPort offline; // the back end's address before it is reachable
+    buildStore(offline.baseUrl());
     const auto kept = sell(shopOfType(QStringLiteral("mart")));
     ASSERT_TRUE(kept);
-    startBackend("mart", offline.port);
+    startBackend("mart", offline.release());
     seedServerOrders(25, "A");
     seedServerOrders(2, "P");
 
@@ -187,8 +181,8 @@ TEST_F(OrderListsTest, FailedPagesWithoutUnsentOrdersKeepOrEmptyTheList)
 
 TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
 {
-    const OfflineAddress offline;
-    buildStore(offline.baseUrl);
+    test::ClosedPort offline; // the back end's address before it is reachable
+    buildStore(offline.baseUrl());
     const auto mart = shopOfType(QStringLiteral("mart"));
     store().createNewForm(user, mart);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
@@ -200,7 +194,7 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
     EXPECT_EQ(uuidsOf(store().savedOrdersResponse()), QStringList {*saved->uuid});
     EXPECT_EQ(store().getSavedOrdersParams().status, QStringLiteral("P,K,B"));
 
-    startBackend("mart", offline.port);
+    startBackend("mart", offline.release());
     seedServerOrders(1, "P");
     seedServerOrders(1, "K");
     seedServerOrders(1, "A");
@@ -281,10 +275,10 @@ TEST_F(OrderListsTest, RefusedProductLoadIsShownAndTheLocalListStays)
 
 TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
 {
-    const OfflineAddress offline;
+    test::ClosedPort offline; // the back end's address before it is reachable
     user = std::make_shared<User>();
     user->id = 1;
-    buildStore(offline.baseUrl);
+    buildStore(offline.baseUrl());
     const auto mart = shopOfType(QStringLiteral("mart"));
     store().createNewForm(user, mart);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
@@ -306,7 +300,7 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     ASSERT_EQ(row->payments->size(), 2u);
     EXPECT_FALSE(row->payments->back()->id) << "marked unsent";
 
-    startBackend("mart", offline.port);
+    startBackend("mart", offline.release());
     store().sendTempOrders();
     ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
     store().sendTempOrders();

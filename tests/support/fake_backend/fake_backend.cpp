@@ -109,22 +109,43 @@ QString FakeBackend::baseUrl() const
     return QStringLiteral("http://%1:%2/api").arg(QString::fromStdString(m_impl->host)).arg(port());
 }
 
-QString FakeBackend::closedBaseUrl()
+ClosedPort::ClosedPort()
 {
-    // Bind a port and close it again: nothing listens there afterwards.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof(address);
-    int port = 9;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
+    else
+        release();
+}
+
+ClosedPort::~ClosedPort()
+{
+    release();
+}
+
+QString ClosedPort::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port);
+}
+
+int ClosedPort::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    return m_port;
+}
+
+QString FakeBackend::closedBaseUrl()
+{
+    static const ClosedPort held;
+    return held.baseUrl();
 }
 
 qint64 FakeBackend::addUser(Json user, const std::string& password)

@@ -58,6 +58,27 @@ struct Failure {
     int times = -1;
 };
 
+// A port on loopback held bound and never listened on: connections to it are refused, and no
+// other process (a test running beside this one) can take it while it is held, as it could take a
+// port bound and closed again.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>/api"
+    QString baseUrl() const;
+    // Lets go of the port, for a back end to listen on it next; gives the port.
+    int release();
+
+private:
+    int m_fd = -1;
+    int m_port = 9; // discard, where nothing listens either, should no port be free
+};
+
 class FakeBackend {
 public:
     // Starts on 127.0.0.1 at a free port.
@@ -71,7 +92,8 @@ public:
     int port() const;
     // "http://127.0.0.1:<port>/api"
     QString baseUrl() const;
-    // A base address on loopback where nothing listens: connections are refused.
+    // A base address on loopback where nothing listens while the process runs (a ClosedPort held
+    // until it ends): connections are refused.
     static QString closedBaseUrl();
 
     // Seeding. Records are stored as given, with an "id" added when missing.
