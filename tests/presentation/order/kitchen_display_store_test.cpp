@@ -367,7 +367,11 @@ TEST_F(KitchenDisplayStoreTest, SuccessPollsAtOnceAndFailureKeepsTheTappedCount)
     EXPECT_EQ(loadingSeen, (std::vector<bool> {true, false}));
     EXPECT_TRUE(test::waitUntil([&] { return polls() == pollsBefore + 1; }))
         << "a poll follows the update at once";
+    ASSERT_TRUE(test::waitUntil([&] { return !store->polling(); }))
+        << "the poll's answer is shown before the next tap";
     EXPECT_EQ(backend.records(storeId, "orders")[0]["items"][0]["completed_quantity"], 1.0);
+    const std::shared_ptr<Order> shown = store->orders()->at(0);
+    const std::shared_ptr<OrderItem> shownRice = shown->items->at(0);
 
     test::Failure refused;
     refused.kind = test::Failure::Kind::Validation;
@@ -375,11 +379,12 @@ TEST_F(KitchenDisplayStoreTest, SuccessPollsAtOnceAndFailureKeepsTheTappedCount)
     refused.pathContains = "cooking-update";
     backend.setFailure(refused);
     const std::size_t pollsAfterSuccess = polls();
-    outcome = test::await(store->changeCompleted(cooking, rice, 2));
+    outcome = test::await(store->changeCompleted(shown, shownRice, 2));
     EXPECT_EQ(outcome.status, ActionStatus::failed);
     EXPECT_EQ(outcome.error, QStringLiteral("Order is closed."));
     EXPECT_FALSE(store->loading());
-    EXPECT_EQ(rice->completedQuantity, 2.0) << "the tapped count stays until the next poll";
+    EXPECT_EQ(store->orders()->at(0)->items->at(0)->completedQuantity, 2.0)
+        << "the tapped count stays until the next poll";
     EXPECT_EQ(store->errorStore().errorMessage(), QString()) << "updates do not use the poll's";
     test::processPending();
     EXPECT_EQ(polls(), pollsAfterSuccess) << "no poll after a failed update";
