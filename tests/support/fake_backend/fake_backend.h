@@ -68,7 +68,6 @@ public:
     ClosedPort(const ClosedPort&) = delete;
     ClosedPort& operator=(const ClosedPort&) = delete;
 
-    int port() const { return m_port; }
     // "http://127.0.0.1:<port>/api"
     QString baseUrl() const;
     // Lets go of the port, for a back end to listen on it next; gives the port.
