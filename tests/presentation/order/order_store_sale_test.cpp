@@ -745,7 +745,8 @@ TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
     EXPECT_EQ(again->uuid, first->uuid);
     ASSERT_TRUE(test::waitUntil([&] { return backend->waitingAt(stuck) == 2; }));
     backend->openGate(stuck);
-    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row); }));
+    // Both let through, in either order: the second is answered with the first's record.
+    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row) && backend->idle(); }));
     const auto posts = backend->requests();
     const auto sent = std::count_if(posts.begin(), posts.end(), [](const auto& request) {
         return request.method == "POST" && request.path.find("/payments") != std::string::npos;
