@@ -79,6 +79,13 @@ protected:
     }
 };
 
+// The "CASH" entry of the method list: no id, the title "CASH".
+std::shared_ptr<PaymentMethod> cashMethod()
+{
+    StoreModel none;
+    return none.paymentMethodsWithCash().front();
+}
+
 } // namespace
 
 AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
@@ -506,19 +513,21 @@ void OrderDetailScreen::rebuild()
     addDivider(layout);
     addRow(layout, QStringLiteral("receivedRow"), translate("received_amount"),
         helpers::getAmountWithCurrency(received, currency));
-    if (received > totalValue)
+    // Settled at the cent: what is owed and what is given back compare the shown amounts.
+    const double owed = order->getReceivable();
+    if (owed < 0)
         addRow(layout, QStringLiteral("changeRow"), translate("money_change"),
-            helpers::getAmountWithCurrency(received - totalValue, currency));
-    if (totalValue > received) {
+            helpers::getAmountWithCurrency(-owed, currency));
+    if (owed > 0) {
         auto* pay = new QPushButton(translate("add_payment"), m_card);
         AppIcons::setButtonIcon(pay, QStringLiteral("money"));
         pay->setObjectName(QStringLiteral("addPaymentButton"));
         pay->setProperty("variant", QStringLiteral("success"));
         connect(pay, &QPushButton::clicked, this, [this] { detach(addPayment()); });
         layout->addSpacing(8);
-        // After a payment whose answer never came, no other one until the back end's copy of
-        // the order is here.
-        if (m_orders.checkingPayment()) {
+        // While a payment on the order is on its way, or its answer never came and the back
+        // end's copy does not show it yet, no other one.
+        if (m_orders.checkingPayment(*order)) {
             pay->setEnabled(false);
             QLabel* checking = plainLabel(translate("checking_payment"), m_card);
             checking->setObjectName(QStringLiteral("checkingPaymentLabel"));
@@ -552,8 +561,10 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
         value["user_id"] = json::write(me ? me->id : std::nullopt);
         value["user"] = me ? me->toJson() : Json();
         value["note"] = json::write(m_note);
-        value["payment_method_id"] = json::write(m_method ? m_method->id : std::nullopt);
-        value["payment_method"] = m_method ? m_method->toJson() : Json();
+        // Nothing chosen is the "CASH" entry the form shows as marked, and goes out as it.
+        const std::shared_ptr<PaymentMethod> method = m_method ? m_method : cashMethod();
+        value["payment_method_id"] = json::write(method->id);
+        value["payment_method"] = method->toJson();
         m_orders.addPayment(std::make_shared<Payment>(Payment::fromJson(value)));
         co_return true;
     });

@@ -711,6 +711,19 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
     if (m_busy)
         co_return;
     QPointer self(this);
+    // The last submission's answer was lost and the history does not show it: sending again
+    // may book the cart twice, which the cashier accepts in so many words first.
+    const bool resend = m_store.submissionUnconfirmed() && !m_store.mustCheckHistory();
+    if (resend) {
+        m_busy = true;
+        QCoro::Task<bool> asking = confirmResend();
+        const bool accepted = co_await std::move(asking);
+        if (!self)
+            co_return;
+        m_busy = false;
+        if (!accepted)
+            co_return;
+    }
     auto* content = new QLabel(translate("stock_adjustment_submit_confirm",
         {{QStringLiteral("total_qty"), helpers::formatNumber(m_store.totalQuantity())}}));
     content->setObjectName(QStringLiteral("submitQuestion"));
@@ -722,8 +735,8 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
     // was lost closes it, keeping the cart, once the history has been reloaded (the store
     // tells it done when the history shows the lines booked).
     auto answerLost = std::make_shared<bool>(false);
-    dialog->setConfirmHandler([this, answerLost]() -> QCoro::Task<bool> {
-        QCoro::Task<ActionOutcome<bool>> run = m_store.stockAdjustment();
+    dialog->setConfirmHandler([this, answerLost, resend]() -> QCoro::Task<bool> {
+        QCoro::Task<ActionOutcome<bool>> run = m_store.stockAdjustment(resend);
         ActionOutcome<bool> outcome = co_await std::move(run);
         *answerLost = StockStore::answerLost(outcome.failure);
         co_return outcome.ok() || *answerLost;
@@ -739,6 +752,20 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
         co_return;
     m_store.clearCart();
     CommonWidget::toast(translate("stock_adjustment_proceed_successfully"), ToastTypes::success);
+}
+
+QCoro::Task<bool> StockAdjustmentScreen::confirmResend()
+{
+    auto* content = new QLabel(translate("stock_adjustment_resend_risk"));
+    content->setObjectName(QStringLiteral("resendQuestion"));
+    content->setWordWrap(true);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(content, translate("stock_adjustment"), translate("submit"), this);
+    dialog->setObjectName(QStringLiteral("resendDialog"));
+    const bool accepted = co_await dialog->ask();
+    if (dialog)
+        dialog->deleteLater();
+    co_return accepted;
 }
 
 void StockAdjustmentScreen::retranslate()

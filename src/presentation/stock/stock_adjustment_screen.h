@@ -67,6 +67,8 @@ private:
     QCoro::Task<void> createProduct(std::shared_ptr<Product> product);
     std::shared_ptr<Product> newProduct(std::optional<QString> barcode) const;
     QCoro::Task<void> handleSubmitAdjustment();
+    // Asks whether to send again a cart whose last submission may already be booked.
+    QCoro::Task<bool> confirmResend();
 
     StockStore& m_store;
     ProductStore& m_products;

@@ -299,8 +299,11 @@ TEST_F(CustomerTest, ACreateWhoseAnswerIsLostIsNotMadeTwice)
     EXPECT_EQ(requestsTo("POST", "/api/customers").size(), 1u);
 }
 
+// The back end keeps no uuid on suppliers: the lost create is found by the typed name and phone
+// (a namesake with another phone is someone else), and the next save changes it.
 TEST_F(CustomerTest, ASupplierCreateWhoseAnswerIsLostIsNotMadeTwice)
 {
+    backend.add(storeId, "suppliers", Json {{"name", "Mekong Beverages"}, {"phone", "023 999"}});
     test::ResettingProxy proxy(backend.port());
     usePicker();
     graph.build({proxy.baseUrl(), QStringLiteral("en")});
@@ -315,18 +318,23 @@ TEST_F(CustomerTest, ASupplierCreateWhoseAnswerIsLostIsNotMadeTwice)
     navigator()->push(Routes::supplierCu);
     ASSERT_TRUE(reaches(Routes::supplierCu));
     type("nameField", QStringLiteral("Mekong Beverages"));
+    type("phoneField", QStringLiteral("023 222 000"));
     proxy.loseAnswers(1);
     click("saveButton");
     ASSERT_TRUE(test::waitUntil(
         [&] { return suppliers.supplierActionType() == QStringLiteral("update"); }));
     EXPECT_EQ(screen()->findChild<AppBar*>()->title(), QStringLiteral("Edit supplier"));
-    ASSERT_EQ(backend.records(storeId, "suppliers").size(), 1u);
-    EXPECT_TRUE(supplier->uuid.has_value());
-    EXPECT_EQ(backend.records(storeId, "suppliers").front().value("uuid", std::string()),
-        supplier->uuid.value_or(QString()).toStdString());
+    const auto stored = backend.records(storeId, "suppliers");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_FALSE(stored.back().contains("uuid"));
+    EXPECT_EQ(supplier->id, stored.back().value("id", qint64(0)));
 
+    type("nameField", QStringLiteral("Mekong Beverages Ltd"));
     click("saveButton");
     ASSERT_TRUE(test::waitUntil([&] { return navigator()->currentRoute() != Routes::supplierCu; }));
-    EXPECT_EQ(backend.records(storeId, "suppliers").size(), 1u);
+    const auto after = backend.records(storeId, "suppliers");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.front().value("name", std::string()), "Mekong Beverages");
+    EXPECT_EQ(after.back().value("name", std::string()), "Mekong Beverages Ltd");
     EXPECT_EQ(requestsTo("POST", "/api/suppliers").size(), 1u);
 }

@@ -571,8 +571,10 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     EXPECT_FALSE(sent["uuid"].get<std::string>().empty());
     ASSERT_TRUE(test::waitUntil([&] { return showsBanner(translate("payment_outcome_unknown")); }))
         << bannerText().toStdString();
+    Order paid;
+    paid.id = id;
     ASSERT_TRUE(test::waitUntil([&] {
-        return !orders().checkingPayment() && rows() == 1
+        return !orders().checkingPayment(paid) && rows() == 1
             && cell(0, "received_amount") == QStringLiteral("$25");
     })) << cell(0, "received_amount").toStdString();
 
@@ -590,6 +592,108 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     const Json stored = backend.records(storeId, "orders").front();
     EXPECT_EQ(stored["payments"].size(), 2u);
     EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 25.0);
+}
+
+// While a later payment's answer is awaited the order takes no other: opened again, its detail
+// says the payment is being checked and its "add_payment" does nothing; the answer shows the
+// payment and the button works again.
+TEST_F(OrderScreensTest, NoSecondPaymentIsTakenWhileTheFirstIsAwaited)
+{
+    const qint64 id = addOrder(Json {{"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 10.0},
+        {"order_number", "M01008"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    const int held = backend.closeGate("POST", "/payments");
+    click("addPaymentButton");
+    ConfirmDialog* form = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    primary->selectAll();
+    QTest::keyClicks(primary, QStringLiteral("5"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
+
+    openRow(0);
+    EXPECT_EQ(labelText("receivedRowValue"), QStringLiteral("$10"));
+    EXPECT_EQ(labelText("checkingPaymentLabel"), translate("checking_payment"));
+    auto* pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+    ASSERT_TRUE(pay);
+    EXPECT_FALSE(pay->isEnabled());
+    QTest::mouseClick(pay, Qt::LeftButton);
+    test::processPending();
+    EXPECT_EQ(dialogNamed<ConfirmDialog>("addPaymentDialog"), nullptr);
+
+    backend.openGate(held);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return labelText("receivedRowValue") == QStringLiteral("$15"); }));
+    EXPECT_FALSE(hasRow("checkingPaymentLabel"));
+    pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+    ASSERT_TRUE(pay);
+    EXPECT_TRUE(pay->isEnabled());
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    EXPECT_EQ(requestsTo("POST", path).size(), 1u);
+}
+
+// What is owed and given back compare amounts at the cent: 11.38 paid on 11.385 is settled.
+TEST_F(OrderScreensTest, PaymentAndChangeFollowTheAmountsAtTheCent)
+{
+    struct Case {
+        const char* number;
+        double total;
+        double received;
+        bool offersPayment;
+        const char* change; // nullptr: no change row
+    };
+    const std::vector<Case> cases {
+        {"M01011", 11.385, 11.38, false, nullptr},
+        {"M01012", 11.39, 11.38, true, nullptr},
+        {"M01013", 11.38, 11.40, false, "$0.02"},
+    };
+    for (const Case& c : cases)
+        addOrder(Json {{"total", c.total}, {"subtotal", c.total}, {"received_amount", c.received},
+            {"order_number", c.number}});
+    signIn();
+    openFromHome();
+    ASSERT_EQ(rows(), int(cases.size()));
+    for (int row = 0; row < rows(); ++row) {
+        openRow(row);
+        const QString number = labelText("invoiceNumberRowValue");
+        const auto c = std::find_if(cases.begin(), cases.end(),
+            [&](const Case& one) { return number == QLatin1String(one.number); });
+        ASSERT_NE(c, cases.end()) << number.toStdString();
+        SCOPED_TRACE(c->number);
+        EXPECT_EQ(hasRow("addPaymentButton"), c->offersPayment);
+        EXPECT_EQ(hasRow("changeRow"), c->change != nullptr);
+        if (c->change) {
+            EXPECT_EQ(labelText("changeRowValue"), QString::fromLatin1(c->change));
+        }
+        ASSERT_TRUE(navigator()->pop());
+        ASSERT_TRUE(reaches(Routes::orderList));
+    }
+}
+
+// A payment taken with nothing chosen in the method list is the "CASH" the list shows marked,
+// and goes out as that method.
+TEST_F(OrderScreensTest, APaymentWithNothingChosenGoesOutAsCash)
+{
+    const qint64 id
+        = addOrder(Json {{"total", 25.0}, {"received_amount", 0.0}, {"order_number", "M01010"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    click("addPaymentButton");
+    ConfirmDialog* form = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
+    const Json sent = requestsTo("POST", path).front().json;
+    EXPECT_TRUE(sent["payment_method_id"].is_null());
+    EXPECT_EQ(sent["payment_method"], (Json {{"id", nullptr}, {"title", "CASH"}})) << sent.dump();
 }
 
 // "CASH" chosen in the form goes out as the method it is; an empty or zero amount is refused

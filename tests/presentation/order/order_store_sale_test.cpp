@@ -664,3 +664,95 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
     ASSERT_TRUE(shared.ordersResponse() && shared.ordersResponse()->data);
     EXPECT_EQ(shared.ordersResponse()->data->size(), 1u);
 }
+
+// A back end slower than the client's patience: the payment's answer times out and the back end
+// applies the payment only later. The order is looked up at once (not there yet) and again a
+// little later, and takes no other payment until its copy shows this one.
+TEST_F(OrderStoreTest, APaymentAppliedAfterItsAnswerTimedOutIsWaitedFor)
+{
+    using namespace std::chrono_literals;
+    startBackend();
+    buildStore({}, 300ms);
+    const qint64 id = backend->add(*storeId, "orders",
+        Json {{"status", "A"}, {"order_number", "M07001"}, {"total", 25.0},
+            {"received_amount", 10.0}});
+    store().setPaymentCheckDelays({150ms, 150ms, 150ms, 150ms});
+    test::await(store().getOrders(1));
+    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    store().setOrder(row);
+    const int slow = backend->holdRequests("POST", "/payments");
+
+    auto payment = std::make_shared<Payment>();
+    payment->amount = 5.0;
+    payment->orderId = id;
+    payment->order = row;
+    store().addPayment(payment);
+    EXPECT_TRUE(store().checkingPayment(*row)) << "on its way";
+    auto second = std::make_shared<Payment>(*payment);
+    second->uuid.reset();
+    store().addPayment(second);
+    EXPECT_FALSE(second->uuid) << "a second payment meanwhile is not sent";
+
+    // Timed out; the look at once finds the order as it was.
+    // Recorded is worked out: the answer holds what the order was then.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto requests = backend->requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+            return request.method == "GET" && request.rawQuery.find("M07001") != std::string::npos;
+        });
+    }));
+    EXPECT_TRUE(store().checkingPayment(*row));
+    EXPECT_EQ(banners.count(translate("payment_outcome_unknown")), 1);
+    backend->openGate(slow);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row); }));
+    ASSERT_TRUE(store().order());
+    EXPECT_DOUBLE_EQ(store().order()->receivedAmount.value_or(0), 15.0)
+        << "the shown order is the back end's copy, with the payment";
+    EXPECT_EQ(store().ordersResponse()->data->front(), store().order());
+    const auto stored = backend->records(*storeId, "orders").front();
+    EXPECT_EQ(stored["payments"].size(), 1u);
+}
+
+// The looks never find the payment: it was not taken, and the order takes payments again. The
+// same amount sent again goes with the first one's uuid, so a back end that got the first late
+// records it once.
+TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
+{
+    using namespace std::chrono_literals;
+    startBackend();
+    buildStore({}, 300ms);
+    const qint64 id = backend->add(*storeId, "orders",
+        Json {{"status", "A"}, {"order_number", "M07002"}, {"total", 25.0},
+            {"received_amount", 10.0}});
+    store().setPaymentCheckDelays({20ms});
+    test::await(store().getOrders(1));
+    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    const int stuck = backend->holdRequests("POST", "/payments");
+    const auto pay = [&] {
+        auto payment = std::make_shared<Payment>();
+        payment->amount = 15.0;
+        payment->orderId = id;
+        payment->order = row;
+        store().addPayment(payment);
+        return payment;
+    };
+    const std::shared_ptr<Payment> first = pay();
+    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row); }));
+    EXPECT_DOUBLE_EQ(store().ordersResponse()->data->front()->receivedAmount.value_or(0), 10.0);
+
+    const std::shared_ptr<Payment> again = pay();
+    EXPECT_EQ(again->uuid, first->uuid);
+    ASSERT_TRUE(test::waitUntil([&] { return backend->waitingAt(stuck) == 2; }));
+    backend->openGate(stuck);
+    // Both let through, in either order: the second is answered with the first's record.
+    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row) && backend->idle(); }));
+    const auto posts = backend->requests();
+    const auto sent = std::count_if(posts.begin(), posts.end(), [](const auto& request) {
+        return request.method == "POST" && request.path.find("/payments") != std::string::npos;
+    });
+    EXPECT_EQ(sent, 2);
+    const auto stored = backend->records(*storeId, "orders").front();
+    EXPECT_EQ(stored["payments"].size(), 1u);
+    EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 25.0);
+}

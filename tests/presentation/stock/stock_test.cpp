@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
@@ -845,10 +846,16 @@ protected:
         StockAdjustmentTest::TearDown();
         proxy.reset();
     }
-    // Confirms the submission and waits for its dialog to close.
-    void submitOnce()
+    // Confirms the submission (first the risk of sending again when `resend`) and waits for
+    // its dialog to close.
+    void submitOnce(bool resend = false)
     {
         click("submitAdjustment");
+        if (resend) {
+            ConfirmDialog* risk = dialogNamed("resendDialog");
+            ASSERT_NE(risk, nullptr);
+            QTest::mouseClick(risk->confirmButton(), Qt::LeftButton);
+        }
         ConfirmDialog* asked = dialogNamed("submitDialog");
         ASSERT_NE(asked, nullptr);
         const QPointer<ConfirmDialog> dialog(asked);
@@ -896,11 +903,51 @@ TEST_F(LostAnswerStockTest, ALostAnswerIsCheckedInTheHistoryBeforeAnotherSubmit)
     EXPECT_FALSE(requestsTo("GET", "/api/stocks").empty());
     EXPECT_FALSE(stock().mustCheckHistory()) << "checked: the cashier may send it again";
 
-    // The retry the screen offers sends the corrected cart once.
+    // The retry the screen offers, its risk accepted, sends the corrected cart once.
+    EXPECT_TRUE(stock().submissionUnconfirmed());
     stock().changeQty(*stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("delete"), 2);
     backend.clearRequests();
-    submitOnce();
+    submitOnce(true);
     ASSERT_TRUE(test::waitUntil([&] { return stock().items().empty(); }));
     EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
     EXPECT_EQ(booked(), 2u);
+}
+
+// Booked, its answer lost, and the history's first page does not show it (the history lists
+// another search): Submit does not post the cart again unasked. It asks first, naming the risk;
+// declined, nothing is sent. Once the history shows the line, the accepted Submit finds the cart
+// booked and sends nothing.
+TEST_F(LostAnswerStockTest, ASubmissionTheHistoryDoesNotShowIsSentAgainOnlyWhenTheRiskIsAccepted)
+{
+    open();
+    stock().getStocks(1, QStringLiteral("delivery"));
+    ASSERT_TRUE(test::waitUntil([&] { return stock().stocksResponse().has_value(); }));
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    backend.clearRequests();
+    proxy->loseAnswers(1);
+    submitOnce();
+    EXPECT_TRUE(showsBanner(translate("stock_adjustment_check_history")));
+    ASSERT_EQ(stock().items().size(), 1u);
+    EXPECT_EQ(booked(), 1u);
+
+    click("submitAdjustment");
+    ConfirmDialog* risk = dialogNamed("resendDialog");
+    ASSERT_NE(risk, nullptr);
+    auto* question = risk->findChild<QLabel*>(QStringLiteral("resendQuestion"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), translate("stock_adjustment_resend_risk"));
+    QTest::mouseClick(risk->cancelButton(), Qt::LeftButton);
+    test::processPending();
+    for (auto* shown : window->findChildren<ConfirmDialog*>(QStringLiteral("submitDialog")))
+        EXPECT_FALSE(shown->isVisible()) << "declined: no submission is asked for";
+    EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
+    EXPECT_EQ(stock().items().size(), 1u);
+
+    stock().getStocksParams().search.reset();
+    submitOnce(true);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().empty(); }));
+    EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
+    EXPECT_EQ(booked(), 1u);
+    EXPECT_FALSE(stock().submissionUnconfirmed());
 }

@@ -18,15 +18,20 @@ void collectionRoutes(FakeBackend::Impl& impl, const CollectionOptions& options)
         else
             reply(call, Json {{"data", items}});
     });
-    route(impl, "POST", path, [options](Call& call) {
-        Json stored = accept(call, call.body, options.name.c_str());
+    const auto kept = [options](Json body) {
+        for (const std::string& key : options.dropped)
+            body.erase(key);
+        return body;
+    };
+    route(impl, "POST", path, [options, kept](Call& call) {
+        Json stored = accept(call, kept(call.body), options.name.c_str());
         reply(call, options.insertAnswersRecord ? stored : Json {{"data", stored}});
     });
-    route(impl, options.updateByPost ? "POST" : "PUT", one, [options](Call& call) {
+    route(impl, options.updateByPost ? "POST" : "PUT", one, [options, kept](Call& call) {
         Json* record = findIn(call.list(options.name.c_str()), call.pathId());
         if (!record)
             return fail(call, 404, "Not found.");
-        reply(call, mergeInto(*record, call.body));
+        reply(call, mergeInto(*record, kept(call.body)));
     });
     route(impl, "DELETE", one, [options](Call& call) {
         const bool removed = removeFrom(call.list(options.name.c_str()), call.pathId());

@@ -279,6 +279,15 @@ int FakeBackend::closeGate(const std::string& method, const std::string& pathCon
     return id;
 }
 
+int FakeBackend::holdRequests(const std::string& method, const std::string& pathContains)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    const int id = ++m_impl->lastGate;
+    m_impl->gates[id] = AnswerGate {method, pathContains};
+    m_impl->gates[id].beforeWorking = true;
+    return id;
+}
+
 int FakeBackend::waitingAt(int gate) const
 {
     std::lock_guard lock(m_impl->state.mutex);

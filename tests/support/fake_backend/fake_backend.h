@@ -141,7 +141,11 @@ public:
     // opens: a test puts answers in the order it needs without timing. Answers the gate already
     // holds are sent when it opens; later requests pass.
     int closeGate(const std::string& method, const std::string& pathContains);
-    // How many answers the gate holds now.
+    // The same for requests held before they are worked out: what they change happens when
+    // the gate opens, as at a back end slower than the client's patience. Opened by openGate;
+    // a held request is among requests() only once it is let through.
+    int holdRequests(const std::string& method, const std::string& pathContains);
+    // How many answers (or held requests) the gate holds now.
     int waitingAt(int gate) const;
     void openGate(int gate);
 

@@ -19,6 +19,8 @@ struct AnswerGate {
     std::string pathContains;
     int waiting = 0;
     bool open = false;
+    // Holds the request before it is worked out rather than its answer.
+    bool beforeWorking = false;
 };
 
 struct FakeBackend::Impl {

@@ -22,7 +22,8 @@ void registerRoutes(FakeBackend::Impl& impl)
                    return call.query("for_sale") != "true" || status == true || status == 1;
                }});
     collectionRoutes(impl, {.name = "ingredients", .paged = true, .updateByPost = true});
-    collectionRoutes(impl, {.name = "suppliers", .paged = true});
+    // The back end's suppliers carry no uuid.
+    collectionRoutes(impl, {.name = "suppliers", .paged = true, .dropped = {"uuid"}});
     printerRoutes(impl);
     reportRoutes(impl);
     fallbackRoutes(impl);

@@ -192,6 +192,14 @@ void orderRoutes(FakeBackend::Impl& impl)
         Json* order = findIn(call.list("orders"), call.pathId());
         if (!order)
             return fail(call, 404, "Order not found.");
+        // A payment sent again with its uuid (its first answer was lost) is the one recorded.
+        const std::string uuid = text(call.body, "uuid");
+        if (!uuid.empty() && (*order)["payments"].is_array()) {
+            for (const Json& earlier : (*order)["payments"]) {
+                if (text(earlier, "uuid") == uuid)
+                    return reply(call, Json {{"data", earlier}});
+            }
+        }
         Json payment = call.body;
         payment["id"] = call.state.takeId();
         payment["order_id"] = call.pathId();

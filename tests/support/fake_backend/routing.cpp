@@ -158,13 +158,14 @@ std::optional<qint64> tokenUser(const State& state, const httplib::Request& req)
     return token->second;
 }
 
-// Holds the worked-out answer while a closed gate matches the request.
-void waitAtGate(
-    FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock, const httplib::Request& req)
+// Holds the worked-out answer (or, `beforeWorking`, the request) while a closed gate of that
+// kind matches the request.
+void waitAtGate(FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock,
+    const httplib::Request& req, bool beforeWorking = false)
 {
     for (auto& [id, gate] : impl.gates) {
         // The target is the path with its query: a gate can hold one search's answer.
-        if (gate.open || gate.method != req.method
+        if (gate.open || gate.beforeWorking != beforeWorking || gate.method != req.method
             || req.target.find(gate.pathContains) == std::string::npos)
             continue;
         ++gate.waiting;
@@ -259,6 +260,7 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
     auto wrapped = [&impl, answer](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(impl.state.mutex);
         ++impl.answering;
+        waitAtGate(impl, lock, req, true);
         answer(req, res, lock);
         waitAtGate(impl, lock, req);
         lock.unlock();

@@ -114,6 +114,8 @@ struct CollectionOptions {
     bool updateByPost = false;
     // A delete answers {"success": removed}; otherwise {"message": "Deleted."}.
     bool deleteAnswersSuccess = true;
+    // Members the back end does not keep: dropped from what is inserted or updated.
+    std::vector<std::string> dropped {};
     // Which records the list answers (every one when unset).
     std::function<bool(const Call&, const Json&)> keep {};
 };

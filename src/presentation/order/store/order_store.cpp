@@ -466,28 +466,44 @@ void OrderStore::addPayment(std::shared_ptr<Payment> payment)
 {
     if (!payment)
         return;
+    const std::shared_ptr<Order> order = payment->order;
+    // One payment at a time on an order: a second one while the first's outcome is unknown
+    // could take the money twice.
+    if (order && checkingPayment(*order))
+        return;
+    const QString checkKey = order ? paymentCheckKey(*order) : QString();
     // Without a connection the payment is kept on this terminal for the next upload, quietly.
-    const std::optional<QString> orderUuid
-        = payment->order ? payment->order->uuid : std::optional<QString>();
+    const std::optional<QString> orderUuid = order ? order->uuid : std::optional<QString>();
     // Its own identity, like every record this terminal makes: a back end that matches uuids
-    // can tell a repeat.
+    // can tell a repeat. The same payment sent again after its answer was lost is that repeat.
     if (!payment->uuid)
-        payment->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        payment->uuid = repeatedUuid(checkKey, *payment)
+                            .value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!checkKey.isEmpty()) {
+        m_paymentChecks[checkKey] = PaymentCheck {payment, order->receivedAmount.value_or(0.0)};
+        emit checkingPaymentChanged();
+    }
     QCoro::Task<Payment> work = m_useCases.addPayment.call(*payment);
-    detach(takePayment(std::move(work), orderUuid));
+    detach(takePayment(std::move(work), orderUuid, checkKey, payment));
 }
 
-QCoro::Task<void> OrderStore::takePayment(
-    QCoro::Task<Payment> work, std::optional<QString> orderUuid)
+QCoro::Task<void> OrderStore::takePayment(QCoro::Task<Payment> work,
+    std::optional<QString> orderUuid, QString checkKey, std::shared_ptr<Payment> sent)
 {
     QCoro::Task<ActionOutcome<Payment>> running
         = m_paying.run(std::move(work), [this, orderUuid](Payment& added) {
               applyPayment(std::make_shared<Payment>(std::move(added)), orderUuid);
           });
     const ActionOutcome<Payment> outcome = co_await std::move(running);
-    // Failed means the store is still there.
-    if (outcome.status == ActionStatus::failed && ApiErrorUtil::isOutcomeUnknown(outcome.failure))
-        co_await reloadAfterUnknownPayment();
+    if (outcome.status == ActionStatus::abandoned)
+        co_return;
+    if (outcome.status == ActionStatus::failed && ApiErrorUtil::isOutcomeUnknown(outcome.failure)
+        && !checkKey.isEmpty()) {
+        co_await checkLostPayment(std::move(checkKey), std::move(sent));
+        co_return;
+    }
+    // Taken, kept on this terminal, or refused with an answer: the outcome is known.
+    endPaymentCheck(checkKey, sent);
 }
 
 QCoro::Task<bool> OrderStore::deleteOrder(std::shared_ptr<Order> order)
@@ -552,6 +568,10 @@ void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
 void OrderStore::reset()
 {
     m_reopened = false;
+    if (!m_paymentChecks.empty()) {
+        m_paymentChecks.clear();
+        emit checkingPaymentChanged();
+    }
     setNewOrder(std::make_shared<Order>());
     setPayment(freshPayment());
     setCustomerValue(nullptr);

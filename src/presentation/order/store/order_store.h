@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,11 +124,20 @@ public:
         std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
     // Starts taking the payment (its order field holds the order paid) and returns at once.
     // The payment is given a uuid of its own when it has none. When its answer never comes
-    // (the connection broke after sending, the answer timed out) the order list is reloaded
-    // from the back end, and the shown order with it, before another payment may be added.
+    // (the connection broke after sending, the answer timed out) the order is looked up on the
+    // back end, at once and again after each of the check delays, until its copy there shows
+    // the payment; the listed row and the shown order then become that copy. Ignored while the
+    // order is checkingPayment.
     void addPayment(std::shared_ptr<Payment> payment);
-    // A payment's answer never came and the orders are being reloaded to learn its outcome.
-    bool checkingPayment() const { return m_checkingPayment; }
+    // Whether a payment on the order (matched by id, or by uuid for an order only this
+    // terminal has) is on its way, or its answer never came and the back end's copy of the order
+    // does not show it yet: no other payment is taken on the order meanwhile. When the last
+    // look still does not show it, the order takes payments again, and the same amount by the
+    // same method is sent as that payment again, with its uuid.
+    bool checkingPayment(const Order& order) const;
+    // How long after a lost payment answer each further look at the order waits (a slow back
+    // end applies a payment after its answer timed out); the first look is at once.
+    void setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays);
     QCoro::Task<bool> deleteOrder(std::shared_ptr<Order> order);
     // Starts a new order at once; an order the back end holds and that is not completed is
     // also deleted there.
@@ -242,8 +253,20 @@ private:
         QCoro::Task<T> local, StoreAction& fetching, Fetch fetch, Show show);
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
     QCoro::Task<void> loadOrders(qint64 page, QString status);
-    QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid);
-    QCoro::Task<void> reloadAfterUnknownPayment();
+    QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
+        QString checkKey, std::shared_ptr<Payment> sent);
+    // The lost payment `sent` under `checkKey`: looks the order up until its copy shows it.
+    QCoro::Task<void> checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent);
+    // The back end's copy of the order, or null when the look-up failed or did not find it.
+    QCoro::Task<std::shared_ptr<Order>> lookUpOrder(Order order);
+    // The listed row and the shown order of the same id become `fresh`.
+    void showLookedUp(const std::shared_ptr<Order>& fresh);
+    void endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment);
+    // The key of the order's payment checks: its id, or its uuid while it has none.
+    static QString paymentCheckKey(const Order& order);
+    // The uuid of the payment under the key whose looks did not find it, when `payment` is the
+    // same amount by the same method: sending it again is a repeat the back end can tell.
+    std::optional<QString> repeatedUuid(const QString& checkKey, const Payment& payment) const;
     QCoro::Task<void> uploadTempOrders();
     QCoro::Task<OrderList> tempSavedOrders();
 
@@ -276,7 +299,18 @@ private:
 
     std::optional<OrdersResponse> m_ordersResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
-    bool m_checkingPayment = false;
+    // A payment sent and not yet known to be taken, under its order's check key.
+    struct PaymentCheck {
+        std::shared_ptr<Payment> payment;
+        // What the order said was received before it; the back end's copy holds more once the
+        // payment is taken.
+        double receivedBefore = 0;
+        // False once the looks are over without finding it: it was not taken.
+        bool open = true;
+    };
+    std::map<QString, PaymentCheck> m_paymentChecks;
+    std::vector<std::chrono::milliseconds> m_paymentCheckDelays {
+        std::chrono::seconds(5), std::chrono::seconds(15), std::chrono::seconds(30)};
     GetOrdersParams m_getOrdersParams;
     GetOrdersParams m_getSavedOrdersParams;
     std::optional<ProductsResponse> m_productsResponse;

@@ -197,29 +197,6 @@ QCoro::Task<void> OrderStore::loadOrders(qint64 page, QString status)
         setOrdersResponse(unsentOnly(std::move(temp)));
 }
 
-QCoro::Task<void> OrderStore::reloadAfterUnknownPayment()
-{
-    QPointer<OrderStore> self(this);
-    m_checkingPayment = true;
-    emit checkingPaymentChanged();
-    m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
-    const std::optional<qint64> shownId = m_order ? m_order->id : std::nullopt;
-    co_await getOrders(1);
-    if (!self)
-        co_return;
-    // The order on show is replaced by the back end's copy, so its payments are the real ones.
-    if (shownId) {
-        for (const auto& row : orderListRowsOf(m_ordersResponse)) {
-            if (row && row->id == shownId) {
-                setOrder(row);
-                break;
-            }
-        }
-    }
-    m_checkingPayment = false;
-    emit checkingPaymentChanged();
-}
-
 QCoro::Task<OrderList> OrderStore::tempSavedOrders()
 {
     // The local store matches one status at a time; ask for each and keep newest first.

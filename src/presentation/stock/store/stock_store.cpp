@@ -19,6 +19,15 @@ QString keyPart(const std::optional<qint64>& id, const std::shared_ptr<Record>& 
     return QStringLiteral("null");
 }
 
+// A submission the history shows booked: done, as if its answer had come.
+ActionOutcome<bool> bookedOutcome()
+{
+    ActionOutcome<bool> booked;
+    booked.status = ActionStatus::done;
+    booked.value = true;
+    return booked;
+}
+
 } // namespace
 
 bool StockStore::answerLost(std::exception_ptr failure)
@@ -304,10 +313,7 @@ QCoro::Task<ActionOutcome<bool>> StockStore::checkLostSubmission(ActionOutcome<b
         if (historyHoldsLostLines()) {
             // The back end had booked it: done, as if the answer had come.
             m_lostLines.clear();
-            ActionOutcome<bool> booked;
-            booked.status = ActionStatus::done;
-            booked.value = true;
-            co_return booked;
+            co_return bookedOutcome();
         }
     }
     // Not in the history (or the history did not load): the cashier decides.
@@ -328,9 +334,9 @@ QCoro::Task<bool> StockStore::submit(StockAdjustmentParams params)
     co_return accepted;
 }
 
-QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment()
+QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment(bool resendConfirmed)
 {
-    if (m_mustCheckHistory) {
+    if (m_mustCheckHistory || (submissionUnconfirmed() && !resendConfirmed)) {
         // The last cart may have been booked: the history is checked, nothing is sent.
         ActionOutcome<bool> owed;
         owed.status = ActionStatus::failed;
@@ -339,6 +345,19 @@ QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment()
         QCoro::Task<ActionOutcome<bool>> check = checkLostSubmission(std::move(owed));
         ActionOutcome<bool> checked = co_await std::move(check);
         co_return checked;
+    }
+    if (submissionUnconfirmed()) {
+        // The history may show it by now (it lagged, or had more rows than its first page).
+        QCoro::Task<ActionStatus> reload = loadStocks(1);
+        const ActionStatus reloaded = co_await std::move(reload);
+        if (reloaded == ActionStatus::abandoned) {
+            ActionOutcome<bool> gone;
+            co_return gone;
+        }
+        if (reloaded == ActionStatus::done && historyHoldsLostLines()) {
+            m_lostLines.clear();
+            co_return bookedOutcome();
+        }
     }
     StockAdjustmentParams params;
     params.supplierId = m_supplier ? m_supplier->id : std::nullopt;
@@ -353,6 +372,10 @@ QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment()
     QCoro::Task<bool> work = submit(std::move(params));
     QCoro::Task<ActionOutcome<bool>> run = m_submitting.run(std::move(work));
     ActionOutcome<bool> outcome = co_await std::move(run);
+    // Booked: whatever became of a submission whose answer was lost, the cashier has seen it
+    // and chose to send again.
+    if (outcome.status == ActionStatus::done)
+        m_lostLines.clear();
     if (outcome.status != ActionStatus::failed || !answerLost(outcome.failure))
         co_return outcome;
     // Sending the same cart again could book it twice: the history is reloaded first.

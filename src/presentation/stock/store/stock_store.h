@@ -65,6 +65,9 @@ public:
     // Set when a submission's answer was lost (the back end may have booked it) until the
     // history's first page has been reloaded; meanwhile a submission only checks the history.
     bool mustCheckHistory() const { return m_mustCheckHistory; }
+    // Set from a submission whose answer was lost until a submission is answered or the
+    // history shows it booked: sending the cart again may book it twice.
+    bool submissionUnconfirmed() const { return !m_lostLines.empty(); }
     // Whether a submission failed after it went out, so the back end may have booked it.
     static bool answerLost(std::exception_ptr failure);
     ErrorStore& errorStore() { return *m_errorStore; }
@@ -107,7 +110,10 @@ public:
     // is a failure in the error store, and the cart stays for another try. When the answer
     // was lost, the history's first page is reloaded before the outcome is told: done when it
     // shows a new row for every line sent, otherwise failed (answerLost) with the cart kept.
-    QCoro::Task<ActionOutcome<bool>> stockAdjustment();
+    // While submissionUnconfirmed the history is looked at again first (done when it now
+    // shows the lines); the cart is sent again only when `resendConfirmed` says the cashier
+    // accepted the risk of booking it twice, otherwise the outcome is failed and nothing sent.
+    QCoro::Task<ActionOutcome<bool>> stockAdjustment(bool resendConfirmed = false);
 
 signals:
     void cartChanged();

@@ -65,21 +65,30 @@ QCoro::Task<void> SupplierStore::loadSuppliers(std::optional<QString> search)
     co_await std::move(run);
 }
 
-QCoro::Task<std::shared_ptr<Supplier>> SupplierStore::findCreated(QString uuid)
+QCoro::Task<std::shared_ptr<Supplier>> SupplierStore::findCreated(Supplier sent)
 {
-    GetSuppliersParams everyone;
-    QCoro::Task<SupplierList> work = m_useCases.getSuppliers.call(std::move(everyone));
-    QCoro::Task<ActionOutcome<SupplierList>> run
-        = m_fetching.run(std::move(work), [this](const SupplierList& list) {
-              if (m_getSuppliersParams.search.value_or(QString()).isEmpty())
-                  setSuppliers(list);
-          });
+    GetSuppliersParams byName;
+    byName.search = sent.name.value_or(QString()).trimmed();
+    QCoro::Task<SupplierList> work = m_useCases.getSuppliers.call(std::move(byName));
+    QCoro::Task<ActionOutcome<SupplierList>> run = m_fetching.run(std::move(work));
     const ActionOutcome<SupplierList> outcome = co_await std::move(run);
+    const auto same = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        return a.value_or(QString()).trimmed() == b.value_or(QString()).trimmed();
+    };
     std::shared_ptr<Supplier> found;
-    if (outcome.ok())
-        for (const auto& supplier : *outcome.value)
-            if (supplier && supplier->id && supplier->uuid == uuid)
+    if (outcome.ok()) {
+        for (const auto& supplier : *outcome.value) {
+            if (!supplier || !supplier->id)
+                continue;
+            if (sent.uuid && supplier->uuid == sent.uuid) {
                 found = supplier;
+                break;
+            }
+            const bool typed = same(supplier->name, sent.name) && same(supplier->phone, sent.phone);
+            if (typed && (!found || *supplier->id > *found->id))
+                found = supplier;
+        }
+    }
     co_return found;
 }
 
@@ -105,7 +114,8 @@ QCoro::Task<ActionOutcome<Supplier>> SupplierStore::update()
 QCoro::Task<ActionOutcome<Supplier>> SupplierStore::save(bool update)
 {
     const std::shared_ptr<Supplier> sent = m_supplier;
-    // A create carries a uuid of its own, by which it is found again when its answer is lost.
+    // A create carries a uuid of its own, like every record this terminal makes; when its answer
+    // is lost it is found again by that uuid or by what was typed.
     if (!update && sent && !sent->uuid)
         sent->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QCoro::Task<ActionOutcome<Supplier>> write = update ? this->update() : insert();
@@ -117,12 +127,11 @@ QCoro::Task<ActionOutcome<Supplier>> SupplierStore::save(bool update)
         if (m_supplier == sent)
             setSupplierActionType(QStringLiteral("update"));
     };
-    const auto find = [this](QString uuid) { return findCreated(std::move(uuid)); };
+    const auto find = [this, sent](QString) { return findCreated(*sent); };
     const bool lost = ApiErrorUtil::isOutcomeUnknown(outcome.failure);
     QCoro::Task<bool> settling = lostCreate::settle(lost, sent, find, adopted);
-    const bool settled = co_await std::move(settling);
-    if (!settled)
-        getSuppliers();
+    co_await std::move(settling);
+    getSuppliers();
     co_return outcome;
 }
 

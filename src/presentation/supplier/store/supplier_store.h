@@ -55,10 +55,11 @@ public:
     QCoro::Task<ActionOutcome<Supplier>> insert();
     QCoro::Task<ActionOutcome<Supplier>> update();
     QCoro::Task<ActionOutcome<bool>> remove();
-    // After a create whose answer never came: reads the back end's list without a search
-    // (placed in the list when it has no search) and answers the supplier with this uuid when
-    // the back end has it.
-    QCoro::Task<std::shared_ptr<Supplier>> findCreated(QString uuid);
+    // After a create whose answer never came: searches the back end's suppliers for the typed
+    // name and answers, from that first page, the supplier with the uuid sent or else (the back
+    // end keeps no uuid on suppliers) the newest with the same name and phone, as a person
+    // looking for it would.
+    QCoro::Task<std::shared_ptr<Supplier>> findCreated(Supplier sent);
     // The form's save: update() or insert() (a create gets a fresh uuid when it has none).
     // After a create whose answer was lost, a supplier
     // the back end has by the uuid sent becomes the one edited (its id, action type "update"),
