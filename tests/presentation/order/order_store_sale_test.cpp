@@ -321,6 +321,33 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
 }
 
+// The back end keeps the payments an order already holds when it is posted again with a new one,
+// and counts them all: paid in two goes, the saved order is paid and complete.
+TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().setPaymentAmount(QStringLiteral("3"));
+    store().newOrder()->status = QStringLiteral("B");
+    const std::shared_ptr<Order> billed = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(billed);
+    EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
+    EXPECT_EQ(billed->status, QStringLiteral("B")) << "not covered yet";
+
+    store().extractSavedOrder(billed);
+    // 8 and its 10% tax: 8.80 in all.
+    store().setPaymentAmount(QStringLiteral("5.8"));
+    store().newOrder()->status = QStringLiteral("B");
+    const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->id, billed->id);
+    ASSERT_TRUE(paid->payments);
+    EXPECT_EQ(paid->payments->size(), 2u);
+    EXPECT_NEAR(paid->receivedAmount.value_or(0), 8.8, 1e-9);
+    EXPECT_EQ(paid->status, QStringLiteral("A")) << "paid to the cent: complete";
+}
+
 TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
 {
     startOnline();
