@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include <dlfcn.h>
 
 #include <QApplication>
 #include <QByteArrayView>
@@ -25,12 +28,9 @@ QByteArray chosenPlatform(const std::vector<std::string>& arguments)
     return qgetenv("QT_QPA_PLATFORM");
 }
 
-// Whether Qt would look for a display server that is not there. Without one QApplication ends
-// the process with an abort; the program says why and exits with 1 instead.
-bool displayServerMissing(const std::vector<std::string>& arguments)
+// Whether every platform Qt would try needs a display server (X11 or Wayland).
+bool needsDisplayServer(const std::vector<std::string>& arguments)
 {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return false;
     // A list of platforms is tried in order: one that needs no display server will do.
     for (const QByteArray& name : chosenPlatform(arguments).split(';')) {
         const QByteArray platform = name.trimmed().split(':').front();
@@ -38,6 +38,45 @@ bool displayServerMissing(const std::vector<std::string>& arguments)
             return false;
     }
     return true;
+}
+
+// Whether an X server answers at DISPLAY, asked through the library Qt's X11 platform uses.
+// When the library cannot be loaded the answer is yes: Qt then tells what is missing itself.
+bool xServerAnswers()
+{
+    // Left loaded: Qt's X11 platform loads it again at once.
+    void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return true;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
+    if (!connect || !hasError || !disconnect)
+        return true;
+    void* connection = connect(nullptr, nullptr);
+    if (!connection)
+        return false;
+    const bool answers = hasError(connection) == 0;
+    disconnect(connection);
+    return answers;
+}
+
+// Why Qt would find no display server to show the window on, or nothing when it would find
+// one. Without one QApplication ends the process with an abort; the program says why and exits
+// with 1 instead.
+std::string missingDisplay(const std::vector<std::string>& arguments)
+{
+    if (!needsDisplayServer(arguments) || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (xServerAnswers())
+        return {};
+    return "no display server answers at DISPLAY \"" + display.toStdString() + "\"";
 }
 
 } // namespace
@@ -82,10 +121,11 @@ bool QtStartupPort::createMainWindow(
     m_engineArgv.push_back(nullptr);
     m_engineArgc = static_cast<int>(m_engineArguments.size());
 
-    if (displayServerMissing(m_engineArguments)) {
+    if (const std::string why = missingDisplay(m_engineArguments); !why.empty()) {
         std::fprintf(stderr,
-            "sarvelinto_pos: there is no display to show the window on (neither DISPLAY nor "
-            "WAYLAND_DISPLAY is set). Start the program from a desktop session.\n");
+            "sarvelinto_pos: there is no display to show the window on (%s). Start the program "
+            "from a desktop session.\n",
+            why.c_str());
         return false;
     }
     m_application = std::make_unique<QApplication>(m_engineArgc, m_engineArgv.data());

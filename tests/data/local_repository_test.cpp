@@ -64,7 +64,7 @@ TEST_F(LocalRepositoryTest, CategoriesAreReplacedWithSaveAndMergedOtherwise)
     EXPECT_EQ((*merged.data)[2]->name, QStringLiteral("Kept"));
 }
 
-TEST_F(LocalRepositoryTest, ClearingLocalDataKeepsTablesPrintersAndStores)
+TEST_F(LocalRepositoryTest, ClearingLocalDataDropsTablesAndKeepsPrintersAndStores)
 {
     test::await(tables->insert(TableModel::fromJson(Json {{"id", 1}, {"name", "T1"}})));
     test::await(printers->insert(printerNamed(QStringLiteral("P"))));
@@ -83,7 +83,7 @@ TEST_F(LocalRepositoryTest, ClearingLocalDataKeepsTablesPrintersAndStores)
     EXPECT_TRUE(test::await(storeRepository->clearLocalData()));
 
     EXPECT_FALSE(test::await(storeRepository->hasUnsyncData()));
-    EXPECT_EQ(localCount("tables"), 1);
+    EXPECT_EQ(localCount("tables"), 0) << "another store's tables are not this one's";
     EXPECT_EQ(localCount("printers"), 1);
     EXPECT_EQ(localCount("stores"), 1);
 }

@@ -362,8 +362,12 @@ TEST_F(OrderRepositoryTest, APaymentTakenDuringThePushSurvivesIt)
     EXPECT_TRUE(second.at("payments").at(0).at("id").is_number()) << "the payment it has";
     EXPECT_EQ(second.at("payments").at(1).at("uuid"), taken.uuid->toStdString());
     EXPECT_TRUE(second.at("payments").at(1).at("id").is_null()) << "the payment it lacks";
-    EXPECT_EQ(backend.records(storeId, "orders").size(), 1u) << "one order, not two";
+    ASSERT_EQ(backend.records(storeId, "orders").size(), 1u) << "one order, not two";
     EXPECT_EQ(localCount("orders"), 0);
+    // The back end holds both payments and counts them.
+    const Json stored = backend.records(storeId, "orders").front();
+    EXPECT_EQ(stored.at("payments").size(), 2u);
+    EXPECT_DOUBLE_EQ(stored.at("received_amount").get<double>(), 13.0);
 }
 
 TEST_F(OrderRepositoryTest, UnsentOrdersGoUnderTheStoreTheyWereSoldIn)

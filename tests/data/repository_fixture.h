@@ -113,8 +113,8 @@ public:
         };
         client->addInterceptors({std::make_shared<AuthInterceptor>(std::move(providers))});
         remote = std::make_unique<RemoteSide>(std::move(client));
-        storeRepository = std::make_unique<StoreRepositoryImpl>(
-            *preferences, *stores, *customers, *products, *orders, *categories, remote->storeApi);
+        storeRepository = std::make_unique<StoreRepositoryImpl>(*preferences, *stores, *customers,
+            *products, *orders, *categories, *tables, remote->storeApi);
         userRepository = std::make_unique<UserRepositoryImpl>(*preferences, remote->userApi);
         orderRepository = std::make_unique<OrderRepositoryImpl>(*orders, remote->orderApi);
         productRepository = std::make_unique<ProductRepositoryImpl>(*products, remote->productApi);

@@ -27,10 +27,11 @@ QCoro::Task<void> RepositoryModule::configureRepositoryModuleInjection()
     auto& preferences = locator.get<SharedPreferenceHelper>();
     locator.registerSingleton<UserRepository>(
         std::make_unique<UserRepositoryImpl>(preferences, locator.get<UserApi>()));
-    locator.registerSingleton<StoreRepository>(std::make_unique<StoreRepositoryImpl>(preferences,
-        locator.get<StoreDataSource>(), locator.get<CustomerDataSource>(),
-        locator.get<ProductDataSource>(), locator.get<OrderDataSource>(),
-        locator.get<CategoryDataSource>(), locator.get<StoreApi>()));
+    locator.registerSingleton<StoreRepository>(
+        std::make_unique<StoreRepositoryImpl>(preferences, locator.get<StoreDataSource>(),
+            locator.get<CustomerDataSource>(), locator.get<ProductDataSource>(),
+            locator.get<OrderDataSource>(), locator.get<CategoryDataSource>(),
+            locator.get<TableDataSource>(), locator.get<StoreApi>()));
     locator.registerSingleton<ProductRepository>(std::make_unique<ProductRepositoryImpl>(
         locator.get<ProductDataSource>(), locator.get<ProductApi>()));
     locator.registerSingleton<CurrencyRepository>(

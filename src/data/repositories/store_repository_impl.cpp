@@ -89,5 +89,7 @@ QCoro::Task<bool> StoreRepositoryImpl::clearLocalData()
     co_await m_customers.deleteAll();
     co_await m_orders.deleteAll();
     co_await m_categories.deleteAll();
+    // Another store's tables must not be offered when its own cannot be fetched.
+    co_await m_tables.deleteAll();
     co_return true;
 }

@@ -5,6 +5,7 @@
 #include "data/local/order_data_source.h"
 #include "data/local/product_data_source.h"
 #include "data/local/store_data_source.h"
+#include "data/local/table_data_source.h"
 #include "data/network/api/store_api.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "domain/repositories/store_repository.h"
@@ -13,9 +14,10 @@ class StoreRepositoryImpl final : public StoreRepository {
 public:
     StoreRepositoryImpl(SharedPreferenceHelper& preferences, StoreDataSource& stores,
         CustomerDataSource& customers, ProductDataSource& products, OrderDataSource& orders,
-        CategoryDataSource& categories, StoreApi& api)
+        CategoryDataSource& categories, TableDataSource& tables, StoreApi& api)
         : m_preferences(preferences), m_stores(stores), m_customers(customers),
-          m_products(products), m_orders(orders), m_categories(categories), m_api(api)
+          m_products(products), m_orders(orders), m_categories(categories), m_tables(tables),
+          m_api(api)
     { }
 
     QCoro::Task<StoresResponse> getStores(std::optional<bool> save) override;
@@ -38,5 +40,6 @@ private:
     ProductDataSource& m_products;
     OrderDataSource& m_orders;
     CategoryDataSource& m_categories;
+    TableDataSource& m_tables;
     StoreApi& m_api;
 };

@@ -13,6 +13,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
+#include "core/theme/color_roles.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/record_search_page.h"
@@ -152,8 +153,9 @@ CustomerListScreen::CustomerListScreen(QWidget* parent)
     m_view->setIconSize(QSize(40, 40));
     m_view->fitColumn(QStringLiteral("avatar"));
     m_view->verticalHeader()->setDefaultSectionSize(56);
-    RowActionDelegate* editAction = m_view->addRowAction(
-        QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
+    RowActionDelegate* editAction = m_view->addRowAction(QStringLiteral("actions"),
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)),
+        translate("edit"));
     body()->addWidget(m_body, 1);
 
     QToolButton* add = addFloatingButton(QStringLiteral("addCustomerButton"));

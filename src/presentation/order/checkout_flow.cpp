@@ -63,10 +63,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         co_return Outcome {CheckoutResult::failed, {}};
     detach(orders.getSavedOrders());
     tell(translate("order_saved"), true);
-    if (isRestaurant(store.get())) {
-        for (PrintRequest& request : orderTaskRequests(*saved, flow.language))
-            flow.printer.submit(std::move(request));
-    }
+    if (isRestaurant(store.get()))
+        flow.printOrderTasks(*saved);
     co_return Outcome {CheckoutResult::saved, saved};
 }
 
@@ -148,6 +146,12 @@ void CheckoutFlow::dropUnpaidPayment() const
 {
     orders.clearPaymentAmount();
     orders.setPaymentNote(std::nullopt);
+}
+
+void CheckoutFlow::printOrderTasks(const Order& order) const
+{
+    for (PrintRequest& request : orderTaskRequests(order, language))
+        printer.submit(std::move(request));
 }
 
 void CheckoutFlow::printReceipt(const Order& order) const

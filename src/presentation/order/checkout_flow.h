@@ -64,4 +64,7 @@ struct CheckoutFlow {
     // Forgets an amount typed and not paid, and its note, so they do not ride on a later save.
     void dropUnpaidPayment() const;
     void printReceipt(const Order& order) const;
+    // The kitchen tickets of a saved order: one per kitchen printer, of the lines it has not
+    // made yet (their "new_quantity"), sent without waiting.
+    void printOrderTasks(const Order& order) const;
 };

@@ -324,6 +324,16 @@ public:
     {
         if (m_format.isRoll())
             return buildRoll();
+        // A page narrower than A4 (A5) holds the A4 invoice reduced to its width, as the A sizes
+        // are made to be: laid out at A4's measures, an order that fits one A4 page fits one
+        // page of it, signatures included, and no label or amount is squeezed.
+        const double a4Width = pdfUnits::fromMillimetres(210);
+        if (m_format.width < a4Width) {
+            m_scale = m_format.width / a4Width;
+            m_format.width = a4Width;
+            m_format.height /= m_scale;
+            m_format.margin /= m_scale;
+        }
         return buildPaged();
     }
 
@@ -343,14 +353,14 @@ private:
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("sarvelinto_pos"));
         writer.setTitle(QStringLiteral("Invoice"));
-        const QSizeF size(m_format.width, height);
+        const QSizeF size(m_format.width * m_scale, height * m_scale);
         writer.setPageLayout(
             QPageLayout(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch),
                 QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
         QPainter painter(&writer);
         if (!painter.isActive())
             throw std::runtime_error("the PDF writer could not start");
-        const double scale = writer.resolution() / pdfUnits::pointsPerInch;
+        const double scale = writer.resolution() / pdfUnits::pointsPerInch * m_scale;
         painter.scale(scale, scale);
         painter.setRenderHint(QPainter::Antialiasing);
         for (int page = 0; page < pages; ++page) {
@@ -800,9 +810,13 @@ private:
                 continue;
             }
             // The amount keeps its width (shrinking only when even the widest totals cannot
-            // hold it); the label has what is left.
-            const double valueWidth = std::min(
-                std::max(totalsWidth * 0.45, widthOnOneLine(entry.value, entry.font)), totalsWidth);
+            // hold it) and gives up the rest of its share where the label's widest word needs
+            // it ("Received:" is never broken before its colon); the label has what is left.
+            const double amount = widthOnOneLine(entry.value, entry.font);
+            const double labelNeeds = widestWord(entry.label, entry.font) + labelGap;
+            const double valueWidth
+                = std::min(std::max(amount, std::min(totalsWidth * 0.45, totalsWidth - labelNeeds)),
+                    totalsWidth);
             const double labelWidth = std::max(1.0, totalsWidth - valueWidth - labelGap);
             lines->push_back({Text(entry.label, entry.font, labelWidth),
                 Text(entry.value, entry.font, valueWidth, Qt::AlignRight, Qt::black, Breaks::never),
@@ -899,6 +913,8 @@ private:
     }
 
     PdfPageFormat m_format;
+    // Page points per laid-out point: below 1 where the page is smaller than the layout.
+    double m_scale = 1.0;
     const Order& m_order;
     const Currency* m_currency;
     const StoreModel* m_store;

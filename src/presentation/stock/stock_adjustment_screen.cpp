@@ -751,6 +751,8 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
     if (!done || *answerLost)
         co_return;
     m_store.clearCart();
+    // The tiles show the stock the adjustment has just changed.
+    reloadTiles();
     CommonWidget::toast(translate("stock_adjustment_proceed_successfully"), ToastTypes::success);
 }
 
@@ -766,6 +768,19 @@ QCoro::Task<bool> StockAdjustmentScreen::confirmResend()
     if (dialog)
         dialog->deleteLater();
     co_return accepted;
+}
+
+void StockAdjustmentScreen::reloadTiles()
+{
+    const QString text = m_search->text();
+    const std::optional<QString> searched
+        = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    if (ingredientMode())
+        detach(m_store.getIngredients(searched));
+    else if (searched) // a search looks in every category, as typed
+        m_store.getProducts(searched, 1);
+    else
+        m_store.getProducts(std::nullopt, 1, m_categoryId);
 }
 
 void StockAdjustmentScreen::retranslate()

@@ -51,6 +51,8 @@ private:
     void showCart();
     void showSupplier();
     void search(const QString& text);
+    // Asks again for the tiles shown: the same search, or the chosen category.
+    void reloadTiles();
     void tileActivated(const std::shared_ptr<Product>& tile);
     bool ingredientMode() const;
     bool mayCreateProducts() const;

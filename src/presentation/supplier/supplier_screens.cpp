@@ -11,6 +11,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
+#include "core/theme/color_roles.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/contact_fields.h"
 #include "core/widgets/form_parts.h"
@@ -103,8 +104,9 @@ SupplierListScreen::SupplierListScreen(QWidget* parent)
     m_view->setModel(m_model);
     m_view->leaveOut(QStringLiteral("search_contact"));
     m_view->verticalHeader()->setDefaultSectionSize(48);
-    RowActionDelegate* editAction = m_view->addRowAction(
-        QStringLiteral("actions"), AppIcons::icon(QStringLiteral("edit")), translate("edit"));
+    RowActionDelegate* editAction = m_view->addRowAction(QStringLiteral("actions"),
+        AppIcons::icon(QStringLiteral("edit"), roleColor(ColorRole::editAction)),
+        translate("edit"));
     m_body->emptyText()->setObjectName(QStringLiteral("noRecordLabel"));
     body()->addWidget(m_body, 1);
 

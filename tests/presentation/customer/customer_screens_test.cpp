@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "core/theme/color_roles.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
@@ -243,6 +244,50 @@ TEST_F(CustomerScreensTest, TheSuppliersEditButtonLooksDisabledWithoutTheUpdateP
         clickCell(table, 0, QStringLiteral("actions"));
         QCoreApplication::processEvents();
         EXPECT_EQ(navigator()->currentRoute() == Routes::supplierCu, allowed);
+        window.reset();
+    }
+}
+
+// The edit button of every list is drawn in the one colour of editing, as on screen.
+TEST_F(CustomerScreensTest, CustomerAndSupplierEditButtonsAreDrawnInTheEditColour)
+{
+    backend.add(storeId, "customers", Json {{"name", "Mony"}});
+    backend.add(storeId, "suppliers", Json {{"name", "Angkor Wholesale"}, {"phone", "023 111"}});
+    const std::pair<QString, const char*> lists[] = {
+        {Routes::customerList, "customerTable"},
+        {Routes::supplierList, "supplierTable"},
+    };
+    for (const auto& [route, name] : lists) {
+        SCOPED_TRACE(name);
+        openWith(
+            test::names({"view_customer", "update_customer", "view_supplier", "update_supplier"}),
+            1600);
+        navigator()->push(route);
+        RecordTableView* table = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            table = screen()->findChild<RecordTableView*>(QString::fromLatin1(name));
+            return table && table->model()->rowCount() == 1 && table->isVisible();
+        }));
+        auto* model = qobject_cast<RecordModelBase*>(table->model());
+        const QRect cell
+            = table->visualRect(model->index(0, model->columnOf(QStringLiteral("actions"))));
+        ASSERT_FALSE(cell.isEmpty());
+        const QImage shown = table->viewport()->grab(cell).toImage();
+        const QColor edit = roleColor(ColorRole::editAction);
+        int inEditColour = 0;
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                if (std::abs(pixel.red() - edit.red()) < 24
+                    && std::abs(pixel.green() - edit.green()) < 24
+                    && std::abs(pixel.blue() - edit.blue()) < 24)
+                    ++inEditColour;
+                if (pixel.lightness() < 40)
+                    ++dark;
+            }
+        EXPECT_GT(inEditColour, 20) << "the pencil is green";
+        EXPECT_EQ(dark, 0) << "and not black";
         window.reset();
     }
 }

@@ -1,3 +1,4 @@
+#include "fake_printer/fake_connectors.h"
 #include "presentation/order/checkout_flow.h"
 #include "presentation/order/pos_fixture.h"
 #include "presentation/printing/print_dispatcher.h"
@@ -74,6 +75,33 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(paid["status"], "A");
     EXPECT_EQ(paid["payments"][0]["amount"], 10.0);
     EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order completed")});
+}
+
+// The kitchen tickets of a saved order: one per kitchen printer, of what is still to be made.
+TEST_F(CheckoutFlowTest, PrintOrderTasksSendsOneTicketPerKitchenPrinter)
+{
+    useStore("restaurant");
+    const Order saved = Order::fromJson(
+        Json {{"id", 7}, {"order_number", "000007"}, {"table", Json {{"name", "T2"}}},
+            {"items",
+                Json::array({Json {{"name", "Soup"}, {"new_quantity", 2.0},
+                                 {"printer_address", "10.0.0.7"}, {"printer_port", 9101}},
+                    Json {{"name", "Tea"}, {"new_quantity", 1.0}, {"printer_address", "10.0.0.8"}},
+                    Json {{"name", "Rice"}, {"new_quantity", 0.0}, {"printer_address", "10.0.0.9"}},
+                    Json {{"name", "Noodles"}, {"new_quantity", 1.0},
+                        {"printer_address", "10.0.0.7"}, {"printer_port", 9200}}})}});
+
+    flow().printOrderTasks(saved);
+
+    test::FakeNetworkPrinterConnector& kitchen = graph.networkPrinter();
+    ASSERT_TRUE(test::waitUntil([&] { return kitchen.jobs.size() == 2; }));
+    QStringList targets;
+    for (const auto& job : kitchen.jobs)
+        targets << job.target;
+    targets.sort();
+    EXPECT_EQ(
+        targets, (QStringList {QStringLiteral("10.0.0.7:9101"), QStringLiteral("10.0.0.8:9100")}))
+        << "nothing for the line already made";
 }
 
 TEST_F(CheckoutFlowTest, APaymentIsRefusedWhenItsOrderIsNoLongerInTheCart)

@@ -21,14 +21,20 @@
 #include <QUrlQuery>
 
 #include "core/i18n/app_localizations.h"
+#include "core/theme/color_roles.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/printable_view.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
 #include "data/local/order_data_source.h"
 #include "platform/document_services.h"
 #include "presentation/order/order_payment_math.h"
+#include "presentation/order/printables_fixture.h"
 #include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/payment_dialog.h"
+#include "presentation/order/widgets/product_grid.h"
+#include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/store/store/store_store.h"
 #include "support/recorded_documents.h"
 #include "support/resetting_proxy.h"
@@ -165,8 +171,105 @@ protected:
         return nullptr;
     }
 
+    // A tap as a person gives it: through the window system, at the middle of the widget, once
+    // nothing covers that place (a banner that is fading, a screen still coming in).
+    static void tap(QWidget* widget, QPoint at = {})
+    {
+        QWidget* top = widget->window();
+        const QPoint place = at.isNull() ? widget->rect().center() : at;
+        const QPoint inWindow = widget->mapTo(top, place);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QWidget* hit = top->childAt(inWindow);
+            return widget->isVisible() && (hit == widget || widget->isAncestorOf(hit));
+        })) << widget->objectName().toStdString();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inWindow);
+    }
+    static void typeInto(QWidget* window, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+    template <class T> static T* shownWindow()
+    {
+        T* found = nullptr;
+        test::waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<T*>(top); dialog && dialog->isVisible())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
     qint64 customer = 0;
 };
+
+// The sale as the till rings it: one iced tea of $2.60 with 10% VAT, $5 given. The receipt gives
+// the change, the order list shows the sale paid, and its number follows the store's series.
+TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceipt)
+{
+    backend.setStoreField(storeId, "tax_type", "added");
+    addOrder(Json {{"total", 4.0}, {"subtotal", 4.0}, {"received_amount", 4.0},
+        {"order_number", "M01040"}, {"created_at", "2026-03-01 09:00:00"}});
+    backend.add(storeId, "products",
+        Json {{"name", "Iced Tea"}, {"uuid", "iced-tea"}, {"price", 2.6}, {"status", 1},
+            {"type", 1}, {"updated_at", "2026-01-01 10:00:00"}});
+    signIn();
+    tap(find<QWidget>("homeTile_sale"));
+    ASSERT_TRUE(reaches(Routes::pos));
+    auto* grid = find<ProductGrid>("productGrid");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return grid->gridModel()->rowCount() == 1 && !grid->tileRect(0).isEmpty(); }));
+    tap(grid->viewport(), grid->tileRect(0).center());
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1u; }));
+    EXPECT_DOUBLE_EQ(orders().newOrder()->total.value_or(0), 2.86);
+
+    tap(find<QWidget>("payOrder"));
+    auto* payment = shownWindow<PaymentDialog>();
+    ASSERT_TRUE(payment);
+    auto* primary = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    ASSERT_TRUE(primary);
+    tap(primary);
+    QTest::keyClick(payment->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    typeInto(payment, QStringLiteral("5"));
+    ASSERT_EQ(primary->text(), QStringLiteral("5"));
+    tap(payment->confirmButton());
+
+    auto* receipt = shownWindow<ReceiptDialog>();
+    ASSERT_TRUE(receipt);
+    auto* paper = receipt->findChild<PrintableView*>();
+    ASSERT_TRUE(paper);
+    const std::vector<PrintBlock>& blocks = paper->blockLayout().blocks();
+    EXPECT_EQ(test::textsOf(blocks, "change"),
+        (std::vector<QStringList> {{translate("money_change"), QStringLiteral("$2.14")}}));
+    const std::shared_ptr<Order> sold = orders().insertOrderResponse();
+    ASSERT_TRUE(sold);
+    EXPECT_EQ(sold->orderNumber, QStringLiteral("M01041")) << "the store's series goes on";
+    EXPECT_EQ(sold->status, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(sold->receivedAmount.value_or(0), 5.0);
+    QTest::keyClick(receipt->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !receipt->isVisible(); }));
+
+    ASSERT_TRUE(navigator()->pop());
+    ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    backend.clearRequests();
+    tap(find<QWidget>("homeTile_order_list"));
+    ASSERT_TRUE(reaches(Routes::orderList));
+    waitForLoads(1);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(cell(0, "order_number"), QStringLiteral("M01041"));
+    EXPECT_EQ(cell(0, "total"), QStringLiteral("$2.86"));
+    EXPECT_EQ(cell(0, "received_amount"), QStringLiteral("$5"));
+    auto* model = table()->model();
+    const QModelIndex cash = model->index(
+        0, qobject_cast<RecordModelBase*>(model)->columnOf(QStringLiteral("received_amount")));
+    EXPECT_EQ(cash.data(Qt::ForegroundRole).value<QColor>(), roleColor(ColorRole::infoText))
+        << "paid, not red";
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(),
+        translate("orders_total") + QStringLiteral(": $6.86 - ") + translate("unpaid")
+            + QStringLiteral(": $0"));
+}
 
 TEST_F(OrderScreensTest, TitleTotalsAndPagesAppendedToTheTable)
 {
@@ -392,6 +495,8 @@ TEST(OrderPaymentMath, ConvertsBothWaysAndShowsNothingForARateOfZero)
 
 TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
 {
+    addOrder(Json {
+        {"total", 8.0}, {"subtotal", 8.0}, {"received_amount", 0.0}, {"order_number", "M01002"}});
     const qint64 id = addOrder(Json {{"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 10.0},
         {"order_number", "M01003"},
         {"payments",
@@ -399,6 +504,12 @@ TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
                 {"user", Json {{"name", "Sokha Clerk"}}}, {"payment_method", nullptr}}})}});
     signIn();
     openFromHome();
+    const auto unpaidStrip = [](const char* all, const char* unpaid) {
+        return translate("orders_total") + QStringLiteral(": ") + QString::fromLatin1(all)
+            + QStringLiteral(" - ") + translate("unpaid") + QStringLiteral(": ")
+            + QString::fromLatin1(unpaid);
+    };
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(), unpaidStrip("$33", "$23"));
     const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
     openRow(0);
     EXPECT_EQ(orders().order(), row) << "the detail holds the list's own row";
@@ -446,6 +557,9 @@ TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
     EXPECT_EQ(orderRequests().size(), loads) << "no reload";
     EXPECT_EQ(row->payments->size(), 2u);
     EXPECT_EQ(orders().order(), row);
+    // The $15 owed is paid (over by $5, which is change, not credit): the other order's $8 is
+    // all that stays unpaid.
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(), unpaidStrip("$33", "$8"));
 }
 
 TEST_F(OrderScreensTest, ConditionalRowsAndTheMenuOfANonOwner)

@@ -1,11 +1,13 @@
 #include <algorithm>
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 #include "core/di/service_locator.h"
 #include "presentation/di/store_module.h"
 #include "presentation/order/order_store_fixture.h"
 #include "support/fake_device/in_memory_device_settings.h"
+#include "utils/helpers.h"
 
 namespace {
 
@@ -277,6 +279,73 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     EXPECT_NE(store().payment()->uuid, paymentUuid);
     EXPECT_FALSE(store().customer());
     EXPECT_TRUE(banners.isEmpty());
+}
+
+TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
+{
+    startOnline();
+    // The cart was opened before midnight, after the last sale; the next one is rung now.
+    store().createNewForm(user, currentStore);
+    const QString opened = QStringLiteral("2026-03-01 23:58:00");
+    store().newOrder()->createdAt = opened;
+    store().payment()->createdAt = opened;
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().setPaymentAmount(QStringLiteral("10"));
+    store().newOrder()->status = QStringLiteral("A");
+    // To the second, as the times are written.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime beforeSale = now.addMSecs(-now.time().msec());
+    const std::string before = helpers::getStandardFormattedDateTime(beforeSale).toStdString();
+
+    const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+
+    ASSERT_TRUE(paid);
+    const Json sent = backend->lastRequest()->json;
+    EXPECT_GE(sent["created_at"].get<std::string>(), before);
+    ASSERT_EQ(sent["payments"].size(), 1u);
+    // A payment's time travels as "dd/MM/yyyy HH:mm:ss".
+    EXPECT_GE(QDateTime::fromString(QString::fromStdString(sent["payments"][0]["created_at"]),
+                  QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+        beforeSale);
+    EXPECT_GE(paid->createdAt.value_or(QString()).toStdString(), before);
+
+    // Taken back from the saved orders and billed: it keeps the time it was first stored.
+    auto saved = std::make_shared<Order>(Order::fromJson(Json {{"id", 91}, {"uuid", "saved-91"},
+        {"status", "P"}, {"created_at", "2026-03-01 10:00:00"}, {"total", 4.0},
+        {"items",
+            Json::array({Json {{"name", "Tea"}, {"price", 4.0}, {"quantity", 1}, {"product_id", 5},
+                {"uuid", "tea"}}})}}));
+    store().extractSavedOrder(saved);
+    store().newOrder()->status = QStringLiteral("B");
+    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
+}
+
+// The back end keeps the payments an order already holds when it is posted again with a new one,
+// and counts them all: paid in two goes, the saved order is paid and complete.
+TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
+{
+    startOnline();
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    store().setPaymentAmount(QStringLiteral("3"));
+    store().newOrder()->status = QStringLiteral("B");
+    const std::shared_ptr<Order> billed = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(billed);
+    EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
+    EXPECT_EQ(billed->status, QStringLiteral("B")) << "not covered yet";
+
+    store().extractSavedOrder(billed);
+    // 8 and its 10% tax: 8.80 in all.
+    store().setPaymentAmount(QStringLiteral("5.8"));
+    store().newOrder()->status = QStringLiteral("B");
+    const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->id, billed->id);
+    ASSERT_TRUE(paid->payments);
+    EXPECT_EQ(paid->payments->size(), 2u);
+    EXPECT_NEAR(paid->receivedAmount.value_or(0), 8.8, 1e-9);
+    EXPECT_EQ(paid->status, QStringLiteral("A")) << "paid to the cent: complete";
 }
 
 TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)

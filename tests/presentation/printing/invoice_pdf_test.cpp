@@ -158,6 +158,28 @@ TEST_F(InvoicePdfTest, LongTableRepeatsItsHeaderAndNumbersThePages)
     EXPECT_FALSE(first.contains(QStringLiteral("Consignee")));
 }
 
+// A short order is one page in every paged format, its signatures included, and no label of
+// the totals is broken.
+TEST_F(InvoicePdfTest, AThreeLineOrderIsOnePageWithItsTotalsLabelsWhole)
+{
+    for (const PdfPageFormat& page : PdfPageFormat::all()) {
+        if (page.isRoll())
+            continue;
+        for (const QString& lang :
+            {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("zh")}) {
+            SCOPED_TRACE((page.name + u' ' + lang).toStdString());
+            ReadPdf pdf = build(orderOfLines(3), page, lang);
+            EXPECT_EQ(pdf.pages(), 1);
+            if (lang != QStringLiteral("en"))
+                continue;
+            const QString text = pdf.text();
+            EXPECT_TRUE(text.contains(QStringLiteral("Received:"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Consignee")));
+            EXPECT_TRUE(text.contains(QStringLiteral("Line 3")));
+        }
+    }
+}
+
 TEST_F(InvoicePdfTest, HeaderShowsNumberBillToOnlyWithACustomerAndTheDate)
 {
     const QString text = build(paid).text();

@@ -362,9 +362,12 @@ protected:
     void tapTile(const char* name, const char* grid = "stockTiles")
     {
         ProductGrid* view = tiles(grid);
-        const int row = rowOf(name, grid);
-        ASSERT_GE(row, 0) << name;
-        ASSERT_TRUE(test::waitUntil([&] { return !view->tileRect(row).isEmpty(); }));
+        // After a submit the tiles are asked for again: the tile is tapped once it is back.
+        int row = -1;
+        ASSERT_TRUE(test::waitUntil([&] {
+            row = rowOf(name, grid);
+            return row >= 0 && !view->tileRect(row).isEmpty();
+        })) << name;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(row).center());
     }
     ConfirmDialog* dialogNamed(const char* name) const
@@ -723,6 +726,11 @@ TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
     EXPECT_EQ(sent.front().json.at("supplier_id"), newSupplier);
     EXPECT_EQ(sent.front().json.at("items").size(), 2u);
     EXPECT_FALSE(stock().supplier());
+    // The tiles show the new stock: 10 soaps and 2 more.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return rowOf("Soap") >= 0
+            && tileData("Soap", ProductGridModel::StockRole) == QStringLiteral("Qty:12");
+    })) << tileData("Soap", ProductGridModel::StockRole).toString().toStdString();
 }
 
 TEST_F(StockAdjustmentTest, AScannedVariantBarcodeChoosesThatVariant)

@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 
 #include "data/local/order_data_source.h"
+#include "data/local/table_data_source.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
@@ -27,6 +28,9 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     auto& users = locator.get<UserStore>();
     test::await(users.getStoreUsers());
     ASSERT_TRUE(test::waitUntil([&] { return users.storeUsersResponse().has_value(); }));
+    // A table of the store in use, kept for the sale screen's picker when offline.
+    test::await(locator.get<TableDataSource>().insert(
+        TableModel::fromJson(Json {{"id", 1}, {"name", "Terrace 1"}})));
     backend.clearRequests();
     QSignalSpy restarted(restart, &RestartWidget::restarted);
 
@@ -57,6 +61,7 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     // Nothing of the previous store stays on the terminal; the new one is there.
     EXPECT_EQ(localCount("products"), 120);
     EXPECT_EQ(localCount("customers"), 250);
+    EXPECT_EQ(localCount("tables"), 0) << "the previous store's tables are not offered";
     EXPECT_EQ(storedStoreId(), riverside);
     EXPECT_FALSE(users.storeUsersResponse()) << "the previous store's staff list is gone";
 }

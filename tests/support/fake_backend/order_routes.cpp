@@ -2,8 +2,10 @@
 
 #include "support/fake_backend/routing.h"
 
+#include "core/format/numbers.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 
 namespace test {
 
@@ -28,16 +30,57 @@ void markNewQuantities(Json& order, const Json* stored)
     }
 }
 
+// Amounts compared at the cent, as the till shows them: a total of 11.385 is paid by 11.38.
+bool unpaid(const Json& order)
+{
+    return helpers::roundToCents(number(order, "received_amount"))
+        < helpers::roundToCents(number(order, "total"));
+}
+
+// What the order has received is the sum of its payments, whatever the client sent; paid in
+// full, the order is complete.
+void countPayments(Json& order)
+{
+    double received = 0;
+    bool paid = false;
+    if (order.contains("payments") && order["payments"].is_array()) {
+        for (const Json& payment : order["payments"]) {
+            received += number(payment, "amount");
+            paid = true;
+        }
+    }
+    order["received_amount"] = received;
+    if (paid && !unpaid(order))
+        order["status"] = "A";
+}
+
+// The number after the store's latest order's: its digits raised by one at the same width,
+// after the same prefix ("M01040" is followed by "M01041"); "000001" for a store's first order.
+std::string nextOrderNumber(const std::vector<Json>& orders)
+{
+    for (auto order = orders.rbegin(); order != orders.rend(); ++order) {
+        const std::string last = text(*order, "order_number");
+        std::size_t digits = last.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(last[digits - 1])))
+            --digits;
+        if (digits == last.size() || last.size() - digits > 15)
+            continue;
+        const std::string tail = last.substr(digits);
+        const std::string raised = std::to_string(std::stoll(tail) + 1);
+        const std::size_t width = std::max(tail.size(), raised.size());
+        return last.substr(0, digits) + std::string(width - raised.size(), '0') + raised;
+    }
+    return "000001";
+}
+
 Json storeOrder(Call& call, Json order)
 {
     markNewQuantities(order, nullptr);
     order.erase("id");
     const qint64 id = call.state.takeId();
     order["id"] = id;
-    int count = int(call.list("orders").size()) + 1;
-    char number[32];
-    std::snprintf(number, sizeof(number), "%06d", count);
-    order["order_number"] = number;
+    const int count = int(call.list("orders").size()) + 1;
+    order["order_number"] = nextOrderNumber(call.list("orders"));
     order["waiting_number"] = (count - 1) % 99 + 1;
     if (text(order, "status").empty())
         order["status"] = "P";
@@ -63,30 +106,58 @@ Json storeOrder(Call& call, Json order)
         if (const Json* table = findIn(call.list("tables"), *tableId))
             order["table"] = *table;
     }
+    countPayments(order);
     order = withUser(call, accept(call, std::move(order), nullptr));
     order["store_id"] = call.storeId;
     call.list("orders").push_back(order);
     return order;
 }
 
+// The payments the order holds and those of `sent` it does not hold yet (by id or uuid), each
+// new one with an id of its own: a payment taken is never dropped nor counted twice.
+Json joinedPayments(Call& call, const Json& stored, const Json& sent)
+{
+    Json payments = stored.contains("payments") && stored["payments"].is_array()
+        ? stored["payments"]
+        : Json::array();
+    if (!sent.contains("payments") || !sent["payments"].is_array())
+        return payments;
+    for (Json payment : sent["payments"]) {
+        const std::optional<qint64> id = integer(payment, "id");
+        const std::string uuid = text(payment, "uuid");
+        const bool held = std::any_of(payments.begin(), payments.end(), [&](const Json& known) {
+            return (id && integer(known, "id") == id)
+                || (!uuid.empty() && text(known, "uuid") == uuid);
+        });
+        if (held)
+            continue;
+        payment["id"] = call.state.takeId();
+        payment["order_id"] = stored["id"];
+        if (text(payment, "created_at").empty())
+            payment["created_at"] = currentTime();
+        payments.push_back(std::move(payment));
+    }
+    return payments;
+}
+
 // A saved order posted again (billed or paid later) is the same order with its changes: it
-// keeps its id and numbers; new lines and payments get ids of their own.
+// keeps its id, numbers and payments; new lines and payments get ids of their own.
 Json restoreOrder(Call& call, Json& stored, Json order)
 {
     markNewQuantities(order, &stored);
     for (const char* key : {"id", "order_number", "waiting_number", "created_at"})
         order[key] = stored[key];
-    for (const char* list : {"items", "payments"}) {
-        if (!order.contains(list) || !order[list].is_array())
-            continue;
-        for (Json& entry : order[list]) {
+    if (order.contains("items") && order["items"].is_array()) {
+        for (Json& entry : order["items"]) {
             if (!integer(entry, "id"))
                 entry["id"] = call.state.takeId();
             entry["order_id"] = stored["id"];
         }
     }
+    order["payments"] = joinedPayments(call, stored, order);
     if (!integer(order, "user_id"))
         order["user_id"] = stored["user_id"];
+    countPayments(order);
     stored = withUser(call, accept(call, std::move(order), nullptr));
     stored["store_id"] = call.storeId;
     return stored;
@@ -112,11 +183,6 @@ bool forScreen(const std::string& screen, const Json& order)
         return true;
     const std::string status = text(order, "status");
     return status != "A" && status != "C";
-}
-
-bool unpaid(const Json& order)
-{
-    return number(order, "received_amount") + 1e-9 < number(order, "total");
 }
 
 } // namespace
@@ -179,12 +245,19 @@ void orderRoutes(FakeBackend::Impl& impl)
                 continue;
             }
             const std::string uuid = text(order, "uuid");
-            const Json* existing = nullptr;
-            for (const Json& o : call.list("orders")) {
+            Json* existing = nullptr;
+            for (Json& o : call.list("orders")) {
                 if (!uuid.empty() && text(o, "uuid") == uuid)
                     existing = &o;
             }
-            successes.push_back(existing ? *existing : storeOrder(call, order));
+            if (!existing) {
+                successes.push_back(storeOrder(call, order));
+                continue;
+            }
+            // An order sent before comes again with the payments taken since.
+            (*existing)["payments"] = joinedPayments(call, *existing, order);
+            countPayments(*existing);
+            successes.push_back(*existing);
         }
         reply(call, Json {{"successes", successes}, {"errors", errors}});
     });
@@ -207,6 +280,8 @@ void orderRoutes(FakeBackend::Impl& impl)
         if (!(*order)["payments"].is_array())
             (*order)["payments"] = Json::array();
         (*order)["payments"].push_back(payment);
+        // Raised rather than counted again: a seeded past sale holds what it received without
+        // the payments that made it up.
         (*order)["received_amount"] = number(*order, "received_amount") + number(payment, "amount");
         if (!unpaid(*order))
             (*order)["status"] = "A";

@@ -412,6 +412,8 @@ void OrderStore::attachPayment(Order& order)
         if (std::find(order.payments->begin(), order.payments->end(), m_payment)
             == order.payments->end())
             order.payments->push_back(m_payment);
+        // Taken now, not when the sale began.
+        m_payment->createdAt = now();
         return;
     }
     // A pay that failed left the payment in the order; nothing was taken, so it must not ride
@@ -427,6 +429,10 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
     if (m_inserting.loading())
         co_return std::shared_ptr<Order> {};
     const std::shared_ptr<Order> sale = m_newOrder;
+    // A sale is dated when it is stored, not when its empty cart was opened (after the last
+    // sale, maybe the day before); an order taken back keeps the time it was first stored.
+    if (!m_reopened)
+        sale->createdAt = now();
     attachPayment(*sale);
 
     auto stored = std::make_shared<std::shared_ptr<Order>>();

@@ -63,10 +63,19 @@ void OrderStore::applyPayment(
                 || (!row->id && orderUuid && row->uuid == orderUuid));
         if (!same)
             continue;
+        const double owedBefore = std::max(0.0, row->getReceivable());
         if (!row->payments)
             row->payments.emplace();
         row->payments->push_back(stored);
         row->receivedAmount = row->receivedAmount.value_or(0.0) + stored->amount.value_or(0.0);
+        // The list's totals follow the row: what it received, and what is still unpaid.
+        const double owedAfter = std::max(0.0, row->getReceivable());
+        OrdersResponse& response = *m_ordersResponse;
+        response.receivedAmount
+            = response.receivedAmount.value_or(0.0) + stored->amount.value_or(0.0);
+        if (response.ordersTotalUnpaid)
+            response.ordersTotalUnpaid
+                = std::max(0.0, *response.ordersTotalUnpaid - (owedBefore - owedAfter));
     }
     emit ordersChanged();
 }
