@@ -312,6 +312,24 @@ TEST_F(ApiClientTest, CompressedAnswersAreReadAsTheJsonTheyCarry)
     }
 }
 
+// An answer larger than the client takes is malformed: dropped as it arrives, never held whole.
+// The limit counts the answer as it reads, not as it travelled compressed.
+TEST_F(ApiClientTest, AnAnswerPastTheSizeLimitIsMalformed)
+{
+    backend.setRequireAuth(false);
+    backend.add(3, "products", Json {{"name", "Tea"}, {"description", std::string(300'000, 'd')}});
+    ApiClientConfig config;
+    config.maxAnswerBytes = 100'000;
+    Wiring limited(backend.baseUrl(), config);
+    limited.storeId = 3;
+    const QString products = limited.client->url(QStringLiteral("/products"));
+    EXPECT_THROW(test::await(limited.client->get(products)), MalformedAnswerError);
+
+    wiring.storeId = 3;
+    const ApiResponse whole = test::await(client.get(products));
+    EXPECT_EQ(whole.body["data"][0]["description"].get<std::string>().size(), 300'000u);
+}
+
 TEST(ApiClientFailures, ClosedPortIsAConnectionError)
 {
     Wiring wiring(test::FakeBackend::closedBaseUrl());
