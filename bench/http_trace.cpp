@@ -1,11 +1,14 @@
 // The console trace of one catalogue page: an answer of 100 products or 100 customers, read
 // element by element as the download reads it, printed by the logging interceptor to a console
 // that goes nowhere. The catalogue download prints one such answer per page; the floor is the
-// decoding of the same answer without its trace.
+// decoding of the same answer without its trace. The trace measured is the detailed one, with
+// headers and bodies, which the "pos.http" category's debug messages switch on; by default an
+// answer is one line.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include "core/http/api_request.h"
 #include "core/http/api_response.h"
@@ -43,6 +46,7 @@ BENCHMARK(BM_TracePage)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMicrose
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("pos.http.debug=true"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -22,6 +23,7 @@
 #include "core/http/api_exception.h"
 #include "core/http/loading_indicator.h"
 #include "core/i18n/app_localizations.h"
+#include "core/local_db/local_database.h"
 #include "core/local_db/local_database_client.h"
 #include "core/local_db/local_database_error.h"
 #include "core/modules/network_services.h"
@@ -208,10 +210,13 @@ QString startFailureText(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const LocalDatabaseError& error) {
-        if (error.kind() == LocalDatabaseError::Kind::Locked)
-            return translate("app_already_running");
         const QString folder
             = dependencyOptions().databaseFolder.value_or(LocalDatabaseClient::defaultFolder());
+        if (error.kind() == LocalDatabaseError::Kind::Locked) {
+            const QString lockFile = QDir::toNativeSeparators(
+                QDir(folder).filePath(QString::fromLatin1(LocalDatabase::lockFileName)));
+            return translate("app_already_running", {{QStringLiteral("file"), lockFile}});
+        }
         return translate("documents_folder_unusable", {{QStringLiteral("folder"), folder}});
     } catch (...) { }
     return translate("start_failed", {{QStringLiteral("reason"), exceptionText(failure)}});

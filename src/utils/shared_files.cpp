@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include "core/files/durable_file.h"
+
 QString sharedFiles::privateFolder()
 {
     // Never a fixed name in a shared place: another account could make that folder first and
@@ -21,13 +23,16 @@ QString sharedFiles::privateFolder()
 QString sharedFiles::writeFile(
     const QString& folder, const QString& fileName, const QByteArray& bytes)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    if (folder.isEmpty() || !makeOwnFolder(folder)) {
         qWarning().noquote() << "file not written, no folder:" << fileName;
         return QString();
     }
     const QString path = QDir(folder).filePath(fileName);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Receipts and invoices name customers and sales: readable by their owner only.
+    const bool opened = file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning().noquote() << "file not written:" << path << file.errorString();
         return QString();
     }

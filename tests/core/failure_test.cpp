@@ -71,6 +71,9 @@ TEST(FailureTest, EachFailureIsClassifiedOnceIntoAKindAndTheTextToShow)
             std::make_exception_ptr(
                 LocalDatabaseError(LocalDatabaseError::Kind::DiskFull, "/data/orders.json")),
             Kind::local, translate("local_storage_full")},
+        {"answer of the wrong shape",
+            std::make_exception_ptr(json::JsonReadError("current_page", "integer")), Kind::local,
+            translate("server_data_unreadable")},
         {"own refusal", std::make_exception_ptr(UserMessageError("Stock is being counted.")),
             Kind::local, QStringLiteral("Stock is being counted.")},
         {"nothing thrown", std::exception_ptr(), Kind::local,

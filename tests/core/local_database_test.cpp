@@ -6,9 +6,13 @@
 #include <map>
 #include <random>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "core/local_db/local_database_client.h"
@@ -401,6 +405,91 @@ TEST_F(LocalDatabaseTest, ASecondOpenOfTheSameFolderIsRefusedWhileTheFirstHoldsI
     }
     close();
     EXPECT_NO_THROW(open());
+}
+
+// A process id that no process has now.
+qint64 endedProcessId()
+{
+    qint64 pid = 4'000'000;
+    while (pid > 1 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+        --pid;
+    return pid;
+}
+
+// A lock left behind by an instance that is gone never blocks a start: an empty or garbled
+// file, or one naming a process that has ended or is another program, whatever host it names.
+TEST_F(LocalDatabaseTest, ALockThatNamesNoRunningInstanceIsTakenOver)
+{
+#ifdef Q_OS_LINUX
+    QProcess otherProgram;
+    otherProgram.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(otherProgram.waitForStarted());
+    const QString app = QCoreApplication::applicationName();
+    const QString here = QSysInfo::machineHostName();
+    const QString lock = m_dir.filePath(QStringLiteral("svl_pos.db.lock"));
+    const auto lockOf = [&](qint64 pid, const QString& host) {
+        return QStringLiteral("%1\n%2\n%3\n").arg(pid).arg(app, host).toUtf8();
+    };
+    const std::vector<std::pair<const char*, QByteArray>> leftOver {
+        {"empty", {}},
+        {"garbled", "\x01\x02 not a lock"},
+        {"process 0", lockOf(0, here)},
+        {"ended process, renamed machine", lockOf(endedProcessId(), QStringLiteral("old-name"))},
+        {"another program's process", lockOf(otherProgram.processId(), here)},
+    };
+    for (const auto& [name, bytes] : leftOver) {
+        SCOPED_TRACE(name);
+        writeFile(lock, bytes);
+        EXPECT_NO_THROW(open());
+        close();
+    }
+
+    // A running instance of this program holds it, whatever host name it gives.
+    writeFile(lock, lockOf(QCoreApplication::applicationPid(), QStringLiteral("old-name")));
+    try {
+        open();
+        ADD_FAILURE() << "expected the database to be locked";
+    } catch (const LocalDatabaseError& error) {
+        EXPECT_EQ(error.kind(), LocalDatabaseError::Kind::Locked);
+        EXPECT_NE(std::string(error.what()).find(lock.toStdString()), std::string::npos)
+            << "names the file that blocks";
+    }
+    otherProgram.kill();
+    otherProgram.waitForFinished();
+#else
+    GTEST_SKIP() << "reads /proc";
+#endif
+}
+
+// A sound file due for compaction where the compaction has no room still takes every write,
+// appended; the compaction waits for later.
+TEST_F(LocalDatabaseTest, AFileDueForCompactionWithoutRoomForItTakesAppends)
+{
+    QByteArray lines = metaLine;
+    for (int n = 1; n <= 12; ++n)
+        lines += QStringLiteral(R"({"key":1,"store":"orders","value":{"n":%1}})"
+                                "\n")
+                     .arg(n)
+                     .toUtf8();
+    writeFile(path(), lines);
+    // The temporary file of a compaction cannot be made.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("~svl_pos.db")));
+
+    DbCollection orders = open().collection("orders");
+    EXPECT_EQ(test::await(orders.add(Json {{"n", 13}})), 2);
+    EXPECT_EQ(test::await(orders.add(Json {{"n", 14}})), 3);
+    EXPECT_EQ(fileBytes(),
+        lines
+            + R"({"key":2,"store":"orders","value":{"n":13}})"
+              "\n"
+              R"({"key":3,"store":"orders","value":{"n":14}})"
+              "\n");
+    close();
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("~svl_pos.db")));
+    open();
+    EXPECT_EQ(records("orders"),
+        (std::vector<std::string> {R"(1:{"n":12})", R"(2:{"n":13})", R"(3:{"n":14})"}));
+    EXPECT_EQ(m_client->database().obsoleteCount(), 0) << "compacted once there is room";
 }
 
 // The file is read, and collections are built from it, a few megabytes at a time: lines cross

@@ -12,6 +12,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 
 #include <QSignalSpy>
 
@@ -27,6 +28,7 @@
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/fake_backend/self_signed_server.h"
+#include "support/http_detail.h"
 #include "support/resetting_proxy.h"
 #include "utils/api_error_util.h"
 
@@ -310,6 +312,24 @@ TEST_F(ApiClientTest, CompressedAnswersAreReadAsTheJsonTheyCarry)
     }
 }
 
+// An answer larger than the client takes is malformed: dropped as it arrives, never held whole.
+// The limit counts the answer as it reads, not as it travelled compressed.
+TEST_F(ApiClientTest, AnAnswerPastTheSizeLimitIsMalformed)
+{
+    backend.setRequireAuth(false);
+    backend.add(3, "products", Json {{"name", "Tea"}, {"description", std::string(300'000, 'd')}});
+    ApiClientConfig config;
+    config.maxAnswerBytes = 100'000;
+    Wiring limited(backend.baseUrl(), config);
+    limited.storeId = 3;
+    const QString products = limited.client->url(QStringLiteral("/products"));
+    EXPECT_THROW(test::await(limited.client->get(products)), MalformedAnswerError);
+
+    wiring.storeId = 3;
+    const ApiResponse whole = test::await(client.get(products));
+    EXPECT_EQ(whole.body["data"][0]["description"].get<std::string>().size(), 300'000u);
+}
+
 TEST(ApiClientFailures, ClosedPortIsAConnectionError)
 {
     Wiring wiring(test::FakeBackend::closedBaseUrl());
@@ -544,6 +564,7 @@ TEST_F(ApiClientTest, BodiesTravelAsJsonOrMultipart)
 
 TEST_F(ApiClientTest, LogShowsTheExchangeWithoutCredentials)
 {
+    const test::HttpDetail detail;
     const qint64 id = backend.addUser(Json {{"email", "a@b.c"}}, "s3cret-pass");
     wiring.token = QStringLiteral("old-token-value");
     test::await(client.post(client.url(QStringLiteral("/login")),
@@ -562,6 +583,7 @@ TEST_F(ApiClientTest, LogShowsTheExchangeWithoutCredentials)
 
 TEST(LoggingInterceptor, BodiesOfAnyShapeAreMaskedAndCut)
 {
+    const test::HttpDetail detail;
     QStringList lines;
     LoggingInterceptor logging([&](const QString& line) { lines << line; });
     ApiRequest request {"POST", QUrl(QStringLiteral("http://h/api/login")), {}, {}};
@@ -597,6 +619,7 @@ TEST(LoggingInterceptor, BodiesOfAnyShapeAreMaskedAndCut)
 // counts, also when a character beyond the basic plane straddles the cut or a secret is masked.
 TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
 {
+    const test::HttpDetail detail;
     const auto logged = [](const Json& body) {
         QStringList lines;
         LoggingInterceptor logging([&](const QString& line) { lines << line; });
@@ -681,6 +704,7 @@ TEST(LoggingInterceptor, ALargeAnswerIsCutAsTheWholeTextWouldBe)
 // characters left out.
 TEST(LoggingInterceptor, AListReadElementByElementIsLoggedAsTheWholeBody)
 {
+    const test::HttpDetail detail;
     const auto logged = [](const std::string& text, bool byElement) {
         QStringList lines;
         LoggingInterceptor logging([&](const QString& line) { lines << line; });
@@ -806,7 +830,9 @@ struct HttpMessages {
 };
 
 // Without a print function each stage of an exchange is one message of the "pos.http"
-// category, its lines joined; with the category's info messages off, nothing is written.
+// category, its lines joined: what was asked and answered, and how long it took; headers and
+// bodies only with the category's debug messages on. With its info messages off, nothing is
+// written.
 TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
 {
     HttpMessages captured;
@@ -819,26 +845,44 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
     response.statusMessage = QStringLiteral("OK");
     response.headers.emplace_back("Vary", "Accept, Origin");
     response.body = Json {{"data", Json::array({{{"id", 1}}})}};
-    test::await(logging.onRequest(request));
-    logging.onResponse(request, response);
-    logging.onError(
-        request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
-    QLoggingCategory::setFilterRules(QStringLiteral("pos.http.info=false"));
-    test::await(logging.onRequest(request));
-    logging.onResponse(request, response);
-    logging.onError(
-        request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
-    QLoggingCategory::setFilterRules(QString());
+    const auto exchange = [&] {
+        test::await(logging.onRequest(request));
+        logging.onResponse(request, response);
+        logging.onError(
+            request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
+    };
+    const QRegularExpression answered(
+        QStringLiteral(R"(^<-- 200 OK GET http://h/api/products \(\d+ ms\))"));
 
+    exchange();
+    ASSERT_EQ(messages.size(), 3) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("--> GET http://h/api/products"));
+    EXPECT_TRUE(answered.match(messages[1]).hasMatch()) << messages[1].toStdString();
+    EXPECT_FALSE(messages[1].contains(u'\n')) << "no headers, no body";
+    EXPECT_TRUE(messages[2].startsWith(
+        QStringLiteral("[http] <-- HTTP FAILED: GET http://h/api/products: ")));
+
+    messages.clear();
+    {
+        const test::HttpDetail detail;
+        exchange();
+    }
     ASSERT_EQ(messages.size(), 3) << messages.join(u'|').toStdString();
     EXPECT_EQ(messages[0],
         QStringLiteral("--> GET http://h/api/products\n[http] [HEADERS]\nAccept:application/json\n"
                        "[http] --> END GET"));
-    EXPECT_EQ(messages[1],
-        QStringLiteral("<-- 200 OK\n[http] [HEADER]\nVary:[Accept, Origin]\n"
+    EXPECT_TRUE(answered.match(messages[1]).hasMatch()) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].endsWith(
+        QStringLiteral(" ms)\n[http] [HEADER]\nVary:[Accept, Origin]\n"
                        "[http] [HEADERS]<-- END GET\n<-- Response payload\n{\n  \"data\": [\n"
-                       "    {\n      \"id\": 1\n    }\n  ]\n}\n[http] <-- END HTTP"));
-    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("[http] <-- HTTP FAILED: ")));
+                       "    {\n      \"id\": 1\n    }\n  ]\n}\n[http] <-- END HTTP")))
+        << messages[1].toStdString();
+
+    messages.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("pos.http.info=false"));
+    exchange();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // The console's message of a stage is the lines a print function gets, joined: a payload's
@@ -846,6 +890,7 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
 // is not JSON stays one line of its own.
 TEST(LoggingInterceptor, TheConsoleMessageIsThePrintedLinesJoined)
 {
+    const test::HttpDetail detail;
     HttpMessages captured;
     QStringList& messages = HttpMessages::messages;
     QStringList printed;
@@ -917,6 +962,7 @@ TEST_F(ApiClientTest, LocalOnlyMembersNeverLeaveTheTerminal)
 
 TEST(LoggingInterceptor, ResponseHeadersListTheirValues)
 {
+    const test::HttpDetail detail;
     QStringList lines;
     LoggingInterceptor logging([&](const QString& line) { lines << line; });
     ApiRequest request {"GET", QUrl(QStringLiteral("http://h/api/x")), {}, {}};
@@ -925,7 +971,7 @@ TEST(LoggingInterceptor, ResponseHeadersListTheirValues)
     response.headers = {{"Vary", "Accept, Origin"}};
     response.body = Json::array({1});
     logging.onResponse(request, response);
-    EXPECT_EQ(lines.value(0), QStringLiteral("<-- 204 http://h/api/x"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("<-- 204 GET http://h/api/x"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Vary:[Accept, Origin]")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("[1]"))) << "lists are not printed";
 }

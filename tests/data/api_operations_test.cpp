@@ -29,6 +29,7 @@
 #include "support/await.h"
 #include "support/fake_backend/demo_seed.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/http_detail.h"
 
 namespace {
 
@@ -543,6 +544,7 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message
 
 TEST_F(ApiOperationsTest, SignInLogHoldsNeitherPasswordNorToken)
 {
+    const test::HttpDetail detail;
     client->addInterceptors({std::make_shared<LoggingInterceptor>()});
     capturedLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
@@ -564,6 +566,39 @@ TEST_F(ApiOperationsTest, SignInLogHoldsNeitherPasswordNorToken)
     EXPECT_FALSE(log.contains(QString::fromStdString(account.password)));
     EXPECT_FALSE(log.contains(*answer.token));
     EXPECT_FALSE(log.contains(token)) << "the bearer header is masked";
+}
+
+// At the default level the log of a download says what was asked and answered, and holds
+// nothing of the customers it brought; their details are logged only when asked for.
+TEST_F(ApiOperationsTest, TheDefaultLogOfADownloadHoldsNoCustomersData)
+{
+    backend.clear(1, "customers");
+    backend.add(1, "customers",
+        Json {{"name", "Sokunthea Chan"}, {"phone", "+855 12 777 4321"},
+            {"email", "sokunthea@example.com"}, {"address", "St. 271, Phnom Penh"}});
+    client->addInterceptors({std::make_shared<LoggingInterceptor>()});
+    const auto download = [&] {
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        try {
+            test::await(apis->customer.getCustomers({}));
+        } catch (...) {
+            qInstallMessageHandler(previous);
+            throw;
+        }
+        qInstallMessageHandler(previous);
+        return capturedLog.join(u'\n');
+    };
+
+    const QString log = download();
+    EXPECT_TRUE(log.contains(QStringLiteral("--> GET "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-- 200 "))) << log.toStdString();
+    for (const char* shown :
+        {"+855 12 777 4321", "Sokunthea", "sokunthea@example.com", "Phnom Penh"})
+        EXPECT_FALSE(log.contains(QString::fromUtf8(shown))) << shown;
+
+    const test::HttpDetail detail;
+    EXPECT_TRUE(download().contains(QStringLiteral("+855 12 777 4321")));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <set>
 #include <stdexcept>
 
 #ifdef __linux__
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include "core/async/detach.h"
+#include "core/http/api_exception.h"
 #include "core/json/record_members.h"
 #include "core/local_db/local_database_error.h"
 #include "repository_fixture.h"
@@ -115,6 +117,78 @@ TEST_F(CatalogueRepositoryTest, FullSyncReplacesTheLocalCopyPageByPage)
     EXPECT_EQ(pages,
         (std::vector<std::string> {"search&page=1&per_page=100", "search&page=2&per_page=100",
             "search&page=3&per_page=100"}));
+}
+
+// A list whose pages do not keep to what the first page said is malformed, and the download
+// ends at once: a page number that does not advance, or a billion pages for 250 records, would
+// otherwise be asked for without end (the back end's switch turns itself off after a few).
+// Nothing of it stays stored; a first page that is already malformed keeps the old copy.
+TEST_F(CatalogueRepositoryTest, AFullSyncOfMalformedPagesEndsAndKeepsNothingOfThem)
+{
+    for (int i = 0; i < 250; ++i)
+        backend.add(storeId, "customers", Json {{"name", "C" + std::to_string(i)}});
+    struct Case {
+        test::Failure::Kind fault;
+        int requests;
+        qint64 kept;
+    };
+    for (const Case& c : {Case {test::Failure::Kind::RepeatedPage, 2, 0},
+             Case {test::Failure::Kind::EndlessPages, 1, 1}}) {
+        SCOPED_TRACE(int(c.fault));
+        test::await(customers->deleteAll());
+        Customer old = localCustomer(QStringLiteral("old"), QStringLiteral("Old"));
+        old.id = 9999; // the back end's already: nothing to push
+        test::await(customers->insert(old));
+        backend.clearRequests();
+        backend.setFailure({.kind = c.fault, .pathContains = "/api/customers", .times = 6});
+
+        EXPECT_THROW(test::await(customerRepository->syncCustomers()), MalformedAnswerError);
+        backend.clearFailure();
+        settle();
+
+        EXPECT_EQ(std::ssize(requestLines()), c.requests) << "asked no further";
+        EXPECT_EQ(localCount("customers"), c.kept);
+    }
+}
+
+// A text longer than any record holds (a megabyte) makes the page malformed: nothing of the
+// download is stored, and the old copy stays.
+TEST_F(CatalogueRepositoryTest, AFullSyncWithAnOverlongTextStoresNothing)
+{
+    test::await(products->insert(localProduct(QStringLiteral("kept"), QStringLiteral("Kept"))));
+    test::await(
+        products->update(Product::fromJson(Json {{"uuid", "kept"}, {"id", 9}, {"name", "Kept"}})));
+    backend.add(storeId, "products", serverProduct("s1", "2026-01-01"));
+    Json huge = serverProduct("s2", "2026-01-01");
+    huge["description"] = std::string(json::maxAnswerTextBytes + 1, 'd');
+    backend.add(storeId, "products", huge);
+
+    EXPECT_THROW(test::await(productRepository->syncProducts()), json::JsonReadError);
+    settle();
+    EXPECT_EQ(localCount("products"), 1) << "the old copy";
+}
+
+// A record created at the back end between two requests moves the others a place on: the
+// next page begins with the last record of the page before, which is stored once.
+TEST_F(CatalogueRepositoryTest, AFullSyncStoresARecordOnceWhenTheListMovedBetweenPages)
+{
+    for (int i = 0; i < 250; ++i)
+        backend.add(storeId, "customers", Json {{"name", "C" + std::to_string(i)}});
+    backend.setFailure(
+        {.kind = test::Failure::Kind::ShiftedPages, .pathContains = "/api/customers"});
+
+    test::await(customerRepository->syncCustomers());
+    backend.clearFailure();
+    settle();
+
+    const auto kept = test::await(customers->getAllSortedByFilter({}));
+    std::set<qint64> ids;
+    for (const auto& customer : kept) {
+        ASSERT_TRUE(customer->id);
+        ids.insert(*customer->id);
+    }
+    EXPECT_EQ(kept.size(), 250u);
+    EXPECT_EQ(ids.size(), 250u);
 }
 
 // Every page, the first (read into records) and the later ones (stored from the answer's

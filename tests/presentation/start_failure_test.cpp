@@ -58,6 +58,15 @@ QString startFailureShownFor(const QTemporaryDir& dir, const QString& documents)
     return messageShownFor(dir, documents);
 }
 
+// What a second instance says: also which file blocks the start, should no other instance run.
+QString alreadyRunning(const QString& documents)
+{
+    return QStringLiteral("The program is already running on this computer. Use the open window, "
+                          "or close it before starting the program again. If it is not running, "
+                          "the file %1 blocks the start: delete it and start the program again.")
+        .arg(QDir::toNativeSeparators(documents + QStringLiteral("/svl_pos.db.lock")));
+}
+
 } // namespace
 
 TEST(StartFailureTest, ASecondInstanceOrAnUnusableFolderSaysWhy)
@@ -67,9 +76,7 @@ TEST(StartFailureTest, ASecondInstanceOrAnUnusableFolderSaysWhy)
     {
         // The first instance holds the database.
         auto first = test::await(LocalDatabaseClient::provideDatabase(documents));
-        EXPECT_EQ(startFailureShownFor(dir, documents),
-            QStringLiteral("The program is already running on this computer. Use the open "
-                           "window, or close it before starting the program again."));
+        EXPECT_EQ(startFailureShownFor(dir, documents), alreadyRunning(documents));
     }
 
     // A file where the folder should be: nothing can be created in it.
@@ -100,9 +107,7 @@ TEST(StartFailureTest, ASecondInstanceStopsBeforeAnyRequestOrPreferenceChange)
     }
     auto first = test::await(LocalDatabaseClient::provideDatabase(documents));
     dependencyOptions().baseUrl = backend.baseUrl();
-    EXPECT_EQ(startFailureShownFor(dir, documents),
-        QStringLiteral("The program is already running on this computer. Use the open "
-                       "window, or close it before starting the program again."));
+    EXPECT_EQ(startFailureShownFor(dir, documents), alreadyRunning(documents));
     EXPECT_TRUE(backend.requests().empty()) << backend.requests().front().path;
     const PreferenceStore after(preferencesFile);
     EXPECT_EQ(after.getBool(QStringLiteral("isLoggedIn")), true);

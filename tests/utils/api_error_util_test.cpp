@@ -86,11 +86,23 @@ TEST(ApiErrorUtil, ARecordWithoutIdIsRefusedWithItsOwnText)
     EXPECT_FALSE(ApiErrorUtil::isConnectionError(error)) << "never saved offline instead";
 }
 
-TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
+// An answer of the wrong shape, one that is not JSON, or one that cannot be believed says so.
+TEST(ApiErrorUtil, AnAnswerThatCannotBeReadIsSaidToBeSoAndIsNoConnectionError)
 {
     const std::exception_ptr errors[] = {
         std::make_exception_ptr(json::JsonReadError("data", "object")),
         std::make_exception_ptr(json::JsonParseError("bad json")),
+        std::make_exception_ptr(MalformedAnswerError("page 1 again")),
+    };
+    for (const auto& error : errors) {
+        EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("server_data_unreadable"));
+        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+    }
+}
+
+TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
+{
+    const std::exception_ptr errors[] = {
         std::make_exception_ptr(std::runtime_error("Product not found")),
         std::make_exception_ptr(42),
         std::exception_ptr(),

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -81,4 +83,21 @@ bool replaceFile(const QString& from, const QString& to, QString* error)
     if (code && error)
         *error = QString::fromStdString(code.message());
     return !code;
+}
+
+bool makeOwnFolder(const QString& path)
+{
+    QStringList missing;
+    for (QFileInfo folder(QFileInfo(path).absoluteFilePath()); !folder.exists();
+         folder.setFile(folder.absolutePath())) {
+        missing.prepend(folder.absoluteFilePath());
+        if (folder.isRoot())
+            break;
+    }
+    if (!QDir().mkpath(path))
+        return false;
+    for (const QString& made : missing)
+        QFile::setPermissions(
+            made, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
 }

@@ -12,3 +12,8 @@ bool syncOpenFileToDisk(int handle);
 // Renames `from` to `to`, replacing `to` in one step where it exists. Returns false on failure
 // and sets `error` to the reason.
 bool replaceFile(const QString& from, const QString& to, QString* error);
+
+// Creates the folder `path` and those missing on the way to it; the folders it makes are open to
+// this account alone (0700), those that were there keep their permissions. Returns false when
+// the folder is not there afterwards.
+bool makeOwnFolder(const QString& path);

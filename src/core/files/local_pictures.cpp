@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "core/files/durable_file.h"
+
 namespace localPictures {
 
 QString folder()
@@ -33,7 +35,7 @@ std::optional<QString> copyIn(const QString& chosen)
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    QDir().mkpath(folder());
+    makeOwnFolder(folder());
     QString path = newPicturePath();
     while (QFileInfo::exists(path))
         path = folder() + u'/' + QString::number(QFileInfo(path).baseName().toLongLong() + 1)

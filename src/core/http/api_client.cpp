@@ -208,6 +208,7 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     exchange.headers = request.headers.entries();
     exchange.connectTimeout = m_config.connectTimeout;
     exchange.receiveTimeout = m_config.receiveTimeout;
+    exchange.maxAnswerBytes = m_config.maxAnswerBytes;
     if (changesData(request.method)) {
         QByteArray bytes;
         if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
@@ -221,6 +222,10 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     }
     QCoro::Task<HttpOutcome> exchanging = transport->exchange(exchange);
     HttpOutcome outcome = co_await std::move(exchanging);
+    if (outcome.tooLarge)
+        throw MalformedAnswerError("The answer to " + request.method.toStdString() + ' '
+            + request.url.toString(QUrl::RemoveQuery).toStdString() + " is larger than "
+            + std::to_string(m_config.maxAnswerBytes) + " bytes");
 
     if (outcome.answer) {
         ApiResponse response = readResponse(*outcome.answer, request);

@@ -27,6 +27,10 @@ struct ApiClientConfig {
     std::chrono::milliseconds receiveTimeout {15000};
     // Longest time to connect and hand over the request.
     std::chrono::milliseconds connectTimeout {30000};
+    // Largest answer taken, as it arrives (after decompression): a larger one is malformed
+    // (MalformedAnswerError) and is dropped before it is held whole. A page of a catalogue
+    // download is a few hundred kilobytes.
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
 };
 
 // The one HTTP client of the program. Statuses 200..299 succeed; every other outcome throws

@@ -23,6 +23,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An answer that reads as JSON but cannot be believed: a page other than the one asked for, an
+// empty page before the last, more pages than the first one counted, an answer past a size
+// limit. Nothing of it is kept.
+class MalformedAnswerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The failure of an HTTP call made through ApiClient.
 class ApiException : public std::exception {
 public:

@@ -29,6 +29,8 @@ struct HttpExchange {
     // Longest silence while waiting for the answer, from the moment the request was sent and
     // between received chunks.
     std::chrono::milliseconds receiveTimeout {15000};
+    // Largest answer body taken; a larger one is dropped as it arrives (HttpOutcome::tooLarge).
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
 };
 
 // An answer as it came, undecoded.
@@ -48,6 +50,8 @@ struct HttpOutcome {
     // Absent when the exchange succeeded.
     std::optional<ApiException::Kind> failure;
     QString errorText;
+    // The answer outgrew HttpExchange::maxAnswerBytes: no answer, no failure kind.
+    bool tooLarge = false;
 };
 
 // One request and its answer over the network, with the time-outs of the request. Certificates

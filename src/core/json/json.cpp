@@ -1610,7 +1610,12 @@ std::string_view utf8TextOf(const Parsed::Value& value, std::string_view key)
     const auto element = elementOf(value);
     if (!element.is_string())
         throw JsonReadError(key, "a text, got " + typeOf(element));
-    return textOf(element);
+    const std::string_view text = textOf(element);
+    if (text.size() > maxAnswerTextBytes)
+        throw JsonReadError(key,
+            "a text of at most " + std::to_string(maxAnswerTextBytes) + " bytes, got "
+                + std::to_string(text.size()));
+    return text;
 }
 
 QString textOf(const Parsed::Value& value, std::string_view key)

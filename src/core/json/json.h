@@ -224,6 +224,9 @@ std::optional<double> readNumber(const Parsed& object, std::string_view key);
 std::optional<double> readNumber(const Parsed& object, std::string_view key, double missingValue);
 double readNumberOr(const Parsed& object, std::string_view key, double fallback = 0.0);
 std::optional<double> readReal(const Parsed& object, std::string_view key);
+// The longest text a record read in place (from an answer) holds, in bytes of UTF-8: a longer
+// one fails as a member of the wrong type does. No text of a record comes near it.
+inline constexpr size_t maxAnswerTextBytes = 1024 * 1024;
 std::optional<QString> readText(const Parsed& object, std::string_view key);
 std::optional<bool> readBool(const Parsed& object, std::string_view key);
 std::optional<bool> readBoolText(const Parsed& object, std::string_view key);

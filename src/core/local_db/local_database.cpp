@@ -11,15 +11,22 @@
 #include <iterator>
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
+
 #include <simdjson.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPromise>
 #include <QScopeGuard>
+#include <QThread>
 
 #include "core/files/durable_file.h"
 #include "core/local_db/local_database_error.h"
@@ -54,6 +61,47 @@ LocalDatabaseError::Kind writeFailureKind(int error)
 {
     return isOutOfRoom(error) ? LocalDatabaseError::Kind::DiskFull
                               : LocalDatabaseError::Kind::Unwritable;
+}
+
+// Whether `pid` is a running instance of this program on this machine. In doubt (the system
+// does not tell), it is.
+bool isRunningInstance(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+#ifdef Q_OS_UNIX
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+#endif
+#ifdef Q_OS_LINUX
+    // A process id is used again once its process has ended: it must be this program's.
+    QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!program.isEmpty()) {
+        program.remove(QStringLiteral(" (deleted)"));
+        return QFileInfo(program).fileName()
+            == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    }
+#endif
+    return true;
+}
+
+// Whether a lock that `lock` could not take is left over from an instance that is gone: one
+// that names no running instance of this program on this machine, whatever host name it gives
+// (the machine may have been renamed), or an empty or garbled one (written when the disk was
+// full, or cut short by a power cut).
+bool lockIsLeftOver(QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application)) {
+        // An instance starting at this moment writes its lock right after creating it.
+        QThread::msleep(100);
+        if (!lock.getLockInfo(&pid, &host, &application))
+            return true;
+    }
+    return !isRunningInstance(pid);
 }
 
 // Adds the time from its making to its end to a sum.
@@ -655,7 +703,7 @@ void LocalDatabase::load()
 
 void LocalDatabase::takeLock()
 {
-    if (!QDir().mkpath(m_folder))
+    if (!makeOwnFolder(m_folder))
         fail(LocalDatabaseError::Kind::Unreadable,
             QStringLiteral("Cannot create the folder %1 for the local database").arg(m_folder));
 
@@ -663,16 +711,25 @@ void LocalDatabase::takeLock()
     m_lock = std::make_unique<QLockFile>(lockPath);
     // Only a lock whose process has ended counts as stale, however old it is.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError
+        && lockIsLeftOver(*m_lock)) {
+        qWarning().noquote() << "Local database: taking over the lock" << lockPath
+                             << "that no running instance holds";
+        m_lock->removeStaleLockFile();
+        m_lock->tryLock(0);
+    }
+    if (!m_lock->isLocked()) {
         if (m_lock->error() == QLockFile::LockFailedError) {
             qint64 pid = 0;
             QString host, application;
             m_lock->getLockInfo(&pid, &host, &application);
             fail(LocalDatabaseError::Kind::Locked,
                 QStringLiteral("The local database %1 is already in use by another running "
-                               "instance of the program (process %2). Close it and try again.")
+                               "instance of the program (process %2). Close it and try again; "
+                               "if none runs, delete the lock file %3.")
                     .arg(filePath())
-                    .arg(pid));
+                    .arg(pid)
+                    .arg(lockPath));
         }
         fail(LocalDatabaseError::Kind::Unreadable,
             QStringLiteral("Cannot lock the local database in %1: the folder is not writable")
@@ -809,15 +866,17 @@ void LocalDatabase::finishOpening()
 
     // A new or damaged file, one with a byte-order mark, or one whose last line lacks its line
     // feed, is rewritten now: the meta line must come first and the next append must start on a
-    // line of its own.
-    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || m_hadByteOrderMark
-        || needsCompaction()) {
+    // line of its own. Until that rewrite succeeds, every write rewrites the file.
+    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || m_hadByteOrderMark) {
         try {
             compact();
         } catch (const LocalDatabaseError& error) {
             qWarning().noquote() << error.what();
             m_needsRewrite = true;
         }
+    } else {
+        // A sound file takes appends as it is: a compaction without room waits for later.
+        compactWhenNeeded();
     }
 }
 
@@ -1570,8 +1629,10 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
     const QString tempPath = QDir(m_folder).filePath(QString::fromLatin1(tempFileName));
     QFile::remove(tempPath);
     QFile out(tempPath);
-    const auto failWith = [&](const QString& reason) {
+    // The system's own reason where it gave one: Qt's text of a short write is "Unknown error".
+    const auto failWith = [&](const QString& qtReason) {
         const int cause = errno;
+        const QString reason = cause != 0 ? QString::fromLocal8Bit(std::strerror(cause)) : qtReason;
         out.close();
         QFile::remove(tempPath);
         fail(writeFailureKind(cause),

@@ -55,6 +55,14 @@ QString keyOf(const ApiException& e)
     return QStringLiteral("connection_timeout");
 }
 
+// An answer of the back end that this terminal cannot read or believe: the detail is for the
+// log, the banner says what happened.
+QString unreadableAnswer(const std::exception& e)
+{
+    qWarning().noquote() << "unreadable answer:" << QString::fromUtf8(e.what());
+    return QStringLiteral("server_data_unreadable");
+}
+
 // The back end's answer to a call whose sign-in it no longer accepts.
 bool isUnauthenticated(const QString& message)
 {
@@ -82,6 +90,12 @@ QString failureKey(std::exception_ptr error)
         return QStringLiteral("missing_record_id");
     } catch (const UserMessageError& e) {
         return QString::fromUtf8(e.what());
+    } catch (const json::JsonReadError& e) {
+        return unreadableAnswer(e);
+    } catch (const json::JsonParseError& e) {
+        return unreadableAnswer(e);
+    } catch (const MalformedAnswerError& e) {
+        return unreadableAnswer(e);
     } catch (...) {
         return QStringLiteral("Unexpected error occurred");
     }
@@ -95,7 +109,8 @@ QString readyText(const QString& key)
         QStringLiteral("receive_timeout"), QStringLiteral("connection_timeout"),
         QStringLiteral("request_outcome_unknown"), QStringLiteral("order_outcome_unknown"),
         QStringLiteral("local_storage_full"), QStringLiteral("missing_record_id"),
-        QStringLiteral("Unexpected error occurred"), QStringLiteral("Incorrect certificate"),
+        QStringLiteral("server_data_unreadable"), QStringLiteral("Unexpected error occurred"),
+        QStringLiteral("Incorrect certificate"),
         QStringLiteral("Request to API server was cancelled")};
     if (keys.contains(key))
         return translate(key);

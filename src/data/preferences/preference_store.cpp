@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/files/durable_file.h"
+
 PreferenceStore::PreferenceStore(QString filePath) : m_filePath(std::move(filePath))
 {
     load();
@@ -48,7 +50,7 @@ void PreferenceStore::load()
 
 bool PreferenceStore::save() const
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    makeOwnFolder(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "preferences not saved:" << file.errorString();

@@ -4,18 +4,25 @@
 // carry a uuid and a sync mark until a push hands them to the back end; pages of the back
 // end's list are folded into the local copy; a full sync downloads the list again.
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <QDebug>
 #include <QString>
 
 #include "core/async/async_gate.h"
+#include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
 #include "data/local/local_data_source.h"
 #include "data/repositories/repository_support.h"
@@ -78,6 +85,10 @@ public:
     // fetchPage(page) requests one page of the back end's list as records: the first page,
     // the one answered; fetchWrittenPage(page) requests one as the texts its records are
     // stored as (apiAnswer::WrittenPage): every later page, stored without reading its records.
+    // Each page is checked before it is stored (PageCheck): a malformed one (or one that cannot
+    // be read) ends the download with its error and leaves nothing of it stored. A record is stored
+    // once, by its id, also when a change at the back end between two requests moved it onto the
+    // next page.
     template <class ReadTemp, class Send, class FetchPage, class FetchWrittenPage>
     QCoro::Task<Response> fullSync(
         ReadTemp readTemp, Send send, FetchPage fetchPage, FetchWrittenPage fetchWrittenPage)
@@ -85,33 +96,60 @@ public:
         std::optional<Response> first;
         qint64 page = 1;
         qint64 stored = 0;
-        while (true) {
-            const SendResponse pushed = co_await push(readTemp, send);
-            if (pushed.errors && !pushed.errors->empty())
-                break;
-            qint64 current = 0;
-            qint64 last = 0;
-            if (!first) {
-                Response answer = co_await fetchPage(page);
-                co_await dropOnFirstPage(page, stored);
-                if (answer.data)
-                    co_await storePage(*answer.data, stored);
-                current = currentPageOf(answer);
-                last = lastPageOf(answer);
-                first = std::move(answer);
-            } else {
-                auto answer = co_await fetchWrittenPage(page);
-                co_await dropOnFirstPage(page, stored);
-                if (answer.texts) {
-                    std::vector<json::WrittenObject> texts = std::move(*answer.texts);
-                    co_await storePage(std::move(texts), answer.writeAgain, stored);
+        PageCheck check;
+        StoredIds ids;
+        std::exception_ptr malformed;
+        try {
+            while (true) {
+                const SendResponse pushed = co_await push(readTemp, send);
+                if (pushed.errors && !pushed.errors->empty())
+                    break;
+                qint64 current = 0;
+                qint64 last = 0;
+                if (!first) {
+                    Response answer = co_await fetchPage(page);
+                    check.first(answer.meta, answer.data ? answer.data->size() : 0);
+                    co_await dropOnFirstPage(page, stored);
+                    if (answer.data) {
+                        const RecordList fresh = ids.newRecords(*answer.data);
+                        co_await storePage(fresh, stored);
+                    }
+                    current = currentPageOf(answer);
+                    last = lastPageOf(answer);
+                    first = std::move(answer);
+                } else {
+                    auto answer = co_await fetchWrittenPage(page);
+                    check.later(page, answer.page.meta, answer.texts ? answer.texts->size() : 0);
+                    if (answer.texts) {
+                        const std::vector<bool> kept = ids.newTexts(*answer.texts);
+                        std::vector<json::WrittenObject> texts
+                            = StoredIds::keptOf(std::move(*answer.texts), kept);
+                        const std::function<std::vector<json::WrittenObject>()> again
+                            = [&answer, &kept] {
+                                  return StoredIds::keptOf(answer.writeAgain(), kept);
+                              };
+                        co_await storePage(std::move(texts), again, stored);
+                    }
+                    current = currentPageOf(answer.page);
+                    last = lastPageOf(answer.page);
                 }
-                current = currentPageOf(answer.page);
-                last = lastPageOf(answer.page);
+                if (current >= last)
+                    break;
+                page = current + 1;
             }
-            if (current >= last)
-                break;
-            page = current + 1;
+        } catch (const MalformedAnswerError&) {
+            malformed = std::current_exception();
+        } catch (const json::JsonReadError&) {
+            malformed = std::current_exception();
+        } catch (const json::JsonParseError&) {
+            malformed = std::current_exception();
+        }
+        if (malformed) {
+            // The pages before it came from the same list: they go too. The local copy was
+            // dropped with the first page already.
+            if (first)
+                co_await dropQuietly();
+            std::rethrow_exception(malformed);
         }
         co_return first ? std::move(*first) : Response {};
     }
@@ -190,6 +228,107 @@ public:
     }
 
 private:
+    // What the first page of a download promises, and whether each later page keeps to it: the
+    // page asked for, records on every page before the last, no more pages than the first
+    // page's total and page size allow. Answers that do not are malformed: one whose page
+    // number never advances, or that counts a billion empty pages, would never end.
+    class PageCheck {
+    public:
+        template <class Meta> void first(const std::optional<Meta>& meta, size_t records)
+        {
+            check(1, meta, records);
+            if (meta && meta->total && meta->perPage && *meta->perPage > 0 && *meta->total >= 0)
+                m_pages = std::max<qint64>(1, (*meta->total + *meta->perPage - 1) / *meta->perPage);
+            if (m_pages && meta->lastPage && *meta->lastPage > *m_pages)
+                malformed("counts " + std::to_string(*meta->lastPage) + " pages for "
+                    + std::to_string(*meta->total) + " records");
+        }
+        template <class Meta>
+        void later(qint64 page, const std::optional<Meta>& meta, size_t records)
+        {
+            if (m_pages && page > *m_pages)
+                malformed("has more than the " + std::to_string(*m_pages) + " pages it counted");
+            check(page, meta, records);
+        }
+
+    private:
+        template <class Meta>
+        static void check(qint64 page, const std::optional<Meta>& meta, size_t records)
+        {
+            const qint64 current = meta ? meta->currentPage.value_or(0) : 0;
+            if (current != page)
+                malformed("answered page " + std::to_string(current) + " when asked for page "
+                    + std::to_string(page));
+            const qint64 last = meta->lastPage.value_or(0);
+            if (records == 0 && current < last)
+                malformed("sent an empty page " + std::to_string(current) + " of "
+                    + std::to_string(last));
+        }
+        [[noreturn]] static void malformed(const std::string& what)
+        {
+            throw MalformedAnswerError("The back end's list " + what);
+        }
+
+        std::optional<qint64> m_pages;
+    };
+
+    // The ids of the records a download has stored.
+    class StoredIds {
+    public:
+        RecordList newRecords(const RecordList& records)
+        {
+            RecordList fresh;
+            fresh.reserve(records.size());
+            for (const auto& record : records) {
+                if (isNew(record->id))
+                    fresh.push_back(record);
+            }
+            return fresh;
+        }
+        // Which of the texts hold a record not stored before.
+        std::vector<bool> newTexts(const std::vector<json::WrittenObject>& texts)
+        {
+            std::vector<bool> fresh;
+            fresh.reserve(texts.size());
+            for (const auto& text : texts)
+                fresh.push_back(isNew(leadingId(text.text)));
+            return fresh;
+        }
+        static std::vector<json::WrittenObject> keptOf(
+            std::vector<json::WrittenObject> texts, const std::vector<bool>& kept)
+        {
+            size_t next = 0;
+            for (size_t i = 0; i < texts.size() && i < kept.size(); ++i) {
+                if (!kept[i])
+                    continue;
+                if (next != i)
+                    texts[next] = std::move(texts[i]);
+                ++next;
+            }
+            texts.resize(next);
+            return texts;
+        }
+
+    private:
+        // A record without an id cannot be told from another: it is stored.
+        bool isNew(const std::optional<qint64>& id) { return !id || m_ids.insert(*id).second; }
+        // The id a record's text begins with: a catalogue record writes its id first.
+        static std::optional<qint64> leadingId(std::string_view text)
+        {
+            constexpr std::string_view prefix = R"({"id":)";
+            if (!text.starts_with(prefix))
+                return std::nullopt;
+            qint64 id = 0;
+            const char* begin = text.data() + prefix.size();
+            const auto [end, error] = std::from_chars(begin, text.data() + text.size(), id);
+            if (error != std::errc() || end == begin)
+                return std::nullopt;
+            return id;
+        }
+
+        std::unordered_set<qint64> m_ids;
+    };
+
     [[noreturn]] static void downloadFailed(std::exception_ptr failure, qint64 stored)
     {
         try {
@@ -222,6 +361,16 @@ private:
         }
         if (failure)
             downloadFailed(failure, stored);
+    }
+
+    // Drops the local copy; one that cannot be dropped now is replaced by the next download.
+    QCoro::Task<void> dropQuietly()
+    {
+        try {
+            co_await m_dataSource.deleteAll();
+        } catch (const LocalDatabaseError& error) {
+            qWarning().noquote() << error.what();
+        }
     }
 
     // A page is stored in one write. When that fails (a full disk), its records are stored one

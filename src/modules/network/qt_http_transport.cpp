@@ -221,7 +221,21 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
         watch.heard();
     });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&watch] { watch.heard(); });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&watch] { watch.heard(); });
+    // An answer past the limit is dropped as soon as it shows, before it is held whole.
+    bool tooLarge = false;
+    const qint64 maxBytes = request.maxAnswerBytes;
+    const auto dropWhenTooLarge = [raw, maxBytes, &tooLarge] {
+        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!tooLarge && (raw->bytesAvailable() > maxBytes || announced > maxBytes)) {
+            tooLarge = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, dropWhenTooLarge);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&watch, dropWhenTooLarge] {
+        watch.heard();
+        dropWhenTooLarge();
+    });
     if (sentOnce) {
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&watch](qint64 sent, qint64) {
             if (sent > 0)
@@ -244,6 +258,10 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
 
     HttpOutcome outcome;
     outcome.errorText = raw->errorString();
+    if (tooLarge) {
+        outcome.tooLarge = true;
+        co_return outcome;
+    }
     if (timedOut) {
         outcome.failure = *timedOut;
         co_return outcome;

@@ -2,6 +2,7 @@
 
 #include <QUrlQuery>
 
+#include "core/i18n/app_localizations.h"
 #include "data/local/order_data_source.h"
 #include "data/local/table_data_source.h"
 #include "presentation/category/store/category_store.h"
@@ -116,6 +117,34 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
     EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
     EXPECT_EQ(restarted.count(), 0);
     EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+}
+
+// A catalogue page the terminal cannot believe (page 1 again when page 2 was asked for) ends the
+// download at once: the cashier reads that the store was not opened, and nothing of it is kept.
+TEST_F(StoreSwitchTest, AMalformedCataloguePageKeepsTheStoreFromBeingEntered)
+{
+    StoreListScreen* list = openStoreList();
+    ASSERT_NE(list, nullptr);
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    test::Failure repeated;
+    repeated.kind = test::Failure::Kind::RepeatedPage;
+    repeated.pathContains = "/api/customers";
+    backend.setFailure(repeated);
+
+    ASSERT_TRUE(test::clickStoreAction(list, riverside, "login"));
+
+    const QString told = translate("store_data_unreadable");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const NotificationBanner* banner = NotificationBanner::current(window.get());
+        return banner && banner->message() == told;
+    }));
+    test::processPending();
+    EXPECT_EQ(requestsTo("GET", "/api/customers").size(), 2u) << "asked no further";
+    EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
+    EXPECT_EQ(restarted.count(), 0);
+    EXPECT_NE(currentStoreId(), riverside);
+    EXPECT_EQ(localCount("customers"), 0);
 }
 
 TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)

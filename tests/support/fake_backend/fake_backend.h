@@ -48,6 +48,10 @@ struct Failure {
         ServerError, // 500 with an HTML page
         MalformedJson, // 200, JSON content type, a body that is not JSON
         Delay, // answers normally after `delay`
+        // Malformed pages of a paged list:
+        RepeatedPage, // every page answered is page 1
+        EndlessPages, // counts a billion pages; those past the records are empty
+        ShiftedPages, // later pages start a record early, as after a record was put first
     };
     Kind kind = Kind::None;
     std::string message = "The given data was invalid.";

@@ -140,10 +140,16 @@ Json paged(Call& call, qint64 total, const std::function<Json(size_t)>& item, qi
     const char* perPageKey)
 {
     const qint64 perPage = std::max<qint64>(1, call.queryInt(perPageKey).value_or(defaultPerPage));
-    const qint64 lastPage = std::max<qint64>(1, (total + perPage - 1) / perPage);
-    const qint64 page = std::clamp<qint64>(call.queryInt("page").value_or(1), 1, lastPage + 1);
+    const bool endless = call.pageFault == Failure::Kind::EndlessPages;
+    const qint64 lastPage
+        = endless ? 1'000'000'000 : std::max<qint64>(1, (total + perPage - 1) / perPage);
+    qint64 page = std::clamp<qint64>(call.queryInt("page").value_or(1), 1, lastPage + 1);
+    if (call.pageFault == Failure::Kind::RepeatedPage)
+        page = 1;
     Json data = Json::array();
-    const qint64 from = (page - 1) * perPage;
+    qint64 from = (page - 1) * perPage;
+    if (call.pageFault == Failure::Kind::ShiftedPages && page > 1)
+        --from;
     for (qint64 i = from; i < std::min(total, from + perPage); ++i)
         data.push_back(item(size_t(i)));
     const std::string path = call.baseUrl() + call.req.path;

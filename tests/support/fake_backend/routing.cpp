@@ -210,6 +210,7 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
     auto answer = [&impl, handler, needsAuth](const httplib::Request& req, httplib::Response& res,
                       std::unique_lock<std::mutex>& lock) {
         impl.requests.push_back(record(req));
+        Failure::Kind pageFault = Failure::Kind::None;
         if (const auto f = takeFailure(impl, req.path)) {
             switch (f->kind) {
             case Failure::Kind::Unauthenticated:
@@ -226,11 +227,17 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
             case Failure::Kind::Delay:
                 impl.wake.wait_for(lock, f->delay, [&impl] { return impl.stopping; });
                 break;
+            case Failure::Kind::RepeatedPage:
+            case Failure::Kind::EndlessPages:
+            case Failure::Kind::ShiftedPages:
+                pageFault = f->kind;
+                break;
             case Failure::Kind::None:
                 break;
             }
         }
         Call call {req, res, impl, impl.state};
+        call.pageFault = pageFault;
         const std::optional<qint64> userId = tokenUser(impl.state, req);
         if (needsAuth && impl.state.requireAuth && !userId)
             return reply(res, 401, Json {{"message", "Unauthenticated."}});

@@ -24,6 +24,8 @@ struct Call {
     Json body = Json::object();
     qint64 userId = 0;
     qint64 storeId = 0;
+    // How a paged answer to this call is malformed (Failure::Kind::RepeatedPage and after).
+    Failure::Kind pageFault = Failure::Kind::None;
 
     qint64 pathId(int index = 1) const { return std::stoll(req.matches[index].str()); }
     bool hasQuery(const char* name) const { return req.has_param(name); }

@@ -18,7 +18,9 @@
 
 #include <simdjson.h>
 
-Q_LOGGING_CATEGORY(lcHttp, "pos.http")
+// Info: what was asked and answered. Debug (off unless switched on, as by QT_LOGGING_RULES
+// "pos.http.debug=true"): headers and bodies too, which hold customers' data.
+Q_LOGGING_CATEGORY(lcHttp, "pos.http", QtInfoMsg)
 
 namespace {
 
@@ -573,6 +575,21 @@ bool LoggingInterceptor::tracing() const
     return m_print || lcHttp().isInfoEnabled();
 }
 
+bool LoggingInterceptor::detailed() const
+{
+    return lcHttp().isDebugEnabled();
+}
+
+QString LoggingInterceptor::took(const ApiRequest& request)
+{
+    const auto sent = m_sent.find(&request);
+    if (sent == m_sent.end())
+        return {};
+    const qint64 ms = sent->second.elapsed();
+    m_sent.erase(sent);
+    return QStringLiteral(" (%1 ms)").arg(ms);
+}
+
 void LoggingInterceptor::print(Lines& lines) const
 {
     if (m_print) {
@@ -632,12 +649,17 @@ QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
 {
     if (!tracing())
         co_return;
+    m_sent[&request].start();
     Lines lines;
     const QString method = text(request.method);
     lines.add(QStringLiteral("--> "))
         .append(method)
         .append(u' ')
         .append(request.url.toString(QUrl::FullyEncoded));
+    if (!detailed()) {
+        print(lines);
+        co_return;
+    }
     lines.add(tag).append(QStringLiteral("[HEADERS]"));
     for (const auto& [name, value] : request.headers.entries()) {
         const bool secret = name.compare("Authorization", Qt::CaseInsensitive) == 0;
@@ -659,11 +681,18 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
     if (!tracing())
         return;
     Lines lines;
-    lines.add(QStringLiteral("<-- "))
-        .append(QString::number(response.statusCode))
+    QString& summary = lines.add(QStringLiteral("<-- "));
+    summary.append(QString::number(response.statusCode)).append(u' ');
+    if (!response.statusMessage.isEmpty())
+        summary.append(response.statusMessage).append(u' ');
+    summary.append(text(request.method))
         .append(u' ')
-        .append(response.statusMessage.isEmpty() ? request.url.toString(QUrl::FullyEncoded)
-                                                 : response.statusMessage);
+        .append(request.url.toString(QUrl::FullyEncoded))
+        .append(took(request));
+    if (!detailed()) {
+        print(lines);
+        return;
+    }
     lines.add(tag).append(QStringLiteral("[HEADER]"));
     for (const auto& [name, value] : response.headers)
         lines.add(text(name)).append(QStringLiteral(":[")).append(text(value)).append(u']');
@@ -678,13 +707,18 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
     print(lines);
 }
 
-void LoggingInterceptor::onError(const ApiRequest&, const ApiException& failure)
+void LoggingInterceptor::onError(const ApiRequest& request, const ApiException& failure)
 {
     if (!tracing())
         return;
     Lines lines;
     lines.add(tag)
         .append(QStringLiteral("<-- HTTP FAILED: "))
+        .append(text(request.method))
+        .append(u' ')
+        .append(request.url.toString(QUrl::FullyEncoded))
+        .append(took(request))
+        .append(QStringLiteral(": "))
         .append(QString::fromStdString(failure.what()));
     print(lines);
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
 #include "core/http/interceptor.h"
 
-// Prints every request, answer and failure to the console. Credentials never appear: the
-// Authorization value and password and token members are masked, in bodies of any shape.
+// Prints every request, answer and failure to the console: its method, address, status and
+// how long it took. Headers and bodies, which hold customers' data, only while the "pos.http"
+// category's debug messages are switched on (QT_LOGGING_RULES="pos.http.debug=true"); even then
+// credentials never appear: the Authorization value and password and token members are masked,
+// in bodies of any shape.
 class LoggingInterceptor final : public Interceptor {
 public:
     using Print = std::function<void(const QString& line)>;
@@ -33,6 +38,10 @@ private:
     class Lines;
 
     bool tracing() const;
+    // Whether headers and bodies are printed too.
+    bool detailed() const;
+    // " (n ms)" since the request went out, once.
+    QString took(const ApiRequest& request);
     // The console takes the lines as one message; a print function gets them one by one.
     void print(Lines& lines) const;
     // `listed`: the elements of a list the map holds empty (ApiResponse::listed). Adds the
@@ -43,4 +52,6 @@ private:
     static void printText(Lines& lines, const QString& body);
 
     Print m_print;
+    // When each request on its way went out.
+    std::unordered_map<const ApiRequest*, QElapsedTimer> m_sent;
 };

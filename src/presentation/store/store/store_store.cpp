@@ -5,6 +5,8 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/async/detach.h"
+#include "core/http/api_exception.h"
+#include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
 
 namespace {
@@ -49,6 +51,22 @@ template <class T> QString storeStoreDescribe(const T& value)
 QString storeStoreDescribe(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A store's catalogue as it is entered: an answer this terminal cannot read keeps the store
+// from being entered, and the cashier is told so.
+template <class T> QCoro::Task<T> entering(QCoro::Task<T> download)
+{
+    std::exception_ptr failure;
+    try {
+        T downloaded = co_await std::move(download);
+        co_return downloaded;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failureKey(failure) == QLatin1String("server_data_unreadable"))
+        throw UserMessageError(translate("store_data_unreadable").toStdString());
+    std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -228,13 +246,13 @@ QCoro::Task<SendTempResult> StoreStore::sendTempData()
 
 QCoro::Task<ActionOutcome<ProductsResponse>> StoreStore::syncProducts()
 {
-    QCoro::Task<ProductsResponse> work = m_useCases.syncProducts.call();
+    QCoro::Task<ProductsResponse> work = entering(m_useCases.syncProducts.call());
     return m_syncing.run(std::move(work));
 }
 
 QCoro::Task<ActionOutcome<CustomersResponse>> StoreStore::syncCustomers()
 {
-    QCoro::Task<CustomersResponse> work = m_useCases.syncCustomers.call();
+    QCoro::Task<CustomersResponse> work = entering(m_useCases.syncCustomers.call());
     return m_syncing.run(std::move(work));
 }
 
