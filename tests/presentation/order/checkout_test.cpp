@@ -47,8 +47,6 @@ TEST(PaymentMathTest, ConvertsChangesAndPrefills)
         << "the total as shown, to the cent, is paid";
     EXPECT_EQ(paymentMath::change(12.5, 12.5), std::nullopt);
     EXPECT_EQ(paymentMath::change(10, 12.5), std::nullopt) << "no line for what is still due";
-    EXPECT_EQ(paymentMath::amountIn(QStringLiteral("1.2.3")), std::nullopt);
-    EXPECT_EQ(paymentMath::amountIn(QString()), std::nullopt);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, std::nullopt), 0.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 2.5), 10.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 20), 0.0);
@@ -707,9 +705,12 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
         QLineEdit* field = child<QLineEdit>(dialog, "quantityField");
         field->selectAll();
         QTest::keyClicks(field, QString::fromLatin1(typed));
+        EXPECT_EQ(field->text(), QStringLiteral("1")) << "no letter gets in";
+        // Put there all the same, it is refused with the reason.
+        field->setText(QString::fromLatin1(typed));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         ASSERT_EQ(pos->findChild<AddToCartDialog*>(), dialog) << "refused: the dialog stays";
-        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0"));
+        EXPECT_EQ(banner(dialog), QStringLiteral("Enter a valid number"));
         dialog->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
     }

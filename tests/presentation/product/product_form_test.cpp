@@ -69,10 +69,10 @@ TEST_F(ProductFormTest, RequiredFieldsStopTheSaveWithTheirMessages)
     EXPECT_EQ(errorOf(form.get(), "cost"), QStringLiteral("Cost is required"));
 
     type(form.get(), "product_name", QStringLiteral("Bread"));
-    type(form.get(), "price", QStringLiteral("1.2.3")); // not a number, but not empty
+    type(form.get(), "price", QStringLiteral("1.2.3")); // not a number: refused, never $0
     click(form.get(), "save");
     EXPECT_TRUE(errorOf(form.get(), "product_name").isEmpty());
-    EXPECT_TRUE(errorOf(form.get(), "price").isEmpty());
+    EXPECT_EQ(errorOf(form.get(), "price"), QStringLiteral("Enter a valid number"));
     EXPECT_EQ(errorOf(form.get(), "cost"), QStringLiteral("Cost is required"));
     EXPECT_TRUE(requestsTo("POST", "/api/products").empty()) << "nothing is sent";
 
@@ -89,7 +89,7 @@ TEST_F(ProductFormTest, OpensWithTheProductsValuesInTheirNumberForms)
                 Json::array({Json {{"name", "Large"}, {"price", 12}, {"is_sale", true}},
                     Json {{"name", "Small"}, {"price", 2.456}}})}})));
     EXPECT_EQ(fieldText(form.get(), "product_name"), QStringLiteral("Latte"));
-    EXPECT_EQ(fieldText(form.get(), "price"), QStringLiteral("12.0"));
+    EXPECT_EQ(fieldText(form.get(), "price"), QStringLiteral("12"));
     EXPECT_EQ(fieldText(form.get(), "cost"), QStringLiteral("2.5"));
     EXPECT_FALSE(child<QCheckBox>(form.get(), "active")->isChecked());
     EXPECT_EQ(fieldText(variantCard(form.get(), 0), "variant_price"), QStringLiteral("12"));

@@ -491,10 +491,16 @@ TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("variantRow_1")), Qt::LeftButton);
     ASSERT_TRUE(dialog->chosenVariant());
     auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("quantityField"));
-    for (const char* bad : {"0", "-2", "abc", ""}) {
+    const std::pair<const char*, const char*> refused[]
+        = {{"0", "Quantity should be greater then 0"}, {"", "Quantity should be greater then 0"},
+            {"-2", "Enter a valid number"}, {"abc", "Enter a valid number"},
+            {"1.2.3", "Enter a valid number"},
+            {"1000000000000", "The number is too large (at most 999,999,999,999)"},
+            {"9,007,199,254,740,993", "The number is too large (at most 999,999,999,999)"}};
+    for (const auto& [bad, reason] : refused) {
         quantity->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        EXPECT_EQ(takeBanner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_EQ(takeBanner(dialog), QString::fromUtf8(reason)) << bad;
         EXPECT_TRUE(dialog->isVisible());
     }
     EXPECT_TRUE(stock().items().empty());
