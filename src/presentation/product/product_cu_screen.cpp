@@ -84,6 +84,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     m_writes.disableWhileBusy(m_saveButton);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     auto* page = new QWidget(scroll);
     auto* outer = new QHBoxLayout(page);

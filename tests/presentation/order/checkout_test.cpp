@@ -199,6 +199,48 @@ TEST_F(CheckoutTest, AnEmptyAmountCompletesTheSaleWithoutAPayment)
     receipt->reject();
 }
 
+// An amount that is no number, or one typed past the bound, is refused with the reason: the
+// dialog stays and nothing is sent, rather than completing the sale without a payment.
+TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
+{
+    useStore("mart");
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QLineEdit* primary = child<QLineEdit>(dialog, "primaryAmount");
+    QWindow* window = primary->window()->windowHandle();
+    for (const auto& [keys, reason] : {std::pair {"1.2.3", QStringLiteral("Enter a valid number")},
+             std::pair {"1000000000000",
+                 QStringLiteral("The number is too large (at most 999,999,999,999)")}}) {
+        primary->setFocus();
+        primary->selectAll();
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const char* key = keys; *key; ++key)
+            QTest::keyClick(window, *key);
+        EXPECT_EQ(primary->text(), QString::fromLatin1(keys));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(banner(dialog), reason) << keys;
+        ASSERT_EQ(pos->findChild<PaymentDialog*>(), dialog) << "refused: the dialog stays";
+    }
+    EXPECT_TRUE(postedOrders().empty());
+
+    primary->setFocus();
+    primary->selectAll();
+    QTest::keyClick(window, Qt::Key_Backspace);
+    for (const char key : std::string("12.5"))
+        QTest::keyClick(window, key);
+    EXPECT_EQ(primary->text(), QStringLiteral("12.5"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));
+    const Json sent = postedOrders().front().json;
+    ASSERT_TRUE(sent.contains("payments") && sent["payments"].size() == 1) << sent.dump();
+    EXPECT_EQ(sent["payments"][0]["amount"], Json(12.5));
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt);
+    receipt->reject();
+}
+
 TEST_F(CheckoutTest, PayingPrintsTheReceiptOfTheSaleWhenReceiptsPrintThemselves)
 {
     useStore("mart", {}, {}, {}, [](StoreModel& store) { store.autoPrintReceipt = true; });

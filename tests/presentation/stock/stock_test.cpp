@@ -833,6 +833,44 @@ TEST_F(StockAdjustmentTest, TheLineDialogStepsBelowOneAndReadsAGroupedCost)
     EXPECT_EQ(stock().items()[0]->quantity, 2.0);
 }
 
+// A stock line's quantity past the bound, or a cost that is no number, keeps the dialog open
+// with the reason under the field and changes nothing.
+TEST_F(StockAdjustmentTest, TheLineDialogRefusesAQuantityPastTheBoundAndACostThatIsNoNumber)
+{
+    open();
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    openLine(0);
+    const QPointer<ConfirmDialog> line(dialogNamed("cartLineDialog"));
+    ASSERT_FALSE(line.isNull());
+    auto* quantity = line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"));
+    auto* cost = line->findChild<TextFieldWidget*>(QStringLiteral("lineCost"));
+    QWindow* window = line->window()->windowHandle();
+    const auto typeOver = [window](TextFieldWidget* field, const char* keys) {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const char* key = keys; *key; ++key)
+            QTest::keyClick(window, *key);
+    };
+    typeOver(quantity, "9,007,199,254,740,993");
+    typeOver(cost, "2..5");
+    EXPECT_EQ(quantity->text(), QStringLiteral("9,007,199,254,740,993"));
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(
+        quantity->errorText(), QStringLiteral("The number is too large (at most 999,999,999,999)"));
+    EXPECT_EQ(cost->errorText(), QStringLiteral("Enter a valid number"));
+    ASSERT_FALSE(line.isNull());
+    EXPECT_TRUE(line->isVisible()) << "refused: the dialog stays";
+    EXPECT_EQ(stock().items()[0]->quantity, 1.0);
+
+    typeOver(quantity, "999,999,999,999");
+    typeOver(cost, "2.5");
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items()[0]->cost == 2.5; }));
+    EXPECT_EQ(stock().items()[0]->quantity, 999'999'999'999.0);
+}
+
 // The terminal reaches the back end through a proxy that can lose answers on the way back.
 class LostAnswerStockTest : public StockAdjustmentTest {
 protected:
