@@ -125,8 +125,8 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
         typeOver(field, QString::fromLatin1(keys));
         EXPECT_EQ(field->text(), QString::fromLatin1(keys));
         QTest::keyClick(field->window()->windowHandle(), Qt::Key_Return);
-        EXPECT_EQ(banner(dialog), reason);
         ASSERT_EQ(pos->findChild<CartLineDialog*>(), dialog) << "refused: the dialog stays";
+        EXPECT_EQ(banner(dialog), reason);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
         EXPECT_EQ(orders().items()[0]->quantity, 3.0);

@@ -220,8 +220,8 @@ TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
             QTest::keyClick(window, *key);
         EXPECT_EQ(primary->text(), QString::fromLatin1(keys));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        EXPECT_EQ(banner(dialog), reason) << keys;
         ASSERT_EQ(pos->findChild<PaymentDialog*>(), dialog) << "refused: the dialog stays";
+        EXPECT_EQ(banner(dialog), reason) << keys;
     }
     EXPECT_TRUE(postedOrders().empty());
 
