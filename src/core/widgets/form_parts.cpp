@@ -176,7 +176,13 @@ std::optional<double> readNumber(const QString& text, NumberRules rules)
 
 void numberField(QLineEdit* edit, NumberRules rules)
 {
-    edit->setValidator(new NumberValidator(rules, edit));
+    // New rules replace the field's earlier ones, keeping the stored text it shows.
+    const NumberValidator* earlier = numberValidatorOf(edit);
+    auto* validator = new NumberValidator(rules, edit);
+    if (earlier)
+        validator->shown = earlier->shown;
+    edit->setValidator(validator);
+    delete earlier;
     edit->setInputMethodHints(rules.decimals ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
 }
 

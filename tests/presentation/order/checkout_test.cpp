@@ -712,6 +712,10 @@ TEST_F(CheckoutTest, ADiscountPastTheSubtotalIsRefused)
     for (const Case& c : {Case {"discountPercentage", "150",
                               "A percentage discount must be between 0 and 100.", 12.5},
              Case {"discountFlat", "12.51", "The discount cannot be more than the subtotal.", 12.5},
+             Case {"discountFlat", "1.2.3", "Enter a valid number", 12.5},
+             // The point of a percentage does not get in: 125 is refused, never taken as none.
+             Case {"discountPercentage", "12.5", "A percentage discount must be between 0 and 100.",
+                 12.5},
              Case {"discountFlat", "12.5", nullptr, 0.0},
              Case {"discountPercentage", "100", nullptr, 0.0}}) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);

@@ -81,6 +81,8 @@ QString DiscountDialog::refusal() const
 void DiscountDialog::choose(const QString& type)
 {
     m_type = type;
+    // A percentage is whole: its point cannot be typed, and one already there is refused.
+    FormParts::numberField(m_value, {.decimals = m_type != percentage});
     for (QPushButton* button : {m_flat, m_percentage}) {
         const bool chosen = (button == m_flat ? flat : percentage) == m_type;
         button->setProperty("variant", chosen ? QStringLiteral("success") : QStringLiteral("text"));
