@@ -88,6 +88,20 @@ FormParts::NumberRules numberRulesOf(const QLineEdit* edit)
     return validator ? validator->rules() : FormParts::NumberRules {};
 }
 
+// Whether the field still shows the stored value it was given.
+bool showsStored(const QLineEdit* edit)
+{
+    const NumberValidator* validator = numberValidatorOf(edit);
+    return validator && !validator->shown.isEmpty() && edit->text() == validator->shown;
+}
+
+void rememberShown(QLineEdit* edit, const QString& text)
+{
+    for (auto* validator : edit->findChildren<NumberValidator*>(Qt::FindDirectChildrenOnly))
+        if (validator == edit->validator())
+            validator->shown = text;
+}
+
 } // namespace
 
 namespace FormParts {
@@ -178,11 +192,10 @@ void numberField(QLineEdit* edit, NumberRules rules)
 {
     // New rules replace the field's earlier ones, keeping the stored text it shows.
     const NumberValidator* earlier = numberValidatorOf(edit);
-    auto* validator = new NumberValidator(rules, edit);
-    if (earlier)
-        validator->shown = earlier->shown;
-    edit->setValidator(validator);
+    const QString shown = earlier ? earlier->shown : QString();
+    edit->setValidator(new NumberValidator(rules, edit));
     delete earlier;
+    rememberShown(edit, shown);
     edit->setInputMethodHints(rules.decimals ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
 }
 
@@ -194,16 +207,15 @@ void numberField(TextFieldWidget* field, NumberRules rules)
 void showNumber(QLineEdit* edit, std::optional<double> value)
 {
     const QString text = numberText(value);
-    if (auto* validator = const_cast<NumberValidator*>(numberValidatorOf(edit)))
-        validator->shown = text;
+    rememberShown(edit, text);
     edit->setText(text);
 }
 
 void showNumber(TextFieldWidget* field, std::optional<double> value)
 {
     const QString text = numberText(value);
-    if (auto* validator = const_cast<NumberValidator*>(numberValidatorOf(field->lineEdit())))
-        validator->shown = text;
+    rememberShown(field->lineEdit(), text);
+    // Through the field, which lets a stored text past its typing limit stand.
     field->setText(text);
 }
 
@@ -211,11 +223,9 @@ std::optional<double> numberIn(const QLineEdit* edit)
 {
     if (!edit)
         return std::nullopt;
-    NumberRules rules = numberRulesOf(edit);
     // A stored value is taken as it was shown, whatever typing may add (a stock gone below 0).
-    const NumberValidator* validator = numberValidatorOf(edit);
-    if (validator && !validator->shown.isEmpty() && edit->text() == validator->shown)
-        rules = {.negative = true, .decimals = true};
+    const NumberRules rules = showsStored(edit) ? NumberRules {.negative = true, .decimals = true}
+                                                : numberRulesOf(edit);
     return readNumber(edit->text(), rules);
 }
 
@@ -231,10 +241,7 @@ QString numberFault(const QLineEdit* edit)
     const std::optional<double> value = numberIn(edit);
     if (!value)
         return translate("not_a_number");
-    const NumberValidator* validator = numberValidatorOf(edit);
-    const bool asShown
-        = validator && !validator->shown.isEmpty() && edit->text() == validator->shown;
-    if (!asShown && std::abs(*value) > largestFieldNumber)
+    if (!showsStored(edit) && std::abs(*value) > largestFieldNumber)
         return translate("number_too_large");
     return {};
 }
