@@ -126,9 +126,11 @@ TEST(IngredientAndSupplier, LenientNumbersAndContact)
 {
     const Ingredient i = Ingredient::fromJson(parse(R"({"quantity":"2.5","cost":"n/a"})"));
     EXPECT_EQ(i.quantity, 2.5);
-    EXPECT_EQ(i.cost, 0.0);
-    EXPECT_EQ(i.unitsPerBox, 0.0);
-    EXPECT_EQ(json::copyOf(Ingredient()).toJson()["unit_capacity"], 0.0);
+    EXPECT_EQ(i.cost, 0.0) << "a text that is no number counts 0";
+    // A missing or null number stays unset, so a form shows it empty and a copy sends null.
+    EXPECT_EQ(i.unitsPerBox, std::nullopt);
+    EXPECT_EQ(Ingredient::fromJson(parse(R"({"cost":null})")).cost, std::nullopt);
+    EXPECT_TRUE(json::copyOf(Ingredient()).toJson()["unit_capacity"].is_null());
     EXPECT_THROW(Ingredient::fromJson(parse(R"({"id":"1"})")), json::JsonReadError);
 
     const Supplier s = Supplier::fromJson(parse(R"({"email":"","phone":"012"})"));

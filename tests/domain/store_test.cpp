@@ -40,8 +40,10 @@ QStringList names(const std::vector<std::shared_ptr<StoreRole>>& roles)
 TEST(StoreModelRecord, BareStoreReadsDefaultsAndWritesEveryScalar)
 {
     const StoreModel s = StoreModel::fromJson(parse(R"({"id":3,"store_type":"mart"})"));
-    EXPECT_EQ(s.autoPrintReceipt, false);
-    EXPECT_EQ(s.showPrintOption, false);
+    // Switches the record has no value for stay unset (read as off) and are written nowhere,
+    // so a save never turns them off at the back end.
+    EXPECT_EQ(s.autoPrintReceipt, std::nullopt);
+    EXPECT_EQ(s.showPrintOption, std::nullopt);
     EXPECT_FALSE(s.can(QStringLiteral("view_order")));
     EXPECT_TRUE(s.isMart());
     EXPECT_FALSE(s.shouldHaveIngredient());
@@ -54,8 +56,7 @@ TEST(StoreModelRecord, BareStoreReadsDefaultsAndWritesEveryScalar)
         QByteArray(R"({"id":3,"name":null,"uuid":null,"description":null,"phone":null,)"
                    R"("address":null,"image":null,"image_url":null,"image_upload":null,)"
                    R"("status":null,"store_type":"mart","created_at":null,)"
-                   R"("send_daily_report_at":null,"auto_print_receipt":false,)"
-                   R"("show_print_option":false,"tax_type":null,"tax_name":null,)"
+                   R"("send_daily_report_at":null,"tax_type":null,"tax_name":null,)"
                    R"("tax_rate":null,"tax_description":null,"bank_name":null,)"
                    R"("bank_account_name":null,"bank_account_number":null})"));
 }

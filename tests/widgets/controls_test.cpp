@@ -202,6 +202,77 @@ TEST(FormNumberTextTest, GivesTheShortestTextThatReadsBackAsTheSameNumber)
     }
 }
 
+// Every number field reads a typed text one way: a number or none, never a silent 0.
+TEST(FormNumberTextTest, ReadsATypedNumberOrNone)
+{
+    using FormParts::NumberRules;
+    const NumberRules signedRules {.negative = true};
+    const NumberRules whole {.decimals = false};
+    const std::string tooLong(400, '9');
+    struct Case {
+        const char* text;
+        NumberRules rules;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {{"12.5", {}, 12.5}, {" 7 ", {}, 7.0}, {"1,234.5", {}, 1234.5},
+        {"1,234,567", {}, 1234567.0}, {".5", {}, 0.5}, {"5.", {}, 5.0}, {"", {}, std::nullopt},
+        {"1.2.3", {}, std::nullopt}, {"1,2", {}, std::nullopt}, {"12,34", {}, std::nullopt},
+        {",123", {}, std::nullopt}, {"1,234.5,6", {}, std::nullopt}, {".", {}, std::nullopt},
+        {"nan", {}, std::nullopt}, {"inf", {}, std::nullopt}, {"1e5", {}, std::nullopt},
+        {"-3", {}, std::nullopt}, {"-3", signedRules, -3.0}, {"-1,000.25", signedRules, -1000.25},
+        {"-", signedRules, std::nullopt}, {"3-", signedRules, std::nullopt},
+        {"2.5", whole, std::nullopt}, {"25", whole, 25.0},
+        {tooLong.c_str(), {}, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormParts::readNumber(QString::fromLatin1(c.text), c.rules), c.expected)
+            << c.text;
+}
+
+// Keys that cannot make a number never get in; a text that is still no number is refused on
+// use with its reason, and the bound holds for what is typed, never for a stored number shown.
+TEST(FormNumberFieldTest, RefusesWhatIsNoNumberAndATypedNumberPastTheBound)
+{
+    QWidget form;
+    TextFieldWidget* price = FormParts::textField("price", "money", &form);
+    TextFieldWidget* stock = FormParts::textField("stock", "quantity", &form);
+    FormParts::numberField(price);
+    FormParts::numberField(stock);
+    form.show();
+
+    QTest::keyClicks(price->lineEdit(), QStringLiteral("1a2-b.5"));
+    EXPECT_EQ(price->text(), QStringLiteral("12.5"));
+    EXPECT_TRUE(FormParts::numbersFit({price, stock}));
+    EXPECT_EQ(FormParts::numberIn(price), 12.5);
+    EXPECT_EQ(FormParts::numberIn(stock), std::nullopt) << "empty is no value";
+
+    price->setText(QString());
+    QTest::keyClicks(price->lineEdit(), QStringLiteral("1.2.3"));
+    QTest::keyClicks(stock->lineEdit(), QStringLiteral("1000000000000"));
+    EXPECT_FALSE(FormParts::numbersFit({price, stock}));
+    EXPECT_EQ(price->errorText(), QStringLiteral("Enter a valid number"));
+    EXPECT_EQ(
+        stock->errorText(), QStringLiteral("The number is too large (at most 999,999,999,999)"));
+    EXPECT_EQ(FormParts::numberIn(price), std::nullopt);
+
+    // Mended, both messages go.
+    price->setText(QStringLiteral("1.23"));
+    stock->setText(QStringLiteral("999,999,999,999"));
+    EXPECT_TRUE(FormParts::numbersFit({price, stock}));
+    EXPECT_TRUE(price->errorText().isEmpty());
+    EXPECT_TRUE(stock->errorText().isEmpty());
+
+    // Stored numbers are taken as they came, past the bound or below 0; once typed over, not.
+    FormParts::showNumber(price, 1e13);
+    FormParts::showNumber(stock, -4.5);
+    EXPECT_EQ(price->text(), QStringLiteral("10000000000000"));
+    EXPECT_TRUE(FormParts::numbersFit({price, stock}));
+    EXPECT_EQ(FormParts::numberIn(price), 1e13);
+    EXPECT_EQ(FormParts::numberIn(stock), -4.5);
+    QTest::keyClick(price->lineEdit(), Qt::Key_End);
+    QTest::keyClick(price->lineEdit(), Qt::Key_1);
+    EXPECT_FALSE(FormParts::numbersFit({price}));
+}
+
 TEST(ConfirmDialogTest, DefaultsToConfirm)
 {
     QWidget parent;

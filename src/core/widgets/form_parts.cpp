@@ -9,9 +9,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
@@ -40,6 +43,64 @@ protected:
         return true;
     }
 };
+
+// The characters a number field lets through; whether they make a number is read on use, so
+// a mistyped "1.2.3" stays in sight and is refused with a message rather than dropped.
+class NumberValidator final : public QValidator {
+public:
+    NumberValidator(FormParts::NumberRules rules, QObject* parent)
+        : QValidator(parent), m_rules(rules)
+    { }
+
+    FormParts::NumberRules rules() const { return m_rules; }
+    // The text a stored value was shown as; the bound is not applied to it.
+    QString shown;
+
+    State validate(QString& input, int&) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i)
+            if (!lets(input.at(i), i))
+                return Invalid;
+        return Acceptable;
+    }
+
+private:
+    bool lets(QChar c, qsizetype at) const
+    {
+        if (c == u'.')
+            return m_rules.decimals;
+        if (c == u'-')
+            return m_rules.negative && at == 0;
+        return (c >= u'0' && c <= u'9') || c == u',' || c == u' ';
+    }
+
+    FormParts::NumberRules m_rules;
+};
+
+const NumberValidator* numberValidatorOf(const QLineEdit* edit)
+{
+    return edit ? dynamic_cast<const NumberValidator*>(edit->validator()) : nullptr;
+}
+
+FormParts::NumberRules numberRulesOf(const QLineEdit* edit)
+{
+    const NumberValidator* validator = numberValidatorOf(edit);
+    return validator ? validator->rules() : FormParts::NumberRules {};
+}
+
+// Whether the field still shows the stored value it was given.
+bool showsStored(const QLineEdit* edit)
+{
+    const NumberValidator* validator = numberValidatorOf(edit);
+    return validator && !validator->shown.isEmpty() && edit->text() == validator->shown;
+}
+
+void rememberShown(QLineEdit* edit, const QString& text)
+{
+    for (auto* validator : edit->findChildren<NumberValidator*>(Qt::FindDirectChildrenOnly))
+        if (validator == edit->validator())
+            validator->shown = text;
+}
 
 } // namespace
 
@@ -98,19 +159,106 @@ QString numberText(std::optional<double> value)
     return QString::fromLatin1(buffer, int(written.ptr - buffer));
 }
 
+std::optional<double> readNumber(const QString& text, NumberRules rules)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(-?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]*)(?:(\\.)([0-9]*))?$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = shape.match(trimmed);
+    if (trimmed.isEmpty() || !match.hasMatch())
+        return std::nullopt;
+    const bool negative = !match.captured(1).isEmpty();
+    const QString whole = match.captured(2);
+    const bool point = !match.captured(3).isEmpty();
+    const QString fraction = match.captured(4);
+    if ((negative && !rules.negative) || (point && !rules.decimals))
+        return std::nullopt;
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    QString plain = whole;
+    plain.remove(u',');
+    if (plain.isEmpty())
+        plain = QStringLiteral("0");
+    if (!fraction.isEmpty())
+        plain += u'.' + fraction;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+void numberField(QLineEdit* edit, NumberRules rules)
+{
+    // New rules replace the field's earlier ones, keeping the stored text it shows.
+    const NumberValidator* earlier = numberValidatorOf(edit);
+    const QString shown = earlier ? earlier->shown : QString();
+    edit->setValidator(new NumberValidator(rules, edit));
+    delete earlier;
+    rememberShown(edit, shown);
+    edit->setInputMethodHints(rules.decimals ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+}
+
+void numberField(TextFieldWidget* field, NumberRules rules)
+{
+    numberField(field->lineEdit(), rules);
+}
+
+void showNumber(QLineEdit* edit, std::optional<double> value)
+{
+    const QString text = numberText(value);
+    rememberShown(edit, text);
+    edit->setText(text);
+}
+
+void showNumber(TextFieldWidget* field, std::optional<double> value)
+{
+    const QString text = numberText(value);
+    rememberShown(field->lineEdit(), text);
+    // Through the field, which lets a stored text past its typing limit stand.
+    field->setText(text);
+}
+
+std::optional<double> numberIn(const QLineEdit* edit)
+{
+    if (!edit)
+        return std::nullopt;
+    // A stored value is taken as it was shown, whatever typing may add (a stock gone below 0).
+    const NumberRules rules = showsStored(edit) ? NumberRules {.negative = true, .decimals = true}
+                                                : numberRulesOf(edit);
+    return readNumber(edit->text(), rules);
+}
+
+std::optional<double> numberIn(const TextFieldWidget* field)
+{
+    return field ? numberIn(field->lineEdit()) : std::nullopt;
+}
+
+QString numberFault(const QLineEdit* edit)
+{
+    if (!edit || edit->text().trimmed().isEmpty())
+        return {};
+    const std::optional<double> value = numberIn(edit);
+    if (!value)
+        return translate("not_a_number");
+    if (!showsStored(edit) && std::abs(*value) > largestFieldNumber)
+        return translate("number_too_large");
+    return {};
+}
+
 bool numbersFit(std::initializer_list<TextFieldWidget*> fields)
 {
     bool fit = true;
+    const QString notANumber = translate("not_a_number");
+    const QString tooLarge = translate("number_too_large");
     for (TextFieldWidget* field : fields) {
         if (!field)
             continue;
-        bool isNumber = false;
-        const double value = field->text().toDouble(&isNumber);
-        const QString tooLarge = translate("number_too_large");
-        if (isNumber && std::abs(value) > largestFieldNumber) {
-            field->setErrorText(tooLarge);
+        const QString fault = numberFault(field->lineEdit());
+        if (!fault.isEmpty()) {
+            field->setErrorText(fault);
             fit = false;
-        } else if (field->errorText() == tooLarge) {
+        } else if (field->errorText() == tooLarge || field->errorText() == notANumber) {
             field->setErrorText({});
         }
     }

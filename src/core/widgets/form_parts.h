@@ -12,9 +12,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/widgets/number_text.h"
 #include "core/widgets/screen_dialog.h"
 
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -38,17 +40,27 @@ TextFieldWidget* textField(const char* name, const char* icon, QWidget* parent, 
 TextFieldWidget* requiredField(
     const char* name, const char* icon, const char* requiredKey, QWidget* parent);
 
-// The largest number a price, cost or quantity field takes: well inside what a double holds to
-// the cent, and sent without an exponent.
-inline constexpr double largestFieldNumber = 999'999'999'999.0;
+// Makes `edit` a number field under `rules`: only digits, grouping commas and, as the rules
+// allow, a point and a leading minus can be typed; the keyboard offered is a number pad.
+void numberField(QLineEdit* edit, NumberRules rules = {});
+void numberField(TextFieldWidget* field, NumberRules rules = {});
 
-// The text a number field starts from: the shortest decimal that reads back as the same value,
-// never in exponent form ("0.0012", "2.456", "5"); empty for no value. An untouched field so
-// saves exactly the stored number.
-QString numberText(std::optional<double> value);
+// Shows a stored `value` in a number field as numberText; that text, left as it is, is never
+// refused for its size (the bound holds for what is typed).
+void showNumber(QLineEdit* edit, std::optional<double> value);
+void showNumber(TextFieldWidget* field, std::optional<double> value);
 
-// False, with "number_too_large" under the field, when its text reads as a number past
-// largestFieldNumber. Every field is checked, so each one shows its own message.
+// A number field's value under its rules; none when empty or not a number.
+std::optional<double> numberIn(const QLineEdit* edit);
+std::optional<double> numberIn(const TextFieldWidget* field);
+
+// Why a number field's text cannot be taken, ready to show: "not_a_number" for a text that
+// does not read as a number, "number_too_large" for a typed number past largestFieldNumber;
+// empty when it can (an empty field included).
+QString numberFault(const QLineEdit* edit);
+
+// False when a field's text cannot be taken, with numberFault under each such field (every
+// field is checked, so each one shows its own message); clears that message from the others.
 bool numbersFit(std::initializer_list<TextFieldWidget*> fields);
 
 // The red "delete_item" button at the end of a form, named "deleteButton".

@@ -59,10 +59,17 @@ Ingredient Ingredient::fromJson(const Json& j)
     Ingredient i;
     i.id = json::readInt(j, "id");
     i.name = json::readText(j, "name");
-    i.quantity = json::readNumberOr(j, "quantity");
-    i.cost = json::readNumberOr(j, "cost");
-    i.unitsPerBox = json::readNumberOr(j, "units_per_box");
-    i.unitCapacity = json::readNumberOr(j, "unit_capacity");
+    // A missing or null number stays unset (a form shows it empty, not as 0); a text that
+    // does not read as a number counts 0.
+    const auto number = [&j](const char* key) -> std::optional<double> {
+        if (!json::member(j, key))
+            return std::nullopt;
+        return json::readNumberOr(j, key);
+    };
+    i.quantity = number("quantity");
+    i.cost = number("cost");
+    i.unitsPerBox = number("units_per_box");
+    i.unitCapacity = number("unit_capacity");
     i.createdAt = json::readText(j, "created_at");
     i.updatedAt = json::readText(j, "updated_at");
     i.storeId = json::readInt(j, "store_id");

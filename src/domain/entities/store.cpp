@@ -22,8 +22,10 @@ StoreModel StoreModel::fromJson(const Json& j)
     s.primaryCurrency = json::readShared<Currency>(j, "primary_currency");
     s.secondaryCurrency = json::readShared<Currency>(j, "secondary_currency");
     s.sendDailyReportAt = json::readText(j, "send_daily_report_at");
-    s.autoPrintReceipt = json::readBool(j, "auto_print_receipt").value_or(false);
-    s.showPrintOption = json::readBool(j, "show_print_option").value_or(false);
+    // Unset when the store's record has no value: a save then leaves the key out, so the
+    // back end keeps what it holds; readers take unset as off.
+    s.autoPrintReceipt = json::readBool(j, "auto_print_receipt");
+    s.showPrintOption = json::readBool(j, "show_print_option");
     s.paymentMethods = json::readSharedListIfArray<PaymentMethod>(j, "payment_methods");
     s.taxType = json::readText(j, "tax_type");
     s.taxName = json::readText(j, "tax_name");
@@ -55,8 +57,10 @@ Json StoreModel::toJson() const
     json::writeWhenSet(j, "primary_currency", primaryCurrency);
     json::writeWhenSet(j, "secondary_currency", secondaryCurrency);
     j["send_daily_report_at"] = json::write(sendDailyReportAt);
-    j["auto_print_receipt"] = json::write(autoPrintReceipt);
-    j["show_print_option"] = json::write(showPrintOption);
+    if (autoPrintReceipt)
+        j["auto_print_receipt"] = *autoPrintReceipt;
+    if (showPrintOption)
+        j["show_print_option"] = *showPrintOption;
     json::writeWhenSet(j, "payment_methods", paymentMethods);
     j["tax_type"] = json::write(taxType);
     j["tax_name"] = json::write(taxName);

@@ -44,6 +44,7 @@ CategoryCUScreen::CategoryCUScreen(QWidget* parent)
     appBar()->addAction(m_save);
     m_printerLabel->setObjectName(QStringLiteral("printerLabel"));
     m_printer->setObjectName(QStringLiteral("printerChoice"));
+    FormParts::keepWheelForPage(m_printer);
     m_displaysOnPos->setObjectName(QStringLiteral("displaysOnPosBox"));
     m_displaysOnPos->setChecked(true);
     m_writes.disableWhileBusy(m_save);
@@ -126,13 +127,11 @@ void CategoryCUScreen::writeCategory()
     category.description = m_description->text();
     category.displaysOnPos = m_displaysOnPos->isChecked();
     // Without the choice on screen (not a restaurant, no printers) the printer stays as it was.
+    // The printer goes by its id alone ("printer" is sent as null); the back end's answer
+    // brings the printer back with the saved category.
     if (m_printer->isVisibleTo(this)) {
         category.printerId = m_printerId;
         category.printer = nullptr;
-        if (const auto& printers = m_printerStore.printersFromApi())
-            for (const auto& printer : *printers)
-                if (printer && m_printerId && printer->id == m_printerId)
-                    category.printer = printer;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,21 +26,15 @@ namespace {
 
 constexpr int currencyFormWidth = 500;
 
-std::optional<double> readRate(const QString& text)
-{
-    bool ok = false;
-    const double rate = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(rate) : std::nullopt;
-}
-
 } // namespace
 
 QString currencyRateText(const std::optional<double>& rate)
 {
     if (!rate)
         return {};
-    QString text = QString::number(*rate, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
+    // Never in exponent form, so the form reads back what it shows.
+    QString text = FormParts::numberText(rate);
+    if (!text.isEmpty() && !text.contains(u'.'))
         text += QStringLiteral(".0");
     return text;
 }
@@ -132,9 +125,9 @@ CurrencyCUScreen::CurrencyCUScreen(QWidget* parent)
     showBackButton();
     appBar()->addAction(m_save);
     m_writes.disableWhileBusy(m_save);
-    m_rate->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_rate));
+    FormParts::numberField(m_rate);
     m_position->setObjectName(QStringLiteral("positionChoice"));
+    FormParts::keepWheelForPage(m_position);
     m_position->addItem(QString(), QStringLiteral("before"));
     m_position->addItem(QString(), QStringLiteral("after"));
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -214,7 +207,7 @@ void CurrencyCUScreen::writeCurrency()
     currency.name = m_name->text();
     currency.code = m_code->text();
     currency.symbol = m_symbol->text();
-    currency.rate = readRate(m_rate->text());
+    currency.rate = FormParts::numberIn(m_rate);
 }
 
 QCoro::Task<void> CurrencyCUScreen::handleDeleteCurrency()

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,7 +18,6 @@
 #include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/ingredient/store/ingredient_store.h"
-#include "utils/helpers.h"
 
 namespace {
 
@@ -31,8 +29,7 @@ TextFieldWidget* numberField(const char* name, const char* icon, QWidget* parent
     options.icon = AppIcons::icon(QString::fromLatin1(icon));
     auto* field = new TextFieldWidget(options, parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
+    FormParts::numberField(field);
     return field;
 }
 
@@ -92,9 +89,9 @@ IngredientCUScreen::IngredientCUScreen(QWidget* parent)
     if (isUpdate()) {
         if (const std::shared_ptr<Ingredient>& ingredient = m_store.ingredient()) {
             m_name->setText(ingredient->name.value_or(QString()));
-            m_cost->setText(FormParts::numberText(ingredient->cost));
-            m_unitsPerBox->setText(FormParts::numberText(ingredient->unitsPerBox));
-            m_unitCapacity->setText(FormParts::numberText(ingredient->unitCapacity));
+            FormParts::showNumber(m_cost, ingredient->cost);
+            FormParts::showNumber(m_unitsPerBox, ingredient->unitsPerBox);
+            FormParts::showNumber(m_unitCapacity, ingredient->unitCapacity);
         }
     }
     retranslate();
@@ -123,9 +120,10 @@ void IngredientCUScreen::writeIngredient()
         m_store.setIngredient(std::make_shared<Ingredient>());
     Ingredient& ingredient = *m_store.ingredient();
     ingredient.name = m_name->text();
-    ingredient.unitsPerBox = helpers::convertToDouble(m_unitsPerBox->text());
-    ingredient.unitCapacity = helpers::convertToDouble(m_unitCapacity->text());
-    ingredient.cost = helpers::convertToDouble(m_cost->text());
+    // An empty field is sent as 0; a text that is no number never gets here.
+    ingredient.unitsPerBox = FormParts::numberIn(m_unitsPerBox).value_or(0.0);
+    ingredient.unitCapacity = FormParts::numberIn(m_unitCapacity).value_or(0.0);
+    ingredient.cost = FormParts::numberIn(m_cost).value_or(0.0);
 }
 
 QCoro::Task<void> IngredientCUScreen::handleDeleteIngredient()

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/routes.h"
@@ -44,22 +44,12 @@
 
 namespace {
 
-// A number typed into an amount field; absent when the text holds none.
-std::optional<double> typedAmount(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 QLineEdit* amountField(const QString& objectName, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(translate("cash"));
-    field->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    FormParts::numberField(field);
     return field;
 }
 
@@ -201,19 +191,23 @@ QWidget* AddPaymentDialog::buildMethods(const StoreModel* store)
 
 std::optional<double> AddPaymentDialog::amount() const
 {
-    return m_primaryField ? typedAmount(m_primaryField->text()) : std::nullopt;
+    // A text that cannot be taken gives no amount; showAmountError says why.
+    if (!FormParts::numberFault(m_primaryField).isEmpty())
+        return std::nullopt;
+    return FormParts::numberIn(m_primaryField);
 }
 
 void AddPaymentDialog::showAmountError()
 {
-    m_error->setText(translate("payment_amount_required"));
+    const QString fault = FormParts::numberFault(m_primaryField);
+    m_error->setText(fault.isEmpty() ? translate("payment_amount_required") : fault);
     m_error->show();
 }
 
 void AddPaymentDialog::primaryEdited(const QString& text)
 {
     if (m_secondaryField) {
-        const auto converted = orderPayment::convert(typedAmount(text).value_or(0),
+        const auto converted = orderPayment::convert(FormParts::readNumber(text).value_or(0),
             m_primary ? m_primary->rate : std::nullopt,
             m_secondary ? m_secondary->rate : std::nullopt);
         const QSignalBlocker quiet(m_secondaryField);
@@ -225,7 +219,7 @@ void AddPaymentDialog::primaryEdited(const QString& text)
 void AddPaymentDialog::secondaryEdited(const QString& text)
 {
     if (m_primaryField) {
-        const auto converted = orderPayment::convert(typedAmount(text).value_or(0),
+        const auto converted = orderPayment::convert(FormParts::readNumber(text).value_or(0),
             m_secondary ? m_secondary->rate : std::nullopt,
             m_primary ? m_primary->rate : std::nullopt);
         const QSignalBlocker quiet(m_primaryField);
@@ -241,7 +235,7 @@ void AddPaymentDialog::showChange()
         = [](QLabel* label, QLineEdit* field, std::optional<double> due, const Currency* currency) {
               if (!label)
                   return;
-              const auto change = orderPayment::change(typedAmount(field->text()).value_or(0), due);
+              const auto change = orderPayment::change(FormParts::numberIn(field).value_or(0), due);
               label->setText(change ? translate("money_change") + QStringLiteral(": ")
                           + helpers::getAmountWithCurrency(*change, currency)
                                     : QString());

@@ -12,17 +12,6 @@
 // format rounds them.
 namespace paymentMath {
 
-// A typed amount: the text read as a decimal number, none when it holds none ("", ".",
-// "1.2.3").
-inline std::optional<double> amountIn(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // An amount in a currency of rate `from` expressed in a currency of rate `to` (rates per
 // common unit; a missing rate counts as 1): amount / from × to, the division first. None when
 // a rate is 0 or the result is no finite number, so a field shows nothing rather than "inf".

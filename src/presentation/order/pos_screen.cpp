@@ -808,6 +808,12 @@ QCoro::Task<void> PosScreen::handleOrder()
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();
     dialog->setConfirmHandler(
         [flow = checkout(), dialog, outcome, tell = teller()]() -> QCoro::Task<bool> {
+            // A typed amount that cannot be taken keeps the dialog open, saying why.
+            const QString fault = dialog->amountFault();
+            if (!fault.isEmpty()) {
+                showErrorMessage(dialog, fault);
+                co_return false;
+            }
             const std::shared_ptr<CheckoutFlow::Outcome> result = outcome;
             const std::shared_ptr<Order> order = dialog->order();
             const QString amount = dialog->texts().primary;

@@ -14,6 +14,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/content_wrapper.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "presentation/printer/store/printer_store.h"
@@ -51,6 +52,7 @@ PrinterCUScreen::PrinterCUScreen(QWidget* parent)
 
     m_name->setObjectName(QStringLiteral("printerNameField"));
     m_paper->setObjectName(QStringLiteral("paperSize"));
+    FormParts::keepWheelForPage(m_paper);
     for (PrinterModel::PaperSize size : paperSizes)
         m_paper->addItem(PrinterModel::paperSizeText(size), int(size));
     m_picker->setObjectName(QStringLiteral("devicePicker"));

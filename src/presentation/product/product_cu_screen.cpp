@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
 #include <QUuid>
@@ -30,6 +29,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -52,16 +52,6 @@ namespace {
 constexpr int productFormWidth = 500;
 constexpr int productFormPictureSide = 150;
 
-// Text that does not read as a number (an empty field, "1.2.3") gives no value.
-std::optional<double> decimal(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 QFrame* card(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -76,12 +66,6 @@ QPushButton* textButton(const char* name, const char* variant, QWidget* parent)
     button->setProperty("variant", QString::fromLatin1(variant));
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-void numbersOnly(TextFieldWidget* field)
-{
-    static const QRegularExpression pattern(QStringLiteral("[0-9.]*"));
-    field->lineEdit()->setValidator(new QRegularExpressionValidator(pattern, field));
 }
 
 } // namespace
@@ -100,6 +84,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     m_writes.disableWhileBusy(m_saveButton);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     auto* page = new QWidget(scroll);
     auto* outer = new QHBoxLayout(page);
@@ -156,7 +141,7 @@ TextFieldWidget* ProductCUScreen::numberField(const char* name, bool currency)
     }
     auto* field = new TextFieldWidget(options, this);
     field->setObjectName(QString::fromLatin1(name));
-    numbersOnly(field);
+    FormParts::numberField(field);
     return field;
 }
 
@@ -234,6 +219,7 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
     m_categoryLabel->setForegroundRole(QPalette::PlaceholderText);
     m_category = new QComboBox(productCard);
     m_category->setObjectName(QStringLiteral("category"));
+    FormParts::keepWheelForPage(m_category);
     layout->addWidget(m_categoryLabel);
     layout->addWidget(m_category);
     connect(m_category, &QComboBox::activated, this, [this](int index) {
@@ -311,11 +297,11 @@ void ProductCUScreen::setFormData(const Product& product)
     m_descriptionLimit = std::max(descriptionLimit, int(description.size()));
     m_description->setPlainText(description);
     m_barcode->setText(product.barcode.value_or(QString()));
-    m_price->setText(helpers::plainDouble(product.price));
-    m_cost->setText(helpers::plainDouble(product.cost));
-    m_inStock->setText(helpers::plainDouble(product.quantity));
-    m_notifyQuantity->setText(helpers::plainDouble(product.notifyQuantity));
-    m_itemsPerBox->setText(helpers::plainDouble(product.itemsPerBox));
+    FormParts::showNumber(m_price, product.price);
+    FormParts::showNumber(m_cost, product.cost);
+    FormParts::showNumber(m_inStock, product.quantity);
+    FormParts::showNumber(m_notifyQuantity, product.notifyQuantity);
+    FormParts::showNumber(m_itemsPerBox, product.itemsPerBox);
     m_categoryId = product.categoryId;
     m_extractFrom = product.extractFrom;
     m_productType = product.type.value_or(1);
@@ -361,11 +347,11 @@ void ProductCUScreen::initializeVariantsControllers(const Product& product)
         fields.name->setText(variant ? variant->name.value_or(QString()) : QString());
         fields.barcode->setText(variant ? variant->barcode.value_or(QString()) : QString());
         // Every decimal kept, so an untouched variant saves the numbers it holds.
-        fields.price->setText(FormParts::numberText(variant ? variant->price : std::nullopt));
-        fields.cost->setText(FormParts::numberText(variant ? variant->cost : std::nullopt));
-        fields.qtyConversion->setText(
-            FormParts::numberText(variant ? variant->qtyConversion : std::nullopt));
-        fields.inStock->setText(FormParts::numberText(variant ? variant->quantity : std::nullopt));
+        FormParts::showNumber(fields.price, variant ? variant->price : std::nullopt);
+        FormParts::showNumber(fields.cost, variant ? variant->cost : std::nullopt);
+        FormParts::showNumber(
+            fields.qtyConversion, variant ? variant->qtyConversion : std::nullopt);
+        FormParts::showNumber(fields.inStock, variant ? variant->quantity : std::nullopt);
         fields.active->setChecked(variant && variant->isSale == true);
 
         layout->addWidget(fields.name);
@@ -428,10 +414,10 @@ void ProductCUScreen::setControllersToObject()
         const VariantFields& fields = m_variants[i];
         variant.name = fields.name->text();
         variant.barcode = fields.barcode->text();
-        variant.price = decimal(fields.price->text());
-        variant.cost = decimal(fields.cost->text());
-        variant.qtyConversion = decimal(fields.qtyConversion->text());
-        variant.quantity = decimal(fields.inStock->text());
+        variant.price = FormParts::numberIn(fields.price);
+        variant.cost = FormParts::numberIn(fields.cost);
+        variant.qtyConversion = FormParts::numberIn(fields.qtyConversion);
+        variant.quantity = FormParts::numberIn(fields.inStock);
     }
 }
 
@@ -571,15 +557,15 @@ void ProductCUScreen::writeProduct(Product& product) const
     product.name = m_name->text();
     product.description = m_description->toPlainText();
     product.barcode = m_barcode->text();
-    product.price = decimal(m_price->text());
-    product.cost = decimal(m_cost->text());
-    product.quantity = decimal(m_inStock->text());
-    product.notifyQuantity = decimal(m_notifyQuantity->text());
+    product.price = FormParts::numberIn(m_price);
+    product.cost = FormParts::numberIn(m_cost);
+    product.quantity = FormParts::numberIn(m_inStock);
+    product.notifyQuantity = FormParts::numberIn(m_notifyQuantity);
     product.imageUpload = m_pickedImage;
     product.categoryId = m_categoryId;
     product.extractFromId = m_extractFrom ? m_extractFrom->id : std::nullopt;
     product.extractFrom = m_extractFrom;
-    product.itemsPerBox = decimal(m_itemsPerBox->text());
+    product.itemsPerBox = FormParts::numberIn(m_itemsPerBox);
     product.type = m_productType;
     product.status = m_active->isChecked() ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/list_parts.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
@@ -164,9 +165,8 @@ void ProductIngredientScreen::setFormData(const Product& product)
 
 double ProductIngredientScreen::quantityAt(const QString& key) const
 {
-    bool number = false;
-    const double quantity = m_quantities.value(key, QStringLiteral("0")).toDouble(&number);
-    return number ? quantity : 0.0;
+    // An empty field counts 0; save() has refused a text that is no number.
+    return FormParts::readNumber(m_quantities.value(key)).value_or(0.0);
 }
 
 void ProductIngredientScreen::setControllersToObject()
@@ -206,6 +206,7 @@ TextFieldWidget* ProductIngredientScreen::newField(const QString& key, const QSt
     field->setObjectName(QStringLiteral("qty_") + key);
     field->setLabel(label);
     field->setMaxLength(25);
+    FormParts::numberField(field);
     field->setText(m_quantities.value(key));
     connect(field, &TextFieldWidget::textChanged, this,
         [this, key](const QString& text) { m_quantities.insert(key, text); });
@@ -368,6 +369,12 @@ bool ProductIngredientScreen::mayUpdate() const
 QCoro::Task<void> ProductIngredientScreen::save()
 {
     if (m_saving || !mayUpdate())
+        co_return;
+    bool fit = true;
+    for (TextFieldWidget* field : findChildren<TextFieldWidget*>())
+        if (field->objectName().startsWith(QStringLiteral("qty_")))
+            fit = FormParts::numbersFit({field}) && fit;
+    if (!fit)
         co_return;
     if (!m_store.product())
         m_store.setProduct(productScan::newProduct(m_context, std::nullopt));

@@ -92,10 +92,12 @@ std::optional<QString> settingIdText(const std::shared_ptr<Currency>& currency)
 
 QString rateText(double rate)
 {
-    // A whole rate keeps one decimal ("10.0"), as the store shows it elsewhere.
-    if (rate == static_cast<double>(static_cast<qint64>(rate)))
-        return QString::number(rate, 'f', 1);
-    return QString::number(rate, 'g', 15);
+    // A whole rate keeps one decimal ("10.0"), as the store shows it elsewhere; never in
+    // exponent form, so the field reads back what it shows.
+    QString text = FormParts::numberText(rate);
+    if (!text.isEmpty() && !text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 // The time the picker starts at: the hour from the text's first part, 18 when it is not a
@@ -133,7 +135,7 @@ SettingScreen::SettingScreen(QWidget* parent)
 {
     showBackButton();
     appBar()->addAction(m_save);
-    onlyTyping(m_taxRate, "[0-9.]*");
+    FormParts::numberField(m_taxRate);
     onlyTyping(m_bankAccountNumber, "[0-9]*");
     m_autoPrint->setObjectName(QStringLiteral("autoPrintSwitch"));
     m_showPrintOption->setObjectName(QStringLiteral("showPrintOptionSwitch"));
@@ -324,6 +326,8 @@ void SettingScreen::retranslate()
 QCoro::Task<void> SettingScreen::save()
 {
     QPointer self(this);
+    if (!FormParts::numbersFit({m_taxRate}))
+        co_return;
     const auto& response = m_currencies.currenciesResponse();
     if (!response || !response->data) {
         CommonWidget::toast(translate("currencies_not_loaded"));
@@ -348,8 +352,6 @@ QCoro::Task<void> SettingScreen::save()
             co_return;
         }
     }
-    bool isNumber = false;
-    const double rate = m_taxRate->text().toDouble(&isNumber);
 
     UpdateStoreSettingFormData form;
     form.primaryCurrency = primary;
@@ -367,7 +369,7 @@ QCoro::Task<void> SettingScreen::save()
         = switchValue(current ? current->showPrintOption : std::nullopt, m_showPrintOption);
     form.taxType = m_taxType->currentData().toString();
     form.taxName = m_taxName->text();
-    form.taxRate = isNumber ? std::optional<double>(rate) : std::nullopt;
+    form.taxRate = FormParts::numberIn(m_taxRate);
     form.taxDescription = m_taxDescription->toPlainText();
     form.bankName = m_bankName->text();
     form.bankAccountName = m_bankAccountName->text();

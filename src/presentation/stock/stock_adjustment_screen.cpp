@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -70,20 +69,6 @@ QPushButton* button(const char* name, const char* variant, QWidget* parent)
     b->setProperty("variant", QString::fromLatin1(variant));
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-// Digits with a decimal point; grouping commas are allowed and read past.
-void adjustmentNumbersOnly(QLineEdit* edit)
-{
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
-}
-
-std::optional<double> adjustmentDecimal(QString text)
-{
-    bool ok = false;
-    const double value = text.remove(u',').toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
 }
 
 } // namespace
@@ -474,9 +459,9 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     auto* quantity = new TextFieldWidget(content);
     quantity->setObjectName(QStringLiteral("lineQuantity"));
     quantity->setLabel(translate("quantity"));
-    adjustmentNumbersOnly(quantity->lineEdit());
+    FormParts::numberField(quantity);
     // Without grouping and with every decimal, so that confirming unchanged keeps the number.
-    quantity->setText(FormParts::numberText(line->quantity));
+    FormParts::showNumber(quantity, line->quantity);
     auto* plus = button("quantityPlus", "text", content);
     plus->setIcon(AppIcons::icon(QStringLiteral("add")));
     quantityRow->addWidget(minus, 0, Qt::AlignBottom);
@@ -484,7 +469,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     quantityRow->addWidget(plus, 0, Qt::AlignBottom);
     layout->addLayout(quantityRow);
     // Plus adds 1; minus takes 1 away only from a quantity above 1 (2.5, 1.5, 0.5).
-    const auto reading = [quantity] { return adjustmentDecimal(quantity->text()).value_or(0.0); };
+    const auto reading = [quantity] { return FormParts::numberIn(quantity).value_or(0.0); };
     const auto showMinus = [minus, reading] { minus->setEnabled(reading() > 1.0); };
     const auto step = [quantity, reading](double by) {
         quantity->setText(helpers::formatNumberWithoutComma(reading() + by));
@@ -499,11 +484,12 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
     auto* cost = new TextFieldWidget(content);
     cost->setObjectName(QStringLiteral("lineCost"));
     cost->setLabel(translate("cost"));
-    adjustmentNumbersOnly(cost->lineEdit());
-    cost->setText(FormParts::numberText(line->cost));
+    FormParts::numberField(cost);
+    FormParts::showNumber(cost, line->cost);
     layout->addWidget(cost);
     auto* operation = new QComboBox(content);
     operation->setObjectName(QStringLiteral("lineOperation"));
+    FormParts::keepWheelForPage(operation);
     for (const QString& op : stockOperations())
         operation->addItem(translate(QStringLiteral("operation_") + op), op);
     // The line's own operation, never the one last picked for another line.
@@ -529,12 +515,17 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickCartItem(std::shared_ptr<Sto
         m_store.removeFromCart(*line);
         dialog->reject();
     });
+    // A quantity or cost that is no number, or a typed one past the bound, keeps the dialog
+    // open with the message under the field.
+    dialog->setConfirmHandler([quantity, cost]() -> QCoro::Task<bool> {
+        co_return FormParts::numbersFit({quantity, cost});
+    });
     const bool confirmed = co_await dialog->ask();
     if (confirmed) {
         const QString noteText = note->text();
-        m_store.changeQty(*line, adjustmentDecimal(cost->text()),
+        m_store.changeQty(*line, FormParts::numberIn(cost),
             noteText.isEmpty() ? std::nullopt : std::optional(noteText),
-            operation->currentData().toString(), adjustmentDecimal(quantity->text()).value_or(1.0));
+            operation->currentData().toString(), FormParts::numberIn(quantity).value_or(1.0));
     }
     if (dialog)
         dialog->deleteLater();

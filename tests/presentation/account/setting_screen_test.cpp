@@ -31,6 +31,8 @@ protected:
         }
         backend.setStoreField(storeId, "tax_rate", 10);
         backend.setStoreField(storeId, "bank_name", "ABA");
+        for (const char* key : {"auto_print_receipt", "show_print_option"})
+            backend.setStoreField(storeId, key, withoutSwitches ? Json() : Json(false));
         ASSERT_NO_FATAL_FAILURE(signIn(ownerEmail, ownerPassword));
     }
 
@@ -65,6 +67,13 @@ protected:
 
     qint64 usd = 0;
     qint64 khr = 0;
+    // The store's record holds no value for either switch.
+    bool withoutSwitches = false;
+};
+
+class SettingScreenWithoutSwitchesTest : public SettingScreenTest {
+protected:
+    SettingScreenWithoutSwitchesTest() { withoutSwitches = true; }
 };
 
 TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
@@ -116,15 +125,23 @@ TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
     EXPECT_EQ(locator.get<StoreStore>().primaryCurrency()->id, usd);
 }
 
-TEST_F(SettingScreenTest, TaxRateThatIsNoNumberIsSentAsNone)
+// A tax rate that is no number is refused under the field; an empty one is sent as none.
+TEST_F(SettingScreenTest, TaxRateThatIsNoNumberIsRefusedAndAnEmptyOneSentAsNone)
 {
     openSettings();
-    for (const QString& text : {QStringLiteral("1.2.3"), QString()}) {
-        type("taxRateField", text);
-        backend.clearRequests();
-        click("saveButton");
-        EXPECT_TRUE(savedBody()["tax_rate"].is_null()) << text.toStdString();
-    }
+    auto* rate = find<TextFieldWidget>("taxRateField");
+    type("taxRateField", QStringLiteral("1.2.3"));
+    backend.clearRequests();
+    click("saveButton");
+    EXPECT_EQ(rate->errorText(), QStringLiteral("Enter a valid number"));
+
+    type("taxRateField", QString());
+    click("saveButton");
+    const Json body = savedBody();
+    EXPECT_TRUE(body["tax_rate"].is_null());
+    EXPECT_TRUE(rate->errorText().isEmpty());
+    EXPECT_EQ(requestsTo("PUT", "/api/stores/" + std::to_string(storeId) + "/setting").size(), 1u)
+        << "the refused save sent nothing";
 }
 
 TEST_F(SettingScreenTest, TimePickerStartsAtSixInTheEveningAndTheClearButtonEmptiesIt)
@@ -193,12 +210,10 @@ TEST_F(SettingScreenTest, WheelOverAChoiceScrollsThePageInsteadOfChangingIt)
 
 // An unknown tax type is shown by its code and kept; switches the store has no value for are
 // left out of an untouched save, so the back end keeps what it holds.
-TEST_F(SettingScreenTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAndUnsetSwitches)
+TEST_F(SettingScreenWithoutSwitchesTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAndUnsetSwitches)
 {
     auto& current = *locator.get<StoreStore>().currentStore();
     current.taxType = QStringLiteral("compound");
-    current.autoPrintReceipt.reset();
-    current.showPrintOption.reset();
     openSettings();
     EXPECT_EQ(combo("taxType")->currentText(), QStringLiteral("compound"));
     EXPECT_FALSE(find<QCheckBox>("autoPrintSwitch")->isChecked());

@@ -188,6 +188,8 @@ TEST_F(StoreFormTest, EditingSendsEmptyTextsAndPutButNeverAPathFromTheRecord)
     EXPECT_TRUE(find<QWidget>("deleteStoreButton")->isVisible());
 
     type("nameField", QStringLiteral("Corner Mart 2"));
+    ASSERT_FALSE(backend.store(storeId)->contains("auto_print_receipt"));
+    ASSERT_FALSE(backend.store(storeId)->contains("show_print_option"));
     backend.clearRequests();
     click("saveButton");
     ASSERT_TRUE(reaches(Routes::storeList));
@@ -200,6 +202,9 @@ TEST_F(StoreFormTest, EditingSendsEmptyTextsAndPutButNeverAPathFromTheRecord)
     EXPECT_EQ(sent.part("phone")->content, "");
     EXPECT_EQ(sent.part("address")->content, "");
     EXPECT_EQ(sent.part("store_type")->content, "mart");
+    // The store's record holds neither switch: the form leaves both out, never turning them off.
+    EXPECT_EQ(sent.part("auto_print_receipt"), nullptr);
+    EXPECT_EQ(sent.part("show_print_option"), nullptr);
     ASSERT_NE(sent.part("image"), nullptr);
     EXPECT_TRUE(sent.part("image")->fileName.empty()) << "the foreign file was not read";
     EXPECT_EQ(backend.store(storeId)->value("name", ""), "Corner Mart 2");

@@ -119,6 +119,8 @@ TEST_F(CategoryScreensTest, ChosenPrinterIsStoredAndPrintsTheCategorysKitchenLin
     EXPECT_EQ(saved->value("printer_id", qint64(0)), bar);
     const auto puts = requestsTo("PUT", "/api/categories/" + std::to_string(food));
     ASSERT_EQ(puts.size(), 1u);
+    ASSERT_TRUE(puts.front().json.contains("printer"));
+    EXPECT_TRUE(puts.front().json.at("printer").is_null()) << "the printer goes by its id";
     ASSERT_TRUE(test::waitUntil(
         [&] { return cell(0, "printer_name") == QStringLiteral("bar-01(10.0.0.51)"); }));
 

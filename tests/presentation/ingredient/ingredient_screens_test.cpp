@@ -153,13 +153,15 @@ TEST_F(IngredientScreensTest, CreateAndDeleteThroughTheForms)
     EXPECT_EQ(created->value("cost", 0.0), 2.456);
     EXPECT_EQ(created->value("store_id", qint64(0)), restaurant);
     EXPECT_EQ(created->value("units_per_box", -1.0), 0.0);
+    ASSERT_TRUE(created->contains("quantity"));
+    EXPECT_TRUE(created->at("quantity").is_null()) << "a new ingredient has no stock yet";
 
     // Open it again through the search, then delete it after a cancel.
     click("searchIngredients");
     QTest::keyClicks(find<QLineEdit>("searchQuery"), QStringLiteral("Chili"));
     auto* results = find<RecordTableView>("searchResults");
     ASSERT_TRUE(test::waitUntil([&] { return results->model()->rowCount() == 1; }));
-    EXPECT_EQ(results->model()->index(0, 1).data().toString(), QStringLiteral("0.0"));
+    EXPECT_EQ(results->model()->index(0, 1).data().toString(), QString()) << "no stock: empty";
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
         results->visualRect(results->model()->index(0, 0)).center());
     ASSERT_TRUE(reaches(QStringLiteral("/ingredient_cu")));
@@ -184,6 +186,35 @@ TEST_F(IngredientScreensTest, CreateAndDeleteThroughTheForms)
     }
     ASSERT_TRUE(reaches(QStringLiteral("/ingredient_list")));
     EXPECT_FALSE(backendIngredient("Chili oil"));
+}
+
+// Numbers the record lacks open empty, not as 0; a text that is no number is refused under its
+// field and nothing is sent until it is mended.
+TEST_F(IngredientScreensTest, AMissingCostOpensEmptyAndATextThatIsNoNumberIsRefused)
+{
+    const qint64 saffron = backend.add(restaurant, "ingredients", Json {{"name", "Saffron"}});
+    openList();
+    click("searchIngredients");
+    QTest::keyClicks(find<QLineEdit>("searchQuery"), QStringLiteral("Saffron"));
+    auto* results = find<RecordTableView>("searchResults");
+    ASSERT_TRUE(test::waitUntil([&] { return results->model()->rowCount() == 1; }));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+        results->visualRect(results->model()->index(0, 0)).center());
+    ASSERT_TRUE(reaches(QStringLiteral("/ingredient_cu")));
+    EXPECT_EQ(find<TextFieldWidget>("costField")->text(), QString());
+    EXPECT_EQ(find<TextFieldWidget>("unitCapacityField")->text(), QString());
+
+    typeNumber("unitsPerBoxField", QStringLiteral("1.2.3"));
+    backend.clearRequests();
+    click("saveIngredient");
+    EXPECT_EQ(find<TextFieldWidget>("unitsPerBoxField")->errorText(),
+        QStringLiteral("Enter a valid number"));
+    typeNumber("unitsPerBoxField", QStringLiteral("1,200"));
+    click("saveIngredient");
+    ASSERT_TRUE(reaches(QStringLiteral("/ingredient_list")));
+    const std::string path = "/api/ingredients/" + std::to_string(saffron);
+    ASSERT_EQ(requestsTo("POST", path).size(), 1u) << "only the mended save was sent";
+    EXPECT_EQ(requestsTo("POST", path).front().json.value("units_per_box", -1.0), 1200.0);
 }
 
 TEST_F(IngredientScreensTest, SearchTextTravelsEncodedAndResultsFollowTheStore)

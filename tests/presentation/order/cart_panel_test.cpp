@@ -97,6 +97,61 @@ TEST_F(CartPanelTest, ButtonsFollowTheStoreTypeAndCountsShowWhileCooking)
     EXPECT_EQ(model->index(0, 0).data(CartLineModel::CookedRole), QString()) << "not a restaurant";
 }
 
+// A line may go below zero (goods taken back); a text that is no number and a typed quantity
+// past the bound keep the dialog open with the reason, while a stored quantity confirmed as it
+// is stays whatever its size.
+TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastTheBound)
+{
+    useStore("mart");
+    auto pos = openPos();
+    const auto water = product(pos.get(), "Water");
+    orders().addToCart(water, {}, 3);
+    const auto typeOver = [](QLineEdit* field, const QString& keys) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field->window()->windowHandle(), Qt::Key_Backspace);
+        for (const QChar key : keys)
+            QTest::keyClick(field->window()->windowHandle(), key.toLatin1());
+    };
+    const QString tooLarge = QStringLiteral("The number is too large (at most 999,999,999,999)");
+    for (const auto& [keys, reason] : {std::pair {"1.2.3", QStringLiteral("Enter a valid number")},
+             std::pair {"100000000000000000000000", tooLarge},
+             std::pair {"-9,007,199,254,740,993", tooLarge}}) {
+        SCOPED_TRACE(keys);
+        tapLine(pos.get(), 0);
+        auto* dialog = dialogOf<CartLineDialog>(pos.get());
+        ASSERT_TRUE(dialog);
+        QLineEdit* field = child<QLineEdit>(dialog, "lineQuantity");
+        typeOver(field, QString::fromLatin1(keys));
+        EXPECT_EQ(field->text(), QString::fromLatin1(keys));
+        QTest::keyClick(field->window()->windowHandle(), Qt::Key_Return);
+        ASSERT_EQ(pos->findChild<CartLineDialog*>(), dialog) << "refused: the dialog stays";
+        EXPECT_EQ(banner(dialog), reason);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
+        EXPECT_EQ(orders().items()[0]->quantity, 3.0);
+    }
+
+    tapLine(pos.get(), 0);
+    auto* dialog = dialogOf<CartLineDialog>(pos.get());
+    ASSERT_TRUE(dialog);
+    QLineEdit* field = child<QLineEdit>(dialog, "lineQuantity");
+    typeOver(field, QStringLiteral("-2"));
+    QTest::keyClick(field->window()->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
+    EXPECT_EQ(orders().items()[0]->quantity, -2.0) << "taken back";
+
+    orders().createNewForm(
+        locator.get<UserStore>().authUser(), locator.get<StoreStore>().currentStore());
+    orders().addToCart(water, {}, 1e13);
+    tapLine(pos.get(), 0);
+    dialog = dialogOf<CartLineDialog>(pos.get());
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
+    EXPECT_EQ(orders().items()[0]->quantity, 1e13) << "a stored quantity is kept as it is";
+}
+
 TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
 {
     useStore("mart");

@@ -47,8 +47,6 @@ TEST(PaymentMathTest, ConvertsChangesAndPrefills)
         << "the total as shown, to the cent, is paid";
     EXPECT_EQ(paymentMath::change(12.5, 12.5), std::nullopt);
     EXPECT_EQ(paymentMath::change(10, 12.5), std::nullopt) << "no line for what is still due";
-    EXPECT_EQ(paymentMath::amountIn(QStringLiteral("1.2.3")), std::nullopt);
-    EXPECT_EQ(paymentMath::amountIn(QString()), std::nullopt);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, std::nullopt), 0.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 2.5), 10.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 20), 0.0);
@@ -198,6 +196,48 @@ TEST_F(CheckoutTest, AnEmptyAmountCompletesTheSaleWithoutAPayment)
     EXPECT_TRUE(orders().items().empty());
     EXPECT_FALSE(pos->findChild<PaymentDialog*>());
     EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
+    receipt->reject();
+}
+
+// An amount that is no number, or one typed past the bound, is refused with the reason: the
+// dialog stays and nothing is sent, rather than completing the sale without a payment.
+TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
+{
+    useStore("mart");
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    QLineEdit* primary = child<QLineEdit>(dialog, "primaryAmount");
+    QWindow* window = primary->window()->windowHandle();
+    for (const auto& [keys, reason] : {std::pair {"1.2.3", QStringLiteral("Enter a valid number")},
+             std::pair {"1000000000000",
+                 QStringLiteral("The number is too large (at most 999,999,999,999)")}}) {
+        primary->setFocus();
+        primary->selectAll();
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const char* key = keys; *key; ++key)
+            QTest::keyClick(window, *key);
+        EXPECT_EQ(primary->text(), QString::fromLatin1(keys));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        ASSERT_EQ(pos->findChild<PaymentDialog*>(), dialog) << "refused: the dialog stays";
+        EXPECT_EQ(banner(dialog), reason) << keys;
+    }
+    EXPECT_TRUE(postedOrders().empty());
+
+    primary->setFocus();
+    primary->selectAll();
+    QTest::keyClick(window, Qt::Key_Backspace);
+    for (const char key : std::string("12.5"))
+        QTest::keyClick(window, key);
+    EXPECT_EQ(primary->text(), QStringLiteral("12.5"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));
+    const Json sent = postedOrders().front().json;
+    ASSERT_TRUE(sent.contains("payments") && sent["payments"].size() == 1) << sent.dump();
+    EXPECT_EQ(sent["payments"][0]["amount"], Json(12.5));
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt);
     receipt->reject();
 }
 
@@ -672,6 +712,10 @@ TEST_F(CheckoutTest, ADiscountPastTheSubtotalIsRefused)
     for (const Case& c : {Case {"discountPercentage", "150",
                               "A percentage discount must be between 0 and 100.", 12.5},
              Case {"discountFlat", "12.51", "The discount cannot be more than the subtotal.", 12.5},
+             Case {"discountFlat", "1.2.3", "Enter a valid number", 12.5},
+             // The point of a percentage does not get in: 125 is refused, never taken as none.
+             Case {"discountPercentage", "12.5", "A percentage discount must be between 0 and 100.",
+                 12.5},
              Case {"discountFlat", "12.5", nullptr, 0.0},
              Case {"discountPercentage", "100", nullptr, 0.0}}) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
@@ -707,9 +751,12 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
         QLineEdit* field = child<QLineEdit>(dialog, "quantityField");
         field->selectAll();
         QTest::keyClicks(field, QString::fromLatin1(typed));
+        EXPECT_EQ(field->text(), QStringLiteral("1")) << "no letter gets in";
+        // Put there all the same, it is refused with the reason.
+        field->setText(QString::fromLatin1(typed));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         ASSERT_EQ(pos->findChild<AddToCartDialog*>(), dialog) << "refused: the dialog stays";
-        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0"));
+        EXPECT_EQ(banner(dialog), QStringLiteral("Enter a valid number"));
         dialog->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
     }

@@ -826,7 +826,9 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
     auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
-    for (const char* typed : {"", "0"}) {
+    for (const auto& [typed, reason] :
+        {std::pair {"", "payment_amount_required"}, std::pair {"0", "payment_amount_required"},
+            std::pair {"1.2.3", "not_a_number"}, std::pair {"1000000000000", "number_too_large"}}) {
         SCOPED_TRACE(typed);
         primary->selectAll();
         QTest::keyClick(primary, Qt::Key_Backspace);
@@ -835,8 +837,9 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
         test::processPending();
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(error->isVisible());
-        EXPECT_EQ(error->text(), translate("payment_amount_required"));
+        EXPECT_EQ(error->text(), translate(reason));
     }
+    EXPECT_TRUE(requestsTo("POST", path).empty());
     primary->selectAll();
     QTest::keyClicks(primary, QStringLiteral("5"));
     EXPECT_FALSE(error->isVisible()) << "typing clears the word";

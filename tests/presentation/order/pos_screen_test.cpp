@@ -183,12 +183,28 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
         QTest::mouseClick(child<QWidget>(dialog, c.button), Qt::LeftButton);
         EXPECT_EQ(quantity->text(), QString::fromLatin1(c.expected)) << c.text << c.button;
     }
-    for (const char* bad : {"0", "-2", "", "abc"}) {
+    const QString tooLarge = QStringLiteral("The number is too large (at most 999,999,999,999)");
+    const std::pair<const char*, QString> refused[]
+        = {{"0", QStringLiteral("Quantity should be greater then 0")},
+            {"", QStringLiteral("Quantity should be greater then 0")},
+            {"-2", QStringLiteral("Enter a valid number")},
+            {"abc", QStringLiteral("Enter a valid number")}, {"100000000000000000000000", tooLarge},
+            {"1,000,000,000,000", tooLarge}};
+    for (const auto& [bad, reason] : refused) {
         quantity->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_EQ(banner(dialog), reason) << bad;
         EXPECT_TRUE(orders().items().empty());
     }
+    // Typed at the keyboard: what cannot make a number does not get in, the bound holds.
+    quantity->selectAll();
+    quantity->setFocus();
+    for (const QChar key : QStringLiteral("9x,007,199,254,740,993"))
+        QTest::keyClick(quantity->window()->windowHandle(), key.toLatin1());
+    EXPECT_EQ(quantity->text(), QStringLiteral("9,007,199,254,740,993"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(banner(dialog), tooLarge);
+    EXPECT_TRUE(orders().items().empty());
     quantity->setText(QStringLiteral("0.5"));
     QTest::keyClicks(child<QWidget>(dialog, "noteField"), QStringLiteral("no sugar"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

@@ -1,11 +1,15 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "core/di/dependency_options.h"
 #include "core/files/local_pictures.h"
@@ -69,16 +73,52 @@ TEST_F(ProductFormTest, RequiredFieldsStopTheSaveWithTheirMessages)
     EXPECT_EQ(errorOf(form.get(), "cost"), QStringLiteral("Cost is required"));
 
     type(form.get(), "product_name", QStringLiteral("Bread"));
-    type(form.get(), "price", QStringLiteral("1.2.3")); // not a number, but not empty
+    type(form.get(), "price", QStringLiteral("1.2.3")); // not a number: refused, never $0
     click(form.get(), "save");
     EXPECT_TRUE(errorOf(form.get(), "product_name").isEmpty());
-    EXPECT_TRUE(errorOf(form.get(), "price").isEmpty());
+    EXPECT_EQ(errorOf(form.get(), "price"), QStringLiteral("Enter a valid number"));
     EXPECT_EQ(errorOf(form.get(), "cost"), QStringLiteral("Cost is required"));
     EXPECT_TRUE(requestsTo("POST", "/api/products").empty()) << "nothing is sent";
 
     // Only digits and points can be typed into the number fields.
     type(form.get(), "cost", QStringLiteral("a1b.5"));
     EXPECT_EQ(fieldText(form.get(), "cost"), QStringLiteral("1.5"));
+}
+
+// The wheel over a closed drop-down scrolls the form: the category changes only once the
+// cashier has put the focus on it.
+TEST_F(ProductFormTest, TheWheelOverTheClosedCategoryScrollsTheFormInsteadOfChangingIt)
+{
+    for (const char* name : {"Bakery", "Dairy"})
+        backend.add(storeId, "categories", Json {{"name", name}, {"displays_on_pos", true}});
+    auto form = openForm(std::make_shared<Product>(Product::fromJson(Json {{"name", "Bread"}})));
+    form->resize(800, 420);
+    auto* category = child<QComboBox>(form.get(), "category");
+    ASSERT_TRUE(test::waitUntil([&] { return category->isVisible() && category->count() == 3; }));
+    auto* scroll = child<QScrollArea>(form.get(), "formScroll");
+    scroll->ensureWidgetVisible(category);
+    QCoreApplication::processEvents();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_LT(scrolled, scroll->verticalScrollBar()->maximum()) << "room to scroll on";
+    EXPECT_EQ(category->currentIndex(), 0);
+
+    // Delivered to the window at the drop-down's place, as a mouse wheel is.
+    const auto wheelOver = [&](QWidget* target) {
+        QWidget* window = target->window();
+        const QPoint at = target->mapTo(window, target->rect().center());
+        QWheelEvent wheel(QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window->windowHandle(), &wheel);
+    };
+    wheelOver(category);
+    EXPECT_EQ(category->currentIndex(), 0) << "still no category";
+    EXPECT_GT(scroll->verticalScrollBar()->value(), scrolled) << "the form scrolled";
+
+    category->setFocus(Qt::TabFocusReason);
+    scroll->ensureWidgetVisible(category);
+    QCoreApplication::processEvents();
+    wheelOver(category);
+    EXPECT_EQ(category->currentIndex(), 1) << "focused, the wheel chooses";
 }
 
 TEST_F(ProductFormTest, OpensWithTheProductsValuesInTheirNumberForms)
@@ -89,7 +129,7 @@ TEST_F(ProductFormTest, OpensWithTheProductsValuesInTheirNumberForms)
                 Json::array({Json {{"name", "Large"}, {"price", 12}, {"is_sale", true}},
                     Json {{"name", "Small"}, {"price", 2.456}}})}})));
     EXPECT_EQ(fieldText(form.get(), "product_name"), QStringLiteral("Latte"));
-    EXPECT_EQ(fieldText(form.get(), "price"), QStringLiteral("12.0"));
+    EXPECT_EQ(fieldText(form.get(), "price"), QStringLiteral("12"));
     EXPECT_EQ(fieldText(form.get(), "cost"), QStringLiteral("2.5"));
     EXPECT_FALSE(child<QCheckBox>(form.get(), "active")->isChecked());
     EXPECT_EQ(fieldText(variantCard(form.get(), 0), "variant_price"), QStringLiteral("12"));

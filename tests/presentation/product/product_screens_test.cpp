@@ -570,7 +570,7 @@ TEST_F(RecipeTest, VariantsKeepTheirOwnQuantitiesThroughASaveAndAReopening)
     };
     EXPECT_EQ(quantities(body.at("product_ingredients")),
         (std::map<qint64, double> {{rice, 0.0}, {chicken, 150.0}, {basil, 1.0}}))
-        << "letters save as 0";
+        << "letters do not get in: the emptied field saves 0";
     ASSERT_EQ(body.at("variants").size(), 2u);
     EXPECT_EQ(quantities(body.at("variants")[0].at("product_ingredients")),
         (std::map<qint64, double> {{rice, 200.0}, {chicken, 175.0}, {basil, 1.0}}));
@@ -585,6 +585,37 @@ TEST_F(RecipeTest, VariantsKeepTheirOwnQuantitiesThroughASaveAndAReopening)
     EXPECT_EQ(fieldText(key("null-11-", chicken)), QStringLiteral("175.0"));
     EXPECT_EQ(fieldText(key("null-12-", rice)), QStringLiteral("300.0"));
     EXPECT_EQ(fieldText(key("null-12-", basil)), QStringLiteral("1.0"));
+}
+
+// A quantity that is no number is refused under its field; nothing is sent until it is mended.
+TEST_F(RecipeTest, AQuantityThatIsNoNumberIsRefused)
+{
+    signIn();
+    openAt(1600, "restaurant");
+    openRecipe();
+    typeInto(key("null-12-", rice), QStringLiteral("1.2.3"));
+    EXPECT_EQ(fieldText(key("null-12-", rice)), QStringLiteral("1.2.3"));
+    backend.clearRequests();
+    click("saveRecipe");
+    auto* field
+        = screen()->findChild<TextFieldWidget*>(QStringLiteral("qty_") + key("null-12-", rice));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->errorText(), QStringLiteral("Enter a valid number"));
+    EXPECT_EQ(navigator()->currentRoute(), Routes::productIngredient);
+
+    typeInto(key("null-12-", rice), QStringLiteral("1,250.5"));
+    click("saveRecipe");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return navigator()->currentRoute() != Routes::productIngredient; }));
+    const auto sent = requestsTo("POST", "/api/products/5000/ingredients");
+    ASSERT_EQ(sent.size(), 1u) << "only the mended save was sent";
+    bool found = false;
+    for (const Json& l : sent.front().json.at("variants")[1].at("product_ingredients"))
+        if (l.at("ingredient_id") == rice) {
+            found = true;
+            EXPECT_EQ(l.at("quantity").get<double>(), 1250.5);
+        }
+    EXPECT_TRUE(found);
 }
 
 // Lines that live on the variants alone are shown in their cards and sent back as they are.

@@ -495,10 +495,16 @@ TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("variantRow_1")), Qt::LeftButton);
     ASSERT_TRUE(dialog->chosenVariant());
     auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("quantityField"));
-    for (const char* bad : {"0", "-2", "abc", ""}) {
+    const std::pair<const char*, const char*> refused[]
+        = {{"0", "Quantity should be greater then 0"}, {"", "Quantity should be greater then 0"},
+            {"-2", "Enter a valid number"}, {"abc", "Enter a valid number"},
+            {"1.2.3", "Enter a valid number"},
+            {"1000000000000", "The number is too large (at most 999,999,999,999)"},
+            {"9,007,199,254,740,993", "The number is too large (at most 999,999,999,999)"}};
+    for (const auto& [bad, reason] : refused) {
         quantity->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        EXPECT_EQ(takeBanner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_EQ(takeBanner(dialog), QString::fromUtf8(reason)) << bad;
         EXPECT_TRUE(dialog->isVisible());
     }
     EXPECT_TRUE(stock().items().empty());
@@ -834,6 +840,44 @@ TEST_F(StockAdjustmentTest, TheLineDialogStepsBelowOneAndReadsAGroupedCost)
     QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return stock().items()[0]->cost == 1200.5; }));
     EXPECT_EQ(stock().items()[0]->quantity, 2.0);
+}
+
+// A stock line's quantity past the bound, or a cost that is no number, keeps the dialog open
+// with the reason under the field and changes nothing.
+TEST_F(StockAdjustmentTest, TheLineDialogRefusesAQuantityPastTheBoundAndACostThatIsNoNumber)
+{
+    open();
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
+    openLine(0);
+    const QPointer<ConfirmDialog> line(dialogNamed("cartLineDialog"));
+    ASSERT_FALSE(line.isNull());
+    auto* quantity = line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"));
+    auto* cost = line->findChild<TextFieldWidget*>(QStringLiteral("lineCost"));
+    QWindow* window = line->window()->windowHandle();
+    const auto typeOver = [window](TextFieldWidget* field, const char* keys) {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const char* key = keys; *key; ++key)
+            QTest::keyClick(window, *key);
+    };
+    typeOver(quantity, "9,007,199,254,740,993");
+    typeOver(cost, "2..5");
+    EXPECT_EQ(quantity->text(), QStringLiteral("9,007,199,254,740,993"));
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(
+        quantity->errorText(), QStringLiteral("The number is too large (at most 999,999,999,999)"));
+    EXPECT_EQ(cost->errorText(), QStringLiteral("Enter a valid number"));
+    ASSERT_FALSE(line.isNull());
+    EXPECT_TRUE(line->isVisible()) << "refused: the dialog stays";
+    EXPECT_EQ(stock().items()[0]->quantity, 1.0);
+
+    typeOver(quantity, "999,999,999,999");
+    typeOver(cost, "2.5");
+    QTest::mouseClick(line->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items()[0]->cost == 2.5; }));
+    EXPECT_EQ(stock().items()[0]->quantity, 999'999'999'999.0);
 }
 
 // The terminal reaches the back end through a proxy that can lose answers on the way back.

@@ -68,7 +68,7 @@ QCoro::Task<ActionOutcome<IngredientsResponse>> IngredientStore::loadIngredients
 Ingredient IngredientStore::target() const
 {
     // The use cases take a copy; the shared record keeps what the form wrote into it.
-    return m_ingredient ? Ingredient::fromJson(m_ingredient->toJson()) : Ingredient {};
+    return m_ingredient ? Ingredient(*m_ingredient) : Ingredient {};
 }
 
 void IngredientStore::reloadFirstPage()

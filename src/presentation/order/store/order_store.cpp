@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/http/api_exception.h"
+#include "core/widgets/number_text.h"
 #include "utils/api_error_util.h"
 #include "utils/helpers.h"
 
@@ -23,16 +24,6 @@ QString newUuid()
 QString now()
 {
     return helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
-}
-
-// Amounts come from fields that let only digits and "." through; anything else holds none.
-std::optional<double> numberIn(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<qint64> wholeNumberIn(const QString& text)
@@ -360,7 +351,7 @@ void OrderStore::setDiscount(const QString& value)
     if (m_newOrder->discountType == QStringLiteral("percentage"))
         m_newOrder->discountPercentage = wholeNumberIn(value);
     else
-        m_newOrder->discount = numberIn(value);
+        m_newOrder->discount = FormParts::readNumber(value);
     m_newOrder->calculate();
     emit cartChanged();
 }
@@ -389,7 +380,7 @@ void OrderStore::setPaymentMethod(std::shared_ptr<PaymentMethod> method)
 
 void OrderStore::setPaymentAmount(const QString& amount)
 {
-    m_payment->amount = numberIn(amount);
+    m_payment->amount = FormParts::readNumber(amount);
 }
 
 void OrderStore::setPaymentNote(std::optional<QString> note)

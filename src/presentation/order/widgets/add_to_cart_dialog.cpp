@@ -1,7 +1,5 @@
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 
-#include <cmath>
-
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -14,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
@@ -83,6 +82,7 @@ AddToCartDialog::AddToCartDialog(const Product& product,
     minus->setIcon(AppIcons::icon(QStringLiteral("arrow_left")));
     m_quantity = new QLineEdit(QStringLiteral("1"), content);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
+    FormParts::numberField(m_quantity);
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setPlaceholderText(translate("quantity"));
     auto* plus = new QToolButton(content);
@@ -119,14 +119,6 @@ bool AddToCartDialog::eventFilter(QObject* watched, QEvent* event)
     return ConfirmDialog::eventFilter(watched, event);
 }
 
-double AddToCartDialog::quantityValue(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // "nan" and "inf" read as numbers; no quantity is either.
-    return ok && std::isfinite(value) ? value : 0;
-}
-
 QString AddToCartDialog::quantityText() const
 {
     return m_quantity->text();
@@ -134,7 +126,7 @@ QString AddToCartDialog::quantityText() const
 
 void AddToCartDialog::step(int by)
 {
-    const double value = quantityValue(m_quantity->text());
+    const double value = FormParts::numberIn(m_quantity).value_or(0.0);
     if (by < 0 && value <= 1)
         return;
     m_quantity->setText(helpers::formatNumberWithoutComma(value + by));
@@ -146,7 +138,12 @@ bool AddToCartDialog::check()
         showErrorMessage(this, translate("Please select variant"));
         return false;
     }
-    const double quantity = quantityValue(m_quantity->text());
+    const QString fault = FormParts::numberFault(m_quantity);
+    if (!fault.isEmpty()) {
+        showErrorMessage(this, fault);
+        return false;
+    }
+    const double quantity = FormParts::numberIn(m_quantity).value_or(0.0);
     if (quantity <= 0) {
         showErrorMessage(this, translate("Quantity should be greater then 0"));
         return false;

@@ -30,9 +30,6 @@ public:
     std::shared_ptr<Variant> chosenVariant() const { return m_chosen; }
     QString quantityText() const;
 
-    // The field's value: its text as a decimal number, 0 when it does not read as one.
-    static double quantityValue(const QString& text);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,8 +2,9 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTimer>
+
+#include "core/widgets/form_parts.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ void selectAllOnClick(QLineEdit* field)
 
 void makeAmountField(QLineEdit* field)
 {
-    field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    FormParts::numberField(field);
     selectAllOnClick(field);
 }

@@ -2,7 +2,7 @@
 
 class QLineEdit;
 
-// A field for an amount or a quantity typed at the till: only digits and "." get in, and a
+// A field for an amount typed at the till: a number field (FormParts::numberField), and a
 // click selects the whole text so that the next keys replace it.
 void makeAmountField(QLineEdit* field);
 

@@ -1,7 +1,5 @@
 #include "presentation/order/widgets/cart_line_dialog.h"
 
-#include <cmath>
-
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,21 +8,16 @@
 #include <QVBoxLayout>
 
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/numeric_keyboard.h"
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
+#include "utils/widgets/notification_banner.h"
 
 namespace {
 
 constexpr int padSize = 200;
-
-std::optional<double> lineNumberIn(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
 
 } // namespace
 
@@ -43,9 +36,12 @@ CartLineDialog::CartLineDialog(const OrderItem& line, bool withPad, QWidget* par
     auto* minus = new QToolButton(content);
     minus->setObjectName(QStringLiteral("lineMinus"));
     minus->setIcon(AppIcons::icon(QStringLiteral("arrow_left")));
-    const QString quantityText = helpers::formatNumberWithoutComma(line.quantity);
-    m_quantity = new QLineEdit(quantityText, content);
+    m_quantity = new QLineEdit(content);
     m_quantity->setObjectName(QStringLiteral("lineQuantity"));
+    // A line may go below zero: goods taken back.
+    FormParts::numberField(m_quantity, {.negative = true});
+    FormParts::showNumber(m_quantity, line.quantity);
+    const QString quantityText = m_quantity->text();
     m_quantity->setPlaceholderText(translate("quantity"));
     m_quantity->setAlignment(Qt::AlignCenter);
     selectAllOnClick(m_quantity);
@@ -92,16 +88,20 @@ CartLineDialog::CartLineDialog(const OrderItem& line, bool withPad, QWidget* par
     });
     m_quantity->setFocus();
     m_quantity->selectAll();
+    setConfirmHandler([this]() -> QCoro::Task<bool> { co_return check(); });
 }
 
-double CartLineDialog::quantityOf(const QString& text)
+bool CartLineDialog::check()
 {
-    return lineNumberIn(text).value_or(1.0);
+    const QString fault = FormParts::numberFault(m_quantity);
+    if (!fault.isEmpty())
+        showErrorMessage(this, fault);
+    return fault.isEmpty();
 }
 
 double CartLineDialog::quantity() const
 {
-    return quantityOf(m_quantity->text());
+    return FormParts::numberIn(m_quantity).value_or(1.0);
 }
 
 QString CartLineDialog::note() const
@@ -111,7 +111,7 @@ QString CartLineDialog::note() const
 
 void CartLineDialog::step(int by)
 {
-    const double value = lineNumberIn(m_quantity->text()).value_or(0.0);
+    const double value = FormParts::numberIn(m_quantity).value_or(0.0);
     if (by < 0 && value <= 1)
         return;
     m_quantity->setText(helpers::formatNumberWithoutComma(value + by));

@@ -25,9 +25,9 @@ public:
     double quantity() const;
     QString note() const;
 
-    static double quantityOf(const QString& text);
-
 private:
+    // False, with the reason shown, while the quantity cannot be taken.
+    bool check();
     void step(int by);
 
     QLineEdit* m_quantity;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/form_parts.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
 #include "utils/widgets/notification_banner.h"
@@ -62,10 +63,13 @@ DiscountDialog::DiscountDialog(QString type, const QString& value, double subtot
 
 QString DiscountDialog::refusal() const
 {
-    bool ok = false;
-    const double amount = m_value->text().trimmed().toDouble(&ok);
-    if (!ok)
+    const QString fault = FormParts::numberFault(m_value);
+    if (!fault.isEmpty())
+        return fault;
+    const std::optional<double> typed = FormParts::numberIn(m_value);
+    if (!typed)
         return QString();
+    const double amount = *typed;
     if (m_type == percentage && (amount < 0 || amount > 100))
         return translate("discount_percentage_range");
     if (m_type == flat
@@ -77,6 +81,8 @@ QString DiscountDialog::refusal() const
 void DiscountDialog::choose(const QString& type)
 {
     m_type = type;
+    // A percentage is whole: its point cannot be typed, and one already there is refused.
+    FormParts::numberField(m_value, {.decimals = m_type != percentage});
     for (QPushButton* button : {m_flat, m_percentage}) {
         const bool chosen = (button == m_flat ? flat : percentage) == m_type;
         button->setProperty("variant", chosen ? QStringLiteral("success") : QStringLiteral("text"));

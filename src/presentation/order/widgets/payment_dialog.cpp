@@ -11,6 +11,7 @@
 
 #include "constants/app_theme.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
@@ -186,7 +187,7 @@ QWidget* PaymentDialog::buildMethods(const StoreModel* store)
 void PaymentDialog::onPrimaryEdited(const QString& text)
 {
     if (m_secondaryField)
-        m_secondaryField->setText(secondaryText(paymentMath::amountIn(text).value_or(0.0)));
+        m_secondaryField->setText(secondaryText(FormParts::readNumber(text).value_or(0.0)));
     m_orders.setPaymentAmount(text);
     showChange();
 }
@@ -194,7 +195,7 @@ void PaymentDialog::onPrimaryEdited(const QString& text)
 void PaymentDialog::onSecondaryEdited(const QString& text)
 {
     const std::optional<double> primary
-        = paymentMath::convert(paymentMath::amountIn(text).value_or(0.0), m_secondary->rate,
+        = paymentMath::convert(FormParts::readNumber(text).value_or(0.0), m_secondary->rate,
             m_primary ? m_primary->rate : std::nullopt);
     m_primaryField->setText(primary ? helpers::formatNumberWithoutComma(primary) : QString());
     showChange();
@@ -207,13 +208,13 @@ void PaymentDialog::showChange()
                 + helpers::getAmountWithCurrency(change, currency)
                       : QString();
     };
-    const double paid = paymentMath::amountIn(m_primaryField->text()).value_or(0.0);
+    const double paid = FormParts::numberIn(m_primaryField).value_or(0.0);
     m_primaryChange->setText(line(paymentMath::change(paid, m_total), m_primary.get()));
     if (!m_secondaryField)
         return;
     const std::optional<double> due = paymentMath::convert(
         m_total, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
-    const std::optional<double> secondaryPaid = paymentMath::amountIn(m_secondaryField->text());
+    const std::optional<double> secondaryPaid = FormParts::numberIn(m_secondaryField);
     m_secondaryChange->setText(due && secondaryPaid
             ? line(paymentMath::change(*secondaryPaid, *due), m_secondary.get())
             : QString());
@@ -225,6 +226,13 @@ void PaymentDialog::reject()
     if (confirming())
         return;
     ConfirmDialog::reject();
+}
+
+QString PaymentDialog::amountFault() const
+{
+    const QString primary = FormParts::numberFault(m_primaryField);
+    return primary.isEmpty() && m_secondaryField ? FormParts::numberFault(m_secondaryField)
+                                                 : primary;
 }
 
 PaymentDialog::Texts PaymentDialog::texts() const

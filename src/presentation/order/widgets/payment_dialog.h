@@ -34,6 +34,9 @@ public:
         std::shared_ptr<Currency> secondary, Texts texts, QWidget* parent);
 
     Texts texts() const;
+    // Why a typed amount cannot be taken ("not_a_number", "number_too_large"), empty when both
+    // can.
+    QString amountFault() const;
     const std::shared_ptr<Order>& order() const { return m_order; }
 
 public slots:

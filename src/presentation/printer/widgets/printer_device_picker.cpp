@@ -14,6 +14,7 @@
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "platform/printing/esc_pos_generator.h"
@@ -70,6 +71,7 @@ PrinterDevicePicker::PrinterDevicePicker(QWidget* parent)
       m_portField(new TextFieldWidget(this)), m_networkTest(new QPushButton(this))
 {
     m_typeBox->setObjectName(QStringLiteral("printerType"));
+    FormParts::keepWheelForPage(m_typeBox);
     m_typeBox->addItem(QString(), QVariant::fromValue(int(PrinterModel::Type::Usb)));
     m_typeBox->addItem(QString(), QVariant::fromValue(int(PrinterModel::Type::Network)));
     connect(m_typeBox, &QComboBox::activated, this,
