@@ -372,8 +372,8 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
 
     // The clerk taps the store the owner had entered: a full entry with a check-in of the
     // clerk, not the shortcut into the owner's session.
-    const StoreSwitchFlow flow {
-        stores, users, locator.get<OrderStore>(), locator.get<CategoryStore>()};
+    const StoreSwitchFlow flow {stores, users, locator.get<OrderStore>(),
+        locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     const StoreSwitchFlow::AskToPush keep
         = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
     EXPECT_NE(test::await(flow.run(entered, keep)), StoreSwitchResult::sameStore);

@@ -96,7 +96,8 @@ QString readyText(const QString& key)
         QStringLiteral("request_outcome_unknown"), QStringLiteral("order_outcome_unknown"),
         QStringLiteral("local_storage_full"), QStringLiteral("missing_record_id"),
         QStringLiteral("Unexpected error occurred"), QStringLiteral("Incorrect certificate"),
-        QStringLiteral("Request to API server was cancelled")};
+        QStringLiteral("Request to API server was cancelled"),
+        QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended")};
     if (keys.contains(key))
         return translate(key);
     if (key.startsWith(invalidStatus)) {
@@ -123,6 +124,8 @@ Failure Failure::of(std::exception_ptr error)
             failure.kind = Kind::unauthenticated;
         else
             failure.kind = Kind::serverMessage;
+    } catch (const SessionEndedError&) {
+        failure.kind = Kind::unauthenticated;
     } catch (...) { }
     return failure;
 }

@@ -1,8 +1,11 @@
 #include "presentation/store/store_session_fixture.h"
 
+#include <QFile>
 #include <QUrlQuery>
 
+#include "app/first_screen.h"
 #include "data/local/order_data_source.h"
+#include "data/preferences/preference_store.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
@@ -146,7 +149,7 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
             target = store;
     ASSERT_TRUE(target);
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     int asked = 0;
     const StoreSwitchFlow::AskToPush unanswered = [&]() -> QCoro::Task<std::optional<bool>> {
         ++asked;
@@ -203,7 +206,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderLetsTheOthersGoAndKeepsTheStore)
     const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
     backend.refuseUploads({uuids[57].toStdString()});
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     const StoreSwitchFlow::AskToPush push
         = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
     QStringList told;
@@ -225,7 +228,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderLetsTheOthersGoAndKeepsTheStore)
 TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     for (const char* failing : {"/api/check-in", "/api/customers"}) {
@@ -269,4 +272,63 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 
     graph.connectivity().report(ConnectivityResult::Wifi);
     EXPECT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && !band(); }));
+}
+
+// The program stopped between the switch's downloads: the next signed-in start finds no store
+// current (the store list, not the half-downloaded store without a check-in), and choosing the
+// store runs the whole switch.
+TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    const int customers = backend.closeGate("GET", "/api/customers");
+    QCoro::Task<StoreSwitchResult> switching = flow.run(listedStore(riverside), none);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(customers) == 1; }));
+    ASSERT_EQ(localCount("products"), 120);
+    ASSERT_EQ(localCount("customers"), 0);
+
+    // What the preference file held when the program was killed here.
+    const QString preferences = graph.preferencesFile();
+    const QString atTheKill = preferences + QStringLiteral(".at-kill");
+    ASSERT_TRUE(QFile::copy(preferences, atTheKill));
+    backend.openGate(customers);
+    ASSERT_EQ(test::await(std::move(switching)), StoreSwitchResult::switched);
+
+    window.reset();
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QFile::rename(atTheKill, preferences));
+    graph.rebuild(backend.baseUrl(), true, true);
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+    EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(storedStoreId());
+    EXPECT_FALSE(locator.get<SharedPreferenceHelper>().checkIn());
+
+    ASSERT_TRUE(storesShown());
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    ASSERT_TRUE(test::clickStoreAction(screen(), riverside, "login"));
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+    EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+    EXPECT_EQ(localCount("customers"), 250);
+    EXPECT_EQ(storedStoreId(), riverside);
+}
+
+// A completed switch leaves nothing for the next start to undo: it enters the store at once.
+TEST_F(StoreSwitchTest, AStartAfterACompletedSwitchEntersItsStore)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    ASSERT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::switched);
+
+    window.reset();
+    graph.rebuild(backend.baseUrl(), true, true);
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), FirstScreens::home);
+    EXPECT_EQ(currentStoreId(), riverside);
 }
