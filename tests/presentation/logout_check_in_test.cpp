@@ -1,8 +1,11 @@
 #include "presentation/session_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "app/first_screen.h"
@@ -13,6 +16,7 @@
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
 #include "platform/connectivity.h"
+#include "platform/document_services.h"
 #include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
 #include "presentation/category/store/category_store.h"
@@ -22,6 +26,7 @@
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
+#include "support/recorded_documents.h"
 #include "support/unsent_orders.h"
 
 namespace {
@@ -451,8 +456,16 @@ TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
     EXPECT_TRUE(reaches(Routes::login));
 }
 
-TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
+// A refused record can never be sent: the sign-out sets it aside into a file in the documents
+// folder, goes on and says where the copy is.
+TEST_F(CheckInTest, ARefusedUploadAtSignOutIsSetAsideAndSaysWhere)
 {
+    QTemporaryDir documents;
+    QStringList opened;
+    DocumentServices::install(std::make_unique<test::RecordedDocuments>(documents.path(), opened));
+    const struct Uninstall {
+        ~Uninstall() { DocumentServices::install(nullptr); }
+    } uninstall;
     signInWithStore();
     test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
     backend.refuseUploads({unsentCustomer().uuid->toStdString()});
@@ -462,11 +475,18 @@ TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
         dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
-    EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused 1 of the records made on this "
-                                           "terminal; the others were sent. The refused ones are "
-                                           "kept here and marked in the order list; sign out "
-                                           "once they have been sent.")))
+    ASSERT_TRUE(reaches(Routes::login));
+    const QStringList files
+        = QDir(documents.path()).entryList({QStringLiteral("unsent-*.json")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = QDir::toNativeSeparators(QDir(documents.path()).filePath(files.front()));
+    EXPECT_TRUE(showsBanner(QStringLiteral("0 orders, 0 products and 1 customers not sent to the "
+                                           "server were removed from this terminal. A copy is "
+                                           "kept in ")
+        + file))
         << bannerText().toStdString();
-    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
-    EXPECT_EQ(unsentCustomers().size(), 1u);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains(unsentCustomer().uuid->toUtf8()));
+    EXPECT_TRUE(unsentCustomers().empty());
 }

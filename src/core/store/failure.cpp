@@ -97,7 +97,8 @@ QString readyText(const QString& key)
         QStringLiteral("local_storage_full"), QStringLiteral("missing_record_id"),
         QStringLiteral("Unexpected error occurred"), QStringLiteral("Incorrect certificate"),
         QStringLiteral("Request to API server was cancelled"),
-        QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended")};
+        QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended"),
+        QStringLiteral("set_aside_failed")};
     if (keys.contains(key))
         return translate(key);
     if (key.startsWith(invalidStatus)) {

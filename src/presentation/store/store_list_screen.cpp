@@ -221,7 +221,10 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     StoreSwitchFlow::AskToPush ask = [self]() -> QCoro::Task<std::optional<bool>> {
         if (!self)
             co_return std::nullopt;
-        QPointer<StoreSwitchGuardDialog> dialog = new StoreSwitchGuardDialog(self);
+        const UnsentRecords unsent = co_await self->m_storeStore.countUnsentRecords();
+        if (!self)
+            co_return std::nullopt;
+        QPointer<StoreSwitchGuardDialog> dialog = new StoreSwitchGuardDialog(unsent, self);
         const std::optional<bool> answer = co_await dialog->answer();
         if (dialog)
             dialog->deleteLater();

@@ -100,6 +100,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         co_return StoreSwitchResult::sameStore;
     }
 
+    UnsentRecords setAside;
     try {
         const bool unsynced = co_await storeStore.hasUnsyncData();
         if (unsynced) {
@@ -108,11 +109,16 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
                 co_return StoreSwitchResult::kept;
             if (*answer) {
                 const SendTempResult pushed = co_await storeStore.sendTempData();
-                if (!isSendTempAccepted(pushed)) {
+                // Records the back end refuses would hold the terminal here for good: they are
+                // set aside with the rest. Any other failure may pass: the terminal stays.
+                if (!isSendTempAccepted(pushed)
+                    && !std::holds_alternative<RefusedRecords>(pushed)) {
                     tell(unsentRecordsText(pushed), false);
                     co_return StoreSwitchResult::kept;
                 }
             }
+            // Nothing unsent is deleted without a copy; no copy, no switch.
+            setAside = co_await storeStore.setAsideUnsentRecords();
         }
         preferenceStore.setBool(storeSwitchMarker(), true);
         co_await storeStore.clearLocalData();
@@ -134,5 +140,8 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     if (entered != StoreSwitchResult::switched)
         co_await storeStore.forgetCurrentStore();
     preferenceStore.remove(storeSwitchMarker());
+    // Last, so that no later banner hides where the copy is.
+    if (setAside.total() > 0)
+        tell(unsentRecordsSetAsideText(setAside), false);
     co_return entered;
 }

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
 
 namespace {
@@ -52,6 +53,21 @@ QString storeStoreDescribe(bool value)
 }
 
 } // namespace
+
+QString unsentRecordsCountText(const UnsentRecords& records)
+{
+    return translate("unsent_records_counts",
+        {{QStringLiteral("orders"), QString::number(records.orders)},
+            {QStringLiteral("products"), QString::number(records.products)},
+            {QStringLiteral("customers"), QString::number(records.customers)}});
+}
+
+QString unsentRecordsSetAsideText(const UnsentRecords& records)
+{
+    return translate("unsent_records_set_aside",
+        {{QStringLiteral("records"), unsentRecordsCountText(records)},
+            {QStringLiteral("file"), records.file}});
+}
 
 QString sendTempResultText(const SendTempResult& result)
 {
@@ -241,6 +257,16 @@ QCoro::Task<ActionOutcome<CustomersResponse>> StoreStore::syncCustomers()
 QCoro::Task<bool> StoreStore::clearLocalData()
 {
     return m_useCases.clearLocalData.call();
+}
+
+QCoro::Task<UnsentRecords> StoreStore::countUnsentRecords()
+{
+    return m_useCases.countUnsentRecords.call();
+}
+
+QCoro::Task<UnsentRecords> StoreStore::setAsideUnsentRecords()
+{
+    return m_useCases.setAsideUnsentRecords.call();
 }
 
 QCoro::Task<bool> StoreStore::hasUnsyncData()
