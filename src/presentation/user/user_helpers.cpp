@@ -58,7 +58,10 @@ LogoutGuardDialog::LogoutGuardDialog(const UnsentRecords& unsent, QWidget* paren
         {{QStringLiteral("records"), unsentRecordsCountText(unsent)}});
     description->setText(
         QStringLiteral("<p style='font-size: 16px;'>%1</p>").arg(question.toHtmlEscaped()));
-    description->setFixedSize(300, 200);
+    // The counts make the question long: it takes the height its text needs.
+    constexpr int questionWidth = 360;
+    description->setFixedWidth(questionWidth);
+    description->setMinimumHeight(description->heightForWidth(questionWidth));
 
     // Pushing first is the default: it loses nothing. The two answers stand one above the
     // other, as wide as the text.

@@ -201,6 +201,10 @@ StoreSwitchGuardDialog::StoreSwitchGuardDialog(const UnsentRecords& unsent, QWid
         {{QStringLiteral("records"), unsentRecordsCountText(unsent)}}));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
+    // The counts make the question long: the label takes the height its text needs.
+    constexpr int questionWidth = 440;
+    text->setFixedWidth(questionWidth);
+    text->setMinimumHeight(text->heightForWidth(questionWidth));
     confirmButton()->setObjectName(QStringLiteral("guardYes"));
     cancelButton()->setObjectName(QStringLiteral("guardNo"));
     cancelButton()->setText(translate("no"));
