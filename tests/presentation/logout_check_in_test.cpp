@@ -1,11 +1,8 @@
 #include "presentation/session_fixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "app/first_screen.h"
@@ -16,7 +13,6 @@
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
 #include "platform/connectivity.h"
-#include "platform/document_services.h"
 #include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
 #include "presentation/category/store/category_store.h"
@@ -26,7 +22,7 @@
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
-#include "support/recorded_documents.h"
+#include "support/set_aside_folder.h"
 #include "support/unsent_orders.h"
 
 namespace {
@@ -84,6 +80,7 @@ protected:
 
 TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
 {
+    const test::SetAsideFolder documents;
     signInWithStore();
     test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
 
@@ -96,6 +93,9 @@ TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
 
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
     EXPECT_TRUE(unsentCustomers().empty());
+    const Json kept = documents.onlyFile();
+    ASSERT_EQ(kept["customers"].size(), 1u) << "the deleted customer is kept in a file";
+    EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
     EXPECT_FALSE(locator.get<StoreStore>().currentStore());
     EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
     const PreferenceStore preferences = storedPreferences();
@@ -460,12 +460,7 @@ TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
 // folder, goes on and says where the copy is.
 TEST_F(CheckInTest, ARefusedUploadAtSignOutIsSetAsideAndSaysWhere)
 {
-    QTemporaryDir documents;
-    QStringList opened;
-    DocumentServices::install(std::make_unique<test::RecordedDocuments>(documents.path(), opened));
-    const struct Uninstall {
-        ~Uninstall() { DocumentServices::install(nullptr); }
-    } uninstall;
+    const test::SetAsideFolder documents;
     signInWithStore();
     test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
     backend.refuseUploads({unsentCustomer().uuid->toStdString()});
@@ -476,17 +471,14 @@ TEST_F(CheckInTest, ARefusedUploadAtSignOutIsSetAsideAndSaysWhere)
     QTest::mouseClick(
         dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
     ASSERT_TRUE(reaches(Routes::login));
-    const QStringList files
-        = QDir(documents.path()).entryList({QStringLiteral("unsent-*.json")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    const QString file = QDir::toNativeSeparators(QDir(documents.path()).filePath(files.front()));
-    EXPECT_TRUE(showsBanner(QStringLiteral("0 orders, 0 products and 1 customers not sent to the "
-                                           "server were removed from this terminal. A copy is "
-                                           "kept in ")
-        + file))
+    const Json kept = documents.onlyFile();
+    ASSERT_EQ(kept["customers"].size(), 1u);
+    EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
+    const QString told
+        = QStringLiteral("0 orders, 0 products and 1 customers not sent to the "
+                         "server were removed from this terminal. A copy is kept in ")
+        + documents.path();
+    EXPECT_TRUE(test::waitUntil([&] { return bannerText().startsWith(told); }))
         << bannerText().toStdString();
-    QFile kept(file);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(kept.readAll().contains(unsentCustomer().uuid->toUtf8()));
     EXPECT_TRUE(unsentCustomers().empty());
 }

@@ -122,6 +122,21 @@ TEST_F(SaleSessionEndTest, ARestaurantSalePaidAfterTheSessionEndedComesBackInThe
     EXPECT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
 }
 
+// A bill goes the same way as a payment: kept in the cart and told.
+TEST_F(SaleSessionEndTest, ARestaurantBillAfterTheSessionEndedStaysInTheCart)
+{
+    const qint64 store = openSaleWithTwoWaters("restaurant");
+    settle();
+    backend.revokeTokens();
+    click("billOrder");
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_TRUE(showsBanner(translate("sale_in_cart_session_ended"))) << bannerText().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
+    EXPECT_EQ(orders().items().size(), 1u);
+    EXPECT_TRUE(backend.records(store, "orders").empty());
+}
+
 // Another account entering the store starts with an empty cart: the sale was not theirs.
 TEST_F(SaleSessionEndTest, AnotherAccountDoesNotGetTheCutOffSale)
 {

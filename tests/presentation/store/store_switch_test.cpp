@@ -1,19 +1,16 @@
 #include "presentation/store/store_session_fixture.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include "app/first_screen.h"
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
-#include "platform/document_services.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
-#include "support/recorded_documents.h"
+#include "support/set_aside_folder.h"
 #include "support/unsent_orders.h"
 
 namespace {
@@ -23,36 +20,6 @@ QString pageOf(const test::RecordedRequest& request)
     return QUrlQuery(QString::fromStdString(request.rawQuery))
         .queryItemValue(QStringLiteral("page"));
 }
-
-// A documents folder of the test's own for the set-aside files, there until the test ends.
-class SetAsideFolder {
-public:
-    SetAsideFolder()
-    {
-        DocumentServices::install(
-            std::make_unique<test::RecordedDocuments>(m_dir.path(), m_opened));
-    }
-    ~SetAsideFolder() { DocumentServices::install(nullptr); }
-
-    // The one set-aside file written, read back; it is readable by its owner only.
-    Json onlyFile() const
-    {
-        const QStringList files = QDir(m_dir.path()).entryList({QStringLiteral("unsent-*.json")});
-        EXPECT_EQ(files.size(), 1) << files.join(u',').toStdString();
-        if (files.size() != 1)
-            return Json();
-        QFile file(QDir(m_dir.path()).filePath(files.front()));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return json::parse(std::string_view(file.readAll().toStdString()));
-    }
-    QString path() const { return QDir::toNativeSeparators(m_dir.path()); }
-
-private:
-    QTemporaryDir m_dir;
-    QStringList m_opened;
-};
 
 } // namespace
 
@@ -121,7 +88,7 @@ TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
 // and the last banner says where the copy is.
 TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
 {
-    const SetAsideFolder documents;
+    const test::SetAsideFolder documents;
     Product unsynced;
     unsynced.uuid = QStringLiteral("8d3f6c2a-1b7e-4c55-9a0d-2f6e8b1c4d77");
     unsynced.name = QStringLiteral("Made offline");
@@ -188,7 +155,7 @@ TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)
 // question left without an answer keeps everything.
 TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
 {
-    const SetAsideFolder documents;
+    const test::SetAsideFolder documents;
     std::shared_ptr<StoreModel> target;
     for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
         if (store->id == riverside)
@@ -253,7 +220,7 @@ std::shared_ptr<StoreModel> listedStore(qint64 id)
 // sets aside everything unsent the same way.
 TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
 {
-    const SetAsideFolder documents;
+    const test::SetAsideFolder documents;
     const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
     backend.refuseUploads({uuids[57].toStdString()});
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
