@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/http/api_exception.h"
+#include "core/store/failure.h"
 #include "repository_fixture.h"
 #include "utils/api_error_util.h"
 
@@ -215,6 +216,13 @@ TEST_P(RepositoryFailureTest, OnlyTheNamedOperationsFallBackOnAConnectionError)
             EXPECT_EQ(e.statusCode(), 500);
             break;
         }
+    } catch (const SessionEndedError& e) {
+        // A sale that would be kept offline is kept when the session has ended too; the
+        // failure still ends the session.
+        EXPECT_EQ(c.kind, FailureKind::Unauthenticated);
+        EXPECT_TRUE(c.operation.answersOffline);
+        EXPECT_TRUE(e.keptHere());
+        EXPECT_EQ(Failure::of(failure).kind, Failure::Kind::unauthenticated);
     } catch (...) {
         ADD_FAILURE() << "not the back end's failure: "
                       << ApiErrorUtil::handleError(failure).toStdString();

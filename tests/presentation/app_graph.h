@@ -63,11 +63,15 @@ public:
         build(options.baseUrl, options.session);
     }
 
-    // Builds the graph again over the same folder, as a new start of the program would.
-    void rebuild(const QString& baseUrl, bool session = true)
+    // Builds the graph again over the same folder, as a new start of the program would. With
+    // keepToken the access token outlives the run, as protected storage keeps it.
+    void rebuild(const QString& baseUrl, bool session = true, bool keepToken = false)
     {
+        std::optional<QString> token;
+        if (keepToken)
+            token = test::await(locator.get<SecretStore>().read(QStringLiteral("authToken")));
         tearDown();
-        build(baseUrl, session);
+        build(baseUrl, session, token);
     }
 
     QString preferencesFile() const { return m_dir->filePath(QStringLiteral("preferences.json")); }
@@ -95,13 +99,18 @@ public:
     ManualClock& clock() const { return static_cast<ManualClock&>(locator.get<Clock>()); }
 
 private:
-    void build(const QString& baseUrl, bool session)
+    void build(const QString& baseUrl, bool session, std::optional<QString> token = {})
     {
         DependencyOptions& options = dependencyOptions();
         options.baseUrl = baseUrl;
         options.preferencesFile = preferencesFile();
         options.databaseFolder = databaseFolder();
-        options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
+        options.secretStore = [token] {
+            auto secrets = std::make_unique<MemorySecretStore>();
+            if (token)
+                test::await(secrets->write(QStringLiteral("authToken"), *token));
+            return secrets;
+        };
         options.connectivity = [] { return std::make_unique<FakeConnectivity>(); };
         options.printerManager = [tcp = m_tcpPrinters] {
             std::unique_ptr<NetworkPrinterConnector> network;

@@ -22,6 +22,7 @@
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
+#include "support/set_aside_folder.h"
 #include "support/unsent_orders.h"
 
 namespace {
@@ -79,6 +80,7 @@ protected:
 
 TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
 {
+    const test::SetAsideFolder documents;
     signInWithStore();
     test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
 
@@ -91,6 +93,9 @@ TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
 
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::login});
     EXPECT_TRUE(unsentCustomers().empty());
+    const Json kept = documents.onlyFile();
+    ASSERT_EQ(kept["customers"].size(), 1u) << "the deleted customer is kept in a file";
+    EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
     EXPECT_FALSE(locator.get<StoreStore>().currentStore());
     EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
     const PreferenceStore preferences = storedPreferences();
@@ -372,8 +377,8 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
 
     // The clerk taps the store the owner had entered: a full entry with a check-in of the
     // clerk, not the shortcut into the owner's session.
-    const StoreSwitchFlow flow {
-        stores, users, locator.get<OrderStore>(), locator.get<CategoryStore>()};
+    const StoreSwitchFlow flow {stores, users, locator.get<OrderStore>(),
+        locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     const StoreSwitchFlow::AskToPush keep
         = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
     EXPECT_NE(test::await(flow.run(entered, keep)), StoreSwitchResult::sameStore);
@@ -451,8 +456,11 @@ TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
     EXPECT_TRUE(reaches(Routes::login));
 }
 
-TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
+// A refused record can never be sent: the sign-out sets it aside into a file in the documents
+// folder, goes on and says where the copy is.
+TEST_F(CheckInTest, ARefusedUploadAtSignOutIsSetAsideAndSaysWhere)
 {
+    const test::SetAsideFolder documents;
     signInWithStore();
     test::await(locator.get<CustomerDataSource>().insert(unsentCustomer()));
     backend.refuseUploads({unsentCustomer().uuid->toStdString()});
@@ -462,11 +470,15 @@ TEST_F(CheckInTest, ARefusedUploadAtSignOutSaysSo)
     ASSERT_TRUE(dialog);
     QTest::mouseClick(
         dialog->findChild<QPushButton*>(QStringLiteral("sync_and_logout")), Qt::LeftButton);
-    EXPECT_TRUE(showsBanner(QStringLiteral("The back end refused 1 of the records made on this "
-                                           "terminal; the others were sent. The refused ones are "
-                                           "kept here and marked in the order list; sign out "
-                                           "once they have been sent.")))
+    ASSERT_TRUE(reaches(Routes::login));
+    const Json kept = documents.onlyFile();
+    ASSERT_EQ(kept["customers"].size(), 1u);
+    EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
+    const QString told
+        = QStringLiteral("0 orders, 0 products and 1 customers not sent to the "
+                         "server were removed from this terminal. A copy is kept in ")
+        + documents.path();
+    EXPECT_TRUE(test::waitUntil([&] { return bannerText().startsWith(told); }))
         << bannerText().toStdString();
-    EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
-    EXPECT_EQ(unsentCustomers().size(), 1u);
+    EXPECT_TRUE(unsentCustomers().empty());
 }

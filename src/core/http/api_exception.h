@@ -31,6 +31,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The back end no longer knew the sign-in ("unauthenticated.") when it was asked to record
+// something this terminal keeps: a failure of the unauthenticated kind (the session ends) whose
+// text, a translation key, says where the record is now. `keptHere` when it is stored on this
+// terminal as an unsent record; otherwise it stays where it was made (the cart).
+class SessionEndedError : public UserMessageError {
+public:
+    SessionEndedError(const char* key, bool keptHere) : UserMessageError(key), m_keptHere(keptHere)
+    { }
+    bool keptHere() const { return m_keptHere; }
+
+private:
+    bool m_keptHere = false;
+};
+
 // The failure of an HTTP call made through ApiClient.
 class ApiException : public std::exception {
 public:

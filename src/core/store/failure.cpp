@@ -111,7 +111,9 @@ QString readyText(const QString& key)
         QStringLiteral("local_storage_full"), QStringLiteral("missing_record_id"),
         QStringLiteral("server_data_unreadable"), QStringLiteral("Unexpected error occurred"),
         QStringLiteral("Incorrect certificate"),
-        QStringLiteral("Request to API server was cancelled")};
+        QStringLiteral("Request to API server was cancelled"),
+        QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended"),
+        QStringLiteral("set_aside_failed")};
     if (keys.contains(key))
         return translate(key);
     if (key.startsWith(invalidStatus)) {
@@ -138,6 +140,8 @@ Failure Failure::of(std::exception_ptr error)
             failure.kind = Kind::unauthenticated;
         else
             failure.kind = Kind::serverMessage;
+    } catch (const SessionEndedError&) {
+        failure.kind = Kind::unauthenticated;
     } catch (...) { }
     return failure;
 }

@@ -44,6 +44,19 @@ QCoro::Task<void> forgetSignInWithoutToken(SharedPreferenceHelper& preferences)
     }
 }
 
+// A store switch that was stopped half-way (the program killed between its downloads) left its
+// store selected over a partial catalogue, with no check-in of its own. No store is current
+// then: choosing the store again runs the whole switch.
+void undoUnfinishedStoreSwitch(PreferenceStore& preferences)
+{
+    const QString marker = QString::fromLatin1(SharedPreferenceHelper::storeSwitchKey);
+    if (!preferences.contains(marker))
+        return;
+    preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
+    preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::checkInKey), false);
+    preferences.remove(marker);
+}
+
 } // namespace
 
 QCoro::Task<void> LocalModule::configureLocalModuleInjection()
@@ -71,6 +84,7 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
         co_await std::move(opened);
     }
     co_await forgetSignInWithoutToken(locator.get<SharedPreferenceHelper>());
+    undoUnfinishedStoreSwitch(locator.get<PreferenceStore>());
 
     locator.registerSingleton(std::make_unique<StoreDataSource>(client));
     locator.registerSingleton(std::make_unique<UserDataSource>(client));

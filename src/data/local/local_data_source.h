@@ -31,6 +31,11 @@ public:
 
     // Drops the whole collection; completes when the deletions are written.
     QCoro::Task<void> deleteAll() { return m_collection.drop(); }
+    // Every record the filter selects, as stored.
+    QCoro::Task<std::vector<DbRecord>> findStored(DbFilter filter)
+    {
+        return m_collection.find(DbFinder(std::move(filter)));
+    }
 
 protected:
     DbCollection m_collection;

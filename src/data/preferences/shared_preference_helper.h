@@ -27,6 +27,9 @@ public:
     static constexpr const char* storeKey = "store";
     static constexpr const char* printerKey = "printer";
     static constexpr const char* checkInKey = "check_in";
+    // Present while a store switch clears the previous store and downloads the new one: a
+    // start that finds it knows the switch never completed.
+    static constexpr const char* storeSwitchKey = "store_switch_in_progress";
     static constexpr const char* darkModeKey = "is_dark_mode";
     static constexpr const char* currentLanguageKey = "current_language";
     static constexpr const char* pdfPageFormatKey = "pdf_page_format";

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include "core/http/api_exception.h"
+#include "core/store/failure.h"
 #include "utils/api_error_util.h"
 #include "utils/helpers.h"
 
@@ -69,10 +71,12 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     } catch (...) {
         failure = std::current_exception();
     }
-    // Kept here only when the back end cannot be reached, the store sells offline, and a
-    // later push will send the order; otherwise the cashier must see the failure.
-    if (!ApiErrorUtil::isConnectionError(failure) || snapshot.allowOfflineUsage != true
-        || !reachesThePush(snapshot))
+    // Kept here only when the back end cannot be reached or no longer knows the sign-in, the
+    // store sells offline, and a later push will send the order; otherwise the cashier must see
+    // the failure.
+    const bool sessionEnded = Failure::of(failure).kind == Failure::Kind::unauthenticated;
+    if (!(ApiErrorUtil::isConnectionError(failure) || sessionEnded)
+        || snapshot.allowOfflineUsage != true || !reachesThePush(snapshot))
         std::rethrow_exception(failure);
     // Every payment counts in what the kept order has received.
     Order copy = snapshot;
@@ -80,6 +84,9 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     co_await recordStore(copy);
     // Awaited: a sale is reported saved only once it is stored.
     co_await m_dataSource.insertOrUpdate(copy);
+    // The session still ends, and the cashier learns where the sale went.
+    if (sessionEnded)
+        throw SessionEndedError("sale_kept_session_ended", true);
     co_return copy;
 }
 

@@ -2,7 +2,16 @@
 
 #include <exception>
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+
+#include "core/http/api_exception.h"
+#include "data/local/synced_record_data_source.h"
 #include "data/repositories/repository_support.h"
+#include "platform/document_services.h"
 #include "utils/api_error_util.h"
 
 QCoro::Task<StoresResponse> StoreRepositoryImpl::getStores(std::optional<bool> save)
@@ -92,4 +101,80 @@ QCoro::Task<bool> StoreRepositoryImpl::clearLocalData()
     // Another store's tables must not be offered when its own cannot be fetched.
     co_await m_tables.deleteAll();
     co_return true;
+}
+
+QCoro::Task<Json> StoreRepositoryImpl::unsentRecords()
+{
+    Json kept = Json::object();
+    const auto storedOf = [](const std::vector<DbRecord>& found) {
+        Json values = Json::array();
+        for (const DbRecord& record : found)
+            values.push_back(record.value);
+        return values;
+    };
+    // Every one, not the first page the push reads.
+    const std::vector<DbRecord> orders
+        = co_await m_orders.findStored(OrderDataSource::tempOrderFilter());
+    kept["orders"] = storedOf(orders);
+    const std::vector<DbRecord> products = co_await m_products.findStored(unsyncedRecordFilter());
+    kept["products"] = storedOf(products);
+    const std::vector<DbRecord> customers = co_await m_customers.findStored(unsyncedRecordFilter());
+    kept["customers"] = storedOf(customers);
+    co_return kept;
+}
+
+namespace {
+
+UnsentRecords countsOf(const Json& kept)
+{
+    UnsentRecords counts;
+    counts.orders = static_cast<qint64>(kept["orders"].size());
+    counts.products = static_cast<qint64>(kept["products"].size());
+    counts.customers = static_cast<qint64>(kept["customers"].size());
+    return counts;
+}
+
+// A new file in the folder, never one written before: a second setting-aside within the same
+// millisecond gets a number.
+QString freshSetAsideName(const QDir& folder)
+{
+    const QString stamp
+        = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString name = QStringLiteral("unsent-%1.json").arg(stamp);
+    for (int n = 2; folder.exists(name); ++n)
+        name = QStringLiteral("unsent-%1-%2.json").arg(stamp).arg(n);
+    return name;
+}
+
+} // namespace
+
+QCoro::Task<UnsentRecords> StoreRepositoryImpl::countUnsentRecords()
+{
+    const Json kept = co_await unsentRecords();
+    co_return countsOf(kept);
+}
+
+QCoro::Task<UnsentRecords> StoreRepositoryImpl::setAsideUnsentRecords()
+{
+    const Json kept = co_await unsentRecords();
+    UnsentRecords counts = countsOf(kept);
+    if (counts.total() == 0)
+        co_return counts;
+    const QString folderPath = DocumentServices::current().documentsFolder();
+    if (folderPath.isEmpty() || !QDir().mkpath(folderPath))
+        throw UserMessageError("set_aside_failed");
+    const QDir folder(folderPath);
+    const QString path = folder.filePath(freshSetAsideName(folder));
+    const QByteArray text = json::dump(kept);
+    QSaveFile file(path);
+    // Sales and customers: the owner alone may read them.
+    const bool written = file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(text) == text.size() && file.commit();
+    if (!written) {
+        qWarning().noquote() << "unsent records not set aside:" << path << file.errorString();
+        throw UserMessageError("set_aside_failed");
+    }
+    counts.file = QDir::toNativeSeparators(path);
+    co_return counts;
 }

@@ -32,8 +32,13 @@ public:
     QCoro::Task<StoreRolesResponse> getStoreRoles() override;
     QCoro::Task<bool> hasUnsyncData() override;
     QCoro::Task<bool> clearLocalData() override;
+    QCoro::Task<UnsentRecords> countUnsentRecords() override;
+    QCoro::Task<UnsentRecords> setAsideUnsentRecords() override;
 
 private:
+    // The unsent records of each kind, as stored: "orders", "products", "customers".
+    QCoro::Task<Json> unsentRecords();
+
     SharedPreferenceHelper& m_preferences;
     StoreDataSource& m_stores;
     CustomerDataSource& m_customers;

@@ -36,7 +36,7 @@ QCoro::Task<void> UseCaseModule::configureUseCaseModuleInjection()
     registerGroup<StoreRepository, GetStoresUseCase, GetStoreUseCase, GetLocalStoreUseCase,
         SaveLocalStoreUseCase, ForgetLocalStoreUseCase, InsertStoreUseCase, UpdateStoreUseCase,
         UpdateStoreSettingUseCase, DeleteStoreUseCase, GetStoreRolesUseCase, HasUnsyncDataUseCase,
-        ClearLocalDataUseCase>();
+        ClearLocalDataUseCase, CountUnsentRecordsUseCase, SetAsideUnsentRecordsUseCase>();
     registerGroup<ProductRepository, GetProductsUseCase, GetProductsLocalUseCase,
         FindProductByIdUseCase, FindProductByBarcodeUseCase, GetGlobalProductByBarcodeUseCase,
         InsertProductUseCase, UpdateProductUseCase, UpdateProductIngredientUseCase,

@@ -2,11 +2,24 @@
 
 #include <optional>
 
+#include <QString>
+
 #include <QCoro/QCoroTask>
 
 #include "domain/entities/store.h"
 #include "domain/entities/store_role.h"
 #include "domain/params/form_params.h"
+
+// The records made on this terminal that the back end does not have yet, by kind; `file` is
+// where they were set aside, when they were.
+struct UnsentRecords {
+    qint64 orders = 0;
+    qint64 products = 0;
+    qint64 customers = 0;
+    QString file;
+
+    qint64 total() const { return orders + products + customers; }
+};
 
 // The stores of the signed-in account, the store selected on this terminal, and the local
 // records that a logout or a store switch must deal with.
@@ -34,4 +47,10 @@ public:
     virtual QCoro::Task<bool> hasUnsyncData() = 0;
     // Empties the local products, customers, orders and categories.
     virtual QCoro::Task<bool> clearLocalData() = 0;
+    // How many records of each kind wait for the back end.
+    virtual QCoro::Task<UnsentRecords> countUnsentRecords() = 0;
+    // Copies every record that waits for the back end, as stored, into a new file
+    // "unsent-<time>.json" in the documents folder, readable by its owner only, before they are
+    // deleted; no file when none waits. Throws when the copy cannot be written.
+    virtual QCoro::Task<UnsentRecords> setAsideUnsentRecords() = 0;
 };

@@ -78,3 +78,15 @@ class ClearLocalDataUseCase final
 public:
     using UseCase::UseCase;
 };
+
+class CountUnsentRecordsUseCase final
+    : public StoreUseCase<UnsentRecords, void, &StoreRepository::countUnsentRecords> {
+public:
+    using UseCase::UseCase;
+};
+
+class SetAsideUnsentRecordsUseCase final
+    : public StoreUseCase<UnsentRecords, void, &StoreRepository::setAsideUnsentRecords> {
+public:
+    using UseCase::UseCase;
+};

@@ -94,6 +94,8 @@ std::unique_ptr<StoreStore> makeStoreStore()
             .sendTempCustomers = use<SendTempCustomersUseCase>(),
             .sendTempOrders = use<SendTempOrdersUseCase>(),
             .clearLocalData = use<ClearLocalDataUseCase>(),
+            .countUnsentRecords = use<CountUnsentRecordsUseCase>(),
+            .setAsideUnsentRecords = use<SetAsideUnsentRecordsUseCase>(),
             .syncProducts = use<SyncProductsUseCase>(),
             .syncCustomers = use<SyncCustomersUseCase>(),
         },

@@ -2,6 +2,7 @@
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
+#include "core/store/failure.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
@@ -21,6 +22,15 @@ bool isRestaurant(const StoreModel* store)
 
 void quiet(const QString&, bool)
 { }
+
+// A sale cut off by the end of the session: the cashier learns where it is kept, also when the
+// sale screen has gone with the sign-out.
+void tellWhySaleFailed(const OrderStore& orders, const CheckoutFlow::Tell& tell)
+{
+    const std::optional<Failure>& failure = orders.insertFailure();
+    if (failure && failure->kind == Failure::Kind::unauthenticated)
+        tell(failure->text, false);
+}
 
 } // namespace
 
@@ -59,8 +69,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     }
     orders.newOrder()->status = QStringLiteral("P");
     const std::shared_ptr<Order> saved = co_await orders.insert(flow.users.authUser(), store);
-    if (!saved)
+    if (!saved) {
+        tellWhySaleFailed(orders, tell);
         co_return Outcome {CheckoutResult::failed, {}};
+    }
     detach(orders.getSavedOrders());
     tell(translate("order_saved"), true);
     if (isRestaurant(store.get()))
@@ -104,8 +116,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     orders.newOrder()->status = QStringLiteral("B");
     const std::shared_ptr<Order> billed
         = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
-    if (!billed)
+    if (!billed) {
+        tellWhySaleFailed(orders, tell);
         co_return Outcome {CheckoutResult::failed, {}};
+    }
     co_return finish(flow, billed, tell);
 }
 
@@ -128,8 +142,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     order->status = QStringLiteral("A");
     const std::shared_ptr<Order> paid
         = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
-    if (!paid)
+    if (!paid) {
+        tellWhySaleFailed(orders, tell);
         co_return Outcome {CheckoutResult::failed, {}};
+    }
     const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
     if (store && store->showPrintOption == true)
         co_return Outcome {CheckoutResult::showInvoice, paid};

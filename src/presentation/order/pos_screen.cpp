@@ -60,6 +60,7 @@
 #include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
+#include "utils/widgets/common_widget.h"
 #include "utils/widgets/notification_banner.h"
 #include "utils/widgets/responsive.h"
 
@@ -697,6 +698,9 @@ CheckoutFlow::Tell PosScreen::teller()
     return [self](const QString& text, bool success) {
         if (self)
             self->tell(text, success ? ToastTypes::success : ToastTypes::error);
+        // A sale that failed after the screen was gone (a sign-out took it) is still told.
+        else if (!success)
+            CommonWidget::toast(text, ToastTypes::error);
     };
 }
 

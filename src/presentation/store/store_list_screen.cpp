@@ -23,6 +23,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
+#include "data/preferences/preference_store.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
@@ -215,11 +216,15 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
         co_return;
     QPointer<StoreListScreen> self(this);
     m_switching = true;
-    const StoreSwitchFlow flow {m_storeStore, m_userStore, m_orderStore, m_categoryStore};
+    const StoreSwitchFlow flow {
+        m_storeStore, m_userStore, m_orderStore, m_categoryStore, locator.get<PreferenceStore>()};
     StoreSwitchFlow::AskToPush ask = [self]() -> QCoro::Task<std::optional<bool>> {
         if (!self)
             co_return std::nullopt;
-        QPointer<StoreSwitchGuardDialog> dialog = new StoreSwitchGuardDialog(self);
+        const UnsentRecords unsent = co_await self->m_storeStore.countUnsentRecords();
+        if (!self)
+            co_return std::nullopt;
+        QPointer<StoreSwitchGuardDialog> dialog = new StoreSwitchGuardDialog(unsent, self);
         const std::optional<bool> answer = co_await dialog->answer();
         if (dialog)
             dialog->deleteLater();

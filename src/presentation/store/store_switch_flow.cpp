@@ -3,6 +3,8 @@
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
+#include "data/preferences/preference_store.h"
+#include "data/preferences/shared_preference_helper.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
@@ -33,6 +35,11 @@ QString unsentRecordsText(const SendTempResult& pushed)
     if (const QString* failure = std::get_if<QString>(&pushed))
         return *failure;
     return translate("unsent_records_left");
+}
+
+QString storeSwitchMarker()
+{
+    return QString::fromLatin1(SharedPreferenceHelper::storeSwitchKey);
 }
 
 // Selects the store, downloads its catalogue and checks the user in.
@@ -84,6 +91,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     UserStore& userStore = users;
     OrderStore& orderStore = orders;
     CategoryStore& categoryStore = categories;
+    PreferenceStore& preferenceStore = preferences;
 
     if (store->id == idOf(storeStore.currentStore())) {
         detach([](StoreStore& target, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
@@ -92,6 +100,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         co_return StoreSwitchResult::sameStore;
     }
 
+    UnsentRecords setAside;
     try {
         const bool unsynced = co_await storeStore.hasUnsyncData();
         if (unsynced) {
@@ -100,21 +109,29 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
                 co_return StoreSwitchResult::kept;
             if (*answer) {
                 const SendTempResult pushed = co_await storeStore.sendTempData();
-                if (!isSendTempAccepted(pushed)) {
+                // Records the back end refuses would hold the terminal here for good: they are
+                // set aside with the rest. Any other failure may pass: the terminal stays.
+                if (!isSendTempAccepted(pushed)
+                    && !std::holds_alternative<RefusedRecords>(pushed)) {
                     tell(unsentRecordsText(pushed), false);
                     co_return StoreSwitchResult::kept;
                 }
             }
+            // Nothing unsent is deleted without a copy; no copy, no switch.
+            setAside = co_await storeStore.setAsideUnsentRecords();
         }
+        preferenceStore.setBool(storeSwitchMarker(), true);
         co_await storeStore.clearLocalData();
     } catch (...) {
         // Nothing has changed yet: the terminal stays on its store.
+        preferenceStore.remove(storeSwitchMarker());
         const Failure failure = Failure::of(std::current_exception());
         SessionExpiry::tell(failure);
         tell(failure.text, false);
         co_return StoreSwitchResult::kept;
     }
-    orderStore.reset();
+    const std::shared_ptr<User> user = userStore.authUser();
+    orderStore.resetForEntry(user ? user->id : std::nullopt, store->id);
     // The store is selected first, so that the downloads go to it; it stays current only when
     // the whole switch has completed. Otherwise a second tap would enter it with a partial
     // catalogue and no check-in.
@@ -122,5 +139,9 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         = co_await enterStore(storeStore, userStore, categoryStore, store, tell);
     if (entered != StoreSwitchResult::switched)
         co_await storeStore.forgetCurrentStore();
+    preferenceStore.remove(storeSwitchMarker());
+    // Last, so that no later banner hides where the copy is.
+    if (setAside.total() > 0)
+        tell(unsentRecordsSetAsideText(setAside), false);
     co_return entered;
 }

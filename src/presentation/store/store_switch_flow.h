@@ -10,6 +10,7 @@
 
 class CategoryStore;
 class OrderStore;
+class PreferenceStore;
 class StoreStore;
 class UserStore;
 struct StoreModel;
@@ -32,6 +33,9 @@ struct StoreSwitchFlow {
     UserStore& users;
     OrderStore& orders;
     CategoryStore& categories;
+    // Where the switch notes that it is under way, from the clearing of the previous store's
+    // data until the new store is entered or forgotten, so a start after a crash can undo it.
+    PreferenceStore& preferences;
 
     using AskToPush = std::function<QCoro::Task<std::optional<bool>>()>;
     // A translated text for the person; `success` tells good news from a failure.

@@ -1,6 +1,7 @@
 #include "presentation/user/sign_out_flow.h"
 
 #include "core/i18n/app_localizations.h"
+#include "core/store/failure.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "presentation/order/store/order_store.h"
@@ -33,20 +34,33 @@ QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
             co_return SignOutResult::kept;
         if (*choice == UnsentRecordsChoice::syncAndLogout) {
             const SendTempResult pushed = co_await flow.stores.sendTempData();
-            if (!isSendTempAccepted(pushed)) {
+            // Records the back end refuses can never be sent: they are set aside with the rest.
+            if (!isSendTempAccepted(pushed) && !std::holds_alternative<RefusedRecords>(pushed)) {
                 if (tell)
                     tell(refusedUploadText(pushed));
                 co_return SignOutResult::pushFailed;
             }
         }
     }
-    co_await flow.signOut();
+    UnsentRecords setAside;
+    try {
+        setAside = co_await flow.signOut();
+    } catch (...) {
+        // The copy could not be written: nothing was deleted, and the account stays.
+        if (tell)
+            tell(Failure::of(std::current_exception()).text);
+        co_return SignOutResult::pushFailed;
+    }
+    if (setAside.total() > 0 && tell)
+        tell(unsentRecordsSetAsideText(setAside));
     co_return SignOutResult::signedOut;
 }
 
-QCoro::Task<void> SignOutFlow::signOut() const
+QCoro::Task<UnsentRecords> SignOutFlow::signOut() const
 {
     const SignOutFlow flow = *this;
+    // Before anything changes: without a copy of the unsent records nothing is deleted.
+    const UnsentRecords setAside = co_await flow.stores.setAsideUnsentRecords();
     flow.stores.setCurrentStore(nullptr);
     flow.orders.reset();
     co_await flow.users.logout();
@@ -54,6 +68,7 @@ QCoro::Task<void> SignOutFlow::signOut() const
     forgetStoredSignIn(flow.preferences);
     // The language chooser comes first again at the next start.
     flow.preferences.remove(QString::fromLatin1(SharedPreferenceHelper::currentLanguageKey));
+    co_return setAside;
 }
 
 void forgetStoredSignIn(PreferenceStore& preferences)

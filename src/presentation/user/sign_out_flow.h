@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "domain/repositories/store_repository.h"
+
 class OrderStore;
 class PreferenceStore;
 class StoreStore;
@@ -22,7 +24,7 @@ enum class UnsentRecordsChoice {
 enum class SignOutResult {
     signedOut, // the account, the store and the local records are gone: show the login screen
     kept, // the question was closed: nothing changed
-    pushFailed, // the push did not take every record: still signed in, the records kept
+    pushFailed, // the push, or the copy of what it left, failed: still signed in, records kept
 };
 
 // Signing out as a flow outside any widget: it runs on the stores alone, goes on when the
@@ -43,8 +45,10 @@ struct SignOutFlow {
     // Offers to push the records made offline, when there are any, then signs out.
     QCoro::Task<SignOutResult> run(AskWhatToDo ask, Tell tell = {}) const;
     // Forgets the current store, the sale, the sign-in, the local records and the chosen
-    // language, so the next start asks for the language, then the sign-in.
-    QCoro::Task<void> signOut() const;
+    // language, so the next start asks for the language, then the sign-in. Unsent records are
+    // first copied into a set-aside file (given back); when that fails it throws and nothing
+    // has changed.
+    QCoro::Task<UnsentRecords> signOut() const;
 };
 
 // The stored sign-in alone: "isLoggedIn" false, no stored current store, nobody checked in.

@@ -19,10 +19,12 @@
 
 namespace {
 
-QCoro::Task<std::optional<UnsentRecordsChoice>> askWhatToDo(QPointer<QWidget> context)
+QCoro::Task<std::optional<UnsentRecordsChoice>> askWhatToDo(
+    QPointer<QWidget> context, StoreStore& storeStore)
 {
+    const UnsentRecords unsent = co_await storeStore.countUnsentRecords();
     QPointer<LogoutGuardDialog> dialog
-        = new LogoutGuardDialog(context ? context->window() : nullptr);
+        = new LogoutGuardDialog(unsent, context ? context->window() : nullptr);
     const std::optional<UnsentRecordsChoice> choice = co_await dialog->choose();
     if (dialog)
         dialog->deleteLater();
@@ -43,7 +45,7 @@ void showLoginAlone()
 
 } // namespace
 
-LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
+LogoutGuardDialog::LogoutGuardDialog(const UnsentRecords& unsent, QWidget* parent)
     : ConfirmDialog(new QLabel, translate("confirm"), translate("sync_and_logout"), parent)
 {
     setObjectName(QStringLiteral("logoutGuardDialog"));
@@ -52,9 +54,14 @@ LogoutGuardDialog::LogoutGuardDialog(QWidget* parent)
     description->setTextFormat(Qt::RichText);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QString question = translate("unsent_records_logout_question",
+        {{QStringLiteral("records"), unsentRecordsCountText(unsent)}});
     description->setText(
-        QStringLiteral("<p style='font-size: 16px;'>%1</p>").arg(translate("confirm_logout_desc")));
-    description->setFixedSize(300, 200);
+        QStringLiteral("<p style='font-size: 16px;'>%1</p>").arg(question.toHtmlEscaped()));
+    // The counts make the question long: it takes the height its text needs.
+    constexpr int questionWidth = 360;
+    description->setFixedWidth(questionWidth);
+    description->setMinimumHeight(description->heightForWidth(questionWidth));
 
     // Pushing first is the default: it loses nothing. The two answers stand one above the
     // other, as wide as the text.
@@ -89,7 +96,8 @@ QCoro::Task<void> handleLogout(
 {
     QPointer<QWidget> screen(context);
     const SignOutFlow flow = signOutFlow(orderStore, storeStore, userStore);
-    SignOutFlow::AskWhatToDo ask = [screen] { return askWhatToDo(screen); };
+    SignOutFlow::AskWhatToDo ask
+        = [screen, &storeStore] { return askWhatToDo(screen, storeStore); };
     // An "Unauthenticated." push has already signed out through SessionExpiry; the banner
     // still tells why.
     SignOutFlow::Tell tell = [screen](const QString& text) { showErrorMessage(screen, text); };

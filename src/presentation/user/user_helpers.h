@@ -17,7 +17,8 @@ class UserStore;
 class LogoutGuardDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    explicit LogoutGuardDialog(QWidget* parent);
+    // Says how many records of each kind a sign-out without sync deletes (a copy is kept).
+    LogoutGuardDialog(const UnsentRecords& unsent, QWidget* parent);
 
     QCoro::Task<std::optional<UnsentRecordsChoice>> choose();
 

@@ -1,14 +1,18 @@
 #include "presentation/store/store_session_fixture.h"
 
+#include <QFile>
 #include <QUrlQuery>
 
+#include "app/first_screen.h"
 #include "core/i18n/app_localizations.h"
 #include "data/local/order_data_source.h"
 #include "data/local/table_data_source.h"
+#include "data/preferences/preference_store.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
+#include "support/set_aside_folder.h"
 #include "support/unsent_orders.h"
 
 namespace {
@@ -85,8 +89,12 @@ TEST_F(StoreSwitchTest, ChoosingTheCurrentStoreRestartsAtOnceWithoutRequests)
     EXPECT_EQ(localCount("products"), 1) << "nothing is cleared or downloaded again";
 }
 
-TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
+// A record the back end refuses does not hold the terminal in its store: the guard says what
+// waits, the refused product is set aside into a file in the documents folder, the switch goes on
+// and the last banner says where the copy is.
+TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
 {
+    const test::SetAsideFolder documents;
     Product unsynced;
     unsynced.uuid = QStringLiteral("8d3f6c2a-1b7e-4c55-9a0d-2f6e8b1c4d77");
     unsynced.name = QStringLiteral("Made offline");
@@ -102,21 +110,28 @@ TEST_F(StoreSwitchTest, RefusedPushOfUnsyncedProductKeepsTheCurrentStore)
 
     QPushButton* yes = guardButton("guardYes");
     ASSERT_NE(yes, nullptr);
+    QStringList texts;
+    for (const QLabel* label : yes->window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_FALSE(texts
+                     .filter(QStringLiteral("0 orders, 1 products and 0 customers made on this "
+                                            "terminal have not been sent"))
+                     .isEmpty())
+        << texts.join(u'|').toStdString();
     QTest::mouseClick(yes, Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !requestsTo("POST", "/api/products/send-temp").empty()
-            && !locator.get<StoreStore>().isSendingTempData();
-    }));
-    test::processPending();
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
 
     EXPECT_EQ(requestsTo("POST", "/api/products/send-temp").size(), 1u);
-    EXPECT_EQ(currentStoreId(), corner);
-    EXPECT_EQ(storedStoreId(), corner);
-    EXPECT_TRUE(requestsTo("GET", "/api/customers").empty());
-    EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
-    EXPECT_EQ(localCount("products"), 2) << "the previous store's records stay";
-    EXPECT_EQ(restarted.count(), 0);
-    EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+    EXPECT_EQ(currentStoreId(), riverside);
+    EXPECT_EQ(localCount("products"), 120) << "the new store's catalogue, nothing else";
+    const Json kept = documents.onlyFile();
+    ASSERT_EQ(kept["products"].size(), 1u);
+    EXPECT_EQ(kept["products"][0]["uuid"], unsynced.uuid->toStdString());
+    EXPECT_EQ(kept["products"][0]["name"], "Made offline");
+    EXPECT_TRUE(bannerText().startsWith(
+        QStringLiteral("0 orders, 1 products and 0 customers not sent to the server were removed")))
+        << bannerText().toStdString();
+    EXPECT_TRUE(bannerText().contains(documents.path())) << bannerText().toStdString();
 }
 
 // A catalogue page the terminal cannot believe (page 1 again when page 2 was asked for) ends the
@@ -174,13 +189,14 @@ TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)
 // question left without an answer keeps everything.
 TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
 {
+    const test::SetAsideFolder documents;
     std::shared_ptr<StoreModel> target;
     for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
         if (store->id == riverside)
             target = store;
     ASSERT_TRUE(target);
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     int asked = 0;
     const StoreSwitchFlow::AskToPush unanswered = [&]() -> QCoro::Task<std::optional<bool>> {
         ++asked;
@@ -208,8 +224,11 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
     };
     EXPECT_EQ(test::await(flow.run(target, drop, tell)), StoreSwitchResult::switched);
     EXPECT_EQ(asked, 2);
-    ASSERT_EQ(told.size(), 1);
+    ASSERT_EQ(told.size(), 2);
     EXPECT_TRUE(told.front().startsWith(QStringLiteral("ok: 120 "))) << told.front().toStdString();
+    EXPECT_TRUE(told.back().startsWith(QStringLiteral("failed: 0 orders, 1 products")))
+        << told.back().toStdString();
+    EXPECT_EQ(documents.onlyFile()["products"].size(), 1u) << "the product dropped is kept";
     EXPECT_EQ(currentStoreId(), riverside);
     EXPECT_EQ(localCount("products"), 120);
     EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
@@ -230,28 +249,35 @@ std::shared_ptr<StoreModel> listedStore(qint64 id)
 
 } // namespace
 
-// A refused order does not stop the push: the other 59 go, the switch stays and says how many
-// the back end refused, and the refused one is kept on the terminal.
-TEST_F(StoreSwitchTest, ARefusedOrderLetsTheOthersGoAndKeepsTheStore)
+// A refused order does not stop the push: the other 59 go, the refused one is set aside into a
+// file (as stored, with the back end's message) and the switch goes on; a switch answered "No"
+// sets aside everything unsent the same way.
+TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
 {
+    const test::SetAsideFolder documents;
     const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
     backend.refuseUploads({uuids[57].toStdString()});
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     const StoreSwitchFlow::AskToPush push
         = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
     QStringList told;
     const StoreSwitchFlow::Tell tell = [&](const QString& text, bool) { told << text; };
 
-    EXPECT_EQ(test::await(flow.run(listedStore(riverside), push, tell)), StoreSwitchResult::kept);
+    EXPECT_EQ(
+        test::await(flow.run(listedStore(riverside), push, tell)), StoreSwitchResult::switched);
 
     EXPECT_EQ(backend.records(corner, "orders").size(), 59u);
-    EXPECT_EQ(localCount("orders"), 1);
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.front().contains(QStringLiteral("refused 1 of")))
-        << told.front().toStdString();
-    EXPECT_EQ(currentStoreId(), corner);
-    EXPECT_EQ(storedStoreId(), corner);
+    EXPECT_EQ(localCount("orders"), 0);
+    const Json kept = documents.onlyFile();
+    ASSERT_EQ(kept["orders"].size(), 1u);
+    EXPECT_EQ(kept["orders"][0]["uuid"], uuids[57].toStdString());
+    EXPECT_TRUE(kept["orders"][0].contains("sync_error"))
+        << json::dump(kept["orders"][0]).toStdString();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.back().startsWith(QStringLiteral("1 orders, 0 products and 0 customers")))
+        << told.back().toStdString();
+    EXPECT_EQ(currentStoreId(), riverside);
 }
 
 // A switch that did not complete leaves no store current, so choosing the store again runs the
@@ -259,7 +285,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderLetsTheOthersGoAndKeepsTheStore)
 TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     for (const char* failing : {"/api/check-in", "/api/customers"}) {
@@ -303,4 +329,63 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 
     graph.connectivity().report(ConnectivityResult::Wifi);
     EXPECT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && !band(); }));
+}
+
+// The program stopped between the switch's downloads: the next signed-in start finds no store
+// current (the store list, not the half-downloaded store without a check-in), and choosing the
+// store runs the whole switch.
+TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    const int customers = backend.closeGate("GET", "/api/customers");
+    QCoro::Task<StoreSwitchResult> switching = flow.run(listedStore(riverside), none);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(customers) == 1; }));
+    ASSERT_EQ(localCount("products"), 120);
+    ASSERT_EQ(localCount("customers"), 0);
+
+    // What the preference file held when the program was killed here.
+    const QString preferences = graph.preferencesFile();
+    const QString atTheKill = preferences + QStringLiteral(".at-kill");
+    ASSERT_TRUE(QFile::copy(preferences, atTheKill));
+    backend.openGate(customers);
+    ASSERT_EQ(test::await(std::move(switching)), StoreSwitchResult::switched);
+
+    window.reset();
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QFile::rename(atTheKill, preferences));
+    graph.rebuild(backend.baseUrl(), true, true);
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
+    EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(storedStoreId());
+    EXPECT_FALSE(locator.get<SharedPreferenceHelper>().checkIn());
+
+    ASSERT_TRUE(storesShown());
+    backend.clearRequests();
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    ASSERT_TRUE(test::clickStoreAction(screen(), riverside, "login"));
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+    EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
+    EXPECT_EQ(localCount("customers"), 250);
+    EXPECT_EQ(storedStoreId(), riverside);
+}
+
+// A completed switch leaves nothing for the next start to undo: it enters the store at once.
+TEST_F(StoreSwitchTest, AStartAfterACompletedSwitchEntersItsStore)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    ASSERT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::switched);
+
+    window.reset();
+    graph.rebuild(backend.baseUrl(), true, true);
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), FirstScreens::home);
+    EXPECT_EQ(currentStoreId(), riverside);
 }

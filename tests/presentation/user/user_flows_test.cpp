@@ -1,13 +1,19 @@
 #include "presentation/session_fixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "data/local/customer_data_source.h"
 #include "data/preferences/preference_store.h"
+#include "platform/document_services.h"
 #include "platform/secret_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/check_in_flow.h"
 #include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
+#include "support/recorded_documents.h"
 
 namespace {
 
@@ -23,6 +29,19 @@ Customer unsentCustomer()
 size_t unsentCustomers()
 {
     return test::await(locator.get<CustomerDataSource>().getTempCustomersFromDb()).size();
+}
+
+// The set-aside file a text names, read back: it must exist, be readable by its owner only and
+// hold the records as stored.
+Json setAsideFileNamedIn(const QString& told)
+{
+    const qsizetype at = told.indexOf(QDir::toNativeSeparators(QDir::tempPath()));
+    EXPECT_GE(at, 0) << told.toStdString();
+    QFile file(told.mid(at));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << told.toStdString();
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return json::parse(std::string_view(file.readAll().toStdString()));
 }
 
 } // namespace
@@ -94,17 +113,26 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
         size_t unsentAfter;
         const char* told; // the start of the one text told, or nullptr for none
     };
+    const char* setAside = "0 orders, 0 products and 1 customers not sent to the server were "
+                           "removed from this terminal. A copy is kept in ";
+    // A refused record can never be sent: it is set aside like one signed out without sync.
     const Case cases[] = {
         {"closed", std::nullopt, false, false, SignOutResult::kept, 1, nullptr},
         {"without sync", UnsentRecordsChoice::logoutWithoutSync, false, false,
-            SignOutResult::signedOut, 0, nullptr},
+            SignOutResult::signedOut, 0, setAside},
         {"sync accepted", UnsentRecordsChoice::syncAndLogout, false, false,
             SignOutResult::signedOut, 0, nullptr},
-        {"sync refused", UnsentRecordsChoice::syncAndLogout, true, false, SignOutResult::pushFailed,
-            1, "The back end refused 1 of the records"},
+        {"sync refused", UnsentRecordsChoice::syncAndLogout, true, false, SignOutResult::signedOut,
+            0, setAside},
         {"sync failed", UnsentRecordsChoice::syncAndLogout, false, true, SignOutResult::pushFailed,
             1, ""},
     };
+    QTemporaryDir documents;
+    QStringList opened;
+    DocumentServices::install(std::make_unique<test::RecordedDocuments>(documents.path(), opened));
+    const struct Uninstall {
+        ~Uninstall() { DocumentServices::install(nullptr); }
+    } uninstall;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend.clearFailure();
@@ -142,6 +170,13 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
             ASSERT_EQ(told.size(), 1);
             EXPECT_TRUE(told.front().startsWith(QString::fromLatin1(c.told)))
                 << told.front().toStdString();
+            if (c.told == setAside) {
+                const Json kept = setAsideFileNamedIn(told.front());
+                ASSERT_EQ(kept["customers"].size(), 1u);
+                EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
+                EXPECT_EQ(kept["customers"][0]["sync_type"], "create");
+                EXPECT_TRUE(kept["orders"].empty());
+            }
         } else {
             EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
         }

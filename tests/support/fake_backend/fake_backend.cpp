@@ -160,6 +160,12 @@ std::string FakeBackend::issueToken(qint64 userId)
     return m_impl->state.issueToken(userId);
 }
 
+void FakeBackend::revokeTokens()
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->state.tokens.clear();
+}
+
 qint64 FakeBackend::addStore(Json store, qint64 ownerId)
 {
     std::lock_guard lock(m_impl->state.mutex);

@@ -103,6 +103,9 @@ public:
     qint64 addUser(Json user, const std::string& password);
     // A bearer token that signs in as the user.
     std::string issueToken(qint64 userId);
+    // Forgets every token issued so far, as a back end that ended the sessions: a request that
+    // carries one is answered 401 "Unauthenticated."; a new sign-in gets a new token.
+    void revokeTokens();
     // A store owned by the user (role "owner", every permission).
     qint64 addStore(Json store, qint64 ownerId);
     void addMember(qint64 storeId, qint64 userId, const std::string& roleName);

@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/http/api_exception.h"
+#include "core/store/failure.h"
 #include "core/widgets/number_text.h"
 #include "utils/api_error_util.h"
 #include "utils/helpers.h"
@@ -90,7 +91,8 @@ std::shared_ptr<OrderItem> makeLine(const std::shared_ptr<Product>& product,
 }
 
 // The sale sent. When the answer never came after the order went out, the back end may have
-// stored it: the cashier is told so, and that sending it again is safe (it keeps its uuid).
+// stored it: the cashier is told so, and that sending it again is safe (it keeps its uuid). When
+// the session ended, the cashier is told where the sale is kept.
 QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
 {
     try {
@@ -99,6 +101,9 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
         if (e.kind() == ApiException::Kind::ReceiveTimeout
             || e.kind() == ApiException::Kind::OutcomeUnknown)
             throw UserMessageError("order_outcome_unknown");
+        // The sale stays in the cart for the account that signs in again.
+        if (Failure::of(std::current_exception()).kind == Failure::Kind::unauthenticated)
+            throw SessionEndedError("sale_in_cart_session_ended", false);
         throw;
     }
 }
@@ -231,6 +236,7 @@ void OrderStore::createNewForm(std::shared_ptr<User> user, std::shared_ptr<Store
         order->allowOfflineUsage = store->storeType == QStringLiteral("mart");
     }
     setNewOrder(std::move(order));
+    m_cutOffSale.reset();
     m_reopened = false;
 
     auto payment = freshPayment();
@@ -439,8 +445,29 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
     QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, *sale);
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
     const ActionOutcome<Order> outcome = co_await std::move(running);
+    m_insertFailure.reset();
+    if (outcome.status == ActionStatus::failed) {
+        m_insertFailure = Failure::of(outcome.failure);
+        keepCutOffSale(outcome.failure, user, store);
+    }
     std::shared_ptr<Order> result = outcome.ok() ? *stored : std::shared_ptr<Order> {};
     co_return result;
+}
+
+void OrderStore::keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,
+    const std::shared_ptr<StoreModel>& store)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SessionEndedError& ended) {
+        // Stored here as an unsent record: the cart must not offer it a second time.
+        if (ended.keptHere()) {
+            createNewForm(user, store);
+            return;
+        }
+        m_cutOffSale
+            = CutOffSale {user ? user->id : std::nullopt, store ? store->id : std::nullopt};
+    } catch (...) { }
 }
 
 void OrderStore::replaceListed(const std::shared_ptr<Order>& stored)
@@ -562,8 +589,22 @@ void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
     emit cartChanged();
 }
 
+void OrderStore::resetForEntry(std::optional<qint64> userId, std::optional<qint64> storeId)
+{
+    const bool keepSale = m_cutOffSale && userId && storeId && m_cutOffSale->userId == userId
+        && m_cutOffSale->storeId == storeId && !items().empty();
+    if (!keepSale) {
+        reset();
+        return;
+    }
+    m_cutOffSale.reset();
+    setCustomersResponse(std::nullopt);
+    setProductsResponse(std::nullopt);
+}
+
 void OrderStore::reset()
 {
+    m_cutOffSale.reset();
     m_reopened = false;
     if (!m_paymentChecks.empty()) {
         m_paymentChecks.clear();

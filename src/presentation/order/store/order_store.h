@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/store/error_store.h"
+#include "core/store/failure.h"
 #include "core/store/store_action.h"
 #include "domain/entities/category.h"
 #include "domain/entities/customer.h"
@@ -122,6 +123,8 @@ public:
     // and null is yielded.
     QCoro::Task<std::shared_ptr<Order>> insert(
         std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
+    // Why the last insert failed; nothing after one that succeeded.
+    const std::optional<Failure>& insertFailure() const { return m_insertFailure; }
     // Starts taking the payment (its order field holds the order paid) and returns at once.
     // The payment is given a uuid of its own when it has none. When its answer never comes
     // (the connection broke after sending, the answer timed out) the order is looked up on the
@@ -150,6 +153,10 @@ public:
     bool reopened() const { return m_reopened; }
     // Empties the sale and the loaded products and customers (logout, store switch).
     void reset();
+    // Before a store is entered: as reset, except that a sale whose save, bill or payment was
+    // cut off by the end of the session stays in the cart when the account that made it enters
+    // the store it was made in.
+    void resetForEntry(std::optional<qint64> userId, std::optional<qint64> storeId);
 
     // ---- loading, order lists and offline orders
 
@@ -251,6 +258,9 @@ private:
     template <class T, class Fetch, class Show>
     QCoro::Task<void> showLocalThenFetch(
         QCoro::Task<T> local, StoreAction& fetching, Fetch fetch, Show show);
+    // After a failed insert: a sale the end of the session cut off is kept (see resetForEntry).
+    void keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,
+        const std::shared_ptr<StoreModel>& store);
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
     QCoro::Task<void> loadOrders(qint64 page, QString status);
     QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
@@ -290,6 +300,13 @@ private:
     StoreAction m_refreshing {m_errorStore.get()};
 
     std::shared_ptr<Order> m_newOrder;
+    // Who made the sale in the cart, and where, when the session ended as it was being sent.
+    struct CutOffSale {
+        std::optional<qint64> userId;
+        std::optional<qint64> storeId;
+    };
+    std::optional<CutOffSale> m_cutOffSale;
+    std::optional<Failure> m_insertFailure;
     bool m_reopened = false;
     std::shared_ptr<Payment> m_payment;
     std::shared_ptr<Customer> m_customer;

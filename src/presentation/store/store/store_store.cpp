@@ -71,6 +71,21 @@ template <class T> QCoro::Task<T> entering(QCoro::Task<T> download)
 
 } // namespace
 
+QString unsentRecordsCountText(const UnsentRecords& records)
+{
+    return translate("unsent_records_counts",
+        {{QStringLiteral("orders"), QString::number(records.orders)},
+            {QStringLiteral("products"), QString::number(records.products)},
+            {QStringLiteral("customers"), QString::number(records.customers)}});
+}
+
+QString unsentRecordsSetAsideText(const UnsentRecords& records)
+{
+    return translate("unsent_records_set_aside",
+        {{QStringLiteral("records"), unsentRecordsCountText(records)},
+            {QStringLiteral("file"), records.file}});
+}
+
 QString sendTempResultText(const SendTempResult& result)
 {
     if (const bool* accepted = std::get_if<bool>(&result))
@@ -259,6 +274,16 @@ QCoro::Task<ActionOutcome<CustomersResponse>> StoreStore::syncCustomers()
 QCoro::Task<bool> StoreStore::clearLocalData()
 {
     return m_useCases.clearLocalData.call();
+}
+
+QCoro::Task<UnsentRecords> StoreStore::countUnsentRecords()
+{
+    return m_useCases.countUnsentRecords.call();
+}
+
+QCoro::Task<UnsentRecords> StoreStore::setAsideUnsentRecords()
+{
+    return m_useCases.setAsideUnsentRecords.call();
 }
 
 QCoro::Task<bool> StoreStore::hasUnsyncData()

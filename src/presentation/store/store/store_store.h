@@ -32,6 +32,11 @@ using SendTempResult = std::variant<bool, QString, RefusedRecords>;
 
 // "true", "false", "refused: <count>" or the failure text.
 QString sendTempResultText(const SendTempResult& result);
+// "2 orders, 0 products and 1 customers", translated.
+QString unsentRecordsCountText(const UnsentRecords& records);
+// What a setting-aside removed and the file that keeps the copy, translated.
+QString unsentRecordsSetAsideText(const UnsentRecords& records);
+
 inline bool isSendTempAccepted(const SendTempResult& result)
 {
     const bool* accepted = std::get_if<bool>(&result);
@@ -55,6 +60,8 @@ struct StoreUseCases {
     SendTempCustomersUseCase& sendTempCustomers;
     SendTempOrdersUseCase& sendTempOrders;
     ClearLocalDataUseCase& clearLocalData;
+    CountUnsentRecordsUseCase& countUnsentRecords;
+    SetAsideUnsentRecordsUseCase& setAsideUnsentRecords;
     SyncProductsUseCase& syncProducts;
     SyncCustomersUseCase& syncCustomers;
 };
@@ -133,6 +140,11 @@ public:
     QCoro::Task<bool> clearLocalData();
     // Whether customers, products or orders made here still wait for the back end.
     QCoro::Task<bool> hasUnsyncData();
+    // How many of each kind wait.
+    QCoro::Task<UnsentRecords> countUnsentRecords();
+    // Copies every record that waits into a set-aside file in the documents folder, before a
+    // sign-out or a store switch deletes them; throws when the copy cannot be written.
+    QCoro::Task<UnsentRecords> setAsideUnsentRecords();
 
     QString toString() const;
 

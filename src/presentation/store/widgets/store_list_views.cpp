@@ -14,6 +14,7 @@
 #include "core/files/local_pictures.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/record_image.h"
+#include "presentation/store/store/store_store.h"
 #include "utils/widgets/common_widget.h"
 
 namespace {
@@ -190,16 +191,20 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-StoreSwitchGuardDialog::StoreSwitchGuardDialog(QWidget* parent)
+StoreSwitchGuardDialog::StoreSwitchGuardDialog(const UnsentRecords& unsent, QWidget* parent)
     : ConfirmDialog(new QLabel, translate("confirm"), translate("yes"), parent)
 {
     setObjectName(QStringLiteral("storeSwitchGuard"));
     setMinimumWidth(440);
     auto* text = static_cast<QLabel*>(content());
-    text->setText(translate("You have unsync data, please sync all data before switch "
-                            "store.Make sure you connected to the internet."));
+    text->setText(translate("unsent_records_switch_question",
+        {{QStringLiteral("records"), unsentRecordsCountText(unsent)}}));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
+    // The counts make the question long: the label takes the height its text needs.
+    constexpr int questionWidth = 440;
+    text->setFixedWidth(questionWidth);
+    text->setMinimumHeight(text->heightForWidth(questionWidth));
     confirmButton()->setObjectName(QStringLiteral("guardYes"));
     cancelButton()->setObjectName(QStringLiteral("guardNo"));
     cancelButton()->setText(translate("no"));

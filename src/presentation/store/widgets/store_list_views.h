@@ -12,6 +12,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
 #include "domain/entities/store.h"
+#include "domain/repositories/store_repository.h"
 
 class QAbstractScrollArea;
 
@@ -74,7 +75,8 @@ private:
 class StoreSwitchGuardDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    explicit StoreSwitchGuardDialog(QWidget* parent);
+    // Says how many records of each kind "No" deletes (a copy of them is kept).
+    StoreSwitchGuardDialog(const UnsentRecords& unsent, QWidget* parent);
 
     // True to push, false to drop, none when closed without an answer.
     QCoro::Task<std::optional<bool>> answer();

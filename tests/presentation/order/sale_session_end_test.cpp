@@ -1,0 +1,151 @@
+#include "presentation/signed_in_fixture.h"
+
+#include <QDialog>
+
+#include "core/i18n/app_localizations.h"
+#include "core/local_db/local_database_client.h"
+#include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/payment_dialog.h"
+
+namespace {
+
+// The back end ends the session (every token revoked) while a sale is being paid.
+class SaleSessionEndTest : public SignedInStoreTest {
+protected:
+    OrderStore& orders() { return locator.get<OrderStore>(); }
+
+    // The owner's store of the type, with a water at 0.5, entered; the sale screen open with two
+    // waters in the cart.
+    qint64 openSaleWithTwoWaters(const char* type)
+    {
+        const qint64 store = addOwnStore("Night Market", type);
+        backend.add(store, "products", Json {{"name", "Water"}, {"price", 0.5}, {"status", 1}});
+        enter(store);
+        openFromHome(Routes::pos);
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto& products = orders().productsResponse();
+            return products && products->data && !products->data->empty();
+        }));
+        orders().addToCart(orders().productsResponse()->data->front(), {}, 2);
+        return store;
+    }
+
+    void pay()
+    {
+        click("payOrder");
+        PaymentDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window->findChild<PaymentDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    }
+
+    // Once the sale screen has loaded what it shows.
+    void payWithRevokedToken()
+    {
+        settle();
+        backend.revokeTokens();
+        ASSERT_NO_FATAL_FAILURE(pay());
+        ASSERT_TRUE(reaches(Routes::login));
+    }
+
+    void signInAgainOnStoreList()
+    {
+        type("identifierField", ownerEmail);
+        type("passwordField", ownerPassword);
+        click("loginButton");
+        ASSERT_TRUE(reaches(Routes::storeList));
+    }
+
+    static qint64 localOrders()
+    {
+        return test::await(locator.get<LocalDatabaseClient>().collection("orders").count());
+    }
+};
+
+// A mart sells offline: the paid sale is kept here as an unsent record (not left in the cart,
+// where it could be paid twice) and goes to the back end once the owner signs in again.
+TEST_F(SaleSessionEndTest, AMartSalePaidAfterTheSessionEndedIsKeptAndSentAfterSignIn)
+{
+    const qint64 store = openSaleWithTwoWaters("mart");
+    ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
+
+    EXPECT_TRUE(showsBanner(translate("sale_kept_session_ended"))) << bannerText().toStdString();
+    EXPECT_EQ(localOrders(), 1);
+    EXPECT_TRUE(backend.records(store, "orders").empty());
+    EXPECT_TRUE(orders().items().empty());
+
+    ASSERT_NO_FATAL_FAILURE(signInAgainOnStoreList());
+    QSignalSpy restarted(restart, &RestartWidget::restarted);
+    ASSERT_TRUE(test::waitUntil([&] { return test::storeAction(screen(), store, "login"); }));
+    ASSERT_TRUE(test::clickStoreAction(screen(), store, "login"));
+    QPushButton* send = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* guard = window->findChild<QDialog*>(QStringLiteral("storeSwitchGuard"));
+        send = guard && guard->isVisible()
+            ? guard->findChild<QPushButton*>(QStringLiteral("guardYes"))
+            : nullptr;
+        return send != nullptr;
+    }));
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
+
+    const std::vector<Json> received = backend.records(store, "orders");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received.front()["status"], "A");
+    EXPECT_EQ(received.front()["total"], 1.0);
+    EXPECT_EQ(localOrders(), 0);
+}
+
+// A restaurant does not sell offline: the sale stays in the cart for the same account, which
+// pays it once signed in again.
+TEST_F(SaleSessionEndTest, ARestaurantSalePaidAfterTheSessionEndedComesBackInTheCart)
+{
+    const qint64 store = openSaleWithTwoWaters("restaurant");
+    const std::optional<QString> uuid = orders().newOrder()->uuid;
+    ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
+
+    EXPECT_TRUE(showsBanner(translate("sale_in_cart_session_ended"))) << bannerText().toStdString();
+    EXPECT_EQ(localOrders(), 0);
+    EXPECT_TRUE(backend.records(store, "orders").empty());
+
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
+    openFromHome(Routes::pos);
+    ASSERT_EQ(orders().items().size(), 1u);
+    EXPECT_EQ(orders().items().front()->quantity, 2.0);
+    EXPECT_EQ(orders().newOrder()->uuid, uuid);
+
+    ASSERT_NO_FATAL_FAILURE(pay());
+    ASSERT_TRUE(test::waitUntil([&] { return backend.records(store, "orders").size() == 1; }));
+    EXPECT_EQ(backend.records(store, "orders").front()["status"], "A");
+    EXPECT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+}
+
+// A bill goes the same way as a payment: kept in the cart and told.
+TEST_F(SaleSessionEndTest, ARestaurantBillAfterTheSessionEndedStaysInTheCart)
+{
+    const qint64 store = openSaleWithTwoWaters("restaurant");
+    settle();
+    backend.revokeTokens();
+    click("billOrder");
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_TRUE(showsBanner(translate("sale_in_cart_session_ended"))) << bannerText().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
+    EXPECT_EQ(orders().items().size(), 1u);
+    EXPECT_TRUE(backend.records(store, "orders").empty());
+}
+
+// Another account entering the store starts with an empty cart: the sale was not theirs.
+TEST_F(SaleSessionEndTest, AnotherAccountDoesNotGetTheCutOffSale)
+{
+    const qint64 store = openSaleWithTwoWaters("restaurant");
+    backend.addMember(store, clerkId, "sale");
+    ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
+
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(store, clerkPhone, clerkPassword));
+    EXPECT_TRUE(orders().items().empty());
+}
+
+} // namespace
