@@ -23,6 +23,7 @@
 #include "presentation/user/user_check_in_screen.h"
 #include "presentation/user/user_helpers.h"
 #include "support/unsent_orders.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOn
     ASSERT_TRUE(dialog);
     QTest::keyClicks(passwordOf(dialog), QStringLiteral("half-typed"));
     backend.clearRequests();
-    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("refreshButton"));
     ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     test::processPending();
     EXPECT_TRUE(backend.requests().empty()) << "the refresh behind the dialog was not pressed";
@@ -241,7 +242,7 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOn
     ASSERT_TRUE(dialog);
     EXPECT_EQ(passwordOf(dialog)->text(), QStringLiteral("half-typed"));
     // Escape answers like cancel: closed, and the next dialog starts empty.
-    QTest::keyClick(passwordOf(dialog), Qt::Key_Escape);
+    test::keyThrough(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     test::processPending();
     dialog = openDialog();
