@@ -1,5 +1,6 @@
 #include "presentation/shell_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -95,6 +96,37 @@ TEST_F(BannerTest, BannerSitsAtTheBottomAndLeavesAfterItsTime)
     EXPECT_GT(banner->y(), window->height() / 2);
     QPointer<NotificationBanner> watched(banner);
     ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(6)));
+}
+
+// A message raised while a window covers the whole main window (the document viewer) shows
+// above that window, at the bottom; with a small dialog open it shows clear of the dialog.
+TEST_F(BannerTest, AMessageShowsAboveTheWindowsOpenedOverTheMainWindow)
+{
+    QDialog viewer(window.get(), Qt::Dialog | Qt::FramelessWindowHint);
+    viewer.setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    viewer.show();
+    CommonWidget::toast(QStringLiteral("Document printed"), ToastTypes::success);
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isWindow()) << "not a part of the window the viewer covers";
+    EXPECT_TRUE(banner->isVisible());
+    const QRect shown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+    EXPECT_TRUE(viewer.frameGeometry().contains(shown));
+    EXPECT_GT(shown.top(), viewer.frameGeometry().center().y());
+    viewer.close();
+
+    QDialog small(window.get(), Qt::Dialog | Qt::FramelessWindowHint);
+    small.resize(400, 600);
+    small.move(window->mapToGlobal(QPoint(440, 60)));
+    small.show();
+    CommonWidget::toast(QStringLiteral("Saved"), ToastTypes::success);
+    ASSERT_TRUE(test::waitUntil([&] {
+        banner = NotificationBanner::current(window.get());
+        return banner && banner->message() == QStringLiteral("Saved");
+    }));
+    test::processPending();
+    EXPECT_FALSE(
+        small.frameGeometry().intersects(QRect(banner->mapToGlobal(QPoint(0, 0)), banner->size())));
 }
 
 TEST_F(BannerTest, ErrorMessageShowsTheFailureTextPlain)

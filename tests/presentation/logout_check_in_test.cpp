@@ -24,6 +24,7 @@
 #include "presentation/user/user_helpers.h"
 #include "support/set_aside_folder.h"
 #include "support/unsent_orders.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOn
     ASSERT_TRUE(dialog);
     QTest::keyClicks(passwordOf(dialog), QStringLiteral("half-typed"));
     backend.clearRequests();
-    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("refreshButton"));
     ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     test::processPending();
     EXPECT_TRUE(backend.requests().empty()) << "the refresh behind the dialog was not pressed";
@@ -246,7 +247,7 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOn
     ASSERT_TRUE(dialog);
     EXPECT_EQ(passwordOf(dialog)->text(), QStringLiteral("half-typed"));
     // Escape answers like cancel: closed, and the next dialog starts empty.
-    QTest::keyClick(passwordOf(dialog), Qt::Key_Escape);
+    test::keyThrough(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     test::processPending();
     dialog = openDialog();

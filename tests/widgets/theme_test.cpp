@@ -232,7 +232,8 @@ TEST(ThemeTest, DialogCardHasAnEdgeAndAShadowInBothThemes)
         const QColor farOut = picture.pixelColor(1, picture.height() / 2);
         const std::string theme = dark ? "dark" : "light";
         EXPECT_EQ(inside, lighten(scheme.surface)) << theme;
-        EXPECT_EQ(farOut, scheme.surface) << theme;
+        // Beyond the shadow the dialog draws nothing: the page under it shows.
+        EXPECT_EQ(farOut.alpha(), 0) << theme;
         EXPECT_NE(edge, inside) << theme;
         EXPECT_NE(edge, shadow) << theme;
         EXPECT_LT(shadow.lightness(), scheme.surface.lightness() - 8) << theme;

@@ -1,14 +1,19 @@
 #include "core/widgets/confirm_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -79,7 +84,7 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
 
 ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     std::optional<QString> confirmText, QWidget* parent)
-    : QDialog(parent), m_card(new QFrame(this)),
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_card(new QFrame(this)),
       m_title(plainLabel(title.value_or(translate("confirm")), TextStyle::TitleLarge, m_card)),
       m_content(content), m_buttons(new QDialogButtonBox(m_card))
 {
@@ -119,13 +124,20 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(close, 0, Qt::AlignTop);
 
-    // The card holds everything; around it the dialog shows the page colour, which its
-    // shadow darkens.
+    // The card holds everything. Where windows composite, the dialog around it is transparent
+    // but for the card's shadow; elsewhere the dialog is the card alone, so nothing of the
+    // dialog covers the page beyond the card.
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setProperty("dialogCard", true);
+    m_translucent = windowsComposite();
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(
-        shadowWidth, shadowWidth - shadowDrop, shadowWidth, shadowWidth + shadowDrop);
+    if (m_translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        outer->setContentsMargins(
+            shadowWidth, shadowWidth - shadowDrop, shadowWidth, shadowWidth + shadowDrop);
+    } else {
+        outer->setContentsMargins(0, 0, 0, 0);
+    }
     outer->addWidget(m_card);
 
     auto* layout = new QVBoxLayout(m_card);
@@ -192,25 +204,49 @@ QCoro::Task<bool> ConfirmDialog::ask()
     }
     m_closedOutside = false;
     if (m_closesOnClickOutside) {
-        // Modal by hand: a modal window never hears of presses on the windows it blocks, so
-        // this one watches the application's input instead and keeps it from the others.
+        // Modal by hand: the window system never delivers presses on a window that a modal
+        // window blocks, so this one stays modeless, watches the application's input and keeps
+        // it from the other windows. (QDialog::open would make it window-modal again.)
         setWindowModality(Qt::NonModal);
-        qApp->installEventFilter(this);
+        if (!m_watching)
+            qApp->installEventFilter(this);
+        m_watching = true;
+        setResult(0);
+        show();
+        raise();
+        activateWindow();
     } else {
         setWindowModality(Qt::WindowModal);
+        open();
     }
-    open();
-    QPointer self(this);
     const int result = co_await qCoro(this, &QDialog::finished);
-    if (self && m_closesOnClickOutside)
-        qApp->removeEventFilter(this);
     co_return result == QDialog::Accepted;
+}
+
+void ConfirmDialog::done(int result)
+{
+    QDialog::done(result);
+    // The release of a press that closed the dialog is still to come: the watch ends with it.
+    if (m_watching && !m_swallowRelease) {
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
 }
 
 bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_closesOnClickOutside || !isVisible())
+    if (!m_watching)
         return QDialog::eventFilter(watched, event);
+    if (!isVisible()) {
+        // Only the release of the press that closed the dialog is still kept from the page.
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if (release || event->type() == QEvent::MouseButtonPress) {
+            m_swallowRelease = false;
+            qApp->removeEventFilter(this);
+            m_watching = false;
+        }
+        return release && watched->isWidgetType();
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -230,10 +266,19 @@ bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event)
     for (QWidget* inner = widget; inner; inner = inner->parentWidget())
         if (inner == this)
             return QDialog::eventFilter(watched, event);
+    // Keys meant for the dialog reach it even when another window of the program has become
+    // the active one (a click there, a window manager's choice): Escape still closes it.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        activateWindow();
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        QCoreApplication::sendEvent(target, event);
+        return true;
+    }
     // While the confirm handler runs the answer is on its way: the press only goes nowhere.
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
         && !m_confirming) {
         m_closedOutside = true;
+        m_swallowRelease = event->type() == QEvent::MouseButtonPress;
         reject();
     }
     return true;
@@ -244,11 +289,25 @@ QString ConfirmDialog::titleText() const
     return m_title->text();
 }
 
+void ConfirmDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Without transparency the window is the card: its rounded corners are cut out of it.
+    if (m_translucent)
+        return;
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 8, 8);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
+}
+
 void ConfirmDialog::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
+    if (!m_translucent)
+        return;
     // With no window manager to draw a frame or a shadow, the dialog draws the shadow itself,
-    // on the page colour around its card: it stands out from the page in both themes.
+    // around its card on the transparent rest of the window: it stands out from the page in
+    // both themes.
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const QRect card = m_card->geometry();
     if (m_shadow.size() != size() || m_shadowCard != card) {
@@ -256,6 +315,54 @@ void ConfirmDialog::paintEvent(QPaintEvent* event)
         m_shadowCard = card;
     }
     QPainter(this).drawImage(0, 0, m_shadow);
+}
+
+// On X the owner of the compositing manager's selection tells, read through the library Qt
+// itself uses; without a compositor a dialog is as big as its card and paints no shadow.
+bool windowsComposite()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    struct Cookie {
+        unsigned int sequence;
+    };
+    struct AtomReply {
+        quint8 responseType, pad;
+        quint16 sequence;
+        quint32 length, atom;
+    };
+    struct OwnerReply {
+        quint8 responseType, pad;
+        quint16 sequence;
+        quint32 length, owner;
+    };
+    using InternAtom = Cookie (*)(void*, quint8, quint16, const char*);
+    using InternAtomReply = AtomReply* (*)(void*, Cookie, void**);
+    using GetOwner = Cookie (*)(void*, quint32);
+    using GetOwnerReply = OwnerReply* (*)(void*, Cookie, void**);
+    QLibrary xcb(QStringLiteral("xcb"), 1);
+    const auto internAtom = reinterpret_cast<InternAtom>(xcb.resolve("xcb_intern_atom"));
+    const auto internAtomReply
+        = reinterpret_cast<InternAtomReply>(xcb.resolve("xcb_intern_atom_reply"));
+    const auto getOwner = reinterpret_cast<GetOwner>(xcb.resolve("xcb_get_selection_owner"));
+    const auto getOwnerReply
+        = reinterpret_cast<GetOwnerReply>(xcb.resolve("xcb_get_selection_owner_reply"));
+    if (!internAtom || !internAtomReply || !getOwner || !getOwnerReply)
+        return false;
+    void* connection = x11->connection();
+    const QByteArray name = "_NET_WM_CM_S0";
+    AtomReply* atom = internAtomReply(
+        connection, internAtom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    OwnerReply* owner = getOwnerReply(connection, getOwner(connection, atom->atom), nullptr);
+    std::free(atom);
+    const bool composited = owner && owner->owner != 0;
+    std::free(owner);
+    return composited;
 }
 
 QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content, std::optional<QString> title,

@@ -56,8 +56,11 @@ public:
     // Adds a widget below the content, above the buttons.
     void addToBody(QWidget* widget, int stretch = 0);
 
+    void done(int result) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // True while the confirm handler runs.
     bool confirming() const { return m_confirming; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,9 +80,19 @@ private:
     bool m_confirming = false;
     bool m_closesOnClickOutside = false;
     bool m_closedOutside = false;
+    // Watching the application's input while open (closing on a press outside).
+    bool m_watching = false;
+    // The press that closed the dialog has its release still to come.
+    bool m_swallowRelease = false;
+    // The window around the card is transparent (see windowsComposite).
+    bool m_translucent = false;
     QImage m_shadow;
     QRect m_shadowCard;
 };
+
+// Whether the windows of this program are composited, so that a window may be partly
+// transparent (an X server without a compositing manager shows such parts black).
+bool windowsComposite();
 
 // Asks and answers: true when confirmed. The dialog is gone when this ends.
 QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content,

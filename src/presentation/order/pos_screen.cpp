@@ -385,6 +385,10 @@ void PosScreen::loadLists()
 void PosScreen::showEvent(QShowEvent* event)
 {
     Screen::showEvent(event);
+    // The cashier scans without looking: the screen opens with the keyboard on the screen as
+    // a whole, where the scanner is heard, never in the search field (the first field of the
+    // focus chain, which Qt would choose).
+    setFocus(Qt::OtherFocusReason);
     if (m_loadedOnce)
         return;
     m_loadedOnce = true;

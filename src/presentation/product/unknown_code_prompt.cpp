@@ -22,6 +22,8 @@ QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(
         = new ConfirmDialog(content, translate("product_not_found"), translate("yes"), parent);
     dialog->setObjectName(QStringLiteral("createProductDialog"));
     dialog->cancelButton()->setText(translate("no"));
+    // A press beside it is a "no" as well: the cashier goes on selling.
+    dialog->setClosesOnClickOutside(true);
     const bool yes = co_await dialog->ask();
     if (dialog)
         delete dialog.data();

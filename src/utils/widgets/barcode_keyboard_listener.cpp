@@ -63,7 +63,7 @@ protected:
         const QList<QPointer<BarcodeKeyboardListener>> listeners(
             m_listeners.cbegin(), m_listeners.cend());
         for (const auto& listener : listeners) {
-            if (listener && listener->listensTo(watched) && listener->keyBoardCallback(key))
+            if (listener && listener->take(watched, key))
                 handled = true;
         }
         return handled;
@@ -105,6 +105,47 @@ bool BarcodeKeyboardListener::listensTo(const QObject* receiver) const
     // the area or a widget holding it.
     const QWidget* focus = QApplication::focusWidget();
     return !focus || focus == area || focus->isAncestorOf(area);
+}
+
+bool BarcodeKeyboardListener::controlHasTheKeys(const QObject* receiver) const
+{
+    const QObject* owner = parent();
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    const auto* area = static_cast<const QWidget*>(owner);
+    const QWidget* focus = QApplication::focusWidget();
+    return area && focus && receiver == focus && area->isAncestorOf(focus) && !isTextInput(focus);
+}
+
+bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& event)
+{
+    if (listensTo(receiver))
+        return keyBoardCallback(event);
+    if (!controlHasTheKeys(receiver) || event.isAutoRepeat())
+        return false;
+    // A control of the area holds the keyboard (a button, a list the cashier clicked): a
+    // code's characters are still read, and its Enter ends the code; the control keeps Space,
+    // Tab, the arrows, Escape and an Enter that ends no code.
+    const QString text = event.text();
+    const bool character = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace();
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (event.type() == QEvent::KeyRelease)
+        return character || (enter && m_tookEnter);
+    if (character) {
+        onKeyEvent(text);
+        return true;
+    }
+    m_tookEnter = enter && codePending();
+    if (!m_tookEnter)
+        return false;
+    onKeyEvent(QStringLiteral("\n"));
+    return true;
+}
+
+bool BarcodeKeyboardListener::codePending() const
+{
+    return !m_scannedChars.isEmpty() && m_lastKeystroke
+        && m_clock.msecsSinceStart() - *m_lastKeystroke <= maximumGapMsecs;
 }
 
 bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)

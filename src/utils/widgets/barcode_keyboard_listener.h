@@ -12,10 +12,12 @@ class QKeyEvent;
 
 // Turns the fast keystrokes of a keyboard-wedge scanner into one scanned text. Every listener
 // that exists sees the keys aimed at the screen that holds it, whether or not that screen is
-// visible, and only while no focusable control (a text field, a button, a list) has the focus:
-// Space on a button, Escape in a dialog, Tab and the arrows keep working. Keystrokes more than 200
-// ms apart do not belong to the same code; Enter ends a code. No timer runs: a pause is noticed
-// when the next key arrives.
+// visible, while no focusable control has the focus. While a control of that screen other than
+// a text field has it (a button, a list), the listener still reads a code's characters and the
+// Enter that ends a code; Space on a button, Escape in a dialog, Tab, the arrows and an Enter
+// that ends no code stay the control's. Keys typed into a text field are the field's.
+// Keystrokes more than 200 ms apart do not belong to the same code; Enter ends a code. No timer
+// runs: a pause is noticed when the next key arrives.
 class BarcodeKeyboardListener : public QObject {
     Q_OBJECT
 public:
@@ -30,10 +32,14 @@ public:
     bool listensTo(const QObject* receiver) const;
     // Whether the key would be taken from the focused widget; also feeds the scan.
     bool keyBoardCallback(const QKeyEvent& event);
+    // Whether the key delivered to receiver is taken as part of a code (see above); feeds it.
+    bool take(const QObject* receiver, const QKeyEvent& event);
     // One keystroke's text ("\n" for Enter).
     void onKeyEvent(const QString& text);
 
 private:
+    bool controlHasTheKeys(const QObject* receiver) const;
+    bool codePending() const;
     void checkPendingCharCodesToClear();
     void resetScannedCharCodes();
 
@@ -41,4 +47,6 @@ private:
     const Clock& m_clock;
     QStringList m_scannedChars;
     std::optional<qint64> m_lastKeystroke;
+    // The last Enter pressed on a control ended a code: its release is this listener's too.
+    bool m_tookEnter = false;
 };

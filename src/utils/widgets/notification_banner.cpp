@@ -1,5 +1,8 @@
 #include "utils/widgets/notification_banner.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,10 +10,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "constants/app_colors.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/screen.h"
 
 namespace {
@@ -64,6 +69,20 @@ private:
     QColor m_color;
 };
 
+// The outermost window of the program that `window` belongs to (a dialog's main window).
+const QWidget* mainWindowOf(const QWidget* window)
+{
+    const QWidget* main = window->window();
+    while (main->parentWidget())
+        main = main->parentWidget()->window();
+    return main;
+}
+
+QRect globalRect(const QWidget* window)
+{
+    return {window->mapToGlobal(QPoint(0, 0)), window->size()};
+}
+
 QLabel* whiteLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -101,11 +120,16 @@ NotificationBanner* NotificationBanner::current(QWidget* window)
 
 NotificationBanner::NotificationBanner(
     QWidget* window, ToastTypes type, const QString& title, const QString& message)
-    : QFrame(window), m_type(type), m_title(whiteLabel(title, this)),
-      m_message(whiteLabel(message, this))
+    : QFrame(window, Qt::ToolTip | Qt::FramelessWindowHint), m_type(type),
+      m_title(whiteLabel(title, this)), m_message(whiteLabel(message, this))
 {
+    // A window of its own, above every window of the program (a dialog opened after it too),
+    // that never takes the keyboard.
     setObjectName(QString::fromLatin1(bannerName));
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_rounded = windowsComposite();
+    if (m_rounded)
+        setAttribute(Qt::WA_TranslucentBackground);
     setProperty("banner", true);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(16);
@@ -127,7 +151,8 @@ NotificationBanner::NotificationBanner(
     m_timer.setSingleShot(true);
     m_timer.setInterval(displayMsecs);
     connect(&m_timer, &QTimer::timeout, this, &NotificationBanner::dismiss);
-    window->installEventFilter(this);
+    // Windows that open, close, move or change size may take the banner's place.
+    qApp->installEventFilter(this);
 }
 
 QString NotificationBanner::title() const
@@ -147,22 +172,56 @@ QColor NotificationBanner::accentColor() const
 
 QRect NotificationBanner::restingGeometry() const
 {
-    const QWidget* window = parentWidget();
-    const int width = std::min(bannerMaxWidth, window->width() - 2 * margin);
+    // At the bottom of the program's main window, unless another window of the program (a
+    // dialog) lies there: then below or above that window, so the banner never covers one of
+    // its buttons. A window covering the whole main window is a page of its own (a viewer):
+    // the banner stays at its bottom.
+    const QWidget* main = mainWindowOf(parentWidget());
+    const QRect area = globalRect(main);
+    const int width = std::min(bannerMaxWidth, area.width() - 2 * margin);
     const int height = std::max(heightForWidth(width), sizeHint().height());
-    return {(window->width() - width) / 2, window->height() - margin - height, width, height};
+    const int x = area.left() + (area.width() - width) / 2;
+    const QRect atBottom(x, area.bottom() + 1 - margin - height, width, height);
+
+    QList<QRect> others;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == this || other == main || !other->isVisible()
+            || qobject_cast<const NotificationBanner*>(other) || other->windowType() == Qt::ToolTip)
+            continue;
+        const QRect rect = other->frameGeometry();
+        if (!rect.contains(area))
+            others.append(rect);
+    }
+    QRect bounds = area;
+    if (const QScreen* screen = main->screen())
+        bounds = bounds.united(screen->availableGeometry());
+    QList<QRect> places {atBottom};
+    for (const QRect& other : others) {
+        places.append(QRect(x, other.bottom() + 1 + margin, width, height));
+        places.append(QRect(x, other.top() - margin - height, width, height));
+    }
+    const auto free = [&](const QRect& place) {
+        return std::none_of(others.cbegin(), others.cend(),
+            [&](const QRect& other) { return other.intersects(place); });
+    };
+    // Inside the main window first, then anywhere on the screen.
+    for (const QRect& within : {area, bounds}) {
+        for (const QRect& place : places)
+            if (within.contains(place) && free(place))
+                return place;
+    }
+    return atBottom;
 }
 
 void NotificationBanner::slideIn()
 {
-    const QRect resting = restingGeometry();
-    setGeometry(resting.translated(0, resting.height() + margin));
+    setGeometry(restingGeometry());
+    setWindowOpacity(0);
     QFrame::show();
     raise();
-    auto* animation = new QPropertyAnimation(this, "pos", this);
-    animation->setDuration(slideMsecs);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(resting.topLeft());
+    auto* animation = new QPropertyAnimation(this, "windowOpacity", this);
+    animation->setDuration(slideMsecs / 4);
+    animation->setEndValue(1.0);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     m_animation = animation;
     m_timer.start();
@@ -176,19 +235,31 @@ void NotificationBanner::dismiss()
     m_timer.stop();
     if (m_animation)
         m_animation->stop();
-    auto* animation = new QPropertyAnimation(this, "pos", this);
+    auto* animation = new QPropertyAnimation(this, "windowOpacity", this);
     animation->setDuration(slideMsecs);
     animation->setEasingCurve(QEasingCurve::InCubic);
-    animation->setEndValue(QPoint(x(), parentWidget()->height() + margin));
+    animation->setEndValue(0.0);
     connect(animation, &QPropertyAnimation::finished, this, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool NotificationBanner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && !m_leaving
-        && !(m_animation && m_animation->state() == QAbstractAnimation::Running))
-        setGeometry(restingGeometry());
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+            && !m_leaving)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_leaving)
+                    setGeometry(restingGeometry());
+            });
+        break;
+    default:
+        break;
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -197,7 +268,8 @@ void NotificationBanner::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 4, 4);
+    // Round corners need a window that may be transparent; elsewhere they are square.
+    shape.addRoundedRect(QRectF(rect()), m_rounded ? 4 : 0, m_rounded ? 4 : 0);
     painter.fillPath(shape, AppColors::bannerBackground);
     painter.setClipPath(shape);
     painter.fillRect(QRect(0, 0, accentWidth, height()), accentColor());

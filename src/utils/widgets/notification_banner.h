@@ -11,8 +11,10 @@ class QPropertyAnimation;
 enum class ToastTypes { success, error };
 
 // The floating bar at the bottom of the window: icon, title and message on dark grey with a
-// coloured bar at its left edge. It slides in, stays 3 s and slides out; a vertical swipe
-// sends it away early. A window shows one banner at a time: a new one replaces the old.
+// coloured bar at its left edge. It fades in, stays 3 s and fades out; a vertical swipe sends
+// it away early. A window shows one banner at a time: a new one replaces the old. It is a
+// window of its own above the program's windows, placed where it covers no dialog, so the
+// message is seen and no press meant for a dialog's button lands on it.
 class NotificationBanner : public QFrame {
     Q_OBJECT
 public:
@@ -51,6 +53,7 @@ private:
     QPointer<QPropertyAnimation> m_animation;
     int m_pressY = 0;
     bool m_leaving = false;
+    bool m_rounded = false;
 };
 
 // Shows a non-empty text, ready to show (a Failure's text, a translated sentence), in an error

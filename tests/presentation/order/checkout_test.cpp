@@ -21,6 +21,7 @@
 #include "presentation/printing/receipt.h"
 #include "presentation/setting/store/language_store.h"
 #include "support/settle.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -238,6 +239,59 @@ TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
     EXPECT_EQ(sent["payments"][0]["amount"], Json(12.5));
     auto* receipt = dialogOf<ReceiptDialog>(pos.get());
     ASSERT_TRUE(receipt);
+    receipt->reject();
+}
+
+// A message is seen and never lies over a dialog's buttons: a refusal raised in a small dialog
+// leaves its buttons pressable, and the success of a sale shows beside the receipt it opens.
+TEST_F(CheckoutTest, MessagesAreSeenAndNeverLieOverADialog)
+{
+    useStore("mart");
+    auto pos = openPos();
+    pos->resize(1280, 720);
+    const auto overDialogs = [](NotificationBanner* banner) {
+        const QRect shown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(window) && window->isVisible()
+                && window->frameGeometry().intersects(shown))
+                return true;
+        return false;
+    };
+    fillTwelveFifty(pos.get());
+    click(pos.get(), "saveOrder");
+    auto* ask = dialogOf<ConfirmDialog>(pos.get());
+    ASSERT_TRUE(ask);
+    test::clickThrough(ask->confirmButton());
+    NotificationBanner* refusal = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        refusal = NotificationBanner::current(ask);
+        return refusal && refusal->isVisible();
+    }));
+    EXPECT_EQ(refusal->message(), QStringLiteral("Please input the title"));
+    EXPECT_FALSE(overDialogs(refusal));
+    // While it shows, the title is typed and Confirm pressed: the sale is saved.
+    QTest::keyClicks(child<TextFieldWidget>(ask, "saveTitle")->lineEdit(), QStringLiteral("Dara"));
+    ASSERT_TRUE(NotificationBanner::current(ask));
+    test::clickThrough(ask->confirmButton());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return postedOrders().size() == 1 && orders().items().empty() && !orders().inserting();
+    }));
+
+    fillTwelveFifty(pos.get());
+    PaymentDialog* payment = openPayment(pos.get());
+    ASSERT_TRUE(payment);
+    test::clickThrough(payment->confirmButton());
+    auto* receipt = dialogOf<ReceiptDialog>(pos.get());
+    ASSERT_TRUE(receipt);
+    NotificationBanner* completed = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        completed = NotificationBanner::current(pos.get());
+        return completed && completed->message() == QStringLiteral("Order completed");
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return receipt->isVisible(); }));
+    test::processPending();
+    EXPECT_TRUE(completed->isVisible());
+    EXPECT_FALSE(overDialogs(completed)) << "the receipt hides no part of the message";
     receipt->reject();
 }
 

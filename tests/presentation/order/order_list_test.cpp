@@ -40,6 +40,7 @@
 #include "support/resetting_proxy.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -391,10 +392,11 @@ TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
     click("filterButton");
     ASSERT_TRUE(test::waitUntil([&] { return dialogNamed<ConfirmDialog>("orderFilterDialog"); }));
     backend.clearRequests();
-    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("noRecordLabel"));
     ASSERT_TRUE(test::waitUntil([&] { return !dialogNamed<ConfirmDialog>("orderFilterDialog"); }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(orderRequests().empty()) << "the refresh behind the dialog was not pressed";
+    EXPECT_TRUE(orderRequests().empty());
+    EXPECT_EQ(navigator()->currentRoute(), Routes::orderList) << "the list behind was not pressed";
 
     // Closed and opened again from the home grid: page 1 of 20, status "A", nothing else.
     QTest::mouseClick(appBarOf()->backButton(), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "presentation/order/pos_fixture.h"
+#include "support/window_input.h"
 
 #include <algorithm>
 
@@ -288,6 +289,21 @@ TEST_F(PosScreenTest, AnUnknownCodeAnsweredNoChangesNothing)
         [&] { return !pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")); }));
     EXPECT_TRUE(requestsTo("GET", "/api/products/get-global-by-barcode").empty());
     EXPECT_TRUE(orders().items().empty());
+
+    // A press on the sale screen beside the prompt is a "no" too, and presses nothing there.
+    scan(pos.get(), QStringLiteral("999"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        ask = pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog"));
+        return ask && ask->isVisible();
+    }));
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    const int water = rowOf(grid, "Water");
+    test::clickThrough(grid->viewport(), grid->tileRect(water).center());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")); }));
+    test::processPending();
+    EXPECT_TRUE(requestsTo("GET", "/api/products/get-global-by-barcode").empty());
+    EXPECT_TRUE(orders().items().empty()) << "the tile behind the prompt was not pressed";
 }
 
 TEST_F(PosScreenTest, TheHomeTileOpensTheSaleScreen)

@@ -21,6 +21,7 @@
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "support/fake_device/fake_image_picker.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -178,9 +179,8 @@ TEST_F(ProductFormTest, AScannedCodeLandsInTheBarcodeField)
         dialog = form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog"));
         return dialog && dialog->isVisible();
     }));
-    dialog->setFocus();
-    QTest::keyClicks(dialog, QStringLiteral("8850123"));
-    QTest::keyClick(dialog, Qt::Key_Return);
+    // The scanner types into whatever has the keyboard: the dialog's own button.
+    test::scanThrough(QStringLiteral("8850123"));
     ASSERT_TRUE(test::waitUntil(
         [&] { return !form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog")); }));
     EXPECT_EQ(fieldText(form.get(), "product_barcode"), QStringLiteral("8850123"));

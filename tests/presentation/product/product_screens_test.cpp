@@ -22,6 +22,7 @@
 #include "presentation/product/product_ingredient_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "support/stores.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(ProductScreensTest, TheFilterClosesOnAClickOutsideOrEscapeAndKeepsItsText
     QTest::keyClicks(
         filter->findChild<QLineEdit*>(QStringLiteral("filterSearch")), QStringLiteral("Item 2"));
     backend.clearRequests();
-    QTest::mouseClick(find<QWidget>("refreshButton"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("refreshButton"));
     ASSERT_TRUE(test::waitUntil([&] { return !filter || !filter->isVisible(); }));
     test::processPending();
     EXPECT_TRUE(productLoads().empty()) << "the refresh behind the dialog was not pressed";
@@ -179,7 +180,7 @@ TEST_F(ProductScreensTest, TheFilterClosesOnAClickOutsideOrEscapeAndKeepsItsText
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->findChild<QLineEdit*>(QStringLiteral("filterSearch"))->text(),
         QStringLiteral("Item 2"));
-    QTest::keyClick(filter, Qt::Key_Escape);
+    test::keyThrough(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !filter || !filter->isVisible(); }));
     test::processPending();
     EXPECT_TRUE(productLoads().empty());

@@ -11,6 +11,7 @@
 #include "presentation/report/report_list_screens.h"
 #include "presentation/report/widgets/report_filter_dialog.h"
 #include "presentation/setting/store/language_store.h"
+#include "support/window_input.h"
 
 using reportTest::clickRow;
 using reportTest::rowsOf;
@@ -376,8 +377,7 @@ TEST_F(ReportListsTest, TheFilterDialogIsFourHundredWideAndClosesOnAClickOutside
 
     // A click on the report behind the dialog closes it and presses nothing there.
     const size_t asked = queriesTo("/api/report/by-customers").size();
-    QWidget* refresh = find<QWidget>("refreshButton");
-    QTest::mouseClick(refresh, Qt::LeftButton);
+    test::clickThrough(find<QWidget>("refreshButton"));
     ASSERT_TRUE(test::waitUntil([] { return filterDialog() == nullptr; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(queriesTo("/api/report/by-customers").size(), asked);

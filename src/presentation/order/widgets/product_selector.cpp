@@ -29,6 +29,9 @@ ChipStrip chipStrip(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(48);
+    // A press on a chip or between them keeps the keyboard where it was (with the scanner);
+    // a scroll area would take it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* host = new QWidget(scroll);
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 4, 0, 4);

@@ -1,0 +1,149 @@
+#include "presentation/session_fixture.h"
+
+#include <QScrollArea>
+
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/record_list.h"
+#include "core/widgets/routes.h"
+#include "presentation/order/store/order_store.h"
+#include "support/window_input.h"
+
+// The sale screen and the order list as a cashier meets them: opened from the home grid with
+// a click, a scanner typing its digits into whatever window has the keyboard, every press and
+// key going through the window system.
+class TillInputTest : public SessionTest {
+protected:
+    void addProduct(qint64 store, const char* name, const char* barcode, qint64 category = 0)
+    {
+        Json product {{"name", name}, {"uuid", name}, {"barcode", barcode}, {"price", 1.5},
+            {"quantity", 40}, {"status", 1}, {"type", 1}, {"updated_at", "2026-01-01 10:00:00"}};
+        if (category)
+            product["category_id"] = category;
+        backend.add(store, "products", std::move(product));
+    }
+
+    OrderStore& orders() const { return locator.get<OrderStore>(); }
+    double inCart() const { return orders().totalQuantity(); }
+
+    void openFromHome(const char* tile, const QString& route)
+    {
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+        QWidget* entry = find<QWidget>(tile);
+        ASSERT_TRUE(entry);
+        test::clickThrough(entry);
+        ASSERT_TRUE(reaches(route));
+    }
+    void openSale()
+    {
+        ASSERT_NO_FATAL_FAILURE(openFromHome("homeTile_sale", Routes::pos));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& products = orders().productsResponse();
+            return products && products->data && products->data->size() == 3
+                && orders().categoriesResponse() && !orders().loading();
+        }));
+        test::processPending();
+    }
+    void goBack()
+    {
+        test::clickThrough(screen()->findChild<AppBar*>()->backButton());
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    }
+    // The product searches the scanner's digits started.
+    size_t searches() const
+    {
+        size_t count = 0;
+        for (const auto& request : requestsTo("GET", "/api/products"))
+            count += request.rawQuery.find("search=8") != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // Scans a code and waits until the cart holds `expected` items.
+    void scanInto(const QString& code, double expected)
+    {
+        test::scanThrough(code);
+        ASSERT_TRUE(test::waitUntil([&] { return inCart() == expected; }))
+            << code.toStdString() << ": " << inCart();
+    }
+
+    void scansAreHeardWhereverTheCashierClicks(qint64 store)
+    {
+        const qint64 drinks = backend.add(
+            store, "categories", Json {{"name", "Drinks"}, {"displays_on_pos", true}});
+        addProduct(store, "Rice", "8840007000014");
+        addProduct(store, "Tea", "8840007000021", drinks);
+        addProduct(store, "Soap", "8840007000038");
+        ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
+        ASSERT_NO_FATAL_FAILURE(openSale());
+        auto* search = find<QLineEdit>("searchProduct");
+        ASSERT_TRUE(search->isVisible());
+        EXPECT_FALSE(search->hasFocus()) << "the screen opens with no text field focused";
+
+        // The first scan after opening goes into the cart, not into the search box.
+        ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+        // After a click on a category chip, and on the empty end of the chip row.
+        test::clickThrough(find<QWidget>(QStringLiteral("chip_%1").arg(drinks).toLatin1()));
+        ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000021"), 2));
+        auto* chips = find<QScrollArea>("categoryChips");
+        test::clickThrough(chips, QPoint(chips->width() - 4, chips->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000038"), 3));
+        // Every opening from home listens alike.
+        ASSERT_NO_FATAL_FAILURE(goBack());
+        ASSERT_NO_FATAL_FAILURE(openSale());
+        ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 4));
+        settle();
+        EXPECT_EQ(searches(), 0u) << "no scanned digit was typed into the search box";
+
+        // A click in the search field still puts the keyboard there.
+        search = find<QLineEdit>("searchProduct");
+        test::clickThrough(search);
+        EXPECT_TRUE(search->hasFocus());
+        test::scanThrough(QStringLiteral("8840007000021"));
+        EXPECT_EQ(search->text(), QStringLiteral("8840007000021"));
+        settle();
+        EXPECT_EQ(inCart(), 4);
+        EXPECT_GT(searches(), 0u);
+    }
+};
+
+TEST_F(TillInputTest, TheMartSaleScreenHearsTheScannerWhereverTheCashierClicked)
+{
+    scansAreHeardWhereverTheCashierClicks(storeId);
+}
+
+TEST_F(TillInputTest, TheCoffeeShopSaleScreenHearsTheScannerWhereverTheCashierClicked)
+{
+    scansAreHeardWhereverTheCashierClicks(
+        backend.addStore(Json {{"name", "Bean There"}, {"store_type", "coffee"}}, ownerId));
+}
+
+// After a click on the order list, a scan searches the orders; its Enter opens no order.
+TEST_F(TillInputTest, AScanOnTheOrderListSearchesWhicheverRowWasClicked)
+{
+    for (const char* number : {"M01001", "M01002"})
+        backend.add(storeId, "orders",
+            Json {{"status", "A"}, {"total", 3.0}, {"order_number", number},
+                {"user", Json {{"id", ownerId}, {"name", "Dara Owner"}}}});
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(storeId));
+    ASSERT_NO_FATAL_FAILURE(openFromHome("homeTile_order_list", Routes::orderList));
+    auto* table = find<RecordTableView>("orderTable");
+    ASSERT_TRUE(test::waitUntil([&] { return table->model()->rowCount() == 2; }));
+    settle();
+    // A click on the list below its rows gives it the keyboard.
+    test::clickThrough(table->viewport(), QPoint(20, table->viewport()->height() - 5));
+    ASSERT_TRUE(table->hasFocus());
+    table->setCurrentIndex(table->model()->index(0, 0));
+    backend.clearRequests();
+    test::scanThrough(QStringLiteral("M01002"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto loads = requestsTo("GET", "/api/orders");
+        return !loads.empty() && loads.back().rawQuery.find("search=M01002") != std::string::npos;
+    }));
+    settle();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::orderList) << "no order was opened";
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    // The list's own keys still work: Enter opens the chosen order.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    test::keyThrough(Qt::Key_Return);
+    EXPECT_TRUE(reaches(Routes::orderDetail));
+}
