@@ -1,6 +1,7 @@
 #include "presentation/session_fixture.h"
 
 #include <QScrollArea>
+#include <QToolButton>
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
