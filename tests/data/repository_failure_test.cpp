@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/http/api_exception.h"
+#include "domain/entities/ingredient.h"
+#include "domain/entities/table_model.h"
 #include "repository_fixture.h"
 #include "utils/api_error_util.h"
 

@@ -31,8 +31,18 @@ public:
         co_return true;
     }
 
+    std::optional<QString> pdfPageFormat() const override { return m_pdfFormat; }
+    std::optional<QString> pdfPageLanguage() const override { return m_pdfLanguage; }
+    bool savePdfPageLanguage(const QString& code) override
+    {
+        m_pdfLanguage = code;
+        return true;
+    }
+
 private:
     std::optional<QString> m_language;
     bool m_darkMode = false;
     std::shared_ptr<PrinterModel> m_printer;
+    std::optional<QString> m_pdfFormat;
+    std::optional<QString> m_pdfLanguage;
 };
