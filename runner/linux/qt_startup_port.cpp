@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "app/app_entry.h"
+#include "app/startup_probe_hooks.h"
 #include "startup_probe.h"
 
 namespace {

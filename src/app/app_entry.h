@@ -28,20 +28,6 @@ QMessageBox* showStartFailure(QWidget* parent, std::exception_ptr failure);
 // the object graph.
 LoadingOverlay* installLoadingOverlay(QMainWindow& window);
 
-// Returns once the records of the local database's large collections (products, customers,
-// orders) are in memory: the start-up benchmark's measure of the program being ready to sell.
-// Gives how long the database took to read its file and build those records, in milliseconds
-// (0 without a database). Needs the object graph.
-double waitForLocalDatabase();
-// For the start-up benchmark: opens `route` above the current screen, as a tap would.
-void openRoute(const QString& route);
-// For the start-up benchmark: a check, asked at every turn of the event loop, of whether the
-// sale screen in `window` can be used: its grid shows products and a scan finds them. Once rows
-// show, it scans the code of the first product shown, as a keyboard-wedge scanner types it into
-// whatever holds the focus; the screen can be used once that scan has put the product into the
-// cart or asked which of its variants to add.
-std::function<bool()> saleScreenUsable(QWidget& window);
-
 // The crash-report filter: client errors of the back end (any 4xx answer) are dropped; server
 // errors, failures without an answer and every other error are sent.
 std::optional<CrashEvent> beforeSend(CrashEvent event);

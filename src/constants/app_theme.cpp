@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "constants/app_colors.h"
-#include "utils/font_provider.h"
+#include "core/theme/font_provider.h"
 
 namespace {
 

@@ -1,45 +1,20 @@
 #pragma once
 
-// Fixed number and date forms shared by every screen, record and report. All forms use
-// English (United States) conventions whatever the interface language.
+// Fixed number and date forms shared by every screen, record and report, in one include: the
+// numbers and dates themselves are core's (core/format/), the amount with its currency the
+// currency record's. All forms use English (United States) conventions whatever the interface
+// language.
 
-#include <array>
 #include <optional>
-#include <string_view>
-#include <variant>
 
 #include <QDateTime>
 #include <QString>
 
+#include "core/format/dates.h"
 #include "core/format/numbers.h"
-
-struct Currency;
+#include "domain/entities/currency.h"
 
 namespace helpers {
-
-// The amount in formatNumber form with the currency's symbol before it, or after it when the
-// currency's position is "after"; never a blank between them.
-QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency);
-
-// A date-time, a text (ISO 8601) or absent, as "dd/MM/yyyy HH:mm:ss". A text that does not
-// parse comes back unchanged; absent gives the empty text.
-QString getFormattedDateTime(const std::optional<QString>& value);
-QString getFormattedDateTime(const QDateTime& value);
-// getFormattedDateTime of a text given as UTF-8 where that is a UTC time in one of the back
-// end's own forms ("2024-05-01T10:00:00.000000Z"), written without a QString; nothing for any
-// other text.
-std::optional<std::array<char, 19>> getFormattedUtcDateTime(std::string_view utf8);
-// "yyyy-MM-dd"; absent gives absent.
-std::optional<QString> getFormattedDate(const std::optional<QDateTime>& value);
-// "yyyy-MM-dd HH:mm:ss".
-QString getStandardFormattedDateTime(const QDateTime& value);
-
-// Parses ISO 8601 date-times the way the back end writes them: a date, optionally followed
-// by a blank or "T" and a time with optional fraction and zone. A zone gives a UTC value.
-std::optional<QDateTime> parseDateTime(const QString& text);
-// The same reading by the general pattern alone, without the shortcut for the back end's own
-// forms; parseDateTime answers exactly as it does.
-std::optional<QDateTime> parseDateTimeWithoutShortcut(const QString& text);
 
 // Lenient conversions from a value's text form; never fail (0 when the text does not parse).
 qint64 convertToInteger(const std::optional<QString>& text);

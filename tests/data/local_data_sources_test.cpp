@@ -12,6 +12,7 @@
 #include "data/local/product_data_source.h"
 #include "data/local/store_data_source.h"
 #include "data/local/table_data_source.h"
+#include "domain/entities/table_model.h"
 #include "support/await.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/entities/table_model.h"
 #include "repository_fixture.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
+#include "domain/entities/ingredient.h"
+#include "domain/entities/table_model.h"
 #include "repository_fixture.h"
 #include "utils/api_error_util.h"
 

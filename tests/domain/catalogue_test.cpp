@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/product.h"
+#include "domain/entities/supplier.h"
 #include "support/json_text.h"
 
 namespace {

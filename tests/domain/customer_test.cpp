@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/entities/customer.h"
+#include "domain/entities/table_model.h"
 
 namespace {
 

@@ -147,10 +147,11 @@ TEST(OrderStatus, TextColourAndKitchenState)
         SCOPED_TRACE(c.order);
         const Order o = order(c.order);
         EXPECT_EQ(o.getStatusText(), QString::fromUtf8(c.text));
-        const auto colour = o.getStatusColor();
-        EXPECT_EQ(colour.has_value(), c.colour.has_value());
-        if (colour && c.colour) {
-            EXPECT_EQ(colour->rgba(), *c.colour);
+        const std::optional<ColorRole> tone = o.statusColorRole();
+        EXPECT_EQ(tone.has_value(), c.colour.has_value());
+        if (tone && c.colour) {
+            EXPECT_EQ(roleColor(*tone, false).rgba(), *c.colour);
+            EXPECT_EQ(roleColor(*tone, true).rgba(), *c.colour);
         }
     }
     EXPECT_FALSE(order(R"({})").isItemsCompleted());

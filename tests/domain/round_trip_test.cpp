@@ -7,11 +7,14 @@
 #include "domain/entities/category.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/customer.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/order.h"
 #include "domain/entities/printer_model.h"
 #include "domain/entities/product.h"
 #include "domain/entities/stock.h"
 #include "domain/entities/store.h"
+#include "domain/entities/supplier.h"
+#include "domain/entities/table_model.h"
 #include "domain/entities/user.h"
 
 // Every record read from its full written form and written again gives the same text: no

@@ -7,6 +7,9 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include "domain/entities/ingredient.h"
+#include "domain/entities/supplier.h"
+#include "domain/entities/table_model.h"
 #include "presentation/category/category_cu_screen.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/currency/currency_screens.h"

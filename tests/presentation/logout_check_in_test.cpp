@@ -12,6 +12,7 @@
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
 #include "data/preferences/preference_store.h"
+#include "domain/repositories/device_settings.h"
 #include "platform/connectivity.h"
 #include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
@@ -379,7 +380,7 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
     // The clerk taps the store the owner had entered: a full entry with a check-in of the
     // clerk, not the shortcut into the owner's session.
     const StoreSwitchFlow flow {stores, users, locator.get<OrderStore>(),
-        locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+        locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
     const StoreSwitchFlow::AskToPush keep
         = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
     EXPECT_NE(test::await(flow.run(entered, keep)), StoreSwitchResult::sameStore);

@@ -45,6 +45,10 @@ public:
         co_return std::shared_ptr<PrinterModel>();
     }
     QCoro::Task<bool> savePrinter(std::shared_ptr<PrinterModel>) override { co_return false; }
+    std::optional<QString> pdfPageFormat() const override { return std::nullopt; }
+    std::optional<QString> pdfPageLanguage() const override { return std::nullopt; }
+    bool savePdfPageLanguage(const QString&) override { return false; }
+    void markStoreSwitch(bool) override { }
 };
 
 } // namespace

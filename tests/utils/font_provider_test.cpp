@@ -2,7 +2,7 @@
 
 #include <QRawFont>
 
-#include "utils/font_provider.h"
+#include "core/theme/font_provider.h"
 
 namespace {
 

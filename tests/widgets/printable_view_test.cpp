@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "core/printing/barcodes.h"
+#include "core/theme/font_provider.h"
 #include "core/widgets/printable_view.h"
-#include "utils/font_provider.h"
 
 namespace {
 

@@ -48,6 +48,11 @@ const RoleValue& roleValue(ColorRole role)
         both(QColor(0xFF, 0x57, 0x22)), // tileDeepOrange
         both(QColor(0x21, 0x96, 0xF3)), // chartTotal
         both(QColor(0xF4, 0x43, 0x36)), // chartUnpaid
+        both(QColor(0xFF, 0x98, 0x00)), // orderPending
+        both(QColor(0x21, 0x96, 0xF3)), // orderCooking
+        both(QColor(0x9C, 0x27, 0xB0)), // orderBilled
+        both(QColor(0x4C, 0xAF, 0x50)), // orderCompleted
+        both(QColor(0xF4, 0x43, 0x36)), // orderCancelled
         both(QColor(Qt::white)), // paper
         both(QColor(Qt::black)), // shadow
         both(QColor(0, 0, 0, 40)), // hairline

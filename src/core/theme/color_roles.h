@@ -43,6 +43,13 @@ enum class ColorRole {
     // The bars of the sales chart.
     chartTotal,
     chartUnpaid,
+    // An order's state where a list shows it: waiting, in the kitchen, billed, completed,
+    // cancelled.
+    orderPending,
+    orderCooking,
+    orderBilled,
+    orderCompleted,
+    orderCancelled,
     // Paper (printouts, the QR code), the shadow of a dialog card, a faint edge, a disabled fill.
     paper,
     shadow, // under a dialog card; the caller sets how strong

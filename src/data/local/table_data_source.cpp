@@ -1,4 +1,5 @@
 #include "data/local/table_data_source.h"
+#include "domain/entities/table_model.h"
 
 QCoro::Task<TablesResponse> TableDataSource::getTablesFromDb()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/local/local_data_source.h"
-#include "domain/entities/customer.h"
+#include "domain/entities/table_model.h"
 
 // The "tables" collection, a mirror of the back end's tables found by "id".
 // Also: insert, update, remove and deleteAll.

@@ -1,4 +1,5 @@
 #include "data/repositories/ingredient_repository_impl.h"
+#include "domain/entities/ingredient.h"
 
 QCoro::Task<IngredientsResponse> IngredientRepositoryImpl::getIngredients(
     GetIngredientsParams params)

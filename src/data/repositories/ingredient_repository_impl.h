@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/network/api/ingredient_api.h"
+#include "domain/entities/ingredient.h"
 #include "domain/repositories/ingredient_repository.h"
 
 class IngredientRepositoryImpl final : public IngredientRepository {

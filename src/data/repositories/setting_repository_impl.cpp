@@ -35,3 +35,12 @@ QCoro::Task<bool> SettingRepositoryImpl::savePrinter(std::shared_ptr<PrinterMode
         co_return false;
     co_return co_await m_preferences.savePrinter(*printer);
 }
+
+void SettingRepositoryImpl::markStoreSwitch(bool underWay)
+{
+    const QString key = QString::fromLatin1(SharedPreferenceHelper::storeSwitchKey);
+    if (underWay)
+        m_preferences.preferences().setBool(key, true);
+    else
+        m_preferences.preferences().remove(key);
+}

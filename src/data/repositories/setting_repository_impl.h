@@ -15,6 +15,13 @@ public:
     QCoro::Task<bool> changeBrightnessToDark(bool dark) override;
     QCoro::Task<std::shared_ptr<PrinterModel>> getPrinter() override;
     QCoro::Task<bool> savePrinter(std::shared_ptr<PrinterModel> printer) override;
+    std::optional<QString> pdfPageFormat() const override { return m_preferences.pdfPageFormat(); }
+    std::optional<QString> pdfPageLanguage() const override { return m_preferences.pdfPageLang(); }
+    bool savePdfPageLanguage(const QString& code) override
+    {
+        return m_preferences.savePdfPageLang(code);
+    }
+    void markStoreSwitch(bool underWay) override;
 
 private:
     SharedPreferenceHelper& m_preferences;

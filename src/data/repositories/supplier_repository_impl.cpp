@@ -1,6 +1,7 @@
 #include "data/repositories/supplier_repository_impl.h"
 
 #include "data/repositories/repository_support.h"
+#include "domain/entities/supplier.h"
 
 QCoro::Task<SupplierList> SupplierRepositoryImpl::getSuppliers(GetSuppliersParams params)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/network/api/supplier_api.h"
+#include "domain/entities/supplier.h"
 #include "domain/repositories/supplier_repository.h"
 
 class SupplierRepositoryImpl final : public SupplierRepository {

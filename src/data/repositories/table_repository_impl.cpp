@@ -1,4 +1,5 @@
 #include "data/repositories/table_repository_impl.h"
+#include "domain/entities/table_model.h"
 
 QCoro::Task<TablesResponse> TableRepositoryImpl::getTables(GetTablesParams params)
 {

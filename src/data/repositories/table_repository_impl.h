@@ -3,6 +3,7 @@
 #include "data/local/table_data_source.h"
 #include "data/network/api/table_api.h"
 #include "data/repositories/local_mirror.h"
+#include "domain/entities/table_model.h"
 #include "domain/repositories/table_repository.h"
 
 class TableRepositoryImpl final : public TableRepository {

@@ -1,5 +1,7 @@
 #include "domain/entities/currency.h"
 
+#include "core/format/numbers.h"
+
 Currency Currency::makeNew()
 {
     Currency c;
@@ -39,3 +41,16 @@ double convertCurrency(double amount, const Currency* primary, const Currency* s
     const double secondaryRate = secondary && secondary->rate ? *secondary->rate : 1.0;
     return amount / primaryRate * secondaryRate;
 }
+
+namespace helpers {
+
+QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency)
+{
+    const QString number = formatNumber(amount);
+    const QString symbol = currency && currency->symbol ? *currency->symbol : QString();
+    if (currency && currency->position == QStringLiteral("after"))
+        return number + symbol;
+    return symbol + number;
+}
+
+} // namespace helpers

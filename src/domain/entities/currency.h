@@ -22,6 +22,14 @@ struct Currency {
 
 using CurrenciesResponse = DataResponse<Currency>;
 
+namespace helpers {
+
+// The amount in formatNumber form with the currency's symbol before it, or after it when the
+// currency's position is "after"; never a blank between them.
+QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency);
+
+} // namespace helpers
+
 // An amount of the primary currency shown in the secondary one:
 // amount / primary rate * secondary rate, a missing rate counting as 1.
 double convertCurrency(double amount, const Currency* primary, const Currency* secondary);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "core/format/dates.h"
+#include "core/format/numbers.h"
+#include "domain/entities/currency.h"
 #include "domain/entities/entity_helpers.h"
-#include "utils/helpers.h"
+#include "domain/entities/table_model.h"
 
 OrderItem OrderItem::fromJson(const Json& j)
 {
@@ -334,20 +337,20 @@ QString Order::getStatusText() const
     return QString();
 }
 
-std::optional<QColor> Order::getStatusColor() const
+std::optional<ColorRole> Order::statusColorRole() const
 {
     if (!status)
         return std::nullopt;
     if (*status == QStringLiteral("P"))
-        return QColor(0xFF9800);
+        return ColorRole::orderPending;
     if (*status == QStringLiteral("K"))
-        return QColor(0x2196F3);
+        return ColorRole::orderCooking;
     if (*status == QStringLiteral("B"))
-        return QColor(0x9C27B0);
+        return ColorRole::orderBilled;
     if (*status == QStringLiteral("A"))
-        return QColor(0x4CAF50);
+        return ColorRole::orderCompleted;
     if (*status == QStringLiteral("C"))
-        return QColor(0xF44336);
+        return ColorRole::orderCancelled;
     return std::nullopt;
 }
 

@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include <QColor>
-
 #include "core/json/json.h"
+#include "core/theme/color_roles.h"
 #include "domain/entities/customer.h"
 #include "domain/entities/pagination.h"
 #include "domain/entities/payment_method.h"
 #include "domain/entities/product.h"
+#include "domain/entities/table_model.h"
 #include "domain/entities/user.h"
 
 struct Currency;
@@ -129,7 +129,8 @@ struct Order {
     bool isCompleted() const;
     bool isItemsCompleted() const;
     QString getStatusText() const;
-    std::optional<QColor> getStatusColor() const;
+    // The colour role of the status where a list shows it; none for an unknown status.
+    std::optional<ColorRole> statusColorRole() const;
     std::vector<std::shared_ptr<Payment>> getUnsyncPayments() const;
     bool hasUnsyncPayments() const;
 };

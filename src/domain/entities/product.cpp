@@ -1,8 +1,10 @@
 #include "domain/entities/product.h"
 
+#include "core/format/dates.h"
+#include "core/format/numbers.h"
 #include "core/json/record_members.h"
+#include "domain/entities/currency.h"
 #include "domain/entities/entity_helpers.h"
-#include "utils/helpers.h"
 
 template <class Members> void ProductIngredient::listMembers(Members& m)
 {

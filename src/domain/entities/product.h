@@ -6,6 +6,7 @@
 
 #include "core/json/json.h"
 #include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/pagination.h"
 
 struct Currency;

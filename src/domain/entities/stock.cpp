@@ -1,7 +1,10 @@
 #include "domain/entities/stock.h"
 
+#include "core/format/dates.h"
+#include "core/format/numbers.h"
 #include "domain/entities/entity_helpers.h"
-#include "utils/helpers.h"
+#include "domain/entities/ingredient.h"
+#include "domain/entities/supplier.h"
 
 Stock Stock::fromJson(const Json& j)
 {

@@ -7,9 +7,10 @@
 #include <QStringList>
 
 #include "core/json/json.h"
-#include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/pagination.h"
 #include "domain/entities/product.h"
+#include "domain/entities/supplier.h"
 #include "domain/entities/user.h"
 
 // One movement of stock of a product, a variant or an ingredient; also one line of a stock

@@ -1,7 +1,7 @@
 #include "domain/entities/user.h"
 
+#include "core/format/numbers.h"
 #include "domain/entities/entity_helpers.h"
-#include "utils/helpers.h"
 
 User User::fromJson(const Json& j)
 {

@@ -1,6 +1,6 @@
 #include "domain/params/list_params.h"
 
-#include "utils/helpers.h"
+#include "core/format/dates.h"
 
 Json GetOrdersParams::toJson() const
 {

@@ -1,6 +1,6 @@
 #include "domain/params/report_params.h"
 
-#include "utils/helpers.h"
+#include "core/format/dates.h"
 
 Json ReportQuery::toJson(Keys keys) const
 {

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 #include "domain/params/list_params.h"
 
 // The store's ingredients; kept only on the back end.

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "domain/entities/category.h"
+#include "domain/entities/supplier.h"
 #include "domain/params/list_params.h"
 
 using SupplierList = std::vector<std::shared_ptr<Supplier>>;

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "domain/entities/customer.h"
+#include "domain/entities/table_model.h"
 #include "domain/params/list_params.h"
 
 // Tables on the back end, mirrored locally for the sale screen.

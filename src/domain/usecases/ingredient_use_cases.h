@@ -3,6 +3,7 @@
 // Ingredients. Each use case hands its argument to one IngredientRepository operation.
 
 #include "core/usecase/use_case.h"
+#include "domain/entities/ingredient.h"
 #include "domain/repositories/ingredient_repository.h"
 
 template <class Result, class Params, auto Op>

@@ -3,6 +3,7 @@
 // Suppliers. Each use case hands its argument to one SupplierRepository operation.
 
 #include "core/usecase/use_case.h"
+#include "domain/entities/supplier.h"
 #include "domain/repositories/supplier_repository.h"
 
 template <class Result, class Params, auto Op>

@@ -3,6 +3,7 @@
 // Tables. Each use case hands its argument to one TableRepository operation.
 
 #include "core/usecase/use_case.h"
+#include "domain/entities/table_model.h"
 #include "domain/repositories/table_repository.h"
 
 template <class Result, class Params, auto Op>

@@ -9,7 +9,6 @@
 #include "core/widgets/contact_fields.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
-#include "domain/entities/customer.h"
 
 class CustomerStore;
 class ImagePicker;

@@ -29,30 +29,30 @@ const std::vector<TileRule>& rules()
     constexpr ColorRole green = ColorRole::tileGreen;
     constexpr ColorRole purple = ColorRole::tilePurple;
     constexpr ColorRole deepOrange = ColorRole::tileDeepOrange;
-    const auto tile = [](const char* label, const char* route, ColorRole color, const char* icon) {
-        return HomeTile {QString::fromLatin1(label), QString::fromLatin1(route), color,
-            QString::fromLatin1(icon)};
-    };
+    const auto tile
+        = [](const char* label, const QString& route, ColorRole color, const char* icon) {
+              return HomeTile {QString::fromLatin1(label), route, color, QString::fromLatin1(icon)};
+          };
     static const std::vector<TileRule> table = {
-        {tile("product_list", "/product_list", blue, "list"), can("view_product")},
-        {tile("category_list", "/category_list", blue, "category"), can("view_category")},
-        {tile("table_list", "/table_list", blue, "table"), canIn("view_table", "restaurant")},
-        {tile("ingredient_list", "/ingredient_list", blue, "flask"),
+        {tile("product_list", Routes::productList, blue, "list"), can("view_product")},
+        {tile("category_list", Routes::categoryList, blue, "category"), can("view_category")},
+        {tile("table_list", Routes::tableList, blue, "table"), canIn("view_table", "restaurant")},
+        {tile("ingredient_list", Routes::ingredientList, blue, "flask"),
             [](const StoreModel& s) { return s.shouldHaveIngredient(); }},
-        {tile("customer_list", "/customer_list", blue, "people_outline"), can("view_customer")},
-        {tile("sale", "/pos", green, "shopping_bag"), can("create_order")},
-        {tile("kitchen_display", "/kitchen_display", green, "restaurant"),
+        {tile("customer_list", Routes::customerList, blue, "people_outline"), can("view_customer")},
+        {tile("sale", Routes::pos, green, "shopping_bag"), can("create_order")},
+        {tile("kitchen_display", Routes::kitchenDisplay, green, "restaurant"),
             canIn("kitchen_display", "restaurant")},
-        {tile("order_display", "/coffee_order_display", green, "coffee_maker"),
+        {tile("order_display", Routes::coffeeOrderDisplay, green, "coffee_maker"),
             canIn("kitchen_display", "coffee")},
-        {tile("order_list", "/order_list", green, "shopping_cart"), can("view_order")},
-        {tile("stocks", "/stock_list", purple, "quantity"), can("adjust_stock")},
-        {tile("supplier_list", "/supplier_list", purple, "snowflake"), can("view_supplier")},
-        {tile("employee_list", "/user_list", deepOrange, "people"), can("view_user")},
-        {tile("currency_list", "/currency_list", deepOrange, "money"), can("view_currency")},
-        {tile("settings", "/setting", deepOrange, "settings"), can("update_setting")},
-        {tile("printers", "/printer_list", deepOrange, "printer"), nullptr},
-        {tile("reports", "/report", deepOrange, "line_chart"), can("view_report")},
+        {tile("order_list", Routes::orderList, green, "shopping_cart"), can("view_order")},
+        {tile("stocks", Routes::stockList, purple, "quantity"), can("adjust_stock")},
+        {tile("supplier_list", Routes::supplierList, purple, "snowflake"), can("view_supplier")},
+        {tile("employee_list", Routes::userList, deepOrange, "people"), can("view_user")},
+        {tile("currency_list", Routes::currencyList, deepOrange, "money"), can("view_currency")},
+        {tile("settings", Routes::setting, deepOrange, "settings"), can("update_setting")},
+        {tile("printers", Routes::printerList, deepOrange, "printer"), nullptr},
+        {tile("reports", Routes::report, deepOrange, "line_chart"), can("view_report")},
     };
     return table;
 }

@@ -15,6 +15,7 @@
 #include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/ingredient/store/ingredient_store.h"

@@ -19,6 +19,7 @@
 #include "core/widgets/list_parts.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/ingredient/store/ingredient_store.h"

@@ -4,7 +4,7 @@
 
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
-#include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 
 class BusyIndicator;
 class IngredientStore;

@@ -18,12 +18,12 @@
 #include "build_settings.h"
 #include "core/i18n/app_localizations.h"
 #include "core/printing/barcodes.h"
+#include "core/theme/font_provider.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/product.h"
 #include "domain/entities/store.h"
 #include "presentation/printing/receipt.h"
-#include "utils/font_provider.h"
 #include "utils/helpers.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -4,9 +4,9 @@
 
 #include <QDebug>
 
+#include "core/theme/font_provider.h"
 #include "domain/entities/order.h"
 #include "presentation/printing/receipt.h"
-#include "utils/font_provider.h"
 #include "utils/helpers.h"
 
 OrderTask::OrderTask(

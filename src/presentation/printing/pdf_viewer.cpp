@@ -20,8 +20,8 @@
 #include "core/widgets/busy_indicator.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
-#include "data/preferences/shared_preference_helper.h"
 #include "domain/entities/order.h"
+#include "domain/repositories/device_settings.h"
 #include "platform/document_services.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/shared_files.h"
@@ -157,15 +157,15 @@ void PdfViewer::buildActionBar()
 
 void PdfViewer::init()
 {
-    auto& preferences = locator.get<SharedPreferenceHelper>();
+    const DeviceSettings& settings = locator.get<DeviceSettings>();
     const auto& store = locator.get<StoreStore>().currentStore();
     if (InvoiceSettings::current().isSpecial(store.get()))
         m_format = PdfPageFormat::matrix();
     else
-        m_format = PdfPageFormat::byName(preferences.pdfPageFormat().value_or(QString()))
+        m_format = PdfPageFormat::byName(settings.pdfPageFormat().value_or(QString()))
                        .value_or(PdfPageFormat::letter());
     m_lang = QString::fromLatin1(
-        languages[languageIndex(preferences.pdfPageLang().value_or(QStringLiteral("en")))].code);
+        languages[languageIndex(settings.pdfPageLanguage().value_or(QStringLiteral("en")))].code);
     m_langChooser->setCurrentIndex(languageIndex(m_lang));
     m_formatChooser->setCurrentText(m_format.name);
     m_landscape->setEnabled(!m_format.isRoll());
@@ -196,7 +196,7 @@ void PdfViewer::changeLang(int index)
 {
     const QString code = index >= 0 ? m_langChooser->itemData(index).toString() : QString();
     m_lang = code.isEmpty() ? QStringLiteral("en") : code;
-    locator.get<SharedPreferenceHelper>().savePdfPageLang(m_lang);
+    locator.get<DeviceSettings>().savePdfPageLanguage(m_lang);
     detach(refresh());
 }
 

@@ -1,8 +1,8 @@
 #include "presentation/printing/product_label.h"
 
 #include "core/printing/barcodes.h"
+#include "core/theme/font_provider.h"
 #include "presentation/printing/receipt.h"
-#include "utils/font_provider.h"
 
 ProductLabel::ProductLabel(std::optional<QString> name, QString price,
     std::optional<QString> barcode, QString lang, int fontSize)

@@ -6,10 +6,10 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/printing/barcodes.h"
+#include "core/theme/font_provider.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
-#include "utils/font_provider.h"
 #include "utils/helpers.h"
 
 namespace {

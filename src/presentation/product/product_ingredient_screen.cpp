@@ -26,6 +26,7 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/category/store/category_store.h"

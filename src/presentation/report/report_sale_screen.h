@@ -4,7 +4,6 @@
 #include <QPointer>
 
 #include "core/widgets/screen.h"
-#include "domain/entities/customer.h"
 #include "domain/entities/report.h"
 #include "domain/entities/user.h"
 #include "presentation/report/widgets/report_filter_dialog.h"

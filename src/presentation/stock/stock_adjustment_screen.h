@@ -9,6 +9,7 @@
 
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/stock.h"
 
 class CategoryStore;

@@ -23,7 +23,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
-#include "data/preferences/preference_store.h"
+#include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
@@ -217,7 +217,7 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     QPointer<StoreListScreen> self(this);
     m_switching = true;
     const StoreSwitchFlow flow {
-        m_storeStore, m_userStore, m_orderStore, m_categoryStore, locator.get<PreferenceStore>()};
+        m_storeStore, m_userStore, m_orderStore, m_categoryStore, locator.get<DeviceSettings>()};
     StoreSwitchFlow::AskToPush ask = [self]() -> QCoro::Task<std::optional<bool>> {
         if (!self)
             co_return std::nullopt;

@@ -3,8 +3,7 @@
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
-#include "data/preferences/preference_store.h"
-#include "data/preferences/shared_preference_helper.h"
+#include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
@@ -35,11 +34,6 @@ QString unsentRecordsText(const SendTempResult& pushed)
     if (const QString* failure = std::get_if<QString>(&pushed))
         return *failure;
     return translate("unsent_records_left");
-}
-
-QString storeSwitchMarker()
-{
-    return QString::fromLatin1(SharedPreferenceHelper::storeSwitchKey);
 }
 
 // Selects the store, downloads its catalogue and checks the user in.
@@ -91,7 +85,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     UserStore& userStore = users;
     OrderStore& orderStore = orders;
     CategoryStore& categoryStore = categories;
-    PreferenceStore& preferenceStore = preferences;
+    DeviceSettings& deviceSettings = settings;
 
     if (store->id == idOf(storeStore.currentStore())) {
         detach([](StoreStore& target, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
@@ -120,11 +114,11 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
             // Nothing unsent is deleted without a copy; no copy, no switch.
             setAside = co_await storeStore.setAsideUnsentRecords();
         }
-        preferenceStore.setBool(storeSwitchMarker(), true);
+        deviceSettings.markStoreSwitch(true);
         co_await storeStore.clearLocalData();
     } catch (...) {
         // Nothing has changed yet: the terminal stays on its store.
-        preferenceStore.remove(storeSwitchMarker());
+        deviceSettings.markStoreSwitch(false);
         const Failure failure = Failure::of(std::current_exception());
         SessionExpiry::tell(failure);
         tell(failure.text, false);
@@ -139,7 +133,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         = co_await enterStore(storeStore, userStore, categoryStore, store, tell);
     if (entered != StoreSwitchResult::switched)
         co_await storeStore.forgetCurrentStore();
-    preferenceStore.remove(storeSwitchMarker());
+    deviceSettings.markStoreSwitch(false);
     // Last, so that no later banner hides where the copy is.
     if (setAside.total() > 0)
         tell(unsentRecordsSetAsideText(setAside), false);

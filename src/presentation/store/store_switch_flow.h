@@ -10,7 +10,7 @@
 
 class CategoryStore;
 class OrderStore;
-class PreferenceStore;
+class DeviceSettings;
 class StoreStore;
 class UserStore;
 struct StoreModel;
@@ -35,7 +35,7 @@ struct StoreSwitchFlow {
     CategoryStore& categories;
     // Where the switch notes that it is under way, from the clearing of the previous store's
     // data until the new store is entered or forgotten, so a start after a crash can undo it.
-    PreferenceStore& preferences;
+    DeviceSettings& settings;
 
     using AskToPush = std::function<QCoro::Task<std::optional<bool>>()>;
     // A translated text for the person; `success` tells good news from a failure.

@@ -10,7 +10,7 @@
 #include "core/widgets/form_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
-#include "domain/entities/category.h"
+#include "domain/entities/supplier.h"
 
 class QLabel;
 class QPushButton;

@@ -16,6 +16,7 @@
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "domain/entities/store.h"
+#include "domain/entities/table_model.h"
 #include "presentation/context/current_context.h"
 #include "presentation/table/store/table_store.h"
 #include "utils/helpers.h"

@@ -5,7 +5,7 @@
 #include "core/widgets/form_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
-#include "domain/entities/customer.h"
+#include "domain/entities/table_model.h"
 
 class QCheckBox;
 class QPushButton;

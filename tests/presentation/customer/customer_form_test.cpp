@@ -8,6 +8,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/screen_dialog.h"
+#include "domain/entities/supplier.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "support/resetting_proxy.h"

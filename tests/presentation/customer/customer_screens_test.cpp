@@ -9,6 +9,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/record_search_page.h"
+#include "domain/entities/supplier.h"
 #include "presentation/customer/customer_list_screen.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "presentation/supplier/supplier_screens.h"

@@ -7,6 +7,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
+#include "domain/entities/ingredient.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/widgets/home_grid.h"
 #include "presentation/home/widgets/home_tile_widget.h"

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "core/http/api_exception.h"
+#include "domain/entities/ingredient.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "support/await.h"
 

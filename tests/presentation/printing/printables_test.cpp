@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "core/printing/barcodes.h"
+#include "core/theme/font_provider.h"
 #include "fake_printer/barcode_reader.h"
 #include "fake_printer/raster_decoder.h"
 #include "presentation/order/printables_fixture.h"
@@ -14,7 +15,6 @@
 #include "presentation/printing/print_requests.h"
 #include "presentation/printing/product_label.h"
 #include "presentation/printing/receipt.h"
-#include "utils/font_provider.h"
 
 namespace {
 

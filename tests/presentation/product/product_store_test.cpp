@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/repository_fixture.h"
+#include "domain/entities/ingredient.h"
 #include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 

@@ -13,6 +13,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/record_search_page.h"
+#include "domain/entities/ingredient.h"
 #include "presentation/report/report_screen.h"
 #include "presentation/report/widgets/bar_chart_sample.h"
 #include "presentation/report/widgets/report_filter_dialog.h"

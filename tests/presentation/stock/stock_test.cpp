@@ -13,6 +13,8 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/record_list.h"
 #include "domain/entities/currency.h"
+#include "domain/entities/ingredient.h"
+#include "domain/entities/supplier.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"

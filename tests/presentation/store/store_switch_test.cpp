@@ -8,6 +8,7 @@
 #include "data/local/order_data_source.h"
 #include "data/local/table_data_source.h"
 #include "data/preferences/preference_store.h"
+#include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store_switch_flow.h"
@@ -196,7 +197,7 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
             target = store;
     ASSERT_TRUE(target);
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
     int asked = 0;
     const StoreSwitchFlow::AskToPush unanswered = [&]() -> QCoro::Task<std::optional<bool>> {
         ++asked;
@@ -258,7 +259,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
     const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
     backend.refuseUploads({uuids[57].toStdString()});
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
     const StoreSwitchFlow::AskToPush push
         = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
     QStringList told;
@@ -285,7 +286,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
 TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     for (const char* failing : {"/api/check-in", "/api/customers"}) {
@@ -337,7 +338,7 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     const int customers = backend.closeGate("GET", "/api/customers");
@@ -378,7 +379,7 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 TEST_F(StoreSwitchTest, AStartAfterACompletedSwitchEntersItsStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<PreferenceStore>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     ASSERT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::switched);

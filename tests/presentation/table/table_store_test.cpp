@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "core/http/api_exception.h"
+#include "domain/entities/table_model.h"
 #include "presentation/table/store/table_store.h"
 #include "support/await.h"
 #include "support/stores.h"

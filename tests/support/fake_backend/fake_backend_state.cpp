@@ -2,45 +2,11 @@
 
 #include <QDateTime>
 
+#include "support/permission_names.h"
+
 namespace test {
 
 namespace {
-
-const char* const permissionNames[] = {
-    "adjust_stock",
-    "create_category",
-    "create_order",
-    "create_product",
-    "create_table",
-    "create_user",
-    "delete_category",
-    "delete_currency",
-    "delete_customer",
-    "delete_ingredient",
-    "delete_product",
-    "delete_supplier",
-    "delete_table",
-    "delete_user",
-    "kitchen_display",
-    "update_category",
-    "update_customer",
-    "update_ingredient",
-    "update_product",
-    "update_setting",
-    "update_store",
-    "update_supplier",
-    "update_table",
-    "update_user",
-    "view_category",
-    "view_currency",
-    "view_customer",
-    "view_order",
-    "view_product",
-    "view_report",
-    "view_supplier",
-    "view_table",
-    "view_user",
-};
 
 Json permission(int index)
 {
@@ -90,7 +56,7 @@ State::State()
     qint64 id = 1;
     for (const auto& [name, display] : roleNames) {
         Json permissions = Json::array();
-        for (int i = 0; i < int(std::size(permissionNames)); ++i) {
+        for (int i = 0; i < int(permissionNames.size()); ++i) {
             if (roleHolds(name, permissionNames[i]))
                 permissions.push_back(permission(i));
         }

@@ -31,8 +31,21 @@ public:
         co_return true;
     }
 
+    std::optional<QString> pdfPageFormat() const override { return m_pdfFormat; }
+    std::optional<QString> pdfPageLanguage() const override { return m_pdfLanguage; }
+    bool savePdfPageLanguage(const QString& code) override
+    {
+        m_pdfLanguage = code;
+        return true;
+    }
+    void markStoreSwitch(bool underWay) override { m_storeSwitchUnderWay = underWay; }
+    bool storeSwitchUnderWay() const { return m_storeSwitchUnderWay; }
+
 private:
     std::optional<QString> m_language;
     bool m_darkMode = false;
+    bool m_storeSwitchUnderWay = false;
     std::shared_ptr<PrinterModel> m_printer;
+    std::optional<QString> m_pdfFormat;
+    std::optional<QString> m_pdfLanguage;
 };

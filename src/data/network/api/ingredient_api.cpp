@@ -2,6 +2,7 @@
 
 #include "data/network/api_answer.h"
 #include "data/network/endpoints.h"
+#include "domain/entities/ingredient.h"
 
 QCoro::Task<IngredientsResponse> IngredientApi::getIngredients(GetIngredientsParams params)
 {

@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/http/api_client.h"
-#include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 #include "domain/params/list_params.h"
 
 class IngredientApi {

@@ -2,6 +2,7 @@
 
 #include "data/network/api_answer.h"
 #include "data/network/endpoints.h"
+#include "domain/entities/supplier.h"
 
 QCoro::Task<std::vector<Supplier>> SupplierApi::getSuppliers(GetSuppliersParams params)
 {

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/http/api_client.h"
-#include "domain/entities/category.h"
+#include "domain/entities/supplier.h"
 #include "domain/params/list_params.h"
 
 class SupplierApi {

@@ -2,6 +2,7 @@
 
 #include "data/network/api_answer.h"
 #include "data/network/endpoints.h"
+#include "domain/entities/table_model.h"
 
 QCoro::Task<TablesResponse> TableApi::getTables(GetTablesParams params)
 {

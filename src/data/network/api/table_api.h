@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/http/api_client.h"
-#include "domain/entities/customer.h"
+#include "domain/entities/table_model.h"
 #include "domain/params/list_params.h"
 
 class TableApi {

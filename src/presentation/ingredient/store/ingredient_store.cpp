@@ -1,6 +1,7 @@
 #include "presentation/ingredient/store/ingredient_store.h"
 
 #include "core/async/detach.h"
+#include "domain/entities/ingredient.h"
 
 IngredientStore::IngredientStore(
     IngredientUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)

@@ -10,6 +10,7 @@
 
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
+#include "domain/entities/ingredient.h"
 #include "domain/usecases/ingredient_use_cases.h"
 
 // What the ingredient store runs, by name.

@@ -56,8 +56,8 @@ QVariant SavedOrderModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole && key == QLatin1String("status"))
         return m_withStatus ? translate(order.getStatusText()) : QString();
     if (role == Qt::ForegroundRole && key == QLatin1String("status") && m_withStatus) {
-        if (const std::optional<QColor> color = order.getStatusColor())
-            return *color;
+        if (const std::optional<ColorRole> tone = order.statusColorRole())
+            return roleColor(*tone);
     }
     if (role == Qt::DisplayRole && key == QLatin1String("total"))
         return order.getFormatedTotal(m_currency.get());

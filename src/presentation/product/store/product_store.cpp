@@ -8,6 +8,7 @@
 
 #include "core/async/detach.h"
 #include "core/store/failure.h"
+#include "domain/entities/ingredient.h"
 #include "utils/api_error_util.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/product.h"
 #include "domain/params/list_params.h"
 #include "domain/usecases/product_use_cases.h"

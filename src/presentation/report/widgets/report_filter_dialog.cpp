@@ -17,7 +17,6 @@
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/svg_icons.h"
-#include "domain/entities/customer.h"
 #include "domain/entities/user.h"
 #include "utils/helpers.h"
 

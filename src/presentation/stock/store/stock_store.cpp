@@ -5,6 +5,8 @@
 
 #include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
+#include "domain/entities/ingredient.h"
+#include "domain/entities/supplier.h"
 #include "utils/api_error_util.h"
 
 namespace {

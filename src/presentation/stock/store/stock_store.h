@@ -12,9 +12,10 @@
 
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
-#include "domain/entities/category.h"
+#include "domain/entities/ingredient.h"
 #include "domain/entities/product.h"
 #include "domain/entities/stock.h"
+#include "domain/entities/supplier.h"
 #include "domain/params/form_params.h"
 #include "domain/params/list_params.h"
 #include "domain/usecases/ingredient_use_cases.h"

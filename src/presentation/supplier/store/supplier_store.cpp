@@ -4,6 +4,7 @@
 
 #include "core/async/detach.h"
 #include "core/store/lost_create.h"
+#include "domain/entities/supplier.h"
 #include "utils/api_error_util.h"
 
 SupplierStore::SupplierStore(

@@ -10,6 +10,7 @@
 
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
+#include "domain/entities/supplier.h"
 #include "domain/usecases/supplier_use_cases.h"
 
 // What the supplier store runs, by name.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/async/detach.h"
+#include "domain/entities/table_model.h"
 
 TableStore::TableStore(
     TableUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)

@@ -10,6 +10,7 @@
 
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
+#include "domain/entities/table_model.h"
 #include "domain/usecases/table_use_cases.h"
 
 // What the table store runs, by name.

@@ -1,4 +1,4 @@
-#include "utils/font_provider.h"
+#include "core/theme/font_provider.h"
 
 #include <algorithm>
 #include <stdexcept>
