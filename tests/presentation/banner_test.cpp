@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/http/api_exception.h"
@@ -127,6 +129,41 @@ TEST_F(BannerTest, AMessageShowsAboveTheWindowsOpenedOverTheMainWindow)
     test::processPending();
     EXPECT_FALSE(
         small.frameGeometry().intersects(QRect(banner->mapToGlobal(QPoint(0, 0)), banner->size())));
+}
+
+// A banner lies over the bottom of the page, where its own buttons are (pay, delete): a press on
+// it that is no swipe reaches the button under it, and a swipe still only sends it away.
+TEST_F(BannerTest, APressOnTheBannerReachesTheButtonUnderIt)
+{
+    auto* under = new QPushButton(QStringLiteral("Pay"), window.get());
+    under->setGeometry(0, window->height() - 160, window->width(), 160);
+    under->show();
+    under->raise();
+    QSignalSpy clicked(under, &QPushButton::clicked);
+
+    CommonWidget::toast(QStringLiteral("Order completed"), ToastTypes::success);
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    test::processPending();
+    const QRect buttonShown(under->mapToGlobal(QPoint(0, 0)), under->size());
+    ASSERT_TRUE(buttonShown.contains(banner->mapToGlobal(banner->rect().center())));
+    QPointer<NotificationBanner> first(banner);
+    QTest::mouseClick(banner->windowHandle(), Qt::LeftButton, {}, banner->rect().center());
+    EXPECT_EQ(clicked.count(), 1) << "the press meant for the button was lost";
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }));
+
+    CommonWidget::toast(QStringLiteral("Saved"), ToastTypes::success);
+    banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    test::processPending();
+    QPointer<NotificationBanner> second(banner);
+    QWindow* shown = banner->windowHandle();
+    const QPoint start = banner->rect().center();
+    QTest::mousePress(shown, Qt::LeftButton, {}, start);
+    QTest::mouseMove(shown, start + QPoint(0, 30));
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, start + QPoint(0, 30));
+    ASSERT_TRUE(test::waitUntil([&] { return second.isNull(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(clicked.count(), 1) << "a swipe presses nothing";
 }
 
 TEST_F(BannerTest, ErrorMessageShowsTheFailureTextPlain)

@@ -278,12 +278,47 @@ void NotificationBanner::paintEvent(QPaintEvent*)
 void NotificationBanner::mousePressEvent(QMouseEvent* event)
 {
     m_pressY = event->position().toPoint().y();
+    m_swiped = false;
 }
 
 void NotificationBanner::mouseMoveEvent(QMouseEvent* event)
 {
-    if (std::abs(event->position().toPoint().y() - m_pressY) > 12)
+    if (std::abs(event->position().toPoint().y() - m_pressY) > 12) {
+        m_swiped = true;
         dismiss();
+    }
+}
+
+void NotificationBanner::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_swiped || event->button() != Qt::LeftButton)
+        return;
+    passClickBeneath(event->globalPosition());
+}
+
+void NotificationBanner::passClickBeneath(QPointF globalPosition)
+{
+    m_leaving = true;
+    m_timer.stop();
+    hide();
+    deleteLater();
+    QWidget* beneath = QApplication::widgetAt(globalPosition.toPoint());
+    if (!beneath || !beneath->isEnabled())
+        return;
+    // A modal dialog keeps the windows behind it from presses, this one's included.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && beneath->window() != modal && !modal->isAncestorOf(beneath))
+        return;
+    const QPointF local = beneath->mapFromGlobal(globalPosition);
+    QPointer<QWidget> target(beneath);
+    QMouseEvent press(QEvent::MouseButtonPress, local, globalPosition, Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, globalPosition, Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 void showErrorMessage(QWidget* context, const QString& message)

@@ -14,7 +14,8 @@ enum class ToastTypes { success, error };
 // coloured bar at its left edge. It fades in, stays 3 s and fades out; a vertical swipe sends
 // it away early. A window shows one banner at a time: a new one replaces the old. It is a
 // window of its own above the program's windows, placed where it covers no dialog, so the
-// message is seen and no press meant for a dialog's button lands on it.
+// message is seen and no press meant for a dialog's button lands on it. A press on it that is
+// no swipe was meant for what lies under it: the banner goes and the click reaches that.
 class NotificationBanner : public QFrame {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     NotificationBanner(
@@ -45,6 +47,7 @@ private:
 
     QRect restingGeometry() const;
     void slideIn();
+    void passClickBeneath(QPointF globalPosition);
 
     ToastTypes m_type;
     QLabel* m_title;
@@ -52,6 +55,7 @@ private:
     QTimer m_timer;
     QPointer<QPropertyAnimation> m_animation;
     int m_pressY = 0;
+    bool m_swiped = false;
     bool m_leaving = false;
     bool m_rounded = false;
 };
