@@ -154,6 +154,26 @@ TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
     EXPECT_TRUE(postedOrders().empty());
 }
 
+// A total between two cents (22.77 waters at 0.5: 11.385) shows to the cent; the riel column
+// and the riel field both come from that amount, so the riel field as filled pays the total
+// exactly.
+TEST_F(CheckoutTest, TheRielFieldIsFilledWithTheRielTotalShown)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
+    auto pos = openPos();
+    orders().addToCart(product(pos.get(), "Water"), {}, 22.77);
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    const QString primary = child<QLineEdit>(dialog, "primaryAmount")->text();
+    const QString secondary = child<QLineEdit>(dialog, "secondaryAmount")->text();
+    EXPECT_EQ(text(dialog, "primary_total"), QStringLiteral("$") + primary);
+    EXPECT_EQ(
+        text(dialog, "secondary_total").remove(QLatin1Char(',')), secondary + QStringLiteral("R"));
+    EXPECT_EQ(text(dialog, "secondaryChange"), QString()) << "paid exactly: no change";
+    EXPECT_EQ(text(dialog, "primaryChange"), QString());
+    dialog->reject();
+}
+
 TEST_F(CheckoutTest, ARateOfZeroLeavesTheConvertedFieldEmpty)
 {
     useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(0); });
@@ -709,7 +729,7 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
         QTest::keyClicks(field, QString::fromLatin1(typed));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         ASSERT_EQ(pos->findChild<AddToCartDialog*>(), dialog) << "refused: the dialog stays";
-        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0"));
+        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater than 0"));
         dialog->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
     }

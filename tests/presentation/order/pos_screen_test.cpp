@@ -186,7 +186,7 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
     for (const char* bad : {"0", "-2", "", "abc"}) {
         quantity->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_EQ(banner(dialog), QStringLiteral("Quantity should be greater than 0")) << bad;
         EXPECT_TRUE(orders().items().empty());
     }
     quantity->setText(QStringLiteral("0.5"));

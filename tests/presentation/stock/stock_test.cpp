@@ -494,7 +494,7 @@ TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero
     for (const char* bad : {"0", "-2", "abc", ""}) {
         quantity->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        EXPECT_EQ(takeBanner(dialog), QStringLiteral("Quantity should be greater then 0")) << bad;
+        EXPECT_EQ(takeBanner(dialog), QStringLiteral("Quantity should be greater than 0")) << bad;
         EXPECT_TRUE(dialog->isVisible());
     }
     EXPECT_TRUE(stock().items().empty());

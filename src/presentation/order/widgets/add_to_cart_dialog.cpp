@@ -148,7 +148,7 @@ bool AddToCartDialog::check()
     }
     const double quantity = quantityValue(m_quantity->text());
     if (quantity <= 0) {
-        showErrorMessage(this, translate("Quantity should be greater then 0"));
+        showErrorMessage(this, translate("quantity_greater_than_zero"));
         return false;
     }
     const QString note = m_note->toPlainText();

@@ -74,9 +74,12 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(0, 1);
+    // The second column converts the amounts as the first shows them, to the cent: the same
+    // amounts the second field is filled from, so paying the total shown leaves no change.
     const auto secondaryAmount = [this](std::optional<double> amount) {
-        const std::optional<double> converted = paymentMath::convert(
-            amount.value_or(0.0), m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+        const std::optional<double> converted
+            = paymentMath::convert(paymentMath::toCents(amount.value_or(0.0)),
+                m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
         return converted ? helpers::getAmountWithCurrency(converted, m_secondary.get())
                          : QStringLiteral("-");
     };
@@ -211,8 +214,8 @@ void PaymentDialog::showChange()
     m_primaryChange->setText(line(paymentMath::change(paid, m_total), m_primary.get()));
     if (!m_secondaryField)
         return;
-    const std::optional<double> due = paymentMath::convert(
-        m_total, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+    const std::optional<double> due = paymentMath::convert(paymentMath::toCents(m_total),
+        m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
     const std::optional<double> secondaryPaid = paymentMath::amountIn(m_secondaryField->text());
     m_secondaryChange->setText(due && secondaryPaid
             ? line(paymentMath::change(*secondaryPaid, *due), m_secondary.get())
