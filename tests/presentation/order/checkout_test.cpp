@@ -174,6 +174,44 @@ TEST_F(CheckoutTest, TheRielFieldIsFilledWithTheRielTotalShown)
     dialog->reject();
 }
 
+// The riel amounts end in "៛", drawn from a Khmer font that stands higher and reaches lower
+// than the digits' font; the two columns still sit on one baseline: the last digit of each
+// total ends on the same pixel row.
+TEST_F(CheckoutTest, TheTwoCurrencyColumnsShareABaseline)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.secondaryCurrency = riel(4100);
+        store.secondaryCurrency->symbol = QStringLiteral("៛");
+    });
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    // The lowest row of ink of the digit before the last `after` characters of a label, in the
+    // dialog's coordinates.
+    const auto digitBottom = [&](const char* name, int after) {
+        auto* label = child<QLabel>(dialog, name);
+        const QImage image = label->grab().toImage();
+        const QString text = label->text();
+        const QFontMetrics metrics(label->font());
+        const int end
+            = label->contentsRect().right() + 1 - metrics.horizontalAdvance(text.right(after));
+        const int start = end - metrics.horizontalAdvance(text.at(text.size() - 1 - after));
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = std::max(start, 0); x < std::min(end, image.width()); ++x)
+                if (image.pixelColor(x, y).lightness() < 110)
+                    bottom = y;
+        EXPECT_GE(bottom, 0) << name << " " << text.toStdString();
+        return label->mapTo(dialog, QPoint(0, bottom)).y();
+    };
+    EXPECT_EQ(text(dialog, "primary_total"), QStringLiteral("$12.5"));
+    EXPECT_EQ(text(dialog, "secondary_total"), QStringLiteral("51,250៛"));
+    EXPECT_NEAR(digitBottom("primary_total", 0), digitBottom("secondary_total", 1), 1);
+    dialog->reject();
+}
+
 TEST_F(CheckoutTest, ARateOfZeroLeavesTheConvertedFieldEmpty)
 {
     useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(0); });

@@ -1,5 +1,8 @@
 #include "presentation/order/widgets/payment_dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
@@ -7,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "constants/app_theme.h"
@@ -19,6 +23,38 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
+
+namespace {
+
+// The ascent of a label's text as drawn, fallback fonts included: a riel amount's "៛" comes
+// from a Khmer font that stands higher and reaches lower than the digits' font.
+qreal drawnAscent(QLabel* label)
+{
+    label->ensurePolished();
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.ascent() : 0.0;
+}
+
+// Puts the texts of one row on one baseline: each label is aligned to the top and lowered by
+// what its ascent lacks of the tallest one's (centred, a taller line would sit higher).
+void alignOnBaseline(const std::vector<QLabel*>& labels)
+{
+    qreal highest = 0.0;
+    for (QLabel* label : labels)
+        highest = std::max(highest, drawnAscent(label));
+    for (QLabel* label : labels) {
+        const QMargins margins = label->contentsMargins();
+        label->setContentsMargins(margins.left(),
+            margins.top() + qRound(highest - drawnAscent(label)), margins.right(),
+            margins.bottom());
+        label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+    }
+}
+
+} // namespace
 
 PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
@@ -103,6 +139,9 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
             second->setMinimumWidth(150);
             second->setContentsMargins(0, 0, 16, 0);
             grid->addWidget(second, row, 2);
+            alignOnBaseline({name, first, second});
+        } else {
+            alignOnBaseline({name, first});
         }
         ++row;
     };
