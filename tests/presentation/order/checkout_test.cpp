@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "core/printing/printable_layout.h"
 #include "core/store/error_store.h"
@@ -210,6 +211,32 @@ TEST_F(CheckoutTest, TheTwoCurrencyColumnsShareABaseline)
     EXPECT_EQ(text(dialog, "secondary_total"), QStringLiteral("51,250៛"));
     EXPECT_NEAR(digitBottom("primary_total", 0), digitBottom("secondary_total", 1), 1);
     dialog->reject();
+}
+
+// A window 400 px high is shorter than the payment dialog: the dialog stays inside the window
+// and its body scrolls; its buttons stay within reach and pay.
+TEST_F(CheckoutTest, ThePaymentDialogFitsAShortWindowAndScrolls)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
+    auto pos = openPos(1000);
+    pos->windowHandle()->setGeometry(QRect(50, 40, 1000, 400));
+    ASSERT_TRUE(test::waitUntil([&] { return pos->height() == 400; }));
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    const QRect window = pos->geometry();
+    const QRect shown = dialog->geometry();
+    EXPECT_TRUE(window.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << " x " << shown.height();
+    auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+    ASSERT_TRUE(body);
+    EXPECT_GT(body->verticalScrollBar()->maximum(), 0) << shown.height();
+    QPushButton* submit = dialog->confirmButton();
+    const QPoint at = submit->mapTo(dialog, submit->rect().center());
+    EXPECT_TRUE(window.contains(dialog->mapToGlobal(at)));
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));
 }
 
 TEST_F(CheckoutTest, ARateOfZeroLeavesTheConvertedFieldEmpty)
