@@ -34,6 +34,11 @@ inline constexpr unsigned kBaseDpi = 96;
 // taken as 96.
 WindowGeometry scaledToDpi(WindowGeometry logical, unsigned dpi);
 
+// The wanted window moved and shrunk as little as needed to lie inside `area` (the screen's
+// available area: without panels and docks): each side at most the area's, the origin inside
+// the area and far enough from its right and bottom edges for the window to end within it.
+WindowGeometry fittedToArea(WindowGeometry wanted, WindowGeometry area);
+
 // The title bar's dark mode from the "AppsUseLightTheme" value of the current user: 0 turns it on,
 // any other value turns it off, and without a readable value the title bar is left alone.
 std::optional<bool> darkTitleBarFor(std::optional<std::uint32_t> appsUseLightTheme);

@@ -1,14 +1,18 @@
 // Starts the Linux program's real start-up (the Qt port over the shared sequence, the object
 // graph and the first screen) offscreen, closes the main window once it is shown and checks the
-// exit code, what the application received and where it looks for feature modules. Run by ctest
-// with the arguments "a b" and "é".
+// exit code, what the application received and where it looks for feature modules, on a screen
+// of 1024 x 768, smaller than the window the program asks for. Run by ctest with the arguments
+// "a b" and "é".
 #include <cstdio>
 #include <string>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "core/modules/optional_module.h"
@@ -22,6 +26,8 @@ QString g_title;
 QStringList g_moduleFolders;
 QString g_programFolder;
 bool g_shown = false;
+QRect g_geometry;
+QRect g_available;
 
 void closeOnceShown()
 {
@@ -36,6 +42,8 @@ void closeOnceShown()
             if (window && window->isVisible()) {
                 g_shown = true;
                 g_title = window->windowTitle();
+                g_geometry = window->geometry();
+                g_available = window->screen()->availableGeometry();
                 window->close();
             }
         }
@@ -55,13 +63,27 @@ Q_COREAPP_STARTUP_FUNCTION(closeOnceShown)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A counter terminal's screen.
+    QTemporaryDir screens;
+    const QString config = screens.filePath(QStringLiteral("screens.json"));
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return fail("the screen's description could not be written");
+        file.write(R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": 1024,
+                        "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
     QtStartupPort port(argc, argv);
     const int code = startup::runStartup(port);
     if (code != startup::kExitClosed)
         return fail("closing the main window did not exit with 0");
     if (!g_shown || g_title != QStringLiteral("sarvelinto_pos"))
         return fail("the main window was not shown with its title");
+    if (g_available != QRect(0, 0, 1024, 768))
+        return fail("the screen is not the one described");
+    if (!g_available.contains(g_geometry))
+        return fail("the main window runs past the screen");
     if (g_arguments.size() != 3 || g_arguments.at(1) != QStringLiteral("a b")
         || g_arguments.at(2) != QString::fromUtf8("\xc3\xa9"))
         return fail("the arguments did not reach the application as given");

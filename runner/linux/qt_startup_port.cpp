@@ -137,13 +137,20 @@ bool QtStartupPort::createMainWindow(
 
     m_window = std::make_unique<QMainWindow>();
     m_window->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    // Qt scales logical pixels to the screen itself.
-    m_window->setGeometry(
-        logical.origin.x, logical.origin.y, logical.size.width, logical.size.height);
+    // Qt scales logical pixels to the screen itself. On a screen smaller than the window asked
+    // for (a 1024 x 768 counter terminal) the window takes the available area, maximised, so
+    // that nothing lies off screen where no one could reach it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const startup::WindowGeometry fitted
+        = startup::fittedToArea(logical, {{area.x(), area.y()}, {area.width(), area.height()}});
+    m_window->setGeometry(fitted.origin.x, fitted.origin.y, fitted.size.width, fitted.size.height);
     StartupProbe::install(*m_window, [] { return waitForLocalDatabase(); },
         {[](const QString& route) { openRoute(route); }, saleScreenUsable(*m_window)});
     startApplication(*m_window);
-    m_window->show();
+    if (fitted.size == logical.size)
+        m_window->show();
+    else
+        m_window->showMaximized();
     return true;
 }
 

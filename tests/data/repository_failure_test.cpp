@@ -92,9 +92,10 @@ std::vector<OperationCase> operations()
         {"customer_delete",
             op<bool>([](Fixture& f) { return f.customerRepository->remove(withUuid<Customer>()); }),
             true},
+        // Falls back only to a kept copy, which this fixture has none of (StoreListTest).
         {"stores",
             op<StoresResponse>([](Fixture& f) { return f.storeRepository->getStores(true); }),
-            true},
+            false},
         {"orders", op<OrdersResponse>([](Fixture& f) { return f.orderRepository->getOrders({}); }),
             false},
         {"products",
@@ -258,8 +259,9 @@ class StoreListTest : public Fixture { };
 TEST_F(StoreListTest, AnswersFromTheLocalCopyOnlyWithoutConnection)
 {
     goOffline();
-    const StoresResponse fresh = test::await(storeRepository->getStores(std::nullopt));
-    EXPECT_FALSE(fresh.data) << "a fresh installation answers an empty list, not an error";
+    // A fresh installation has no copy to answer from: the failure to connect is the answer,
+    // not an empty list.
+    EXPECT_THROW(test::await(storeRepository->getStores(std::nullopt)), ApiException);
 
     connect(backend.baseUrl());
     test::await(storeRepository->getStores(false));

@@ -17,6 +17,7 @@
 #include "domain/repositories/device_settings.h"
 #include "domain/repositories/printer_repository.h"
 #include "presentation/printer/store/printer_store.h"
+#include "presentation/store/store/store_store.h"
 #include "support/await.h"
 
 TEST(FirstScreenTest, ChoosesFromSignInStoreAndCheckIn)
@@ -220,4 +221,38 @@ TEST_F(ShellTest, PrinterStatusReloadsPrintersAndRebuildsTheRoot)
     test::await(locator.get<PrinterRepository>().insert(stored));
     graph.usbPrinter().reportStatus(PrinterStatus::none);
     EXPECT_TRUE(test::waitUntil([&] { return printers.printers()->size() == 3; }));
+}
+
+// Signed in, with the back end out of reach and no stores kept on the terminal: the store list
+// says that the server cannot be reached, not that there are no records; a sync that fails
+// again says it again.
+TEST_F(ShellTest, TheStoreListSaysWhenTheServerCannotBeReached)
+{
+    buildGraph();
+    session->loggedIn = true;
+    showApp();
+    ASSERT_EQ(navigator()->routeStack(), QStringList {Routes::storeList});
+    // The store list shown, once it is built.
+    const auto shown = [&](const char* name) -> QWidget* {
+        QWidget* list = navigator()->currentWidget();
+        auto* widget = list ? list->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+        return widget && widget->isVisible() ? widget : nullptr;
+    };
+    const QString unreachable = translate("connection_timeout");
+    const auto says = [&](const QString& text) {
+        return test::waitUntil([&] {
+            auto* empty = qobject_cast<QLabel*>(shown("noRecordFound"));
+            return empty && empty->text() == text;
+        });
+    };
+    ASSERT_TRUE(says(unreachable));
+    QWidget* sync = shown("syncButton");
+    ASSERT_TRUE(sync);
+    QSignalSpy loading(&locator.get<StoreStore>(), &StoreStore::loadingChanged);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+        sync->mapTo(window.get(), sync->rect().center()));
+    // Started and ended.
+    ASSERT_TRUE(test::waitUntil([&] { return loading.count() >= 2; }));
+    EXPECT_FALSE(locator.get<StoreStore>().loading());
+    EXPECT_TRUE(says(unreachable));
 }

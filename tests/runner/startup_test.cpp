@@ -40,6 +40,36 @@ TEST(DpiScaling, NegativeOriginTruncatesTowardZero)
     EXPECT_EQ(startup::scaledToDpi({{-10, -3}, {3, 5}}, 168), (WindowGeometry {{-17, -5}, {5, 8}}));
 }
 
+TEST(WindowFit, TheMainWindowFitsTheScreensAvailableArea)
+{
+    struct Case {
+        WindowGeometry area;
+        WindowGeometry expected;
+    };
+    const Case cases[] = {
+        // Room enough: as asked for.
+        {{{0, 0}, {1920, 1080}}, startup::kMainWindow},
+        {{{0, 0}, {1290, 730}}, startup::kMainWindow},
+        // A 1366 x 768 screen with a 40 px panel: moved up so as to end above the panel.
+        {{{0, 0}, {1366, 728}}, {{10, 8}, {1280, 720}}},
+        // 1024 x 768: as wide as the screen.
+        {{{0, 0}, {1024, 768}}, {{0, 10}, {1024, 720}}},
+        // Smaller than the window on both sides: the whole area.
+        {{{0, 0}, {800, 600}}, {{0, 0}, {800, 600}}},
+        // A panel on the top and one on the left: below and beside them.
+        {{{64, 28}, {960, 740}}, {{64, 28}, {960, 720}}},
+        // A second screen to the right of the first.
+        {{{1920, 0}, {1024, 768}}, {{1920, 10}, {1024, 720}}},
+        // An unknown area changes nothing.
+        {{{0, 0}, {0, 0}}, startup::kMainWindow},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(startup::fittedToArea(startup::kMainWindow, c.area), c.expected)
+            << c.area.origin.x << "," << c.area.origin.y << " " << c.area.size.width << "x"
+            << c.area.size.height;
+    }
+}
+
 TEST(TitleBar, FollowsAppsUseLightTheme)
 {
     EXPECT_EQ(startup::darkTitleBarFor(0u), std::optional<bool>(true));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,9 +17,12 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <QCoro/QCoroSignal>
 
@@ -79,6 +83,41 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
     }
     return alpha;
 }
+
+// The dialog's body: as big as its content wants, and scrolling when the window holding the
+// dialog is smaller than that (a short window, a long form).
+class DialogBodyScroll final : public QScrollArea {
+public:
+    explicit DialogBodyScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("dialogBody"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Content added or changed after the dialog was built (a subclass fills it later)
+        // changes what the dialog asks for.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    // Any height down to a few lines, and room for the scroll bar beside the content.
+    QSize minimumSizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::minimumSizeHint();
+        const QSize content = widget()->minimumSizeHint();
+        return {content.width() + verticalScrollBar()->sizeHint().width(),
+            std::min(content.height(), 4 * fontMetrics().height())};
+    }
+};
 
 } // namespace
 
@@ -143,11 +182,15 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(titleRow);
-    m_body = new QVBoxLayout;
+    auto* scroll = new DialogBodyScroll(m_card);
+    m_scroll = scroll;
+    auto* body = new QWidget(scroll);
+    m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(20, 0, 20, 0);
     if (content)
         m_body->addWidget(content);
-    layout->addLayout(m_body, 1);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(20, 10, 20, 20);
     buttonRow->addWidget(m_buttons);
@@ -203,6 +246,11 @@ QCoro::Task<bool> ConfirmDialog::ask()
         button->style()->polish(button);
     }
     m_closedOutside = false;
+    // What the content asks for now that it is complete; never larger than the window it opens
+    // over: what does not fit scrolls.
+    m_scroll->updateGeometry();
+    if (const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
+        setMaximumSize(host->size());
     if (m_closesOnClickOutside) {
         // Modal by hand: the window system never delivers presses on a window that a modal
         // window blocks, so this one stays modeless, watches the application's input and keeps
@@ -218,6 +266,24 @@ QCoro::Task<bool> ConfirmDialog::ask()
     } else {
         setWindowModality(Qt::WindowModal);
         open();
+    }
+    // Sized again from the finished content (the body's size was taken before its content was
+    // complete), its frame within the window it covers, and centred over that window.
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (host) {
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        setMaximumSize(host->size().shrunkBy(frame));
+    }
+    m_scroll->updateGeometry();
+    layout()->activate();
+    adjustSize();
+    if (host) {
+        const QRect area = host->geometry();
+        QRect placed(QPoint(), frameGeometry().size());
+        placed.moveCenter(area.center());
+        placed.moveTop(
+            std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+        move(placed.topLeft());
     }
     const int result = co_await qCoro(this, &QDialog::finished);
     co_return result == QDialog::Accepted;

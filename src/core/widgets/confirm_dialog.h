@@ -72,6 +72,7 @@ private:
     QLabel* m_title;
     QWidget* m_content;
     QVBoxLayout* m_body;
+    QWidget* m_scroll; // the body's scroll area
     QDialogButtonBox* m_buttons;
     QPushButton* m_cancel;
     QPushButton* m_confirm;

@@ -1,6 +1,7 @@
 #include "core/widgets/screen_dialog.h"
 
 #include <QCoro/QCoroSignal>
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -13,10 +14,21 @@ ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen);
-    if (QWidget* host = parent ? parent->window() : nullptr)
-        setGeometry(host->geometry());
-    else
+    m_host = parent ? parent->window() : nullptr;
+    if (m_host) {
+        setGeometry(m_host->geometry());
+        // A window of its own: it follows the window it covers when that is resized or moved.
+        m_host->installEventFilter(this);
+    } else {
         resize(1280, 720);
+    }
+}
+
+bool ScreenDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        setGeometry(m_host->geometry());
+    return QDialog::eventFilter(watched, event);
 }
 
 void ScreenDialog::keep(const QWidget* screen, std::any record)

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPointer>
 
 class Screen;
 
@@ -24,7 +25,8 @@ class Screen;
 class ScreenDialog : public QDialog {
     Q_OBJECT
 public:
-    // Takes the screen; covers the window of `parent` with no inset.
+    // Takes the screen; covers the window of `parent` with no inset, and keeps covering it
+    // when that window is resized or moved.
     ScreenDialog(Screen* screen, QWidget* parent);
 
     Screen* screen() const { return m_screen; }
@@ -42,10 +44,14 @@ public:
     // opener when it closes; a screen shown by route keeps nothing.
     static void keep(const QWidget* screen, std::any record);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     static QCoro::Task<std::any> runKept(Screen* screen, QWidget* parent, QString objectName);
 
     Screen* m_screen;
+    QPointer<QWidget> m_host; // the window covered, whose size and place it follows
     std::any m_kept;
 };
 

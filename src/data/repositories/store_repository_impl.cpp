@@ -32,7 +32,10 @@ QCoro::Task<StoresResponse> StoreRepositoryImpl::getStores(std::optional<bool> s
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!ApiErrorUtil::isConnectionError(failure))
+    // Without a copy kept here there is nothing to stand in for the answer: the failure is
+    // the truth to tell (an empty list would read as a user with no stores).
+    const bool kept = local.data && !local.data->empty();
+    if (!ApiErrorUtil::isConnectionError(failure) || !kept)
         std::rethrow_exception(failure);
     co_return local;
 }

@@ -28,6 +28,11 @@ public:
         setDocument(m_document);
         setPageMode(QPdfView::PageMode::MultiPage);
         setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        // The pages fit the width left beside the scroll bar, so the bar stays: were it shown
+        // only when needed, a page whose fitted height lies at the viewport's height would
+        // show the bar (narrower, so shorter pages: no bar needed), hide it (wider, taller:
+        // needed) and so on without end, and the window would stop answering.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     }
 
     ~PdfPagesView() override

@@ -95,7 +95,7 @@ StoreListScreen::StoreListScreen(QWidget* parent)
     m_add = addFloatingButton(QStringLiteral("addStoreButton"));
 
     watchErrors(m_storeStore.errorStore());
-    connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_storeStore.getStores(true)); });
+    connect(m_sync, &QToolButton::clicked, this, [this] { detach(loadStores(true)); });
     connect(m_search, &QToolButton::clicked, this, &StoreListScreen::openSearch);
     connect(m_add, &QToolButton::clicked, this, &StoreListScreen::addStore);
     connect(m_profile, &QAction::triggered, this, [] { navigate(Routes::updateProfile); });
@@ -106,15 +106,18 @@ StoreListScreen::StoreListScreen(QWidget* parent)
     connect(login, &RowActionDelegate::triggered, this, &StoreListScreen::switchToRow);
     connect(edit, &RowActionDelegate::triggered, this,
         [this](int row) { openForm(m_model->recordAt(row)); });
-    connect(pull, &PullToRefresh::pulled, this, [this] { detach(m_storeStore.getStores()); });
-    connect(&m_storeStore, &StoreStore::storesResponseChanged, this, &StoreListScreen::showStores);
+    connect(pull, &PullToRefresh::pulled, this, [this] { detach(loadStores(std::nullopt)); });
+    connect(&m_storeStore, &StoreStore::storesResponseChanged, this, [this] {
+        m_loadFailure.clear();
+        showStores();
+    });
     connect(&m_storeStore, &StoreStore::currentStoreChanged, this, &StoreListScreen::showStores);
     connect(&m_storeStore, &StoreStore::loadingChanged, this, &StoreListScreen::showStores);
     connect(&m_userStore, &UserStore::authUserChanged, this, &StoreListScreen::retranslate);
     showStores();
     retranslate();
     if (!m_storeStore.loading())
-        detach(m_storeStore.getStores());
+        detach(loadStores(std::nullopt));
 }
 
 void StoreListScreen::showEvent(QShowEvent* event)
@@ -143,7 +146,7 @@ void StoreListScreen::retranslate()
     m_password->setText(
         translate(user && user->hasPassword == true ? "change_password" : "set_password"));
     m_logout->setText(translate("logout"));
-    m_body->retranslate();
+    showEmptyText();
     m_model->retranslate();
     // Roles and store types are translated texts.
     m_model->updateRecords(m_model->records());
@@ -159,6 +162,27 @@ void StoreListScreen::showStores()
     // While the first answer is on its way the list stays, empty, rather than saying there is
     // nothing.
     m_body->showEmpty(m_model->rowCount() == 0 && !m_storeStore.loading());
+    showEmptyText();
+}
+
+void StoreListScreen::showEmptyText()
+{
+    // With the back end out of reach and no stores kept here, the list says so rather than
+    // that the user has no stores.
+    if (m_loadFailure.isEmpty())
+        m_body->retranslate();
+    else
+        m_body->emptyText()->setText(m_loadFailure);
+}
+
+QCoro::Task<void> StoreListScreen::loadStores(std::optional<bool> save)
+{
+    QPointer<StoreListScreen> self(this);
+    const ActionOutcome<StoresResponse> outcome = co_await m_storeStore.getStores(save);
+    if (!self || outcome.status != ActionStatus::failed)
+        co_return;
+    m_loadFailure = outcome.error;
+    showStores();
 }
 
 void StoreListScreen::switchToRow(int row)

@@ -40,6 +40,9 @@ protected:
 
 private:
     void showStores();
+    void showEmptyText();
+    // Asks the back end for the stores; a failure is told in place of an empty list.
+    QCoro::Task<void> loadStores(std::optional<bool> save);
     void openSearch();
     void openForm(std::shared_ptr<StoreModel> store);
     void addStore();
@@ -64,4 +67,6 @@ private:
     QPointer<StoreTableModel> m_results;
     QPointer<RecordSearchPage> m_searchPage;
     bool m_switching = false;
+    // The text of the last load's failure, until stores arrive.
+    QString m_loadFailure;
 };

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "core/printing/printable_layout.h"
 #include "core/store/error_store.h"
@@ -151,6 +152,90 @@ TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
     EXPECT_FALSE(orders().payment()->amount);
     EXPECT_FALSE(orders().payment()->note);
     EXPECT_TRUE(postedOrders().empty());
+}
+
+// A total between two cents (22.77 waters at 0.5: 11.385) shows to the cent; the riel column
+// and the riel field both come from that amount, so the riel field as filled pays the total
+// exactly.
+TEST_F(CheckoutTest, TheRielFieldIsFilledWithTheRielTotalShown)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
+    auto pos = openPos();
+    orders().addToCart(product(pos.get(), "Water"), {}, 22.77);
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    const QString primary = child<QLineEdit>(dialog, "primaryAmount")->text();
+    const QString secondary = child<QLineEdit>(dialog, "secondaryAmount")->text();
+    EXPECT_EQ(text(dialog, "primary_total"), QStringLiteral("$") + primary);
+    EXPECT_EQ(
+        text(dialog, "secondary_total").remove(QLatin1Char(',')), secondary + QStringLiteral("R"));
+    EXPECT_EQ(text(dialog, "secondaryChange"), QString()) << "paid exactly: no change";
+    EXPECT_EQ(text(dialog, "primaryChange"), QString());
+    dialog->reject();
+}
+
+// The riel amounts end in "៛", drawn from a Khmer font that stands higher and reaches lower
+// than the digits' font; the two columns still sit on one baseline: the last digit of each
+// total ends on the same pixel row.
+TEST_F(CheckoutTest, TheTwoCurrencyColumnsShareABaseline)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.secondaryCurrency = riel(4100);
+        store.secondaryCurrency->symbol = QStringLiteral("៛");
+    });
+    auto pos = openPos();
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    // The lowest row of ink of the digit before the last `after` characters of a label, in the
+    // dialog's coordinates.
+    const auto digitBottom = [&](const char* name, int after) {
+        auto* label = child<QLabel>(dialog, name);
+        const QImage image = label->grab().toImage();
+        const QString text = label->text();
+        const QFontMetrics metrics(label->font());
+        const int end
+            = label->contentsRect().right() + 1 - metrics.horizontalAdvance(text.right(after));
+        const int start = end - metrics.horizontalAdvance(text.at(text.size() - 1 - after));
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = std::max(start, 0); x < std::min(end, image.width()); ++x)
+                if (image.pixelColor(x, y).lightness() < 110)
+                    bottom = y;
+        EXPECT_GE(bottom, 0) << name << " " << text.toStdString();
+        return label->mapTo(dialog, QPoint(0, bottom)).y();
+    };
+    EXPECT_EQ(text(dialog, "primary_total"), QStringLiteral("$12.5"));
+    EXPECT_EQ(text(dialog, "secondary_total"), QStringLiteral("51,250៛"));
+    EXPECT_NEAR(digitBottom("primary_total", 0), digitBottom("secondary_total", 1), 1);
+    dialog->reject();
+}
+
+// A window 400 px high is shorter than the payment dialog: the dialog stays inside the window
+// and its body scrolls; its buttons stay within reach and pay.
+TEST_F(CheckoutTest, ThePaymentDialogFitsAShortWindowAndScrolls)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
+    auto pos = openPos(1000);
+    pos->windowHandle()->setGeometry(QRect(50, 40, 1000, 400));
+    ASSERT_TRUE(test::waitUntil([&] { return pos->height() == 400; }));
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    const QRect window = pos->geometry();
+    const QRect shown = dialog->geometry();
+    EXPECT_TRUE(window.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << " x " << shown.height();
+    auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+    ASSERT_TRUE(body);
+    EXPECT_GT(body->verticalScrollBar()->maximum(), 0) << shown.height();
+    QPushButton* submit = dialog->confirmButton();
+    const QPoint at = submit->mapTo(dialog, submit->rect().center());
+    EXPECT_TRUE(window.contains(dialog->mapToGlobal(at)));
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));
 }
 
 TEST_F(CheckoutTest, ARateOfZeroLeavesTheConvertedFieldEmpty)

@@ -186,8 +186,8 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
     }
     const QString tooLarge = QStringLiteral("The number is too large (at most 999,999,999,999)");
     const std::pair<const char*, QString> refused[]
-        = {{"0", QStringLiteral("Quantity should be greater then 0")},
-            {"", QStringLiteral("Quantity should be greater then 0")},
+        = {{"0", QStringLiteral("Quantity should be greater than 0")},
+            {"", QStringLiteral("Quantity should be greater than 0")},
             {"-2", QStringLiteral("Enter a valid number")},
             {"abc", QStringLiteral("Enter a valid number")}, {"100000000000000000000000", tooLarge},
             {"1,000,000,000,000", tooLarge}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -8,9 +9,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "core/async/detach.h"
 #include "core/widgets/app_bar.h"
@@ -220,6 +223,65 @@ TEST_F(PdfViewerTest, OpenInvoiceShowsTheOrderAndClosesWithBack)
     QTest::mouseClick(viewer->appBar()->backButton(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil(
         [&] { return !host.findChild<QDialog*>(QStringLiteral("pdfViewerDialog")); }));
+}
+
+// Counts the times a widget is shown or hidden.
+class VisibilityChanges : public QObject {
+public:
+    explicit VisibilityChanges(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
+// The page is fitted to the width: at some window height its fitted height meets the height
+// of the view. Around it, at every size, the layout comes to rest: the scroll bar is not shown
+// and hidden again and again (which kept the window busy and unanswering).
+TEST_F(PdfViewerTest, TheLayoutComesToRestAtEverySize)
+{
+    PdfViewer* viewer = open();
+    ASSERT_TRUE(viewer);
+    auto* pages = find<QAbstractScrollArea>(viewer, "pdfPages");
+    QWindow* window = viewer->window()->windowHandle();
+    ASSERT_TRUE(pages && window);
+    VisibilityChanges changes(pages->verticalScrollBar());
+    // The fitted page of a Letter invoice in the 700 px column is about 900 px high; the sizes
+    // run across it, a pixel at a time.
+    for (int height = 840; height <= 1060; ++height) {
+        window->setGeometry(QRect(0, 0, 1600, height));
+        test::processPending();
+        test::processPending();
+        changes.count = 0;
+        for (int round = 0; round < 4; ++round)
+            test::processPending();
+        ASSERT_EQ(changes.count, 0) << "the layout did not rest at 1600 x " << height;
+    }
+    // Saving still answers.
+    QTest::mouseClick(find<QToolButton>(viewer, "pdfSave"), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }));
+}
+
+// The viewer covers the main window in a window of its own; it keeps covering it when the main
+// window is resized or moved.
+TEST_F(PdfViewerTest, FollowsTheMainWindowsSizeAndPlace)
+{
+    PdfViewer* viewer = open();
+    ASSERT_TRUE(viewer);
+    QWidget* dialog = viewer->window();
+    ASSERT_NE(dialog, &host);
+    EXPECT_EQ(dialog->geometry(), host.geometry());
+    for (const QRect& wanted : {QRect(40, 30, 900, 560), QRect(60, 50, 1500, 950)}) {
+        host.windowHandle()->setGeometry(wanted);
+        ASSERT_TRUE(test::waitUntil([&] { return host.size() == wanted.size(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return dialog->geometry() == host.geometry(); }))
+            << "the viewer stayed at " << dialog->width() << " x " << dialog->height();
+    }
 }
 
 } // namespace

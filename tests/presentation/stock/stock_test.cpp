@@ -498,7 +498,7 @@ TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero
     ASSERT_TRUE(dialog->chosenVariant());
     auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("quantityField"));
     const std::pair<const char*, const char*> refused[]
-        = {{"0", "Quantity should be greater then 0"}, {"", "Quantity should be greater then 0"},
+        = {{"0", "Quantity should be greater than 0"}, {"", "Quantity should be greater than 0"},
             {"-2", "Enter a valid number"}, {"abc", "Enter a valid number"},
             {"1.2.3", "Enter a valid number"},
             {"1000000000000", "The number is too large (at most 999,999,999,999)"},

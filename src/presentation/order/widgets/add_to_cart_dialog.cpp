@@ -145,7 +145,7 @@ bool AddToCartDialog::check()
     }
     const double quantity = FormParts::numberIn(m_quantity).value_or(0.0);
     if (quantity <= 0) {
-        showErrorMessage(this, translate("Quantity should be greater then 0"));
+        showErrorMessage(this, translate("quantity_greater_than_zero"));
         return false;
     }
     const QString note = m_note->toPlainText();

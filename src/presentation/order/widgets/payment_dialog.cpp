@@ -1,5 +1,8 @@
 #include "presentation/order/widgets/payment_dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
@@ -7,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "constants/app_theme.h"
@@ -20,6 +24,38 @@
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
+
+namespace {
+
+// The ascent of a label's text as drawn, fallback fonts included: a riel amount's "៛" comes
+// from a Khmer font that stands higher and reaches lower than the digits' font.
+qreal drawnAscent(QLabel* label)
+{
+    label->ensurePolished();
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.ascent() : 0.0;
+}
+
+// Puts the texts of one row on one baseline: each label is aligned to the top and lowered by
+// what its ascent lacks of the tallest one's (centred, a taller line would sit higher).
+void alignOnBaseline(const std::vector<QLabel*>& labels)
+{
+    qreal highest = 0.0;
+    for (QLabel* label : labels)
+        highest = std::max(highest, drawnAscent(label));
+    for (QLabel* label : labels) {
+        const QMargins margins = label->contentsMargins();
+        label->setContentsMargins(margins.left(),
+            margins.top() + qRound(highest - drawnAscent(label)), margins.right(),
+            margins.bottom());
+        label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+    }
+}
+
+} // namespace
 
 PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
@@ -75,9 +111,12 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(0, 1);
+    // The second column converts the amounts as the first shows them, to the cent: the same
+    // amounts the second field is filled from, so paying the total shown leaves no change.
     const auto secondaryAmount = [this](std::optional<double> amount) {
-        const std::optional<double> converted = paymentMath::convert(
-            amount.value_or(0.0), m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+        const std::optional<double> converted
+            = paymentMath::convert(paymentMath::toCents(amount.value_or(0.0)),
+                m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
         return converted ? helpers::getAmountWithCurrency(converted, m_secondary.get())
                          : QStringLiteral("-");
     };
@@ -101,6 +140,9 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
             second->setMinimumWidth(150);
             second->setContentsMargins(0, 0, 16, 0);
             grid->addWidget(second, row, 2);
+            alignOnBaseline({name, first, second});
+        } else {
+            alignOnBaseline({name, first});
         }
         ++row;
     };
@@ -212,8 +254,8 @@ void PaymentDialog::showChange()
     m_primaryChange->setText(line(paymentMath::change(paid, m_total), m_primary.get()));
     if (!m_secondaryField)
         return;
-    const std::optional<double> due = paymentMath::convert(
-        m_total, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+    const std::optional<double> due = paymentMath::convert(paymentMath::toCents(m_total),
+        m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
     const std::optional<double> secondaryPaid = FormParts::numberIn(m_secondaryField);
     m_secondaryChange->setText(due && secondaryPaid
             ? line(paymentMath::change(*secondaryPaid, *due), m_secondary.get())
