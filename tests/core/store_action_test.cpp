@@ -98,12 +98,17 @@ TEST(StoreActionTest, NewestRunWinsWhicheverEndsFirst)
 TEST(StoreActionTest, NewestAppliedWinsAppliesSlowRunsButNeverAnOlderOverANewer)
 {
     Fixture f(StoreAction::Runs::newestAppliedWins);
-    auto first = f.action.run(after(5, 1), f.apply());
-    auto second = f.action.run(after(40, 2), f.apply());
-    auto third = f.action.run(after(20, 3), f.apply());
+    // The test decides the order the answers come back in: first, third, second.
+    QTimer gates[3];
+    auto first = f.action.run(whenOpened(*closedGate(gates[0]), 1), f.apply());
+    auto second = f.action.run(whenOpened(*closedGate(gates[1]), 2), f.apply());
+    auto third = f.action.run(whenOpened(*closedGate(gates[2]), 3), f.apply());
+    gates[0].start(0);
     EXPECT_TRUE(test::await(std::move(first)).ok()) << "a newer run still going is no reason";
+    gates[2].start(0);
     EXPECT_TRUE(test::await(std::move(third)).ok());
     EXPECT_TRUE(f.action.loading()) << "the second is still on its way";
+    gates[1].start(0);
     EXPECT_EQ(test::await(std::move(second)).status, ActionStatus::superseded);
     EXPECT_EQ(f.applied, (std::vector<int> {1, 3}));
     EXPECT_FALSE(f.action.loading());

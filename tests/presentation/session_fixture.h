@@ -91,9 +91,12 @@ protected:
 
     Navigator* navigator() const { return qobject_cast<MyApp*>(restart->child())->navigator(); }
     QWidget* screen() const { return navigator()->currentWidget(); }
+    // The route is on top and its screen on show: a tree rebuilt by a restart is shown from the
+    // event loop, after its first screen is already current.
     bool reaches(const QString& route)
     {
-        return test::waitUntil([&] { return navigator()->currentRoute() == route; });
+        return test::waitUntil(
+            [&] { return navigator()->currentRoute() == route && screen()->isVisible(); });
     }
 
     template <class T = QWidget> T* find(const char* name) const

@@ -64,8 +64,16 @@ public:
     ResettingProxy& operator=(const ResettingProxy&) = delete;
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port); }
-    // How many of the next answers are lost (-1: all of them).
-    void loseAnswers(int count) { m_losing = count; }
+    // How many of the next answers are lost (-1: all of them). With a method and a path, only
+    // answers to those requests are lost ("POST", "/api/orders"; the query is not compared), so
+    // a request of the screen's own still in flight cannot take the loss meant for another.
+    void loseAnswers(int count, std::string method = {}, std::string path = {})
+    {
+        std::lock_guard lock(m_mutex);
+        m_losing = count;
+        m_lostMethod = std::move(method);
+        m_lostPath = std::move(path);
+    }
     // Requests the proxy handed to the back end.
     int forwarded() const { return m_forwarded; }
 
@@ -132,6 +140,26 @@ private:
         return true;
     }
 
+    // Whether the answer to `request` is lost; spends one of the answers to lose.
+    bool takeLoss(const std::string& request)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_losing == 0)
+            return false;
+        if (!m_lostMethod.empty()) {
+            // "METHOD /path?query HTTP/1.1"
+            const size_t methodEnd = request.find(' ');
+            const size_t pathEnd = request.find_first_of(" ?", methodEnd + 1);
+            if (methodEnd == std::string::npos || pathEnd == std::string::npos
+                || request.compare(0, methodEnd, m_lostMethod) != 0
+                || request.compare(methodEnd + 1, pathEnd - methodEnd - 1, m_lostPath) != 0)
+                return false;
+        }
+        if (m_losing > 0)
+            --m_losing;
+        return true;
+    }
+
     void serve(int client)
     {
         const int backend = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -151,9 +179,7 @@ private:
             const std::optional<std::string> answer = readMessage(backend, fromBackend);
             if (!answer)
                 break;
-            if (m_losing != 0) {
-                if (m_losing > 0)
-                    --m_losing;
+            if (takeLoss(*request)) {
                 // A reset, not an orderly close: the client reads ECONNRESET.
                 const linger hard {1, 0};
                 ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -174,7 +200,9 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping {false};
-    std::atomic<int> m_losing {0};
+    int m_losing = 0;
+    std::string m_lostMethod;
+    std::string m_lostPath;
     std::atomic<int> m_forwarded {0};
     std::mutex m_mutex;
     std::vector<int> m_open;

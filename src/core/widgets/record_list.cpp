@@ -115,7 +115,13 @@ void RecordTableView::setModel(QAbstractItemModel* model)
             m_endReportedAt = -1;
             applyColumns();
         });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { checkEnd(); });
+        // The scroll range still ends at the old last row until the view lays the rows out:
+        // checked before that, a list scrolled to its end would count the inserted page as
+        // reached and ask for the one after it by itself.
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            executeDelayedItemsLayout();
+            checkEnd();
+        });
     }
     applyColumns();
 }

@@ -283,7 +283,7 @@ TEST_F(CustomerTest, ACreateWhoseAnswerIsLostIsNotMadeTwice)
     showApp();
     openForm(newCustomer("lost-answer-1"), "create");
     type("nameField", QStringLiteral("Lucky Leakhena"));
-    proxy.loseAnswers(1);
+    proxy.loseAnswers(1, "POST", "/api/customers");
     click("saveButton");
     ASSERT_TRUE(test::waitUntil(
         [] { return customers().customerActionType() == QStringLiteral("update"); }));
@@ -320,7 +320,7 @@ TEST_F(CustomerTest, ASupplierCreateWhoseAnswerIsLostIsNotMadeTwice)
     ASSERT_TRUE(reaches(Routes::supplierCu));
     type("nameField", QStringLiteral("Mekong Beverages"));
     type("phoneField", QStringLiteral("023 222 000"));
-    proxy.loseAnswers(1);
+    proxy.loseAnswers(1, "POST", "/api/suppliers");
     click("saveButton");
     ASSERT_TRUE(test::waitUntil(
         [&] { return suppliers.supplierActionType() == QStringLiteral("update"); }));

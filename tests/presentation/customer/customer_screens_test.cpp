@@ -75,22 +75,26 @@ TEST_F(CustomerScreensTest, TheNextPageKeepsTheScrollPositionAndTheSelection)
     for (const int width : {1600, 1000}) {
         openWith(test::names({"view_customer"}), width);
         navigator()->push(Routes::customerList);
-        ASSERT_TRUE(
-            test::waitUntil([&] { return title() == QStringLiteral("Customer list (20/45)"); }));
+        // The rows kept from the first opening show before the server's page replaces them.
+        ASSERT_TRUE(test::waitUntil([&] {
+            return title() == QStringLiteral("Customer list (20/45)") && !customers().loading();
+        }));
         auto* table = find<RecordTableView>("customerTable");
         ASSERT_TRUE(test::waitUntil([&] { return table->narrow() == (width < 1100); }));
         clickCell(table, 2, QStringLiteral("name"));
         ASSERT_EQ(table->currentIndex().row(), 2);
         QScrollBar* bar = table->verticalScrollBar();
         for (const char* next : {"Customer list (40/45)", "Customer list (45/45)"}) {
-            QCoreApplication::processEvents();
-            ASSERT_GT(bar->maximum(), 0) << width;
+            ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; })) << width;
             bar->setValue(bar->maximum());
             const int scrolled = bar->value();
             if (width >= 1100)
                 click("loadMoreButton");
             ASSERT_TRUE(test::waitUntil([&] { return title() == QString::fromLatin1(next); }))
                 << width << next;
+            // One page for one reach of the end: the rows just added are not the end.
+            ASSERT_TRUE(test::settle(backend));
+            EXPECT_EQ(title(), QString::fromLatin1(next)) << width;
             EXPECT_EQ(bar->value(), scrolled) << width;
             EXPECT_EQ(table->currentIndex().row(), 2) << width;
             EXPECT_TRUE(table->selectionModel()->isRowSelected(2)) << width;

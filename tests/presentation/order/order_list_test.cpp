@@ -676,11 +676,11 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     ConfirmDialog* form = nullptr;
     ASSERT_TRUE(test::waitUntil(
         [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
-    proxy.loseAnswers(1);
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    proxy.loseAnswers(1, "POST", path);
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(reaches(Routes::orderList));
 
-    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
     const Json sent = requestsTo("POST", path).front().json;
     ASSERT_TRUE(sent["uuid"].is_string()) << sent.dump();

@@ -933,7 +933,7 @@ TEST_F(LostAnswerStockTest, ALostAnswerIsCheckedInTheHistoryBeforeAnotherSubmit)
 
     // Booked, answer lost: the history reloaded after it shows the line, so it is done.
     backend.clearRequests();
-    proxy->loseAnswers(1);
+    proxy->loseAnswers(1, "POST", "/api/stock-adjustment");
     submitOnce();
     ASSERT_TRUE(test::waitUntil([&] { return stock().items().empty(); }));
     EXPECT_EQ(requestsTo("POST", "/api/stock-adjustment").size(), 1u);
@@ -947,7 +947,7 @@ TEST_F(LostAnswerStockTest, ALostAnswerIsCheckedInTheHistoryBeforeAnotherSubmit)
     stock().changeQty(
         *stock().items()[0], std::nullopt, std::nullopt, QStringLiteral("delete"), 50);
     backend.clearRequests();
-    proxy->loseAnswers(1);
+    proxy->loseAnswers(1, "POST", "/api/stock-adjustment");
     submitOnce();
     EXPECT_TRUE(showsBanner(QStringLiteral("The connection broke before the server answered, and "
                                            "the stock history does not show this adjustment. "
@@ -979,7 +979,7 @@ TEST_F(LostAnswerStockTest, ASubmissionTheHistoryDoesNotShowIsSentAgainOnlyWhenT
     tapTile("Soap");
     ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1; }));
     backend.clearRequests();
-    proxy->loseAnswers(1);
+    proxy->loseAnswers(1, "POST", "/api/stock-adjustment");
     submitOnce();
     EXPECT_TRUE(showsBanner(translate("stock_adjustment_check_history")));
     ASSERT_EQ(stock().items().size(), 1u);
