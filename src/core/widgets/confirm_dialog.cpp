@@ -276,7 +276,9 @@ QCoro::Task<bool> ConfirmDialog::ask()
     }
     m_scroll->updateGeometry();
     layout()->activate();
-    adjustSize();
+    // Not adjustSize(): it keeps a window within two thirds of the screen, which on a small
+    // screen scrolls a dialog that the window has room for.
+    resize(sizeHint().boundedTo(maximumSize()).expandedTo(minimumSizeHint()));
     if (host) {
         const QRect area = host->geometry();
         QRect placed(QPoint(), frameGeometry().size());

@@ -2,6 +2,7 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
@@ -236,6 +237,36 @@ TEST_F(CheckoutTest, ThePaymentDialogFitsAShortWindowAndScrolls)
     EXPECT_TRUE(window.contains(dialog->mapToGlobal(at)));
     QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));
+}
+
+// A window with room for the whole dialog shows it whole: nothing of it scrolls out of sight
+// (the payment methods under the note) because the screen is small.
+TEST_F(CheckoutTest, ThePaymentDialogShowsWholeWhereTheWindowHasRoom)
+{
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.secondaryCurrency = riel(4100);
+        // A shop with several ways to pay: the dialog is taller than two thirds of the screen.
+        std::vector<std::shared_ptr<PaymentMethod>> methods;
+        for (qint64 id = 1; id <= 10; ++id)
+            methods.push_back(std::make_shared<PaymentMethod>(
+                PaymentMethod {id, QStringLiteral("Bank %1").arg(id)}));
+        store.paymentMethods = std::move(methods);
+    });
+    auto pos = openPos(1000);
+    const QRect available = pos->screen()->availableGeometry();
+    pos->windowHandle()->setGeometry(QRect(available.topLeft(), QSize(1000, available.height())));
+    ASSERT_TRUE(test::waitUntil([&] { return pos->height() == available.height(); }));
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+    ASSERT_TRUE(body);
+    const int content = body->widget()->sizeHint().height();
+    ASSERT_GT(content, available.height() * 2 / 3) << "taller than two thirds of the screen";
+    ASSERT_LT(content, available.height() - 150) << "room to spare in the window";
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0) << dialog->height();
+    dialog->reject();
 }
 
 TEST_F(CheckoutTest, ARateOfZeroLeavesTheConvertedFieldEmpty)
