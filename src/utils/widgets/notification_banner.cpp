@@ -253,8 +253,12 @@ bool NotificationBanner::eventFilter(QObject* watched, QEvent* event)
         if (watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
             && !m_leaving)
             QTimer::singleShot(0, this, [this] {
-                if (!m_leaving)
-                    setGeometry(restingGeometry());
+                if (m_leaving)
+                    return;
+                setGeometry(restingGeometry());
+                // A window opened after the banner is stacked over it; where no place is
+                // free of it (a receipt as tall as the window) the message stays on top.
+                raise();
             });
         break;
     default:
