@@ -26,9 +26,9 @@
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 

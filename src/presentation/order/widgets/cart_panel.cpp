@@ -19,8 +19,8 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "presentation/order/store/order_store.h"
-#include "presentation/order/widgets/product_grid.h"
 #include "presentation/store/store/store_store.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 
 namespace {
