@@ -24,7 +24,7 @@
 #include "fixtures.h"
 #include "order_store_graph.h"
 #include "presentation/order/store/order_store.h"
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 
 double waitForLocalDatabase()
 {

@@ -10,6 +10,7 @@
 #include "core/store/error_store.h"
 #include "core/store/form_store.h"
 #include "di/configure_dependencies.h"
+#include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/app_graph.h"
@@ -168,5 +169,30 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     EXPECT_FALSE(context.can(QStringLiteral("create_user")));
     EXPECT_EQ(storeChanges.count(), 2);
     EXPECT_EQ(userChanges.count(), 1);
+
+    // So do the store's currencies, whether the back end is in reach, and the push of what was
+    // made offline.
+    QSignalSpy primaryChanges(&context, &CurrentContext::primaryCurrencyChanged);
+    QSignalSpy secondaryChanges(&context, &CurrentContext::secondaryCurrencyChanged);
+    QSignalSpy connectionChanges(&context, &CurrentContext::connectionChanged);
+    auto dollar = std::make_shared<Currency>();
+    dollar->code = QStringLiteral("USD");
+    auto riel = std::make_shared<Currency>();
+    riel->code = QStringLiteral("KHR");
+    store->primaryCurrency = dollar;
+    store->secondaryCurrency = riel;
+    EXPECT_TRUE(test::await(locator.get<StoreStore>().saveLocalStore(store)));
+    ASSERT_TRUE(context.primaryCurrency() && context.secondaryCurrency());
+    EXPECT_EQ(context.primaryCurrency()->code, dollar->code);
+    EXPECT_EQ(context.secondaryCurrency()->code, riel->code);
+    EXPECT_EQ(primaryChanges.count(), 1);
+    EXPECT_EQ(secondaryChanges.count(), 1);
+    EXPECT_TRUE(context.hasConnection());
+    locator.get<UserStore>().setHasConnection(false);
+    EXPECT_FALSE(context.hasConnection());
+    EXPECT_EQ(connectionChanges.count(), 1);
+    QSignalSpy pushes(&locator.get<StoreStore>(), &StoreStore::tempDataSent);
+    test::await(context.pushUnsentRecords());
+    EXPECT_EQ(pushes.count(), 1) << "the push ran through the store and ended";
     AppGraph::tearDown();
 }

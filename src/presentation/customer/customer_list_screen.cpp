@@ -21,7 +21,7 @@
 #include "core/widgets/svg_icons.h"
 #include "presentation/context/current_context.h"
 #include "presentation/customer/store/customer_store.h"
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 

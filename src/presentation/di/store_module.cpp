@@ -45,6 +45,12 @@
 
 namespace {
 
+// The context's push: the store's push of the records made offline, whatever it answers.
+QCoro::Task<void> pushUnsentRecordsOf(StoreStore& stores)
+{
+    co_await stores.sendTempData();
+}
+
 template <class T> T& use()
 {
     return locator.get<T>();
@@ -329,12 +335,24 @@ void StoreModule::registerCurrentContext()
 {
     StoreStore& stores = use<StoreStore>();
     UserStore& users = use<UserStore>();
-    auto context = std::make_unique<CurrentContext>(
-        [&stores] { return stores.currentStore(); }, [&users] { return users.authUser(); });
+    auto context = std::make_unique<CurrentContext>(CurrentContext::Sources {
+        .store = [&stores] { return stores.currentStore(); },
+        .user = [&users] { return users.authUser(); },
+        .primaryCurrency = [&stores] { return stores.primaryCurrency(); },
+        .secondaryCurrency = [&stores] { return stores.secondaryCurrency(); },
+        .hasConnection = [&users] { return users.hasConnection(); },
+        .pushUnsentRecords = [&stores] { return pushUnsentRecordsOf(stores); },
+    });
     QObject::connect(
         &stores, &StoreStore::currentStoreChanged, context.get(), &CurrentContext::storeChanged);
     QObject::connect(
         &users, &UserStore::authUserChanged, context.get(), &CurrentContext::userChanged);
+    QObject::connect(&stores, &StoreStore::primaryCurrencyChanged, context.get(),
+        &CurrentContext::primaryCurrencyChanged);
+    QObject::connect(&stores, &StoreStore::secondaryCurrencyChanged, context.get(),
+        &CurrentContext::secondaryCurrencyChanged);
+    QObject::connect(&users, &UserStore::hasConnectionChanged, context.get(),
+        &CurrentContext::connectionChanged);
     locator.registerSingleton(std::move(context));
 }
 

@@ -31,6 +31,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "platform/document_services.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/order_payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printing/pdf_viewer.h"
@@ -38,8 +39,6 @@
 #include "presentation/printing/receipt.h"
 #include "presentation/printing/receipt_share.h"
 #include "presentation/setting/store/language_store.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -249,9 +248,8 @@ void AddPaymentDialog::showChange()
 }
 
 OrderDetailScreen::OrderDetailScreen(QWidget* parent)
-    : Screen(parent), m_orders(locator.get<OrderStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_language(locator.get<LanguageStore>()),
-      m_menu(new QToolButton(this))
+    : Screen(parent), m_orders(locator.get<OrderStore>()), m_context(locator.get<CurrentContext>()),
+      m_language(locator.get<LanguageStore>()), m_menu(new QToolButton(this))
 {
     setObjectName(QStringLiteral("orderDetailScreen"));
     showBackButton();
@@ -290,8 +288,8 @@ OrderDetailScreen::OrderDetailScreen(QWidget* parent)
     connect(&m_orders, &OrderStore::orderChanged, this, later);
     connect(&m_orders, &OrderStore::ordersChanged, this, later);
     connect(&m_orders, &OrderStore::checkingPaymentChanged, this, later);
-    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, later);
-    connect(&m_stores, &StoreStore::currentStoreChanged, this, later);
+    connect(&m_context, &CurrentContext::primaryCurrencyChanged, this, later);
+    connect(&m_context, &CurrentContext::storeChanged, this, later);
     retranslate();
 }
 
@@ -309,7 +307,7 @@ void OrderDetailScreen::retranslate()
     QAction* receipt = menu->addAction(AppIcons::icon(QStringLiteral("money")),
         translate("show_receipt"), this, [this] { detach(showReceipt()); });
     receipt->setObjectName(QStringLiteral("showReceiptAction"));
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
     if (store && store->isOwner()) {
         QAction* edit = menu->addAction(AppIcons::icon(QStringLiteral("edit")), translate("edit"),
             this, &OrderDetailScreen::edit);
@@ -357,7 +355,7 @@ void OrderDetailScreen::addDivider(QVBoxLayout* layout)
 
 QWidget* OrderDetailScreen::paymentTile(const Payment& payment, int index)
 {
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     auto* tile = new QFrame(m_card);
     tile->setObjectName(QStringLiteral("paymentRow_%1").arg(index));
     tile->setProperty("unsent", !payment.id);
@@ -406,7 +404,7 @@ void OrderDetailScreen::rebuild()
     centre->addWidget(m_card, 1, Qt::AlignTop | Qt::AlignHCenter);
 
     const std::shared_ptr<Order> order = shownOrder();
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(6);
@@ -537,9 +535,9 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
 {
     QPointer<OrderDetailScreen> self(this);
     const std::shared_ptr<Order> order = shownOrder();
-    const std::shared_ptr<StoreModel> store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel> store = m_context.store();
     QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
-        m_stores.primaryCurrency(), m_stores.secondaryCurrency(), m_note, m_method, this);
+        m_context.primaryCurrency(), m_context.secondaryCurrency(), m_note, m_method, this);
     dialog->setConfirmHandler([this, order, dialog]() -> QCoro::Task<bool> {
         const std::optional<double> amount = dialog->amount();
         // A payment of nothing records nothing: the form stays open and asks for an amount.
@@ -551,7 +549,7 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
         value["amount"] = *amount;
         value["order"] = order->toJson();
         value["order_id"] = json::write(order->id);
-        const std::shared_ptr<User>& me = m_users.authUser();
+        const std::shared_ptr<User>& me = m_context.user();
         value["user_id"] = json::write(me ? me->id : std::nullopt);
         value["user"] = me ? me->toJson() : Json();
         value["note"] = json::write(m_note);
@@ -573,7 +571,7 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
 {
     QPointer<OrderDetailScreen> self(this);
     const std::shared_ptr<Order> order = shownOrder();
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
     if (store && store->showPrintOption.value_or(false)) {
         co_await openInvoice(this, *order);
         co_return;
@@ -582,7 +580,7 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     const Receipt receipt(
-        store.get(), order.get(), m_stores.primaryCurrency().get(), m_language.locale(), 14);
+        store.get(), order.get(), m_context.primaryCurrency().get(), m_language.locale(), 14);
     auto* view = new PrintableView(receipt.blocks(), QMargins(10, 10, 10, 10), content);
     view->setObjectName(QStringLiteral("receiptView"));
     auto* scroll = new QScrollArea(content);
@@ -617,18 +615,18 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
 
 void OrderDetailScreen::printReceipt(const std::shared_ptr<Order>& order)
 {
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
     PrintRequest request;
     request.view = std::make_shared<Receipt>(
-        store.get(), order.get(), m_stores.primaryCurrency().get(), m_language.locale(), 24);
+        store.get(), order.get(), m_context.primaryCurrency().get(), m_language.locale(), 24);
     request.kind = PrintKind::receipt;
     locator.get<PrintDispatcher>().submit(std::move(request));
 }
 
 QCoro::Task<void> OrderDetailScreen::shareReceipt(std::shared_ptr<Order> order)
 {
-    const Receipt receipt(m_stores.currentStore().get(), order.get(),
-        m_stores.primaryCurrency().get(), m_language.locale(), 14);
+    const Receipt receipt(m_context.store().get(), order.get(), m_context.primaryCurrency().get(),
+        m_language.locale(), 14);
     shareReceiptPicture(receipt.blocks());
     co_return;
 }

@@ -17,8 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
-class StoreStore;
-class UserStore;
+class CurrentContext;
 struct Currency;
 struct StoreModel;
 
@@ -82,8 +81,7 @@ private:
     std::shared_ptr<Order> shownOrder() const;
 
     OrderStore& m_orders;
-    StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     LanguageStore& m_language;
     QToolButton* m_menu;
     QMenu* m_actions;

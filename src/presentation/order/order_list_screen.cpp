@@ -24,9 +24,9 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/setting/store/language_store.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/responsive.h"
@@ -313,7 +313,7 @@ void OrderFilterDialog::reset()
 }
 
 OrderListScreen::OrderListScreen(QWidget* parent)
-    : Screen(parent), m_orders(locator.get<OrderStore>()), m_stores(locator.get<StoreStore>()),
+    : Screen(parent), m_orders(locator.get<OrderStore>()), m_context(locator.get<CurrentContext>()),
       m_model(new OrderTableModel(this)), m_view(new RecordTableView(this)),
       m_totals(plainLabel(QString(), this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(new QToolButton(this)), m_refresh(new QToolButton(this)),
@@ -369,8 +369,8 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     connect(&m_orders, &OrderStore::loadingChanged, this, &OrderListScreen::showRows);
     connect(&m_orders, &OrderStore::loadingOrdersChanged, this, &OrderListScreen::showRows);
     connect(&m_orders, &OrderStore::sendingTempOrdersChanged, this, &OrderListScreen::showRows);
-    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this,
-        [this] { m_model->setCurrency(m_stores.primaryCurrency()); });
+    connect(&m_context, &CurrentContext::primaryCurrencyChanged, this,
+        [this] { m_model->setCurrency(m_context.primaryCurrency()); });
     connect(m_sync, &QToolButton::clicked, this, [this] {
         if (!m_orders.sendingTempOrders())
             m_orders.sendTempOrders();
@@ -381,9 +381,9 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     connect(detail, &RowActionDelegate::triggered, this, &OrderListScreen::openDetail);
     connect(m_view, &RecordTableView::rowActivated, this, &OrderListScreen::openDetail);
 
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
     m_model->setShowsTax(store && store->taxName && store->taxRate);
-    m_model->setCurrency(m_stores.primaryCurrency());
+    m_model->setCurrency(m_context.primaryCurrency());
     m_view->applyColumns();
     showRows();
     retranslate();
@@ -404,7 +404,7 @@ QCoro::Task<void> OrderListScreen::loadOnOpening()
     QPointer<OrderListScreen> self(this);
     // Pushing the unsent records first lets the list show them as the back end's; whatever it
     // answers, the list loads.
-    co_await m_stores.sendTempData();
+    co_await m_context.pushUnsentRecords();
     if (!self)
         co_return;
     co_await m_orders.getOrders();
@@ -445,7 +445,7 @@ void OrderListScreen::showRows()
 void OrderListScreen::showTotals()
 {
     const auto& response = m_orders.ordersResponse();
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     double all = response ? response->ordersTotalAll.value_or(0) : 0;
     double unpaid = response ? response->ordersTotalUnpaid.value_or(0) : 0;
     // Without the back end's totals (offline, only the orders kept here are listed) the strip

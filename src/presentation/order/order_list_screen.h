@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class StoreStore;
+class CurrentContext;
 
 // The orders as the list shows them. The wide table tints an order without a number; the
 // narrow list tints an order not yet on the back end or with a payment that is not, and says
@@ -89,7 +89,7 @@ private:
     QCoro::Task<void> openFilter();
 
     OrderStore& m_orders;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     OrderTableModel* m_model;
     RecordTableView* m_view;
     QLabel* m_totals;

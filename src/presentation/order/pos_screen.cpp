@@ -43,7 +43,6 @@
 #include "presentation/order/widgets/discount_dialog.h"
 #include "presentation/order/widgets/order_note_dialog.h"
 #include "presentation/order/widgets/payment_dialog.h"
-#include "presentation/order/widgets/product_grid.h"
 #include "presentation/order/widgets/product_selector.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/order/widgets/saved_orders_dialog.h"
@@ -58,6 +57,7 @@
 #include "presentation/setting/store/language_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
@@ -128,8 +128,8 @@ QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count,
 PosScreen::PosScreen(QWidget* parent)
     : Screen(parent), m_orderStore(locator.get<OrderStore>()),
       m_productStore(locator.get<ProductStore>()), m_storeStore(locator.get<StoreStore>()),
-      m_userStore(locator.get<UserStore>()), m_model(new ProductGridModel(this)),
-      m_reload(new QTimer(this))
+      m_userStore(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
+      m_model(new ProductGridModel(this)), m_reload(new QTimer(this))
 {
     setObjectName(QStringLiteral("posScreen"));
     showBackButton();
@@ -174,7 +174,7 @@ PosScreen::PosScreen(QWidget* parent)
         [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
     connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
     connect(m_cart, &CartPanel::clearRequested, this,
-        [this] { m_orderStore.clearCart(m_userStore.authUser(), m_storeStore.currentStore()); });
+        [this] { m_orderStore.clearCart(m_context.user(), m_context.store()); });
     connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
     connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
     connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
@@ -182,14 +182,14 @@ PosScreen::PosScreen(QWidget* parent)
         m_savedOrdersButton, &QToolButton::clicked, this, [this] { detach(openSavedOrders()); });
     connect(m_noteButton, &QToolButton::clicked, this, [this] { detach(showNoteEditor()); });
     connect(m_customerButton, &QToolButton::clicked, this, &PosScreen::onCustomerButton);
-    connect(&m_storeStore, &StoreStore::primaryCurrencyChanged, this,
-        [this] { m_model->setCurrency(m_storeStore.primaryCurrency()); });
-    connect(&m_userStore, &UserStore::hasConnectionChanged, this, &PosScreen::showConnection);
+    connect(&m_context, &CurrentContext::primaryCurrencyChanged, this,
+        [this] { m_model->setCurrency(m_context.primaryCurrency()); });
+    connect(&m_context, &CurrentContext::connectionChanged, this, &PosScreen::showConnection);
     connect(m_searchButton, &QToolButton::clicked, this, [this] { detach(openProductSelector()); });
     connect(m_grid, &ProductGrid::productActivated, this,
         [this](const std::shared_ptr<Product>& p) { detach(handleAddToCart(p)); });
 
-    m_model->setCurrency(m_storeStore.primaryCurrency());
+    m_model->setCurrency(m_context.primaryCurrency());
     showProducts();
     showCart();
     showConnection();
@@ -224,7 +224,7 @@ QWidget* PosScreen::buildCartSlot()
     slot->setObjectName(QStringLiteral("cartSlot"));
     auto* outer = new QVBoxLayout(slot);
     outer->setContentsMargins(cartMargin, 0, cartMargin, cartMargin);
-    m_cart = new CartPanel(m_orderStore, m_storeStore, slot);
+    m_cart = new CartPanel(m_orderStore, m_context, slot);
     outer->addWidget(m_cart);
     return slot;
 }
@@ -356,7 +356,7 @@ void PosScreen::showInserting()
 
 void PosScreen::showConnection()
 {
-    const bool online = m_userStore.hasConnection();
+    const bool online = m_context.hasConnection();
     m_connection->setPixmap(
         AppIcons::pixmap(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"),
             roleColor(online ? ColorRole::success : ColorRole::danger), 22, devicePixelRatioF()));
@@ -374,7 +374,7 @@ void PosScreen::applyLayout()
 void PosScreen::loadLists()
 {
     if (!m_orderStore.newOrder() || !m_orderStore.newOrder()->uuid)
-        m_orderStore.createNewForm(m_userStore.authUser(), m_storeStore.currentStore());
+        m_orderStore.createNewForm(m_context.user(), m_context.store());
     if (m_orderStore.loading())
         return;
     detach(m_orderStore.getProducts());
@@ -433,8 +433,8 @@ QCoro::Task<void> PosScreen::handleAddToCart(
     }
     std::shared_ptr<Variant> chosen = productScan::chosenVariant(variants, barcode);
     QPointer self(this);
-    QPointer<AddToCartDialog> dialog = new AddToCartDialog(*product, std::move(variants),
-        std::move(chosen), m_storeStore.primaryCurrency().get(), this);
+    QPointer<AddToCartDialog> dialog = new AddToCartDialog(
+        *product, std::move(variants), std::move(chosen), m_context.primaryCurrency().get(), this);
     const bool added = co_await dialog->ask();
     if (!self || !dialog)
         co_return;
@@ -465,8 +465,8 @@ QCoro::Task<void> PosScreen::handleScan(QString code)
 QCoro::Task<void> PosScreen::askToCreateProduct(QString barcode)
 {
     QPointer self(this);
-    std::shared_ptr<Product> product = co_await askToCreateProductFor(
-        this, m_productStore, locator.get<CurrentContext>(), std::move(barcode));
+    std::shared_ptr<Product> product
+        = co_await askToCreateProductFor(this, m_productStore, m_context, std::move(barcode));
     if (!self || !product)
         co_return;
     co_await createProduct(std::move(product));
@@ -474,7 +474,7 @@ QCoro::Task<void> PosScreen::askToCreateProduct(QString barcode)
 
 std::shared_ptr<Product> PosScreen::newProduct(std::optional<QString> barcode) const
 {
-    return productScan::newProduct(locator.get<CurrentContext>(), std::move(barcode));
+    return productScan::newProduct(m_context, std::move(barcode));
 }
 
 QCoro::Task<void> PosScreen::createProduct(std::shared_ptr<Product> product)
@@ -630,10 +630,10 @@ QCoro::Task<void> PosScreen::handleClickAddCustomer()
 QCoro::Task<void> PosScreen::showCreateCustomerDialog()
 {
     auto customer = std::make_shared<Customer>();
-    if (const auto& user = m_userStore.authUser())
+    if (const auto& user = m_context.user())
         customer->userId = user->id;
     customer->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const auto& store = m_storeStore.currentStore())
+    if (const auto& store = m_context.store())
         customer->storeId = store->id;
     auto& customers = locator.get<CustomerStore>();
     customers.setCustomerActionType(QStringLiteral("create"));
@@ -672,7 +672,7 @@ void PosScreen::tell(const QString& message, ToastTypes type)
 
 bool PosScreen::isRestaurant() const
 {
-    const auto& store = m_storeStore.currentStore();
+    const auto& store = m_context.store();
     return store && store->storeType == QStringLiteral("restaurant");
 }
 
@@ -801,16 +801,15 @@ QCoro::Task<void> PosScreen::handleOrder()
         co_return;
     QPointer self(this);
     const double prefill = checkout().amountDue();
-    const std::shared_ptr<Currency> primary = m_storeStore.primaryCurrency();
-    const std::shared_ptr<Currency> secondary = m_storeStore.secondaryCurrency();
+    const std::shared_ptr<Currency> primary = m_context.primaryCurrency();
+    const std::shared_ptr<Currency> secondary = m_context.secondaryCurrency();
     m_primaryAmount = helpers::formatNumberWithoutComma(prefill);
     const std::optional<double> converted = paymentMath::convert(prefill,
         primary ? primary->rate : std::nullopt, secondary ? secondary->rate : std::nullopt);
     m_secondaryAmount = converted ? helpers::formatNumberWithoutComma(converted) : QString();
 
-    QPointer<PaymentDialog> dialog
-        = new PaymentDialog(m_orderStore, m_storeStore.currentStore().get(), primary, secondary,
-            {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
+    QPointer<PaymentDialog> dialog = new PaymentDialog(m_orderStore, m_context.store().get(),
+        primary, secondary, {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
     // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();
@@ -847,8 +846,7 @@ QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
     QPointer self(this);
     const Order shown = *order;
     QPointer<ReceiptDialog> dialog = new ReceiptDialog(
-        m_storeStore.currentStore().get(), shown, m_storeStore.primaryCurrency().get(),
-        receiptLanguage(),
+        m_context.store().get(), shown, m_context.primaryCurrency().get(), receiptLanguage(),
         [self, shown] {
             if (self)
                 self->checkout().printReceipt(shown);
@@ -877,9 +875,8 @@ QCoro::Task<void> PosScreen::showSavedOrders()
     std::vector<std::shared_ptr<Order>> orders;
     if (response && response->data)
         orders = *response->data;
-    QPointer<SavedOrdersDialog> dialog
-        = new SavedOrdersDialog(std::move(orders), m_storeStore.primaryCurrency(), isRestaurant(),
-            locator.get<Clock>().currentDateTime(), this);
+    QPointer<SavedOrdersDialog> dialog = new SavedOrdersDialog(std::move(orders),
+        m_context.primaryCurrency(), isRestaurant(), locator.get<Clock>().currentDateTime(), this);
     co_await dialog->ask();
     if (!self || !dialog)
         co_return;

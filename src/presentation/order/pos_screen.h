@@ -30,6 +30,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QToolButton;
+class CurrentContext;
 class StoreStore;
 class UserStore;
 
@@ -120,6 +121,7 @@ private:
     ProductStore& m_productStore;
     StoreStore& m_storeStore;
     UserStore& m_userStore;
+    CurrentContext& m_context;
 
     std::shared_ptr<Category> m_selectedCategory;
     bool m_wide = true;

@@ -22,8 +22,8 @@
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/order.h"
 #include "domain/repositories/device_settings.h"
+#include "presentation/context/current_context.h"
 #include "platform/document_services.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/shared_files.h"
 #include "utils/widgets/common_widget.h"
 
@@ -158,7 +158,7 @@ void PdfViewer::buildActionBar()
 void PdfViewer::init()
 {
     const DeviceSettings& settings = locator.get<DeviceSettings>();
-    const auto& store = locator.get<StoreStore>().currentStore();
+    const auto& store = locator.get<CurrentContext>().store();
     if (InvoiceSettings::current().isSpecial(store.get()))
         m_format = PdfPageFormat::matrix();
     else
@@ -327,13 +327,13 @@ QCoro::Task<void> PdfViewer::print()
 
 QCoro::Task<void> openInvoice(QWidget* parent, Order order)
 {
-    const auto& stores = locator.get<StoreStore>();
+    const CurrentContext& context = locator.get<CurrentContext>();
     std::optional<StoreModel> store;
-    if (stores.currentStore())
-        store = *stores.currentStore();
+    if (context.store())
+        store = *context.store();
     std::optional<Currency> currency;
-    if (stores.primaryCurrency())
-        currency = *stores.primaryCurrency();
+    if (context.primaryCurrency())
+        currency = *context.primaryCurrency();
     auto shared = std::make_shared<const Order>(std::move(order));
     // The order, store and currency are copied: the document does not change while the
     // viewer is open, whatever the stores do meanwhile.

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "core/async/detach.h"
-#include "presentation/printer/store/printer_store.h"
+#include "presentation/printing/terminal_printers.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -55,8 +55,8 @@ QCoro::Task<void> logOutcome(QCoro::Task<PrintJobResult> job)
 } // namespace
 
 PrintDispatcher::PrintDispatcher(
-    PrinterManager& manager, PrinterStore& printerStore, QObject* parent)
-    : QObject(parent), m_manager(manager), m_printerStore(printerStore)
+    PrinterManager& manager, TerminalPrinters& printers, QObject* parent)
+    : QObject(parent), m_manager(manager), m_printers(printers)
 { }
 
 void PrintDispatcher::submit(PrintRequest request)
@@ -95,7 +95,7 @@ QCoro::Task<void> PrintDispatcher::drain(PrintKind kind)
 
 std::optional<PrinterModel> PrintDispatcher::automaticPrinter() const
 {
-    const auto& printers = m_printerStore.printers();
+    const auto& printers = m_printers.printers();
     if (!printers)
         return std::nullopt;
     for (const auto& printer : *printers)
@@ -164,13 +164,13 @@ void PrintDispatcher::initPrinter()
             qDebug().noquote() << "bluetooth printer status" << toString(status);
             m_bluetoothStatus = status;
             if (status == PrinterStatus::connected)
-                detach(m_printerStore.getPrinters());
+                detach(m_printers.getPrinters());
             if (status != PrinterStatus::connecting)
                 emit rootRebuildRequested();
         });
     connect(&m_manager, &PrinterManager::usbStatusChanged, this, [this](PrinterStatus status) {
         qDebug().noquote() << "usb printer status" << toString(status);
         m_usbStatus = status;
-        detach(m_printerStore.getPrinters());
+        detach(m_printers.getPrinters());
     });
 }

@@ -15,7 +15,7 @@
 #include "platform/printing/esc_pos_generator.h"
 #include "platform/printing/printer_manager.h"
 
-class PrinterStore;
+class TerminalPrinters;
 
 enum class PrintKind { receipt, label };
 
@@ -39,7 +39,7 @@ struct RenderResult {
 class PrintDispatcher : public QObject {
     Q_OBJECT
 public:
-    PrintDispatcher(PrinterManager& manager, PrinterStore& printerStore, QObject* parent = nullptr);
+    PrintDispatcher(PrinterManager& manager, TerminalPrinters& printers, QObject* parent = nullptr);
 
     // Queues the request and returns at once.
     void submit(PrintRequest request);
@@ -73,7 +73,7 @@ private:
     std::optional<PrinterModel> automaticPrinter() const;
 
     PrinterManager& m_manager;
-    PrinterStore& m_printerStore;
+    TerminalPrinters& m_printers;
     std::array<Worker, 2> m_workers;
     std::optional<PrinterStatus> m_bluetoothStatus;
     std::optional<PrinterStatus> m_usbStatus;

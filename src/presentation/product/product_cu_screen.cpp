@@ -41,7 +41,6 @@
 #include "presentation/category/store/category_store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/product/store/product_store.h"
-#include "presentation/store/store/store_store.h"
 #include "presentation/widgets/pick_picture.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
@@ -72,9 +71,8 @@ QPushButton* textButton(const char* name, const char* variant, QWidget* parent)
 
 ProductCUScreen::ProductCUScreen(QWidget* parent)
     : Screen(parent), m_productStore(locator.get<ProductStore>()),
-      m_storeStore(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
-      m_categoryStore(locator.get<CategoryStore>()), m_picker(locator.get<ImagePicker>()),
-      m_writes(this, [this] { closeScreen(); })
+      m_context(locator.get<CurrentContext>()), m_categoryStore(locator.get<CategoryStore>()),
+      m_picker(locator.get<ImagePicker>()), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("productCUScreen"));
     showBackButton();
@@ -112,8 +110,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
         &ProductCUScreen::retranslate);
     connect(&m_categoryStore, &CategoryStore::categoriesResponseChanged, this,
         &ProductCUScreen::fillCategories);
-    connect(
-        &m_storeStore, &StoreStore::currentStoreChanged, this, &ProductCUScreen::updateVisibility);
+    connect(&m_context, &CurrentContext::storeChanged, this, &ProductCUScreen::updateVisibility);
 
     if (m_productStore.product())
         setFormData(*m_productStore.product());
@@ -131,7 +128,7 @@ ProductCUScreen::~ProductCUScreen() = default;
 TextFieldWidget* ProductCUScreen::numberField(const char* name, bool currency)
 {
     TextFieldWidget::Options options;
-    const Currency* primary = m_storeStore.primaryCurrency().get();
+    const Currency* primary = m_context.primaryCurrency().get();
     if (currency && primary) {
         const QString symbol = primary->symbol.value_or(QString());
         if (primary->position == QStringLiteral("before"))
@@ -287,7 +284,7 @@ void ProductCUScreen::buildProductCard(QVBoxLayout* column)
 
 bool ProductCUScreen::isIngredientStore() const
 {
-    return m_storeStore.currentStore() && m_storeStore.currentStore()->shouldHaveIngredient();
+    return m_context.store() && m_context.store()->shouldHaveIngredient();
 }
 
 void ProductCUScreen::setFormData(const Product& product)
@@ -426,7 +423,7 @@ void ProductCUScreen::updateVisibility()
     const bool ingredients = isIngredientStore();
     const bool readyToSell = m_productType == 1;
     const bool creating = m_productStore.productActionType() != QStringLiteral("update");
-    const bool mart = m_storeStore.currentStore() && m_storeStore.currentStore()->isMart();
+    const bool mart = m_context.store() && m_context.store()->isMart();
     m_typeRow->setVisible(ingredients);
     m_scanBarcode->setVisible(!ingredients);
     m_cost->setVisible(readyToSell);
@@ -591,8 +588,8 @@ void ProductCUScreen::writeStoreProduct()
         product->status = 1;
         product->type = 1;
         product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (m_storeStore.currentStore())
-            product->storeId = m_storeStore.currentStore()->id;
+        if (m_context.store())
+            product->storeId = m_context.store()->id;
         if (m_context.user())
             product->userId = m_context.user()->id;
         m_productStore.setProduct(product);

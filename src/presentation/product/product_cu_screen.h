@@ -23,7 +23,6 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 class RecordImage;
-class StoreStore;
 class TextFieldWidget;
 class CurrentContext;
 
@@ -77,7 +76,6 @@ private:
     bool isIngredientStore() const;
 
     ProductStore& m_productStore;
-    StoreStore& m_storeStore;
     CurrentContext& m_context;
     CategoryStore& m_categoryStore;
     ImagePicker& m_picker;

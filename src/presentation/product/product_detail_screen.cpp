@@ -33,6 +33,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/context/current_context.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/print_requests.h"
@@ -40,8 +41,6 @@
 #include "presentation/product/store/product_store.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/stock/store/stock_store.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
 
@@ -158,8 +157,8 @@ void addRecipeRows(
 } // namespace
 
 ProductDetailScreen::ProductDetailScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<ProductStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_printers(locator.get<PrinterStore>()),
+    : Screen(parent), m_store(locator.get<ProductStore>()),
+      m_context(locator.get<CurrentContext>()), m_printers(locator.get<PrinterStore>()),
       m_language(locator.get<LanguageStore>()), m_stocks(new QPushButton(this)),
       m_recipe(actionButton("recipeButton", "flask", this)),
       m_edit(actionButton("editButton", "edit", this)),
@@ -183,9 +182,9 @@ ProductDetailScreen::ProductDetailScreen(QWidget* parent)
 
     watchErrors(m_store.errorStore());
     connect(&m_store, &ProductStore::productChanged, this, &ProductDetailScreen::showProduct);
-    connect(
-        &m_stores, &StoreStore::primaryCurrencyChanged, this, &ProductDetailScreen::showProduct);
-    connect(&m_stores, &StoreStore::currentStoreChanged, this, &ProductDetailScreen::updateActions);
+    connect(&m_context, &CurrentContext::primaryCurrencyChanged, this,
+        &ProductDetailScreen::showProduct);
+    connect(&m_context, &CurrentContext::storeChanged, this, &ProductDetailScreen::updateActions);
     connect(m_stocks, &QPushButton::clicked, this, [this] {
         // The history opens filtered to this product.
         const auto& product = m_store.product();
@@ -230,8 +229,8 @@ void ProductDetailScreen::showProduct()
 void ProductDetailScreen::updateActions()
 {
     const std::shared_ptr<Product>& product = m_store.product();
-    const std::shared_ptr<StoreModel>& store = m_stores.currentStore();
-    const std::shared_ptr<User>& me = m_users.authUser();
+    const std::shared_ptr<StoreModel>& store = m_context.store();
+    const std::shared_ptr<User>& me = m_context.user();
     const bool createdByMe = product && me && product->userId && product->userId == me->id;
     m_recipe->setVisible(
         product && product->type == 2 && store && store->can(QStringLiteral("update_product")));
@@ -254,7 +253,7 @@ void ProductDetailScreen::buildContent(const Product& product)
     outer->addStretch();
 
     const bool readyToSell = product.type != 2;
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     layout->addWidget(new RecordImage(product.imageUpload, product.imageUrl,
                           QSize(productDetailPictureSide, productDetailPictureSide), column),
         0, Qt::AlignHCenter);
@@ -366,7 +365,7 @@ void ProductDetailScreen::handlePressPrint(const Product& product, const Variant
     overlay.show();
     QTimer::singleShot(200, &dispatcher, [&overlay] { overlay.hide(); });
 
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     std::optional<QString> name;
     std::optional<QString> barcode;
     QString price;
@@ -392,7 +391,7 @@ QCoro::Task<void> ProductDetailScreen::showLabelDialog(std::shared_ptr<Variant> 
     if (!product)
         co_return;
     QPointer self(this);
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     const QString name = variant ? product->name.value_or(QStringLiteral("null")) + u'('
             + variant->name.value_or(QStringLiteral("null")) + u')'
                                  : product->name.value_or(QString());

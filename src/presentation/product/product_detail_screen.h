@@ -18,8 +18,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class StockStore;
-class StoreStore;
-class UserStore;
+class CurrentContext;
 
 // ProductStore.product as it is: its fields as far as they apply to its type, its recipe, a
 // card per variant, and the way to its stock movements, recipe, form and deletion. Ready-to-sell
@@ -45,8 +44,7 @@ private:
     QCoro::Task<void> deleteProduct();
 
     ProductStore& m_store;
-    StoreStore& m_stores;
-    UserStore& m_users;
+    CurrentContext& m_context;
     PrinterStore& m_printers;
     LanguageStore& m_language;
     QPushButton* m_stocks;

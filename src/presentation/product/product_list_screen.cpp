@@ -26,9 +26,8 @@
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/store/product_store.h"
-#include "presentation/store/store/store_store.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -52,7 +51,7 @@ QVariant textOrDash(const std::optional<QString>& value)
     return value && !value->isEmpty() ? *value : QStringLiteral("-");
 }
 
-std::vector<ProductColumn> productColumns(StoreStore& stores)
+std::vector<ProductColumn> productColumns(const CurrentContext& context)
 {
     return {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
@@ -60,13 +59,13 @@ std::vector<ProductColumn> productColumns(StoreStore& stores)
         {QStringLiteral("name"), [] { return translate("product_name"); },
             [](const Product& p) { return textOrDash(p.name); }, true},
         {QStringLiteral("price"), [] { return translate("product_price"); },
-            [&stores](const Product& p) {
-                return QVariant(p.getFormatedPrice(stores.primaryCurrency().get()));
+            [&context](const Product& p) {
+                return QVariant(p.getFormatedPrice(context.primaryCurrency().get()));
             },
             true},
         {QStringLiteral("barcode"),
-            [&stores] {
-                const auto& store = stores.currentStore();
+            [&context] {
+                const auto store = context.store();
                 const bool restaurant = store && store->storeType == QStringLiteral("restaurant");
                 return translate(restaurant ? "code" : "product_barcode");
             },
@@ -110,8 +109,8 @@ QToolButton* appBarButton(const char* name, const char* icon, QWidget* parent)
 
 } // namespace
 
-ProductTableModel::ProductTableModel(StoreStore& stores, QObject* parent)
-    : RecordTableModel<Product>(productColumns(stores), parent)
+ProductTableModel::ProductTableModel(const CurrentContext& context, QObject* parent)
+    : RecordTableModel<Product>(productColumns(context), parent)
 { }
 
 void ProductTableModel::setNarrow(bool narrow)
@@ -179,8 +178,8 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const
 }
 
 ProductListScreen::ProductListScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<ProductStore>()), m_stores(locator.get<StoreStore>()),
-      m_context(locator.get<CurrentContext>()), m_model(new ProductTableModel(m_stores, this)),
+    : Screen(parent), m_store(locator.get<ProductStore>()),
+      m_context(locator.get<CurrentContext>()), m_model(new ProductTableModel(m_context, this)),
       m_view(new RecordTableView(this)), m_body(new PagedListBody(m_view, "accent", this)),
       m_sync(appBarButton("syncButton", "sync_problem", this)),
       m_search(appBarButton("searchButton", "search", this)),
@@ -219,7 +218,8 @@ ProductListScreen::ProductListScreen(QWidget* parent)
     watchErrors(m_store.errorStore());
     connect(&m_store, &ProductStore::productsResponseChanged, this, &ProductListScreen::showRows);
     connect(&m_store, &ProductStore::loadingChanged, this, &ProductListScreen::showRows);
-    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, &ProductListScreen::showRows);
+    connect(
+        &m_context, &CurrentContext::primaryCurrencyChanged, this, &ProductListScreen::showRows);
     connect(m_sync, &QToolButton::clicked, this, [this] { detach(m_store.syncProducts()); });
     // Page 1 again with the current query.
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_store.getProducts(1)); });
@@ -273,7 +273,7 @@ void ProductListScreen::addProduct()
     product->type = 1;
     product->createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
     product->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const auto& store = m_stores.currentStore())
+    if (const auto& store = m_context.store())
         product->storeId = store->id;
     if (const auto& me = m_context.user())
         product->userId = me->id;

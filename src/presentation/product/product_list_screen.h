@@ -14,14 +14,13 @@ class PagedListBody;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class StoreStore;
 class CurrentContext;
 
 // The products as the list shows them: unsent rows tinted red on both layouts (with "unsync"
 // in the narrow list), the narrow quantity red at or below the product's notify quantity.
 class ProductTableModel : public RecordTableModel<Product> {
 public:
-    ProductTableModel(StoreStore& stores, QObject* parent = nullptr);
+    ProductTableModel(const CurrentContext& context, QObject* parent = nullptr);
 
     void setNarrow(bool narrow);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -53,7 +52,6 @@ private:
     QCoro::Task<void> showFilter();
 
     ProductStore& m_store;
-    StoreStore& m_stores;
     CurrentContext& m_context;
     ProductTableModel* m_model;
     RecordTableView* m_view;

@@ -18,14 +18,14 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/routes.h"
 #include "domain/params/report_params.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/report/store/report_store.h"
-#include "presentation/store/store/store_store.h"
 
 ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget* parent)
-    : Screen(parent), m_reports(locator.get<ReportStore>()), m_stores(locator.get<StoreStore>()),
-      m_clock(locator.get<Clock>()), m_setup(setup), m_model(model),
-      m_refreshButton(new QToolButton(this)), m_filterButton(new QToolButton(this)),
+    : Screen(parent), m_reports(locator.get<ReportStore>()),
+      m_context(locator.get<CurrentContext>()), m_clock(locator.get<Clock>()), m_setup(setup),
+      m_model(model), m_refreshButton(new QToolButton(this)), m_filterButton(new QToolButton(this)),
       m_summary(plainLabel(QString(), this, Qt::AlignCenter)), m_totalsBox(new QWidget(this)),
       m_loadMore(new QPushButton(this)), m_busy(new BusyIndicator(this))
 {
@@ -69,7 +69,7 @@ ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget*
 
     watchErrors(m_reports.errorStore());
     connect(&m_reports, &ReportStore::loadingChanged, this, &ReportListScreen::afterRows);
-    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, [this] { showRows(); });
+    connect(&m_context, &CurrentContext::primaryCurrencyChanged, this, [this] { showRows(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { load(1); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { detach(openFilter()); });
     connect(m_list, &RecordTableView::rowActivated, this, [this](int row) { rowActivated(row); });

@@ -16,7 +16,7 @@ class OrderStore;
 class RecordListBody;
 class RecordTableView;
 class ReportStore;
-class StoreStore;
+class CurrentContext;
 struct GetOrdersParams;
 struct ReportQuery;
 
@@ -84,7 +84,7 @@ protected:
     RecordModelBase* listModel() const { return m_model; }
 
     ReportStore& m_reports;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     Clock& m_clock;
     ReportFilterValues m_filter;
     RecordTableView* m_list;

@@ -5,8 +5,8 @@
 #include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
 #include "domain/params/list_params.h"
+#include "presentation/context/current_context.h"
 #include "presentation/report/store/report_store.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
 
@@ -29,9 +29,9 @@ ReportFilterMember withoutPayments()
     return {};
 }
 
-const Currency* currencyOf(StoreStore& stores)
+const Currency* currencyOf(const CurrentContext& context)
 {
-    return stores.primaryCurrency().get();
+    return context.primaryCurrency().get();
 }
 
 template <class Response>
@@ -64,7 +64,7 @@ ReportByCustomersScreen::ReportByCustomersScreen(QWidget* parent)
             &ReportStore::getReportByCustomers, &ReportStore::getReportByCustomersParams,
             &ReportStore::setGetReportByCustomersParams},
         [this](const ReportByCustomer& row) {
-            return reportRows::customer(row, currencyOf(m_stores));
+            return reportRows::customer(row, currencyOf(m_context));
         },
         parent)
 {
@@ -73,7 +73,7 @@ ReportByCustomersScreen::ReportByCustomersScreen(QWidget* parent)
 
 std::vector<TotalWidget::Entry> ReportByCustomersScreen::totals() const
 {
-    return totalsOf(response(), currencyOf(m_stores));
+    return totalsOf(response(), currencyOf(m_context));
 }
 
 void ReportByCustomersScreen::rowActivated(int row)
@@ -100,7 +100,7 @@ ReportByCustomersUnpaidScreen::ReportByCustomersUnpaidScreen(QWidget* parent)
             view.title = row.customer && row.customer->name ? *row.customer->name
                                                             : QStringLiteral("WALK-IN");
             view.amount
-                = helpers::getAmountWithCurrency(row.ordersTotalUnpaid, currencyOf(m_stores));
+                = helpers::getAmountWithCurrency(row.ordersTotalUnpaid, currencyOf(m_context));
             if (row.customer)
                 view.lines.push_back(ReportLine {ReportSpan {row.customer->phone.value_or(QString())
                     + QStringLiteral(", ") + row.customer->email.value_or(QString())}});
@@ -126,7 +126,7 @@ QString ReportByCustomersUnpaidScreen::summary() const
     return translate("orders_count") + QStringLiteral(": ") + helpers::formatNumber(count)
         + QStringLiteral(" - ") + translate("orders_total_unpaid") + QStringLiteral(": ")
         + helpers::getAmountWithCurrency(
-            held ? held->ordersTotalUnpaid : std::nullopt, currencyOf(m_stores));
+            held ? held->ordersTotalUnpaid : std::nullopt, currencyOf(m_context));
 }
 
 void ReportByCustomersUnpaidScreen::rowActivated(int row)
@@ -145,7 +145,7 @@ ReportByDatesScreen::ReportByDatesScreen(QWidget* parent)
         {&ReportStore::reportByDatesResponse, &ReportStore::reportByDatesResponseChanged,
             &ReportStore::getReportByDates, &ReportStore::getReportByDatesParams,
             &ReportStore::setGetReportByDatesParams},
-        [this](const ReportByDate& row) { return reportRows::date(row, currencyOf(m_stores)); },
+        [this](const ReportByDate& row) { return reportRows::date(row, currencyOf(m_context)); },
         parent)
 {
     start();
@@ -153,7 +153,7 @@ ReportByDatesScreen::ReportByDatesScreen(QWidget* parent)
 
 std::vector<TotalWidget::Entry> ReportByDatesScreen::totals() const
 {
-    return totalsOf(response(), currencyOf(m_stores));
+    return totalsOf(response(), currencyOf(m_context));
 }
 
 void ReportByDatesScreen::rowActivated(int row)
@@ -179,7 +179,7 @@ ReportByUsersScreen::ReportByUsersScreen(QWidget* parent)
             &ReportStore::getReportByUsers, &ReportStore::getReportByUsersParams,
             &ReportStore::setGetReportByUsersParams},
         [this](const ReportByUser& row) {
-            return reportRows::user(row, currencyOf(m_stores), QStringLiteral("-"), false);
+            return reportRows::user(row, currencyOf(m_context), QStringLiteral("-"), false);
         },
         parent)
 {
@@ -188,7 +188,7 @@ ReportByUsersScreen::ReportByUsersScreen(QWidget* parent)
 
 std::vector<TotalWidget::Entry> ReportByUsersScreen::totals() const
 {
-    return totalsOf(response(), currencyOf(m_stores));
+    return totalsOf(response(), currencyOf(m_context));
 }
 
 void ReportByUsersScreen::rowActivated(int row)
@@ -271,7 +271,7 @@ ReportStockScreen::ReportStockScreen(bool ingredients, QWidget* parent)
                            ingredients ? "report_stock_ingredients" : "report_stock_products",
                            withoutPayments(), true},
         new ReportRowModel<StockGroup>([this](const StockGroup& group) {
-            return stockGroupView(group, currencyOf(m_stores));
+            return stockGroupView(group, currencyOf(m_context));
         }),
         parent),
       m_ingredients(ingredients), m_rows(static_cast<ReportRowModel<StockGroup>*>(listModel()))

@@ -20,10 +20,10 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/record_search_page.h"
 #include "core/widgets/text_style.h"
+#include "presentation/context/current_context.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/report/widgets/bar_chart_sample.h"
-#include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "utils/helpers.h"
 
@@ -104,10 +104,10 @@ private:
 } // namespace
 
 ReportSaleScreen::ReportSaleScreen(QWidget* parent)
-    : Screen(parent), m_reports(locator.get<ReportStore>()), m_stores(locator.get<StoreStore>()),
-      m_users(locator.get<UserStore>()), m_customers(locator.get<CustomerStore>()),
-      m_clock(locator.get<Clock>()), m_filterButton(new QToolButton(this)),
-      m_refreshButton(new QToolButton(this))
+    : Screen(parent), m_reports(locator.get<ReportStore>()),
+      m_context(locator.get<CurrentContext>()), m_users(locator.get<UserStore>()),
+      m_customers(locator.get<CustomerStore>()), m_clock(locator.get<Clock>()),
+      m_filterButton(new QToolButton(this)), m_refreshButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("reportSaleScreen"));
     showBackButton();
@@ -117,7 +117,7 @@ ReportSaleScreen::ReportSaleScreen(QWidget* parent)
 
     addReportBarButtons(appBar(), m_refreshButton, m_filterButton);
 
-    const auto currency = [this] { return m_stores.primaryCurrency().get(); };
+    const auto currency = [this] { return m_context.primaryCurrency().get(); };
     m_userRows = new ReportRowModel<ReportByUser>(
         [currency](
             const ReportByUser& r) { return reportRows::user(r, currency(), QString(), true); },
@@ -216,7 +216,8 @@ ReportSaleScreen::ReportSaleScreen(QWidget* parent)
     watchErrors(m_users.errorStore());
     connect(
         &m_reports, &ReportStore::reportSaleResponseChanged, this, &ReportSaleScreen::showReport);
-    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, &ReportSaleScreen::showReport);
+    connect(
+        &m_context, &CurrentContext::primaryCurrencyChanged, this, &ReportSaleScreen::showReport);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { m_reports.getReportSale(); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { detach(openFilter()); });
 
@@ -236,7 +237,7 @@ void ReportSaleScreen::showReport()
     const auto& response = m_reports.reportSaleResponse();
     m_chart->setRows(
         response ? saleRowsOf(response->dates) : std::vector<std::shared_ptr<ReportByDate>> {},
-        m_stores.primaryCurrency());
+        m_context.primaryCurrency());
     m_userRows->setRecords(
         response ? saleRowsOf(response->users) : decltype(saleRowsOf(response->users)) {});
     m_customerRows->setRecords(
@@ -248,7 +249,7 @@ void ReportSaleScreen::showReport()
     for (RecordTableView* list : m_lists)
         fitHeight(list);
     m_profitValue->setText(helpers::getAmountWithCurrency(
-        response ? response->profit.value_or(0) : 0.0, m_stores.primaryCurrency().get()));
+        response ? response->profit.value_or(0) : 0.0, m_context.primaryCurrency().get()));
 }
 
 void ReportSaleScreen::retranslate()

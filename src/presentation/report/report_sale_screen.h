@@ -16,7 +16,7 @@ class QLabel;
 class QToolButton;
 class RecordTableView;
 class ReportStore;
-class StoreStore;
+class CurrentContext;
 class UserStore;
 
 // The sale report: a chart of the days' totals and unpaid amounts, then the sales per
@@ -43,7 +43,7 @@ private:
     void restyle();
 
     ReportStore& m_reports;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     UserStore& m_users;
     CustomerStore& m_customers;
     Clock& m_clock;

@@ -27,6 +27,7 @@
 #include "domain/entities/store.h"
 #include "domain/params/form_params.h"
 #include "presentation/account/form_parts.h"
+#include "presentation/context/current_context.h"
 #include "presentation/currency/store/currency_store.h"
 #include "presentation/store/store/store_store.h"
 #include "utils/widgets/common_widget.h"
@@ -120,16 +121,16 @@ QTime startTime(const QString& text)
 
 SettingScreen::SettingScreen(QWidget* parent)
     : Screen(parent), m_currencies(locator.get<CurrencyStore>()),
-      m_stores(locator.get<StoreStore>()), m_save(FormParts::saveButton(this)),
-      m_generalTitle(settingCardTitle()), m_taxTitle(settingCardTitle()),
-      m_bankTitle(settingCardTitle()), m_primary(choice("primaryCurrency")),
-      m_secondary(choice("secondaryCurrency")), m_primaryLabel(new QLabel),
-      m_secondaryLabel(new QLabel), m_reportAt(settingField("dailyReportField", 25, true)),
-      m_clearTime(new QToolButton), m_autoPrint(new QCheckBox), m_showPrintOption(new QCheckBox),
-      m_taxTypeLabel(new QLabel), m_taxType(choice("taxType")),
-      m_taxName(settingField("taxNameField", 20)), m_taxRate(settingField("taxRateField", 25)),
-      m_taxDescriptionLabel(new QLabel), m_taxDescription(new QPlainTextEdit),
-      m_bankName(settingField("bankNameField", 50)),
+      m_stores(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
+      m_save(FormParts::saveButton(this)), m_generalTitle(settingCardTitle()),
+      m_taxTitle(settingCardTitle()), m_bankTitle(settingCardTitle()),
+      m_primary(choice("primaryCurrency")), m_secondary(choice("secondaryCurrency")),
+      m_primaryLabel(new QLabel), m_secondaryLabel(new QLabel),
+      m_reportAt(settingField("dailyReportField", 25, true)), m_clearTime(new QToolButton),
+      m_autoPrint(new QCheckBox), m_showPrintOption(new QCheckBox), m_taxTypeLabel(new QLabel),
+      m_taxType(choice("taxType")), m_taxName(settingField("taxNameField", 20)),
+      m_taxRate(settingField("taxRateField", 25)), m_taxDescriptionLabel(new QLabel),
+      m_taxDescription(new QPlainTextEdit), m_bankName(settingField("bankNameField", 50)),
       m_bankAccountName(settingField("bankAccountNameField", 50)),
       m_bankAccountNumber(settingField("bankAccountNumberField", 25))
 {
@@ -213,9 +214,9 @@ SettingScreen::SettingScreen(QWidget* parent)
 
 void SettingScreen::fill()
 {
-    m_primaryChoice = settingIdText(m_stores.primaryCurrency());
-    m_secondaryChoice = settingIdText(m_stores.secondaryCurrency());
-    const auto& store = m_stores.currentStore();
+    m_primaryChoice = settingIdText(m_context.primaryCurrency());
+    m_secondaryChoice = settingIdText(m_context.secondaryCurrency());
+    const auto& store = m_context.store();
     StoreModel empty;
     const StoreModel& s = store ? *store : empty;
     m_reportAt->setText(s.sendDailyReportAt.value_or(QString()));
@@ -356,10 +357,10 @@ QCoro::Task<void> SettingScreen::save()
     UpdateStoreSettingFormData form;
     form.primaryCurrency = primary;
     form.secondaryCurrency = secondary;
-    form.store = m_stores.currentStore();
+    form.store = m_context.store();
     form.sendDailyReportAt = m_reportAt->text();
     // A switch the store has no value for is sent only once the cashier turned it on.
-    const auto& current = m_stores.currentStore();
+    const auto& current = m_context.store();
     const auto switchValue = [](const std::optional<bool>& stored, QCheckBox* box) {
         return stored || box->isChecked() ? std::optional<bool>(box->isChecked()) : std::nullopt;
     };

@@ -13,6 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class CurrentContext;
 class StoreStore;
 class TextFieldWidget;
 
@@ -36,6 +37,7 @@ private:
 
     CurrencyStore& m_currencies;
     StoreStore& m_stores;
+    CurrentContext& m_context;
     QPushButton* m_save;
     QLabel* m_generalTitle;
     QLabel* m_taxTitle;

@@ -36,15 +36,14 @@
 #include "presentation/category/store/category_store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
-#include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/product_scan.h"
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
 #include "presentation/stock/store/stock_store.h"
-#include "presentation/store/store/store_store.h"
 #include "presentation/supplier/store/supplier_store.h"
 #include "presentation/supplier/supplier_screens.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
@@ -77,10 +76,9 @@ QPushButton* button(const char* name, const char* variant, QWidget* parent)
 
 StockAdjustmentScreen::StockAdjustmentScreen(QWidget* parent)
     : Screen(parent), m_store(locator.get<StockStore>()), m_products(locator.get<ProductStore>()),
-      m_stores(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
-      m_suppliers(locator.get<SupplierStore>()), m_categories(locator.get<CategoryStore>()),
-      m_pickProducts(new QToolButton(this)), m_supplierButton(new QToolButton(this)),
-      m_pages(new QStackedWidget(this))
+      m_context(locator.get<CurrentContext>()), m_suppliers(locator.get<SupplierStore>()),
+      m_categories(locator.get<CategoryStore>()), m_pickProducts(new QToolButton(this)),
+      m_supplierButton(new QToolButton(this)), m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("stockAdjustmentScreen"));
     showBackButton();
@@ -241,7 +239,7 @@ QWidget* StockAdjustmentScreen::buildCartPanel()
     layout->setContentsMargins(8, 8, 8, 8);
     const auto amount = [this](std::optional<double> value) {
         return helpers::getAmountWithCurrency(
-            value.value_or(0.0), m_stores.primaryCurrency().get());
+            value.value_or(0.0), m_context.primaryCurrency().get());
     };
     m_cartModel = new RecordTableModel<Stock>(
         {
@@ -360,7 +358,7 @@ void StockAdjustmentScreen::showCategories()
 
 void StockAdjustmentScreen::showTiles()
 {
-    m_tileModel->setCurrency(m_stores.primaryCurrency());
+    m_tileModel->setCurrency(m_context.primaryCurrency());
     std::unordered_map<qint64, double> byId;
     std::unordered_map<QString, double> byUuid;
     std::vector<std::shared_ptr<Product>> tiles;
@@ -408,7 +406,7 @@ void StockAdjustmentScreen::showCart()
     m_cartEmpty->setVisible(m_store.items().empty());
     m_total->setText(QStringLiteral("(") + helpers::formatNumber(m_store.totalQuantity())
         + QStringLiteral(") ")
-        + helpers::getAmountWithCurrency(m_store.getTotal(), m_stores.primaryCurrency().get()));
+        + helpers::getAmountWithCurrency(m_store.getTotal(), m_context.primaryCurrency().get()));
 }
 
 void StockAdjustmentScreen::showSupplier()
@@ -437,7 +435,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleAddToCart(std::shared_ptr<Product
     QPointer self(this);
     std::shared_ptr<Variant> chosen = productScan::chosenVariant(variants, scanned);
     QPointer<AddToCartDialog> dialog = new AddToCartDialog(
-        *product, std::move(variants), std::move(chosen), m_stores.primaryCurrency().get(), this);
+        *product, std::move(variants), std::move(chosen), m_context.primaryCurrency().get(), this);
     const bool added = co_await dialog->ask();
     if (!self || !dialog)
         co_return;

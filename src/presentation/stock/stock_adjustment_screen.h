@@ -24,7 +24,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class StockStore;
-class StoreStore;
 class SupplierStore;
 
 // A stock adjustment: products (or ingredients) picked from tiles or scanned go into a cart of
@@ -75,7 +74,6 @@ private:
 
     StockStore& m_store;
     ProductStore& m_products;
-    StoreStore& m_stores;
     CurrentContext& m_context;
     SupplierStore& m_suppliers;
     CategoryStore& m_categories;

@@ -22,8 +22,8 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/context/current_context.h"
 #include "presentation/stock/store/stock_store.h"
-#include "presentation/store/store/store_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/responsive.h"
 
@@ -58,10 +58,10 @@ QString itemLines(const Stock& s)
     return item + u'\n' + translate(QStringLiteral("operation_") + s.operation.value_or(QString()));
 }
 
-std::vector<StockColumn> stockColumns(StoreStore& stores)
+std::vector<StockColumn> stockColumns(const CurrentContext& context)
 {
-    const auto amount = [&stores](std::optional<double> value) {
-        return QVariant(helpers::getAmountWithCurrency(value, stores.primaryCurrency().get()));
+    const auto amount = [&context](std::optional<double> value) {
+        return QVariant(helpers::getAmountWithCurrency(value, context.primaryCurrency().get()));
     };
     return {
         {QStringLiteral("n_o"), [] { return translate("n_o"); }, {}, false},
@@ -135,8 +135,8 @@ QPushButton* stockListTextButton(const char* name, QWidget* parent)
 
 } // namespace
 
-StockTableModel::StockTableModel(StoreStore& stores, QObject* parent)
-    : RecordTableModel<Stock>(stockColumns(stores), parent)
+StockTableModel::StockTableModel(const CurrentContext& context, QObject* parent)
+    : RecordTableModel<Stock>(stockColumns(context), parent)
 { }
 
 QVariant StockTableModel::data(const QModelIndex& index, int role) const
@@ -162,8 +162,8 @@ QVariant StockTableModel::data(const QModelIndex& index, int role) const
 }
 
 StockListScreen::StockListScreen(QWidget* parent)
-    : Screen(parent), m_store(locator.get<StockStore>()), m_stores(locator.get<StoreStore>()),
-      m_model(new StockTableModel(m_stores, this)), m_view(new RecordTableView(this)),
+    : Screen(parent), m_store(locator.get<StockStore>()), m_context(locator.get<CurrentContext>()),
+      m_model(new StockTableModel(m_context, this)), m_view(new RecordTableView(this)),
       m_body(new PagedListBody(m_view, "success", this)),
       m_adjustIngredient(stockListTextButton("adjustIngredient", this)),
       m_adjustProduct(stockListTextButton("adjustProduct", this)), m_search(new QToolButton(this)),
@@ -195,7 +195,7 @@ StockListScreen::StockListScreen(QWidget* parent)
     watchErrors(m_store.errorStore());
     connect(&m_store, &StockStore::stocksResponseChanged, this, &StockListScreen::showRows);
     connect(&m_store, &StockStore::loadingChanged, this, &StockListScreen::showRows);
-    connect(&m_stores, &StoreStore::currentStoreChanged, this, &StockListScreen::updateActions);
+    connect(&m_context, &CurrentContext::storeChanged, this, &StockListScreen::updateActions);
     connect(m_body, &PagedListBody::nextPageWanted, this, &StockListScreen::loadMore);
     connect(m_adjustIngredient, &QPushButton::clicked, this,
         [this] { adjust(QStringLiteral("ingredient")); });
@@ -220,7 +220,7 @@ StockListScreen::~StockListScreen()
 
 void StockListScreen::updateActions()
 {
-    const auto& store = m_stores.currentStore();
+    const auto& store = m_context.store();
     const bool allowed = store && store->can(QStringLiteral("adjust_stock"));
     m_adjustIngredient->setVisible(store && store->shouldHaveIngredient());
     m_adjustIngredient->setEnabled(allowed);

@@ -6,18 +6,18 @@
 #include "core/widgets/screen.h"
 #include "domain/entities/stock.h"
 
+class CurrentContext;
 class PagedListBody;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class StockStore;
-class StoreStore;
 
 // The stock movements as the history shows them: quantities green for additions and red
 // otherwise, an ingredient's row marked as such.
 class StockTableModel : public RecordTableModel<Stock> {
 public:
-    explicit StockTableModel(StoreStore& stores, QObject* parent = nullptr);
+    explicit StockTableModel(const CurrentContext& context, QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
@@ -42,7 +42,7 @@ private:
     QCoro::Task<void> showFilter();
 
     StockStore& m_store;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     StockTableModel* m_model;
     RecordTableView* m_view;
     PagedListBody* m_body;

@@ -17,10 +17,10 @@
 #include "presentation/order/pos_screen.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
-#include "presentation/order/widgets/product_grid.h"
 #include "presentation/product/catalogue_fixture.h"
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/widgets/notification_banner.h"
 #include <functional>
 

@@ -18,9 +18,9 @@
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
-#include "presentation/order/widgets/product_grid.h"
-#include "presentation/store/store/store_store.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -212,8 +212,8 @@ void CartLineDelegate::paint(
 
 // ---------------------------------------------------------------- the panel
 
-CartPanel::CartPanel(OrderStore& orders, StoreStore& stores, QWidget* parent)
-    : QWidget(parent), m_orders(orders), m_stores(stores), m_model(new CartLineModel(this)),
+CartPanel::CartPanel(OrderStore& orders, CurrentContext& context, QWidget* parent)
+    : QWidget(parent), m_orders(orders), m_context(context), m_model(new CartLineModel(this)),
       m_view(new RecordTableView(this))
 {
     setObjectName(QStringLiteral("cartPanel"));
@@ -256,12 +256,12 @@ CartPanel::CartPanel(OrderStore& orders, StoreStore& stores, QWidget* parent)
     connect(&m_orders, &OrderStore::insertingChanged, this,
         [this] { setEnabled(!m_orders.inserting()); });
     connect(&m_orders, &OrderStore::newOrderChanged, this, &CartPanel::showLines);
-    connect(&m_stores, &StoreStore::currentStoreChanged, this, &CartPanel::showStore);
-    connect(&m_stores, &StoreStore::primaryCurrencyChanged, this, [this] {
-        m_model->setCurrency(m_stores.primaryCurrency());
+    connect(&m_context, &CurrentContext::storeChanged, this, &CartPanel::showStore);
+    connect(&m_context, &CurrentContext::primaryCurrencyChanged, this, [this] {
+        m_model->setCurrency(m_context.primaryCurrency());
         showTotals();
     });
-    m_model->setCurrency(m_stores.primaryCurrency());
+    m_model->setCurrency(m_context.primaryCurrency());
     showStore();
 }
 
@@ -332,7 +332,7 @@ QWidget* CartPanel::buildButtons()
 
 bool CartPanel::isRestaurant() const
 {
-    const auto& store = m_stores.currentStore();
+    const auto& store = m_context.store();
     return store && store->storeType == QStringLiteral("restaurant");
 }
 
@@ -358,7 +358,7 @@ void CartPanel::showLines()
 void CartPanel::showTotals()
 {
     const Order& order = *m_orders.newOrder();
-    const Currency* currency = m_stores.primaryCurrency().get();
+    const Currency* currency = m_context.primaryCurrency().get();
     m_subtotal->setText(helpers::getAmountWithCurrency(order.subtotal, currency));
 
     QString discountLabel = translate("discount");
@@ -367,7 +367,7 @@ void CartPanel::showTotals()
     m_discountLabel->setText(discountLabel);
     m_discount->setText(order.getDisplayDiscount(currency));
 
-    const auto& store = m_stores.currentStore();
+    const auto& store = m_context.store();
     const bool taxed = store && store->taxName && store->taxRate;
     m_taxLabel->setVisible(taxed);
     m_tax->setVisible(taxed);

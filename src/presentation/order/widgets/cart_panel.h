@@ -13,7 +13,7 @@ class OrderStore;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class StoreStore;
+class CurrentContext;
 
 // The lines of the sale in progress, one row each. Changes made in place refresh the rows
 // that are there (see RecordTableModel::updateRecords), so a long order stays smooth.
@@ -64,7 +64,7 @@ signals:
 class CartPanel : public QWidget {
     Q_OBJECT
 public:
-    CartPanel(OrderStore& orders, StoreStore& stores, QWidget* parent = nullptr);
+    CartPanel(OrderStore& orders, CurrentContext& context, QWidget* parent = nullptr);
 
     void retranslate();
     CartLineModel* lineModel() const { return m_model; }
@@ -86,7 +86,7 @@ private:
     bool isRestaurant() const;
 
     OrderStore& m_orders;
-    StoreStore& m_stores;
+    CurrentContext& m_context;
     CartLineModel* m_model;
     RecordTableView* m_view;
     QLabel* m_empty;

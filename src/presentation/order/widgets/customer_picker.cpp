@@ -17,7 +17,7 @@
 #include "core/widgets/svg_icons.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 
 namespace {
 

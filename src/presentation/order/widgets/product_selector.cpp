@@ -10,7 +10,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/svg_icons.h"
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 
 QPushButton* createProductButton(QWidget* parent)
 {

@@ -11,6 +11,7 @@
 #include "core/store/error_store.h"
 #include "core/store/store_action.h"
 #include "domain/usecases/printer_use_cases.h"
+#include "presentation/printing/terminal_printers.h"
 
 // What the printer store runs, by name.
 struct PrinterUseCases {
@@ -23,14 +24,14 @@ struct PrinterUseCases {
 
 // The printers of this terminal (used for automatic receipts and labels), the back end's
 // printers (offered as kitchen printers), and the printer the printer form creates or edits.
-class PrinterStore : public QObject {
+class PrinterStore : public QObject, public TerminalPrinters {
     Q_OBJECT
 public:
     PrinterStore(PrinterUseCases useCases, std::unique_ptr<ErrorStore> errorStore,
         QObject* parent = nullptr);
 
     // Absent until the first load.
-    const std::optional<PrinterList>& printers() const { return m_printers; }
+    const std::optional<PrinterList>& printers() const override { return m_printers; }
     const std::optional<PrinterList>& printersFromApi() const { return m_printersFromApi; }
     const std::shared_ptr<PrinterModel>& printer() const { return m_printer; }
     // "create" or "update": what the form's save does.
@@ -44,7 +45,7 @@ public:
     void setPrinterActionType(std::optional<QString> actionType);
 
     // Failures reach the caller and leave the list as it was.
-    QCoro::Task<void> getPrinters();
+    QCoro::Task<void> getPrinters() override;
     QCoro::Task<void> getPrintersFromApi();
 
     // Each acts on printer() (a fresh default printer when there is none), reloads the list

@@ -11,7 +11,7 @@
 #include "core/i18n/app_localizations.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/report.h"
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/order/widgets/product_grid.h"
+#include "presentation/widgets/product_grid.h"
 
 #include <functional>
 
