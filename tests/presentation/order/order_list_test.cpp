@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -444,6 +446,10 @@ TEST_F(OrderScreensTest, ADayChosenOnTheFilterCalendarIsTheStartDateTheSearchSen
     EXPECT_EQ(calendar->selectedDate(), today);
     EXPECT_EQ(calendar->minimumDate(), QDate(2023, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), today);
+    // The calendar opens whole over the small filter dialog: every week shows, nothing scrolls.
+    auto* body = calendar->window()->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
     auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     ASSERT_NE(days, nullptr);
     const QModelIndexList selected = days->selectionModel()->selectedIndexes();
