@@ -14,6 +14,7 @@
 // stores ask for the print option, so a receipt opens the invoice preview
 // (e.g. invoice=/order_list:row:trigger.showReceiptAction).
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -180,9 +181,21 @@ QImage picture(QMainWindow& window)
 {
     QImage image = window.grab().toImage();
     QPainter painter(&image);
+    // A dialog opened over another (a picker over a filter) is drawn after it.
+    const auto depth = [](const QWidget* widget) {
+        int windows = 0;
+        for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            windows += up->isWindow() ? 1 : 0;
+        return windows;
+    };
+    QWidgetList dialogs;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget == &window || !widget->isVisible() || !widget->isWindow())
-            continue;
+        if (widget != &window && widget->isVisible() && widget->isWindow())
+            dialogs.append(widget);
+    }
+    std::stable_sort(dialogs.begin(), dialogs.end(),
+        [&](const QWidget* a, const QWidget* b) { return depth(a) < depth(b); });
+    for (QWidget* widget : dialogs) {
         painter.drawPixmap(
             widget->geometry().topLeft() - window.geometry().topLeft(), widget->grab());
     }

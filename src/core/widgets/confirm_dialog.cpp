@@ -246,10 +246,15 @@ QCoro::Task<bool> ConfirmDialog::ask()
         button->style()->polish(button);
     }
     m_closedOutside = false;
+    // The program's window under it: a dialog over a dialog (a picker over a small filter) is
+    // bounded by that window, not by the dialog it opens from.
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    while (host && host->parentWidget())
+        host = host->parentWidget()->window();
     // What the content asks for now that it is complete; never larger than the window it opens
     // over: what does not fit scrolls.
     m_scroll->updateGeometry();
-    if (const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
+    if (host)
         setMaximumSize(host->size());
     if (m_closesOnClickOutside) {
         // Modal by hand: the window system never delivers presses on a window that a modal
@@ -269,7 +274,6 @@ QCoro::Task<bool> ConfirmDialog::ask()
     }
     // Sized again from the finished content (the body's size was taken before its content was
     // complete), its frame within the window it covers, and centred over that window.
-    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     if (host) {
         const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
         setMaximumSize(host->size().shrunkBy(frame));

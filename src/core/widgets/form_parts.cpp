@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractScrollArea>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,13 +14,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
+#include "core/widgets/text_style.h"
 
 namespace {
 
@@ -327,6 +331,102 @@ void Writes::setBusy(bool busy)
     for (const QPointer<QWidget>& control : m_controls)
         if (control)
             control->setEnabled(!busy);
+}
+
+} // namespace FormParts
+
+namespace FormParts {
+
+QString dateTimeText(DateTimeOptions::Pick pick, const std::optional<QDateTime>& value)
+{
+    if (!value || !value->isValid())
+        return {};
+    return pick == DateTimeOptions::Pick::date
+        ? value->date().toString(QStringLiteral("yyyy-MM-dd"))
+        : value->time().toString(QStringLiteral("HH:mm"));
+}
+
+QCoro::Task<std::optional<QDateTime>> pickDateTime(
+    QWidget* parent, DateTimeOptions options, std::optional<QDateTime> opensOn)
+{
+    const QPointer<QWidget> owner(parent);
+    const QDateTime now = options.now ? options.now() : QDateTime::currentDateTime();
+    const QDateTime start = opensOn.value_or(now);
+    const bool date = options.pick == DateTimeOptions::Pick::date;
+    QCalendarWidget* calendar = nullptr;
+    QTimeEdit* clock = nullptr;
+    QWidget* editor = nullptr;
+    if (date) {
+        calendar = new QCalendarWidget;
+        calendar->setObjectName(QStringLiteral("datePicker"));
+        // Month and day names in the interface's language. Set first: a locale whose week
+        // starts on another day moves the columns, and a selection made before would be drawn
+        // on the wrong day.
+        calendar->setLocale(AppLocalizations::current().locale());
+        if (options.firstDay.isValid())
+            calendar->setMinimumDate(options.firstDay);
+        if (options.upToToday)
+            calendar->setMaximumDate(now.date());
+        calendar->setSelectedDate(start.date());
+        calendar->setGridVisible(false);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        editor = calendar;
+    } else {
+        clock = new QTimeEdit(start.time());
+        clock->setObjectName(QStringLiteral("timePickerEdit"));
+        clock->setDisplayFormat(QStringLiteral("HH:mm"));
+        setTextStyle(clock, TextStyle::HeadlineSmall);
+        clock->setMinimumSize(220, 44);
+        editor = clock;
+    }
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(editor, translate(options.titleKey), translate("ok"), parent);
+    dialog->setObjectName(date ? QStringLiteral("datePickerDialog") : QStringLiteral("timePicker"));
+    if (calendar)
+        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    else
+        clock->setFocus();
+    const bool chosen = co_await dialog->ask();
+    std::optional<QDateTime> choice;
+    if (dialog) {
+        if (chosen && calendar)
+            choice = calendar->selectedDate().startOfDay();
+        else if (chosen)
+            choice = QDateTime(now.date(), clock->time());
+        // Gone once the dialog has finished closing (this runs while it tells so).
+        ConfirmDialog* closed = dialog;
+        QMetaObject::invokeMethod(
+            closed, [closed] { delete closed; }, Qt::QueuedConnection);
+    }
+    if (!owner)
+        co_return std::nullopt;
+    co_return choice;
+}
+
+DateTimeField::DateTimeField(const char* name, DateTimeOptions options, QWidget* parent)
+    : QPushButton(parent), m_options(std::move(options))
+{
+    setObjectName(QString::fromLatin1(name));
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { detach(pick()); });
+}
+
+void DateTimeField::setValue(std::optional<QDateTime> value)
+{
+    m_value = std::move(value);
+    setText(dateTimeText(m_options.pick, m_value));
+}
+
+QCoro::Task<void> DateTimeField::pick()
+{
+    QPointer self(this);
+    DateTimeOptions options = m_options;
+    QCoro::Task<std::optional<QDateTime>> picking = pickDateTime(this, std::move(options));
+    const std::optional<QDateTime> chosen = co_await std::move(picking);
+    if (!self || !chosen)
+        co_return;
+    setValue(chosen);
+    emit picked(*chosen);
 }
 
 } // namespace FormParts

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -17,7 +19,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class TextFieldWidget;
@@ -73,6 +74,53 @@ QCoro::Task<bool> confirmDelete(QWidget* parent, const char* itemKey);
 // Keeps the mouse wheel for the page: the choice changes by wheel only while it has focus, so
 // scrolling a long form never changes the value under the pointer.
 void keepWheelForPage(QComboBox* box);
+
+// What a date or time field picks and how its picker opens.
+struct DateTimeOptions {
+    enum class Pick { date, time };
+    Pick pick = Pick::date;
+    // The picker's title, a key of the translation tables.
+    const char* titleKey = "select_date";
+    // A date: the first day that can be chosen (none: no bound) and whether today is the last.
+    QDate firstDay;
+    bool upToToday = false;
+    // Today and now, where a picker opens unless told otherwise; the system clock when empty.
+    std::function<QDateTime()> now;
+};
+
+// The picker, over `parent`: for a date a calendar ("datePicker", in a dialog named
+// "datePickerDialog") in the interface's language, limited as the options say, on which a
+// double click or Enter on a day chooses it; for a time an hour-and-minute editor
+// ("timePickerEdit", in a dialog named "timePicker"). It opens on `opensOn`, or on the
+// options' now. Answers the choice (a date at local midnight), none when it was cancelled or
+// `parent` went away meanwhile.
+QCoro::Task<std::optional<QDateTime>> pickDateTime(
+    QWidget* parent, DateTimeOptions options, std::optional<QDateTime> opensOn = std::nullopt);
+
+// The text a date or time field shows for `value`: "yyyy-MM-dd" or "HH:mm", empty for none.
+QString dateTimeText(DateTimeOptions::Pick pick, const std::optional<QDateTime>& value);
+
+// A button showing a date or a time (dateTimeText) that opens pickDateTime when pressed. A
+// choice becomes its value and is told through picked(); a cancelled picker changes nothing.
+// The form decides what the value goes into and how the button looks (chip, outlined, icon).
+class DateTimeField : public QPushButton {
+    Q_OBJECT
+public:
+    DateTimeField(const char* name, DateTimeOptions options, QWidget* parent);
+
+    const std::optional<QDateTime>& value() const { return m_value; }
+    // Shows `value` (a reset or a preset); tells nothing.
+    void setValue(std::optional<QDateTime> value);
+
+signals:
+    void picked(const QDateTime& value);
+
+private:
+    QCoro::Task<void> pick();
+
+    DateTimeOptions m_options;
+    std::optional<QDateTime> m_value;
+};
 
 // The writes of a create-or-edit form, one at a time: a save or a delete pressed while another
 // runs sends nothing. The form closes only when the store's outcome is ok(); after a failure it

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCalendarWidget>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,7 +25,6 @@
 #include "domain/entities/currency.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
-#include "presentation/setting/store/language_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/responsive.h"
@@ -92,6 +90,12 @@ std::vector<OrderColumn> orderColumns()
         {QStringLiteral("summary"), [] { return QString(); }, {}, true},
         {QStringLiteral("state"), [] { return QString(); }, {}, true},
     };
+}
+
+// The filter's dates: a day from 1 January 2023 to today, the picker titled as its row.
+FormParts::DateTimeOptions orderFilterDay(const char* titleKey)
+{
+    return {.titleKey = titleKey, .firstDay = QDate(2023, 1, 1), .upToToday = true, .now = {}};
 }
 
 } // namespace
@@ -212,8 +216,10 @@ OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
     std::optional<QDate>& from, std::optional<QDate>& to, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("search"), translate("search"), parent),
       m_orders(orders), m_search(search), m_from(from), m_to(to),
-      m_searchField(new QLineEdit(content())), m_fromButton(new QPushButton(content())),
-      m_toButton(new QPushButton(content()))
+      m_searchField(new QLineEdit(content())),
+      m_fromButton(
+          new FormParts::DateTimeField("filterFromButton", orderFilterDay("from"), content())),
+      m_toButton(new FormParts::DateTimeField("filterToButton", orderFilterDay("to"), content()))
 {
     setObjectName(QStringLiteral("orderFilterDialog"));
     setMinimumWidth(400);
@@ -222,8 +228,6 @@ OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
     m_searchField->setPlaceholderText(translate("search") + QStringLiteral("..."));
     m_searchField->setMinimumHeight(40);
     m_searchField->setText(m_search);
-    m_fromButton->setObjectName(QStringLiteral("filterFromButton"));
-    m_toButton->setObjectName(QStringLiteral("filterToButton"));
     for (QPushButton* button : {m_fromButton, m_toButton}) {
         button->setProperty("chip", true);
         button->setIcon(AppIcons::icon(QStringLiteral("schedule")));
@@ -251,8 +255,14 @@ OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
         m_search = text;
         m_orders.getOrdersParams().search = text;
     });
-    connect(m_fromButton, &QPushButton::clicked, this, [this] { detach(pickDate(true)); });
-    connect(m_toButton, &QPushButton::clicked, this, [this] { detach(pickDate(false)); });
+    connect(m_fromButton, &FormParts::DateTimeField::picked, this, [this](const QDateTime& day) {
+        m_from = day.date();
+        m_orders.getOrdersParams().startDate = day;
+    });
+    connect(m_toButton, &FormParts::DateTimeField::picked, this, [this](const QDateTime& day) {
+        m_to = day.date();
+        m_orders.getOrdersParams().endDate = day;
+    });
     connect(reset, &QPushButton::clicked, this, &OrderFilterDialog::reset);
     setConfirmHandler([this]() -> QCoro::Task<bool> {
         detach(m_orders.getOrders());
@@ -264,39 +274,10 @@ OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
 void OrderFilterDialog::showDates()
 {
     const auto shown = [](const std::optional<QDate>& date) {
-        return date ? date->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        return date ? std::optional<QDateTime>(date->startOfDay()) : std::nullopt;
     };
-    m_fromButton->setText(shown(m_from));
-    m_toButton->setText(shown(m_to));
-}
-
-QCoro::Task<void> OrderFilterDialog::pickDate(bool start)
-{
-    QPointer<OrderFilterDialog> self(this);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("datePicker"));
-    calendar->setLocale(QLocale(locator.get<LanguageStore>().locale()));
-    const QDate today = QDate::currentDate();
-    calendar->setDateRange(QDate(2023, 1, 1), today);
-    calendar->setSelectedDate(today);
-    QPointer<ConfirmDialog> picker
-        = new ConfirmDialog(calendar, translate(start ? "from" : "to"), translate("ok"), this);
-    picker->setObjectName(QStringLiteral("datePickerDialog"));
-    const bool picked = co_await picker->ask();
-    if (picker)
-        picker->deleteLater();
-    if (!self || !picked)
-        co_return;
-    const QDate date = calendar->selectedDate();
-    std::optional<QDateTime> value(date.startOfDay());
-    if (start) {
-        m_from = date;
-        m_orders.getOrdersParams().startDate = value;
-    } else {
-        m_to = date;
-        m_orders.getOrdersParams().endDate = value;
-    }
-    showDates();
+    m_fromButton->setValue(shown(m_from));
+    m_toButton->setValue(shown(m_to));
 }
 
 void OrderFilterDialog::reset()

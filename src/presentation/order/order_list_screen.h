@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/order.h"
@@ -52,7 +53,6 @@ public:
         std::optional<QDate>& to, QWidget* parent);
 
 private:
-    QCoro::Task<void> pickDate(bool start);
     void showDates();
     void reset();
 
@@ -61,8 +61,8 @@ private:
     std::optional<QDate>& m_from;
     std::optional<QDate>& m_to;
     QLineEdit* m_searchField;
-    QPushButton* m_fromButton;
-    QPushButton* m_toButton;
+    FormParts::DateTimeField* m_fromButton;
+    FormParts::DateTimeField* m_toButton;
 };
 
 // The store's completed orders, page by page: counts in the title, the back end's totals

@@ -13,14 +13,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTime>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/di/service_locator.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
@@ -282,19 +281,18 @@ bool SettingScreen::eventFilter(QObject* watched, QEvent* event)
 QCoro::Task<void> SettingScreen::pickTime()
 {
     QPointer self(this);
-    auto* editor = new QTimeEdit(startTime(m_reportAt->text()));
-    editor->setObjectName(QStringLiteral("timePickerEdit"));
-    editor->setDisplayFormat(QStringLiteral("HH:mm"));
-    setTextStyle(editor, TextStyle::HeadlineSmall);
-    editor->setMinimumSize(220, 44);
-    QString title = translate("send_daily_report_at");
-    QString confirm = translate("ok");
-    ConfirmDialog dialog(editor, title, confirm, this);
-    dialog.setObjectName(QStringLiteral("timePicker"));
-    const bool chosen = co_await dialog.ask();
+    const FormParts::DateTimeOptions time {.pick = FormParts::DateTimeOptions::Pick::time,
+        .titleKey = "send_daily_report_at",
+        .firstDay = {},
+        .upToToday = false,
+        .now = {}};
+    const std::optional<QDateTime> opensOn(
+        QDateTime(QDate::currentDate(), startTime(m_reportAt->text())));
+    QCoro::Task<std::optional<QDateTime>> picking = FormParts::pickDateTime(this, time, opensOn);
+    const std::optional<QDateTime> chosen = co_await std::move(picking);
     if (!self || !chosen)
         co_return;
-    m_reportAt->setText(editor->time().toString(QStringLiteral("HH:mm")));
+    m_reportAt->setText(FormParts::dateTimeText(time.pick, chosen));
 }
 
 void SettingScreen::retranslate()

@@ -10,6 +10,7 @@
 
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/currency/store/currency_store.h"
+#include "support/window_input.h"
 
 // The owner's store keeps dollars as its primary currency and riel as its second one.
 class SettingScreenTest : public AdminSessionTest {
@@ -180,6 +181,31 @@ TEST_F(SettingScreenTest, TimePickerStartsAtSixInTheEveningAndTheClearButtonEmpt
     click("clearTimeButton");
     EXPECT_TRUE(time->text().isEmpty());
     EXPECT_FALSE(find<QWidget>("clearTimeButton")->isVisible());
+}
+
+// The daily report's time typed on the picker's keys ("19", ":", "30", Enter) shows in the
+// field and is what the save sends.
+TEST_F(SettingScreenTest, ATimeTypedOnThePickerIsTheDailyReportTimeSaved)
+{
+    openSettings();
+    QLineEdit* time = find<TextFieldWidget>("dailyReportField")->lineEdit();
+    test::clickThrough(time);
+    QTimeEdit* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        picker = screen()->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
+        return picker && picker->isVisible() && picker->hasFocus();
+    }));
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_9, Qt::Key_Colon, Qt::Key_3, Qt::Key_0})
+        test::keyThrough(key);
+    test::keyThrough(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return time->text() == QStringLiteral("19:30"); }))
+        << time->text().toStdString();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker")); }));
+
+    backend.clearRequests();
+    click("saveButton");
+    EXPECT_EQ(savedBody()["send_daily_report_at"], "19:30");
 }
 
 TEST_F(SettingScreenTest, SaveWithoutTheCurrencyListSaysSoAndSendsNothing)

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDir>
@@ -15,7 +16,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -409,6 +412,62 @@ TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
     EXPECT_EQ(value(fresh, "status"), QStringLiteral("A"));
     for (const char* key : {"customer_id", "unpaid", "start_date", "end_date", "search"})
         EXPECT_TRUE(value(fresh, key).isEmpty()) << key;
+}
+
+// A day chosen on the filter's calendar by hand (a press on today, the key to the day before,
+// Enter) shows on its button and is the "start_date" the search sends; a calendar closed with
+// Escape changes nothing.
+TEST_F(OrderScreensTest, ADayChosenOnTheFilterCalendarIsTheStartDateTheSearchSends)
+{
+    signIn();
+    openFromHome();
+    click("filterButton");
+    ConfirmDialog* filter = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (filter = dialogNamed<ConfirmDialog>("orderFilterDialog")) != nullptr; }));
+    const auto calendarShown = [&] {
+        auto* picker = dialogNamed<ConfirmDialog>("datePickerDialog");
+        return picker ? picker->findChild<QCalendarWidget*>(QStringLiteral("datePicker")) : nullptr;
+    };
+
+    auto* to = filter->findChild<QPushButton*>(QStringLiteral("filterToButton"));
+    test::clickThrough(to);
+    ASSERT_TRUE(test::waitUntil([&] { return calendarShown() != nullptr; }));
+    test::keyThrough(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return calendarShown() == nullptr; }));
+    EXPECT_TRUE(to->text().isEmpty());
+    EXPECT_FALSE(orders().getOrdersParams().endDate.has_value());
+
+    auto* from = filter->findChild<QPushButton*>(QStringLiteral("filterFromButton"));
+    test::clickThrough(from);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (calendar = calendarShown()) != nullptr; }));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(calendar->selectedDate(), today);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2023, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), today);
+    // The calendar opens whole over the small filter dialog: every week shows, nothing scrolls.
+    auto* body = calendar->window()->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->verticalScrollBar()->isVisible());
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    const QModelIndexList selected = days->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    test::clickThrough(days->viewport(), days->visualRect(selected.front()).center());
+    test::keyThrough(Qt::Key_Left);
+    test::keyThrough(Qt::Key_Return);
+    const QString dayBefore = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(test::waitUntil([&] { return from->text() == dayBefore; }))
+        << from->text().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return calendarShown() == nullptr; }));
+
+    backend.clearRequests();
+    test::clickThrough(filter->confirmButton());
+    waitForLoads(1);
+    const QUrlQuery sent = queryOf(orderRequests().front());
+    EXPECT_EQ(value(sent, "start_date"), dayBefore);
+    EXPECT_TRUE(value(sent, "end_date").isEmpty());
 }
 
 TEST_F(OrderScreensTest, AScanSearchesAndABusyStoreLoadsNothingAtOpening)

@@ -290,6 +290,17 @@ qsizetype unitsOfUtf8(std::string_view text)
     return units;
 }
 
+// Why the trace writes a downloaded list itself rather than through core/json's writer: what
+// it shares with that writer, it takes from it (json::dumpTextTo, dumpNumberTo, dumpStart for
+// every built value); what is left here is the indented text of a parsed element, written
+// straight from simdjson's element with the dropped members left out and the secrets masked on
+// the way. core/json writes only a built Json (dumpStart) or a record's compact text (its
+// record members), so going through it means building each element first. Measured with
+// bench_http_trace (Release, medians of 7, one page of 100): products traced in 51 to 57 us
+// against a floor of 36 us here, 65 to 80 us through build-and-dumpStart; customers 24 to 25 us
+// against 13 us, 35 to 38 us through it: the trace's part about doubles. So this writer stays,
+// and only an element whose object repeats a name is built and written by core/json.
+//
 // The elements of a downloaded list are shown as the text of the value ListElements builds of
 // each (dropped members left out at any depth, secrets masked), written from the parsed element
 // itself. An object that repeats a member name is the exception: its built value keeps the

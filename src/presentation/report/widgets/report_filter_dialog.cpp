@@ -1,6 +1,5 @@
 #include "presentation/report/widgets/report_filter_dialog.h"
 
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,6 +15,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/user.h"
 #include "utils/helpers.h"
@@ -34,13 +34,6 @@ void addReportBarButtons(AppBar* bar, QToolButton* refresh, QToolButton* filter)
 }
 
 namespace {
-
-const QDate firstPickableDay(2023, 1, 1);
-
-QString shownDate(const std::optional<QDateTime>& date)
-{
-    return helpers::getFormattedDate(date).value_or(QString());
-}
 
 void setSelected(QPushButton* button, bool selected)
 {
@@ -91,12 +84,14 @@ ReportFilterDialog::ReportFilterDialog(
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 2);
-    m_from = valueButton("fromButton");
-    m_to = valueButton("toButton");
+    m_from = dateButton("fromButton");
+    m_to = dateButton("toButton");
     addRow(grid, "from", m_from);
     addRow(grid, "to", m_to);
-    connect(m_from, &QPushButton::clicked, this, [this] { detach(chooseDate(true)); });
-    connect(m_to, &QPushButton::clicked, this, [this] { detach(chooseDate(false)); });
+    connect(m_from, &FormParts::DateTimeField::picked, this,
+        [this](const QDateTime& day) { setDate(true, day); });
+    connect(m_to, &FormParts::DateTimeField::picked, this,
+        [this](const QDateTime& day) { setDate(false, day); });
 
     if (m_member.pickers) {
         m_employee = valueButton("employeeButton");
@@ -196,6 +191,19 @@ QPushButton* ReportFilterDialog::valueButton(const char* objectName)
     return button;
 }
 
+FormParts::DateTimeField* ReportFilterDialog::dateButton(const char* objectName)
+{
+    // A day from 1 January 2023 to today by the screen's clock, the picker opening on today.
+    FormParts::DateTimeOptions day {.firstDay = QDate(2023, 1, 1),
+        .upToToday = true,
+        .now = [&clock = m_clock] { return clock.currentDateTime(); }};
+    auto* button = new FormParts::DateTimeField(objectName, std::move(day), content());
+    button->setProperty("chip", true);
+    button->setProperty("outlined", true);
+    button->setMinimumWidth(160);
+    return button;
+}
+
 void ReportFilterDialog::addRow(QGridLayout* grid, const char* key, QWidget* control)
 {
     auto* label = new QLabel(translate(key) + QStringLiteral(": "), content());
@@ -207,8 +215,8 @@ void ReportFilterDialog::addRow(QGridLayout* grid, const char* key, QWidget* con
 
 void ReportFilterDialog::refresh()
 {
-    m_from->setText(shownDate(m_values.startDate));
-    m_to->setText(shownDate(m_values.endDate));
+    m_from->setValue(m_values.startDate);
+    m_to->setValue(m_values.endDate);
     if (m_search && m_search->text() != m_values.search) {
         const QSignalBlocker quiet(m_search);
         m_search->setText(m_values.search.value_or(QString()));
@@ -236,45 +244,12 @@ void ReportFilterDialog::applyPreset(ReportPreset preset)
     emit presetChosen();
 }
 
-QCoro::Task<void> ReportFilterDialog::chooseDate(bool start)
+void ReportFilterDialog::setDate(bool start, const QDateTime& day)
 {
-    QPointer self(this);
-    const QDate today = m_clock.currentDateTime().date();
-    std::optional<QDate> picked = co_await pickDate(this, today);
-    if (!self || !picked)
-        co_return;
-    const QDateTime midnight = picked->startOfDay();
     if (start)
-        m_values.startDate = midnight;
+        m_values.startDate = day;
     else
-        m_values.endDate = midnight;
+        m_values.endDate = day;
     emit changed(start ? ReportFilterField::startDate : ReportFilterField::endDate);
     refresh();
-}
-
-QCoro::Task<std::optional<QDate>> ReportFilterDialog::pickDate(QWidget* parent, QDate today)
-{
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("datePicker"));
-    // Month and day names in the interface's language. Set first: a locale whose week starts
-    // on another day moves the columns, and a selection made before would be drawn on the
-    // wrong day.
-    calendar->setLocale(AppLocalizations::current().locale());
-    calendar->setMinimumDate(firstPickableDay);
-    calendar->setMaximumDate(today);
-    calendar->setSelectedDate(today);
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    QPointer<ConfirmDialog> dialog
-        = new ConfirmDialog(calendar, translate("select_date"), translate("ok"), parent);
-    dialog->setObjectName(QStringLiteral("datePickerDialog"));
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    const bool chosen = co_await dialog->ask();
-    std::optional<QDate> date;
-    if (dialog) {
-        if (chosen)
-            date = calendar->selectedDate();
-        dialog->deleteLater();
-    }
-    co_return date;
 }

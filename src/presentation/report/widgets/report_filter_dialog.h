@@ -8,6 +8,10 @@
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/report/report_presets.h"
 
+namespace FormParts {
+class DateTimeField;
+}
+
 class AppBar;
 class Clock;
 class QGridLayout;
@@ -59,9 +63,6 @@ public:
     // Shows the values again (after the screen changed them).
     void refresh();
 
-    // Opens the calendar (1 January 2023 to today, on today); none when cancelled.
-    static QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate today);
-
 signals:
     void changed(ReportFilterField field);
     void searchRequested();
@@ -73,15 +74,16 @@ signals:
 private:
     QPushButton* valueButton(const char* objectName);
     void addRow(QGridLayout* grid, const char* key, QWidget* control);
-    QCoro::Task<void> chooseDate(bool start);
+    FormParts::DateTimeField* dateButton(const char* objectName);
+    void setDate(bool start, const QDateTime& day);
     void applyPreset(ReportPreset preset);
 
     ReportFilterMember m_member;
     ReportFilterValues& m_values;
     Clock& m_clock;
     QLineEdit* m_search = nullptr;
-    QPushButton* m_from = nullptr;
-    QPushButton* m_to = nullptr;
+    FormParts::DateTimeField* m_from = nullptr;
+    FormParts::DateTimeField* m_to = nullptr;
     QPushButton* m_all = nullptr;
     QPushButton* m_unpaid = nullptr;
     QPushButton* m_employee = nullptr;
