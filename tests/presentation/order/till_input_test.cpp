@@ -1,5 +1,6 @@
 #include "presentation/session_fixture.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -8,7 +9,9 @@
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
 #include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/payment_dialog.h"
 #include "support/window_input.h"
+#include "utils/widgets/notification_banner.h"
 
 // The sale screen and the order list as a cashier meets them: opened from the home grid with
 // a click, a scanner typing its digits into whatever window has the keyboard, every press and
@@ -115,6 +118,38 @@ TEST_F(TillInputTest, TheCoffeeShopSaleScreenHearsTheScannerWhereverTheCashierCl
 {
     scansAreHeardWhereverTheCashierClicks(
         backend.addStore(Json {{"name", "Bean There"}, {"store_type", "coffee"}}, ownerId));
+}
+
+// Right after entering the store the message of its download still lies over the cart's
+// buttons at the bottom of the window, a window of its own above the program's. The cashier
+// scans and presses Pay where it is drawn at once: that one press opens the payment dialog.
+TEST_F(TillInputTest, PayPressedUnderAMessageOpensThePaymentDialogAtOnce)
+{
+    addProduct(storeId, "Rice", "8840007000014");
+    addProduct(storeId, "Tea", "8840007000021");
+    addProduct(storeId, "Soap", "8840007000038");
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(storeId));
+    // A till's screen: the cart over the whole width, its buttons along the bottom.
+    window->resize(1024, 720);
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+
+    NotificationBanner* banner = NotificationBanner::show(window.get(), ToastTypes::success,
+        QStringLiteral("Success"), QStringLiteral("3 Products have been downloaded."));
+    ASSERT_TRUE(banner);
+    test::processPending();
+    auto* pay = find<QPushButton>("payOrder");
+    const QRect payShown(pay->mapToGlobal(QPoint(0, 0)), pay->size());
+    const QRect bannerShown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+    const QRect covered = payShown.intersected(bannerShown);
+    ASSERT_FALSE(covered.isEmpty()) << "the message lies over Pay";
+    // The window system gives the press to the topmost window there: the message's.
+    QTest::mouseClick(
+        banner->windowHandle(), Qt::LeftButton, {}, banner->mapFromGlobal(covered.center()));
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto* dialog = screen()->findChild<PaymentDialog*>();
+        return dialog && dialog->isVisible();
+    })) << "the press on Pay was lost";
 }
 
 // After a click on the order list, a scan searches the orders; its Enter opens no order.
