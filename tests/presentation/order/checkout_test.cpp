@@ -40,15 +40,28 @@ TEST(PaymentMathTest, ConvertsChangesAndPrefills)
 {
     EXPECT_EQ(paymentMath::convert(12.5, 1, 4100), 51250.0);
     EXPECT_NEAR(*paymentMath::convert(60000, 4100, 1), 14.6341, 1e-4);
+    EXPECT_EQ(paymentMath::convert(82000, 4100, 1), 20.0);
     EXPECT_EQ(paymentMath::convert(10, std::nullopt, std::nullopt), 10.0) << "no rate counts 1";
     EXPECT_EQ(paymentMath::convert(10, 1, 0), std::nullopt) << "a rate of 0 gives nothing";
     EXPECT_EQ(paymentMath::convert(10, 0, 4100), std::nullopt);
-    EXPECT_EQ(paymentMath::change(14.63, 12.5).has_value(), true);
+    EXPECT_EQ(paymentMath::convert(10, -4100, 1), std::nullopt) << "nor does a negative rate";
+    EXPECT_EQ(paymentMath::convert(10, 1, -1), std::nullopt);
     EXPECT_EQ(paymentMath::change(14.63, 12.5), 2.13);
+    EXPECT_EQ(paymentMath::change(20, 15), 5.0);
     EXPECT_EQ(paymentMath::change(3724.88, 3724.875), std::nullopt)
         << "the total as shown, to the cent, is paid";
     EXPECT_EQ(paymentMath::change(12.5, 12.5), std::nullopt);
     EXPECT_EQ(paymentMath::change(10, 12.5), std::nullopt) << "no line for what is still due";
+    EXPECT_EQ(paymentMath::change(10, std::nullopt), std::nullopt) << "nothing due to compare";
+    EXPECT_EQ(paymentMath::change(6.34, paymentMath::receivable(16.34, 10)), std::nullopt)
+        << "the same shown cents owe nothing back";
+    // The change is what the shown amounts differ by, itself to the cent.
+    EXPECT_EQ(paymentMath::change(10.005, 10), 0.01) << "10.01 shown against 10.00";
+    EXPECT_EQ(paymentMath::change(10.006, 10.004), 0.01) << "10.01 shown against 10.00";
+    EXPECT_EQ(paymentMath::change(10.004, 10.001), std::nullopt) << "10.00 against 10.00";
+    EXPECT_EQ(paymentMath::receivable(16.34, 10), 6.34);
+    EXPECT_EQ(paymentMath::receivable(12.5, 20), -7.5) << "overpaid";
+    EXPECT_EQ(paymentMath::receivable(3724.875, std::nullopt), 3724.88);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, std::nullopt), 0.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 2.5), 10.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 20), 0.0);
