@@ -124,7 +124,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
 }
 
 QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
-    std::shared_ptr<Order> order, QString amount, Tell tell) const
+    std::shared_ptr<Order> order, PaymentEntry entry, Tell tell) const
 {
     const CheckoutFlow flow = *this;
     if (!tell)
@@ -138,10 +138,19 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         tell(translate("payment_order_changed"), false);
         co_return Outcome {CheckoutResult::orderChanged, {}};
     }
-    orders.setPaymentAmount(amount);
+    const std::shared_ptr<User> user = flow.users.authUser();
+    Payment payment;
+    payment.amount = entry.amount;
+    payment.note = std::move(entry.note);
+    if (entry.method) {
+        payment.paymentMethodId = entry.method->id;
+        payment.paymentMethod = std::move(entry.method);
+    }
+    payment.userId = user ? user->id : std::nullopt;
+    payment.user = user;
     order->status = QStringLiteral("A");
-    const std::shared_ptr<Order> paid
-        = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+    const std::shared_ptr<StoreModel> saleStore = flow.stores.currentStore();
+    const std::shared_ptr<Order> paid = co_await orders.insert(user, saleStore, std::move(payment));
     if (!paid) {
         tellWhySaleFailed(orders, tell);
         co_return Outcome {CheckoutResult::failed, {}};
@@ -156,12 +165,6 @@ double CheckoutFlow::amountDue() const
 {
     const Order& order = *orders.newOrder();
     return paymentMath::amountToPrefill(order.total, order.receivedAmount);
-}
-
-void CheckoutFlow::dropUnpaidPayment() const
-{
-    orders.clearPaymentAmount();
-    orders.setPaymentNote(std::nullopt);
 }
 
 void CheckoutFlow::printOrderTasks(const Order& order) const

@@ -809,8 +809,9 @@ QCoro::Task<void> PosScreen::handleOrder()
     m_secondaryAmount = converted ? helpers::formatNumberWithoutComma(converted) : QString();
 
     QPointer<PaymentDialog> dialog
-        = new PaymentDialog(m_orderStore, m_storeStore.currentStore().get(), primary, secondary,
-            {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
+        = new PaymentDialog(m_orderStore.newOrder(), m_storeStore.currentStore().get(), primary,
+            secondary, {m_primaryAmount, m_secondaryAmount, m_paymentNote},
+            m_orderStore.payment()->paymentMethodId, this);
     // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();
@@ -824,8 +825,8 @@ QCoro::Task<void> PosScreen::handleOrder()
             }
             const std::shared_ptr<CheckoutFlow::Outcome> result = outcome;
             const std::shared_ptr<Order> order = dialog->order();
-            const QString amount = dialog->texts().primary;
-            *result = co_await flow.pay(order, amount, tell);
+            PaymentEntry entry = dialog->entry();
+            *result = co_await flow.pay(order, std::move(entry), tell);
             co_return true;
         });
     co_await dialog->ask();
@@ -834,9 +835,6 @@ QCoro::Task<void> PosScreen::handleOrder()
     if (dialog)
         delete dialog.data();
     const bool paid = outcome->order != nullptr;
-    // An amount typed and not paid, and its note, must not ride along on a later save.
-    if (!paid)
-        checkout().dropUnpaidPayment();
     resetForm();
     if (paid)
         co_await showOutcome(*outcome);

@@ -201,6 +201,19 @@ protected:
         return test::await(graph->getTempOrders->call(params));
     }
 
+    // A payment taken with the sale, as the checkout hands it to insert.
+    static Payment paying(
+        std::optional<double> amount, std::shared_ptr<PaymentMethod> method = nullptr)
+    {
+        Payment payment;
+        payment.amount = amount;
+        if (method) {
+            payment.paymentMethodId = method->id;
+            payment.paymentMethod = std::move(method);
+        }
+        return payment;
+    }
+
     static std::shared_ptr<Product> product(qint64 id, const QString& name, double price)
     {
         auto p = std::make_shared<Product>();

@@ -376,32 +376,12 @@ void OrderStore::setCustomer(std::shared_ptr<Customer> customer)
     setCustomerValue(std::move(customer));
 }
 
-void OrderStore::setPaymentMethod(std::shared_ptr<PaymentMethod> method)
+void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
 {
-    if (!method)
-        return;
-    m_payment->paymentMethodId = method->id;
-    m_payment->paymentMethod = std::move(method);
-}
-
-void OrderStore::setPaymentAmount(const QString& amount)
-{
-    m_payment->amount = FormParts::readNumber(amount);
-}
-
-void OrderStore::setPaymentNote(std::optional<QString> note)
-{
-    m_payment->note = std::move(note);
-}
-
-void OrderStore::clearPaymentAmount()
-{
-    m_payment->amount.reset();
-}
-
-void OrderStore::attachPayment(Order& order)
-{
-    if (m_payment->amount.value_or(0.0) > 0.0) {
+    if (payment && payment->amount.value_or(0.0) > 0.0) {
+        // The sale's own payment: the same uuid whenever the sale is paid again.
+        payment->uuid = m_payment->uuid;
+        *m_payment = std::move(*payment);
         // A reopened order keeps its earlier payments beside the new one: the back end is sent
         // only those it does not hold, and a copy kept offline counts them all.
         if (!order.payments)
@@ -415,12 +395,13 @@ void OrderStore::attachPayment(Order& order)
     }
     // A pay that failed left the payment in the order; nothing was taken, so it must not ride
     // along on this save or bill, nor count in what the order says was received.
+    m_payment->amount.reset();
     if (order.payments && std::erase(*order.payments, m_payment) > 0)
         order.calculate();
 }
 
 QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
-    std::shared_ptr<User> user, std::shared_ptr<StoreModel> store)
+    std::shared_ptr<User> user, std::shared_ptr<StoreModel> store, std::optional<Payment> payment)
 {
     // A second click while the sale is on its way must not send it twice.
     if (m_inserting.loading())
@@ -430,7 +411,7 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
     // sale, maybe the day before); an order taken back keeps the time it was first stored.
     if (!m_reopened)
         sale->createdAt = now();
-    attachPayment(*sale);
+    attachPayment(*sale, std::move(payment));
 
     auto stored = std::make_shared<std::shared_ptr<Order>>();
     auto apply = [this, stored, user, store](Order& inserted) {
