@@ -12,7 +12,6 @@
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
 #include "core/widgets/number_text.h"
-#include "utils/api_error_util.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -97,12 +96,12 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
 {
     try {
         co_return co_await insert.call(std::move(order));
-    } catch (const ApiException& e) {
-        if (e.kind() == ApiException::Kind::ReceiveTimeout
-            || e.kind() == ApiException::Kind::OutcomeUnknown)
+    } catch (const ApiException&) {
+        const Failure::Kind kind = Failure::kindOf(std::current_exception());
+        if (kind == Failure::Kind::outcomeUnknown)
             throw UserMessageError("order_outcome_unknown");
         // The sale stays in the cart for the account that signs in again.
-        if (Failure::of(std::current_exception()).kind == Failure::Kind::unauthenticated)
+        if (kind == Failure::Kind::unauthenticated)
             throw SessionEndedError("sale_in_cart_session_ended", false);
         throw;
     }
@@ -116,11 +115,13 @@ OrderStore::OrderStore(
       m_newOrder(std::make_shared<Order>()), m_payment(freshPayment())
 {
     // Local data stands in for the back end here: a connection failure is no news.
-    const auto offline
-        = [](std::exception_ptr failure) { return ApiErrorUtil::isConnectionError(failure); };
+    const auto offline = [](std::exception_ptr failure) {
+        return Failure::kindOf(failure) == Failure::Kind::connection;
+    };
     // A lost answer is told with what the store does about it, not as "try again".
     m_paying.setQuietWhen([](std::exception_ptr failure) {
-        return ApiErrorUtil::isConnectionError(failure) || ApiErrorUtil::isOutcomeUnknown(failure);
+        const Failure::Kind kind = Failure::kindOf(failure);
+        return kind == Failure::Kind::connection || kind == Failure::Kind::outcomeUnknown;
     });
     m_fetchingProducts.setQuietWhen(offline);
     m_fetchingCustomers.setQuietWhen(offline);
@@ -502,7 +503,8 @@ QCoro::Task<void> OrderStore::takePayment(QCoro::Task<Payment> work,
     const ActionOutcome<Payment> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::abandoned)
         co_return;
-    if (outcome.status == ActionStatus::failed && ApiErrorUtil::isOutcomeUnknown(outcome.failure)
+    if (outcome.status == ActionStatus::failed
+        && Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown
         && !checkKey.isEmpty()) {
         co_await checkLostPayment(std::move(checkKey), std::move(sent));
         co_return;
