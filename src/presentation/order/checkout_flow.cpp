@@ -25,11 +25,21 @@ void quiet(const QString&, bool)
 
 // A sale cut off by the end of the session: the cashier learns where it is kept, also when the
 // sale screen has gone with the sign-out.
-void tellWhySaleFailed(const OrderStore& orders, const CheckoutFlow::Tell& tell)
+void tellWhySaleFailed(const ActionOutcome<Order>& outcome, const CheckoutFlow::Tell& tell)
 {
-    const std::optional<Failure>& failure = orders.insertFailure();
-    if (failure && failure->kind == Failure::Kind::unauthenticated)
-        tell(failure->text, false);
+    if (outcome.status != ActionStatus::failed)
+        return;
+    const Failure failure = Failure::of(outcome.failure);
+    if (failure.kind == Failure::Kind::unauthenticated)
+        tell(failure.text, false);
+}
+
+// The stored sale of a successful insert, null otherwise.
+std::shared_ptr<Order> storedSale(ActionOutcome<Order>& outcome)
+{
+    if (!outcome.ok() || !outcome.value)
+        return nullptr;
+    return std::make_shared<Order>(std::move(*outcome.value));
 }
 
 } // namespace
@@ -68,9 +78,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
             co_return Outcome {CheckoutResult::busy, {}};
     }
     orders.newOrder()->status = QStringLiteral("P");
-    const std::shared_ptr<Order> saved = co_await orders.insert(flow.users.authUser(), store);
+    ActionOutcome<Order> outcome = co_await orders.insert(flow.users.authUser(), store);
+    const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
-        tellWhySaleFailed(orders, tell);
+        tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
     detach(orders.getSavedOrders());
@@ -114,10 +125,11 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
     orders.newOrder()->status = QStringLiteral("B");
-    const std::shared_ptr<Order> billed
+    ActionOutcome<Order> outcome
         = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+    const std::shared_ptr<Order> billed = storedSale(outcome);
     if (!billed) {
-        tellWhySaleFailed(orders, tell);
+        tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
     co_return finish(flow, billed, tell);
@@ -150,9 +162,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     payment.user = user;
     order->status = QStringLiteral("A");
     const std::shared_ptr<StoreModel> saleStore = flow.stores.currentStore();
-    const std::shared_ptr<Order> paid = co_await orders.insert(user, saleStore, std::move(payment));
+    ActionOutcome<Order> outcome = co_await orders.insert(user, saleStore, std::move(payment));
+    const std::shared_ptr<Order> paid = storedSale(outcome);
     if (!paid) {
-        tellWhySaleFailed(orders, tell);
+        tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
     const std::shared_ptr<StoreModel> store = flow.stores.currentStore();

@@ -401,12 +401,12 @@ void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
         order.calculate();
 }
 
-QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
+QCoro::Task<ActionOutcome<Order>> OrderStore::insert(
     std::shared_ptr<User> user, std::shared_ptr<StoreModel> store, std::optional<Payment> payment)
 {
     // A second click while the sale is on its way must not send it twice.
     if (m_inserting.loading())
-        co_return std::shared_ptr<Order> {};
+        co_return ActionOutcome<Order> {};
     const std::shared_ptr<Order> sale = m_newOrder;
     // A sale is dated when it is stored, not when its empty cart was opened (after the last
     // sale, maybe the day before); an order taken back keeps the time it was first stored.
@@ -414,26 +414,21 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
         sale->createdAt = now();
     attachPayment(*sale, std::move(payment));
 
-    auto stored = std::make_shared<std::shared_ptr<Order>>();
-    auto apply = [this, stored, user, store](Order& inserted) {
-        *stored = std::make_shared<Order>(std::move(inserted));
-        m_insertOrderResponse = *stored;
+    auto apply = [this, user, store](const Order& inserted) {
+        auto stored = std::make_shared<Order>(inserted);
+        m_insertOrderResponse = stored;
         emit insertOrderResponseChanged();
-        if (m_order && m_order->id == (*stored)->id)
-            setOrder(*stored);
-        replaceListed(*stored);
+        if (m_order && m_order->id == stored->id)
+            setOrder(stored);
+        replaceListed(stored);
         createNewForm(user, store);
     };
     QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, *sale);
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
-    const ActionOutcome<Order> outcome = co_await std::move(running);
-    m_insertFailure.reset();
-    if (outcome.status == ActionStatus::failed) {
-        m_insertFailure = Failure::of(outcome.failure);
+    ActionOutcome<Order> outcome = co_await std::move(running);
+    if (outcome.status == ActionStatus::failed)
         keepCutOffSale(outcome.failure, user, store);
-    }
-    std::shared_ptr<Order> result = outcome.ok() ? *stored : std::shared_ptr<Order> {};
-    co_return result;
+    co_return outcome;
 }
 
 void OrderStore::keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,

@@ -116,12 +116,11 @@ public:
     // Stores newOrder (the caller sets its status first) with `payment`, the payment taken with
     // it: put into the order under the sale's payment uuid when its amount is above 0. Without
     // one (a save or a bill), a payment an earlier failed insert left in the order is taken out.
-    // On success the store has already started a new order when this yields the stored one; on
-    // failure the sale stays as it was and null is yielded.
-    QCoro::Task<std::shared_ptr<Order>> insert(std::shared_ptr<User> user,
+    // On success the store has already started a new order when this yields the stored one
+    // (also insertOrderResponse); on failure the sale stays as it was and the outcome says why.
+    // An insert asked for while one runs sends nothing and is `abandoned`.
+    QCoro::Task<ActionOutcome<Order>> insert(std::shared_ptr<User> user,
         std::shared_ptr<StoreModel> store, std::optional<Payment> payment = std::nullopt);
-    // Why the last insert failed; nothing after one that succeeded.
-    const std::optional<Failure>& insertFailure() const { return m_insertFailure; }
     // Starts taking the payment (its order field holds the order paid) and returns at once.
     // The payment is given a uuid of its own when it has none. When its answer never comes
     // (the connection broke after sending, the answer timed out) the order is looked up on the
@@ -303,7 +302,6 @@ private:
         std::optional<qint64> storeId;
     };
     std::optional<CutOffSale> m_cutOffSale;
-    std::optional<Failure> m_insertFailure;
     bool m_reopened = false;
     std::shared_ptr<Payment> m_payment;
     std::shared_ptr<Customer> m_customer;
