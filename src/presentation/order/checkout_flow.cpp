@@ -6,12 +6,11 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/print_requests.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     }
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
-    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> store = flow.context.store();
     // An order taken back with a title (an empty one too) is saved as it is.
     if (!orders.newOrder()->title) {
         bool answered = true;
@@ -78,7 +77,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
             co_return Outcome {CheckoutResult::busy, {}};
     }
     orders.newOrder()->status = QStringLiteral("P");
-    ActionOutcome<Order> outcome = co_await orders.insert(flow.users.authUser(), store);
+    ActionOutcome<Order> outcome = co_await orders.insert(flow.context.user(), store);
     const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
         tellWhySaleFailed(outcome, tell);
@@ -98,7 +97,7 @@ namespace {
 CheckoutFlow::Outcome finish(
     const CheckoutFlow& flow, const std::shared_ptr<Order>& order, const CheckoutFlow::Tell& tell)
 {
-    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> store = flow.context.store();
     CheckoutResult result = CheckoutResult::showReceipt;
     if (store && store->autoPrintReceipt == true) {
         flow.printReceipt(*order);
@@ -126,7 +125,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
         co_return Outcome {CheckoutResult::busy, {}};
     orders.newOrder()->status = QStringLiteral("B");
     ActionOutcome<Order> outcome
-        = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+        = co_await orders.insert(flow.context.user(), flow.context.store());
     const std::shared_ptr<Order> billed = storedSale(outcome);
     if (!billed) {
         tellWhySaleFailed(outcome, tell);
@@ -150,7 +149,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         tell(translate("payment_order_changed"), false);
         co_return Outcome {CheckoutResult::orderChanged, {}};
     }
-    const std::shared_ptr<User> user = flow.users.authUser();
+    const std::shared_ptr<User> user = flow.context.user();
     Payment payment;
     payment.amount = entry.amount;
     payment.note = std::move(entry.note);
@@ -161,14 +160,14 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     payment.userId = user ? user->id : std::nullopt;
     payment.user = user;
     order->status = QStringLiteral("A");
-    const std::shared_ptr<StoreModel> saleStore = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> saleStore = flow.context.store();
     ActionOutcome<Order> outcome = co_await orders.insert(user, saleStore, std::move(payment));
     const std::shared_ptr<Order> paid = storedSale(outcome);
     if (!paid) {
         tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
-    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> store = flow.context.store();
     if (store && store->showPrintOption == true)
         co_return Outcome {CheckoutResult::showInvoice, paid};
     co_return finish(flow, paid, tell);
@@ -188,6 +187,7 @@ void CheckoutFlow::printOrderTasks(const Order& order) const
 
 void CheckoutFlow::printReceipt(const Order& order) const
 {
+    const std::shared_ptr<StoreModel> store = context.store();
     printer.submit(receiptRequest(
-        stores.currentStore().get(), order, stores.primaryCurrency().get(), language));
+        store.get(), order, store ? store->primaryCurrency.get() : nullptr, language));
 }

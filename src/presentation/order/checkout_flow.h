@@ -10,8 +10,7 @@
 
 class OrderStore;
 class PrintDispatcher;
-class StoreStore;
-class UserStore;
+class CurrentContext;
 struct Order;
 struct PaymentMethod;
 
@@ -43,8 +42,8 @@ enum class CheckoutResult {
 // for (the receipt or the invoice).
 struct CheckoutFlow {
     OrderStore& orders;
-    UserStore& users;
-    StoreStore& stores;
+    // The signed-in user and the current store: who sells, and where.
+    CurrentContext& context;
     PrintDispatcher& printer;
     // The language receipts and kitchen tickets are printed in.
     QString language;

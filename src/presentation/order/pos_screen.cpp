@@ -692,8 +692,8 @@ void PosScreen::resetForm()
 
 CheckoutFlow PosScreen::checkout() const
 {
-    return CheckoutFlow {
-        m_orderStore, m_userStore, m_storeStore, locator.get<PrintDispatcher>(), receiptLanguage()};
+    return CheckoutFlow {m_orderStore, locator.get<CurrentContext>(),
+        locator.get<PrintDispatcher>(), receiptLanguage()};
 }
 
 CheckoutFlow::Tell PosScreen::teller()

@@ -1,4 +1,5 @@
 #include "fake_printer/fake_connectors.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/checkout_flow.h"
 #include "presentation/order/pos_fixture.h"
 #include "presentation/printing/print_dispatcher.h"
@@ -11,7 +12,7 @@ class CheckoutFlowTest : public SaleScreenTest {
 protected:
     CheckoutFlow flow()
     {
-        return CheckoutFlow {orders(), locator.get<UserStore>(), locator.get<StoreStore>(),
+        return CheckoutFlow {orders(), locator.get<CurrentContext>(),
             locator.get<PrintDispatcher>(), QStringLiteral("en")};
     }
     static std::shared_ptr<Product> item(qint64 id, const char* name, double price)
