@@ -51,10 +51,23 @@ TEST(FailureTest, EachFailureIsClassifiedOnceIntoAKindAndTheTextToShow)
             translate("connection_timeout")},
         {"connection time-out", unanswered(ApiKind::ConnectionTimeout), Kind::connection,
             translate("connection_timeout")},
-        {"receive time-out", unanswered(ApiKind::ReceiveTimeout), Kind::connection,
+        {"no network", unanswered(ApiKind::Unknown), Kind::connection,
+            translate("connection_timeout")},
+        // Sent, and the answer never came: the back end may have applied it.
+        {"receive time-out", unanswered(ApiKind::ReceiveTimeout), Kind::outcomeUnknown,
             translate("receive_timeout")},
-        {"answer lost", unanswered(ApiKind::OutcomeUnknown), Kind::connection,
+        {"answer lost", unanswered(ApiKind::OutcomeUnknown), Kind::outcomeUnknown,
             translate("request_outcome_unknown")},
+        // No answer, and not known to have stayed here: nothing falls back to local data.
+        {"send time-out", unanswered(ApiKind::SendTimeout), Kind::noAnswer,
+            translate("send_timeout")},
+        {"certificate refused", unanswered(ApiKind::BadCertificate), Kind::noAnswer,
+            translate("Incorrect certificate")},
+        {"cancelled", unanswered(ApiKind::Cancelled), Kind::noAnswer,
+            translate("Request to API server was cancelled")},
+        {"session ended",
+            std::make_exception_ptr(SessionEndedError("sale_in_cart_session_ended", false)),
+            Kind::unauthenticated, translate("sale_in_cart_session_ended")},
         {"401", unauthenticated(), Kind::unauthenticated, QStringLiteral("Unauthenticated.")},
         {"401 in capitals", answered(401, Json {{"message", "UNAUTHENTICATED."}}),
             Kind::unauthenticated, QStringLiteral("UNAUTHENTICATED.")},
@@ -83,6 +96,7 @@ TEST(FailureTest, EachFailureIsClassifiedOnceIntoAKindAndTheTextToShow)
         SCOPED_TRACE(c.name);
         const Failure failure = Failure::of(c.error);
         EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(Failure::kindOf(c.error), c.kind);
         EXPECT_EQ(failure.text, c.text);
         EXPECT_FALSE(failure.text.isEmpty());
     }

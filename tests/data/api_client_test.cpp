@@ -20,6 +20,7 @@
 
 #include "core/http/api_client.h"
 #include "core/http/event_bus.h"
+#include "core/store/failure.h"
 #include "data/network/interceptors/auth_interceptor.h"
 #include "data/network/interceptors/error_interceptor.h"
 #include "data/network/interceptors/logging_interceptor.h"
@@ -266,7 +267,7 @@ TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
             client.post(client.url(QStringLiteral("/categories")), Json {{"name", ""}}));
         EXPECT_EQ(kindOf(error), Kind::BadResponse);
         EXPECT_EQ(ApiErrorUtil::handleError(error), QString::fromUtf8(c.text));
-        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+        EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
     }
 }
 
@@ -340,7 +341,7 @@ TEST(ApiClientFailures, ClosedPortIsAConnectionError)
         error = std::current_exception();
     }
     ASSERT_TRUE(error);
-    EXPECT_TRUE(ApiErrorUtil::isConnectionError(error));
+    EXPECT_EQ(Failure::kindOf(error), Failure::Kind::connection);
     EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("connection_timeout"));
     EXPECT_FALSE(wiring.loading.shown);
 }
@@ -402,7 +403,7 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
             }
             ASSERT_TRUE(error);
             EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("receive_timeout"));
-            EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+            EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
         }
     }
     backend.clearFailure();
@@ -509,7 +510,7 @@ TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
             EXPECT_EQ(proxy.forwarded() - before, 1) << "the request reached the back end once";
             ASSERT_TRUE(error) << "a lost answer is no success";
             EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("request_outcome_unknown"));
-            EXPECT_FALSE(ApiErrorUtil::isConnectionError(error))
+            EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection)
                 << "not taken for an unreachable back end, which would keep it for a replay";
         }
     }
@@ -527,7 +528,7 @@ TEST(ApiClientFailures, SelfSignedCertificateIsRefused)
     }
     ASSERT_TRUE(error);
     EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Incorrect certificate"));
-    EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+    EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
 }
 
 TEST_F(ApiClientTest, BodiesTravelAsJsonOrMultipart)

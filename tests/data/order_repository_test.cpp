@@ -15,9 +15,9 @@
 
 #include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
+#include "core/store/failure.h"
 #include "data/repositories/order_repository_impl.h"
 #include "repository_fixture.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST_P(OrderSaveRefusedTest, FailureReachesTheCashierAndNothingIsStored)
 
     const auto failure = test::failureOf(orderRepository->insert(order));
 
-    EXPECT_EQ(ApiErrorUtil::isConnectionError(failure), c.connectionError);
+    EXPECT_EQ(Failure::kindOf(failure) == Failure::Kind::connection, c.connectionError);
     EXPECT_EQ(localCount("orders"), 0);
 }
 

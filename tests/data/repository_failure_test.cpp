@@ -204,7 +204,7 @@ TEST_P(RepositoryFailureTest, OnlyTheNamedOperationsFallBackOnAConnectionError)
     } catch (const ApiException& e) {
         switch (c.kind) {
         case FailureKind::ClosedPort:
-            EXPECT_TRUE(ApiErrorUtil::isConnectionError(failure));
+            EXPECT_EQ(Failure::kindOf(failure), Failure::Kind::connection);
             break;
         case FailureKind::ReceiveTimeout:
             EXPECT_EQ(e.kind(), ApiException::Kind::ReceiveTimeout);

@@ -4,6 +4,7 @@
 
 #include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
+#include "core/store/failure.h"
 #include "utils/api_error_util.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST(ApiErrorUtil, EachFailureKindHasItsTextAndConnectionFlag)
     for (const Case& c : cases) {
         SCOPED_TRACE(ApiException::kindName(c.kind).toStdString());
         EXPECT_EQ(ApiErrorUtil::handleError(failure(c.kind)), QString::fromUtf8(c.text));
-        EXPECT_EQ(ApiErrorUtil::isConnectionError(failure(c.kind)), c.connection);
+        EXPECT_EQ(Failure::kindOf(failure(c.kind)) == Failure::Kind::connection, c.connection);
     }
 }
 
@@ -75,7 +76,7 @@ TEST(ApiErrorUtil, BadResponseTextComesFromTheBody)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ApiErrorUtil::handleError(badResponse(c.status, c.body, c.reason)),
             QString::fromUtf8(c.text));
-        EXPECT_FALSE(ApiErrorUtil::isConnectionError(badResponse(c.status, c.body)));
+        EXPECT_NE(Failure::kindOf(badResponse(c.status, c.body)), Failure::Kind::connection);
     }
 }
 
@@ -83,7 +84,7 @@ TEST(ApiErrorUtil, ARecordWithoutIdIsRefusedWithItsOwnText)
 {
     const auto error = std::make_exception_ptr(MissingRecordIdError("no id"));
     EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("missing_record_id"));
-    EXPECT_FALSE(ApiErrorUtil::isConnectionError(error)) << "never saved offline instead";
+    EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection) << "never saved offline instead";
 }
 
 // An answer of the wrong shape, one that is not JSON, or one that cannot be believed says so.
@@ -96,7 +97,7 @@ TEST(ApiErrorUtil, AnAnswerThatCannotBeReadIsSaidToBeSoAndIsNoConnectionError)
     };
     for (const auto& error : errors) {
         EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("server_data_unreadable"));
-        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+        EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
     }
 }
 
@@ -109,7 +110,7 @@ TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
     };
     for (const auto& error : errors) {
         EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Unexpected error occurred"));
-        EXPECT_FALSE(ApiErrorUtil::isConnectionError(error));
+        EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
     }
 }
 

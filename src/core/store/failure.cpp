@@ -125,25 +125,39 @@ QString readyText(const QString& key)
     return key;
 }
 
-Failure Failure::of(std::exception_ptr error)
+Failure::Kind Failure::kindOf(std::exception_ptr error)
 {
-    const QString key = failureKey(error);
-    Failure failure {Kind::local, readyText(key)};
     if (!error)
-        return failure;
+        return Kind::local;
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
-        if (e.kind() != ApiException::Kind::BadResponse)
-            failure.kind = Kind::connection;
-        else if (isUnauthenticated(key))
-            failure.kind = Kind::unauthenticated;
-        else
-            failure.kind = Kind::serverMessage;
+        switch (e.kind()) {
+        case ApiException::Kind::ConnectionError:
+        case ApiException::Kind::ConnectionTimeout:
+        case ApiException::Kind::Unknown:
+            return Kind::connection;
+        case ApiException::Kind::OutcomeUnknown:
+        case ApiException::Kind::ReceiveTimeout:
+            return Kind::outcomeUnknown;
+        case ApiException::Kind::SendTimeout:
+        case ApiException::Kind::BadCertificate:
+        case ApiException::Kind::Cancelled:
+            return Kind::noAnswer;
+        case ApiException::Kind::BadResponse:
+            break;
+        }
+        return isUnauthenticated(keyOf(e)) ? Kind::unauthenticated : Kind::serverMessage;
     } catch (const SessionEndedError&) {
-        failure.kind = Kind::unauthenticated;
-    } catch (...) { }
-    return failure;
+        return Kind::unauthenticated;
+    } catch (...) {
+        return Kind::local;
+    }
+}
+
+Failure Failure::of(std::exception_ptr error)
+{
+    return {kindOf(error), readyText(failureKey(error))};
 }
 
 SessionExpiry& SessionExpiry::instance()

@@ -11,7 +11,15 @@
 // end's own message where it answered with one).
 struct Failure {
     enum class Kind {
-        connection, // no usable answer came: no connection, a time-out, a cancelled call
+        // The call never reached the back end (refused, no network, a connection time-out): where
+        // a feature says so, local data stands in for it.
+        connection,
+        // The call went out and its answer never came (lost after sending, a receive time-out):
+        // the back end may have applied it.
+        outcomeUnknown,
+        // No usable answer, and not known whether the call reached the back end: a send
+        // time-out, a refused certificate, a cancelled call.
+        noAnswer,
         unauthenticated, // the back end no longer knows the sign-in
         serverMessage, // the back end answered with an error status, usually its own reason
         local, // this terminal failed (its disk, a record without an id, a refusal it made)
@@ -21,6 +29,8 @@ struct Failure {
     QString text;
 
     static Failure of(std::exception_ptr error);
+    // The kind alone, as `of` gives it.
+    static Kind kindOf(std::exception_ptr error);
     // A text made on this terminal, already the sentence to show.
     static Failure local(const QString& text) { return {Kind::local, text}; }
 

@@ -24,9 +24,9 @@
 #include "core/async/async_gate.h"
 #include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
+#include "core/store/failure.h"
 #include "data/local/local_data_source.h"
 #include "data/repositories/repository_support.h"
-#include "utils/api_error_util.h"
 
 template <class Record, class Response, class SendResponse, class DataSource> class CatalogueSync {
 public:
@@ -168,7 +168,7 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!ApiErrorUtil::isConnectionError(failure))
+        if (Failure::kindOf(failure) != Failure::Kind::connection)
             std::rethrow_exception(failure);
         co_await m_dataSource.insert(record);
         co_return record;
@@ -192,7 +192,7 @@ public:
             failure = std::current_exception();
         }
         // A record the back end has never stored (no id) changes here only, online or not.
-        if (!ApiErrorUtil::isConnectionError(failure) && record.id)
+        if (Failure::kindOf(failure) != Failure::Kind::connection && record.id)
             std::rethrow_exception(failure);
         // The local copy is then the only one of the change: awaited like the offline insert.
         if (record.uuid)
@@ -213,7 +213,7 @@ public:
             failure = std::current_exception();
         }
         // A record the back end has never stored (no id) goes from here only, online or not.
-        if (!ApiErrorUtil::isConnectionError(failure) && record.id)
+        if (Failure::kindOf(failure) != Failure::Kind::connection && record.id)
             std::rethrow_exception(failure);
         // A record without uuid has no local copy to act on.
         if (!record.uuid)

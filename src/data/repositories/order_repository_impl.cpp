@@ -10,7 +10,6 @@
 
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
-#include "utils/api_error_util.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -74,8 +73,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // Kept here only when the back end cannot be reached or no longer knows the sign-in, the
     // store sells offline, and a later push will send the order; otherwise the cashier must see
     // the failure.
-    const bool sessionEnded = Failure::of(failure).kind == Failure::Kind::unauthenticated;
-    if (!(ApiErrorUtil::isConnectionError(failure) || sessionEnded)
+    const Failure::Kind kind = Failure::kindOf(failure);
+    if (!(kind == Failure::Kind::connection || kind == Failure::Kind::unauthenticated)
         || snapshot.allowOfflineUsage != true || !reachesThePush(snapshot))
         std::rethrow_exception(failure);
     // Every payment counts in what the kept order has received.
@@ -85,7 +84,7 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // Awaited: a sale is reported saved only once it is stored.
     co_await m_dataSource.insertOrUpdate(copy);
     // The session still ends, and the cashier learns where the sale went.
-    if (sessionEnded)
+    if (kind == Failure::Kind::unauthenticated)
         throw SessionEndedError("sale_kept_session_ended", true);
     co_return copy;
 }
@@ -106,7 +105,7 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPayment(Payment payment)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!ApiErrorUtil::isConnectionError(failure))
+    if (Failure::kindOf(failure) != Failure::Kind::connection)
         std::rethrow_exception(failure);
     co_return co_await addPaymentLocally(std::move(payment));
 }

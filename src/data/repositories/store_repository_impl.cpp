@@ -9,10 +9,10 @@
 #include <QSaveFile>
 
 #include "core/http/api_exception.h"
+#include "core/store/failure.h"
 #include "data/local/synced_record_data_source.h"
 #include "data/repositories/repository_support.h"
 #include "platform/document_services.h"
-#include "utils/api_error_util.h"
 
 QCoro::Task<StoresResponse> StoreRepositoryImpl::getStores(std::optional<bool> save)
 {
@@ -35,7 +35,7 @@ QCoro::Task<StoresResponse> StoreRepositoryImpl::getStores(std::optional<bool> s
     // Without a copy kept here there is nothing to stand in for the answer: the failure is
     // the truth to tell (an empty list would read as a user with no stores).
     const bool kept = local.data && !local.data->empty();
-    if (!ApiErrorUtil::isConnectionError(failure) || !kept)
+    if (Failure::kindOf(failure) != Failure::Kind::connection || !kept)
         std::rethrow_exception(failure);
     co_return local;
 }

@@ -6,12 +6,11 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/print_requests.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 
 namespace {
 
@@ -25,11 +24,21 @@ void quiet(const QString&, bool)
 
 // A sale cut off by the end of the session: the cashier learns where it is kept, also when the
 // sale screen has gone with the sign-out.
-void tellWhySaleFailed(const OrderStore& orders, const CheckoutFlow::Tell& tell)
+void tellWhySaleFailed(const ActionOutcome<Order>& outcome, const CheckoutFlow::Tell& tell)
 {
-    const std::optional<Failure>& failure = orders.insertFailure();
-    if (failure && failure->kind == Failure::Kind::unauthenticated)
-        tell(failure->text, false);
+    if (outcome.status != ActionStatus::failed)
+        return;
+    const Failure failure = Failure::of(outcome.failure);
+    if (failure.kind == Failure::Kind::unauthenticated)
+        tell(failure.text, false);
+}
+
+// The stored sale of a successful insert, null otherwise.
+std::shared_ptr<Order> storedSale(ActionOutcome<Order>& outcome)
+{
+    if (!outcome.ok() || !outcome.value)
+        return nullptr;
+    return std::make_shared<Order>(std::move(*outcome.value));
 }
 
 } // namespace
@@ -47,7 +56,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     }
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
-    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> store = flow.context.store();
     // An order taken back with a title (an empty one too) is saved as it is.
     if (!orders.newOrder()->title) {
         bool answered = true;
@@ -68,9 +77,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
             co_return Outcome {CheckoutResult::busy, {}};
     }
     orders.newOrder()->status = QStringLiteral("P");
-    const std::shared_ptr<Order> saved = co_await orders.insert(flow.users.authUser(), store);
+    ActionOutcome<Order> outcome = co_await orders.insert(flow.context.user(), store);
+    const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
-        tellWhySaleFailed(orders, tell);
+        tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
     detach(orders.getSavedOrders());
@@ -87,7 +97,7 @@ namespace {
 CheckoutFlow::Outcome finish(
     const CheckoutFlow& flow, const std::shared_ptr<Order>& order, const CheckoutFlow::Tell& tell)
 {
-    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> store = flow.context.store();
     CheckoutResult result = CheckoutResult::showReceipt;
     if (store && store->autoPrintReceipt == true) {
         flow.printReceipt(*order);
@@ -114,17 +124,18 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
     orders.newOrder()->status = QStringLiteral("B");
-    const std::shared_ptr<Order> billed
-        = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+    ActionOutcome<Order> outcome
+        = co_await orders.insert(flow.context.user(), flow.context.store());
+    const std::shared_ptr<Order> billed = storedSale(outcome);
     if (!billed) {
-        tellWhySaleFailed(orders, tell);
+        tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
     co_return finish(flow, billed, tell);
 }
 
 QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
-    std::shared_ptr<Order> order, QString amount, Tell tell) const
+    std::shared_ptr<Order> order, PaymentEntry entry, Tell tell) const
 {
     const CheckoutFlow flow = *this;
     if (!tell)
@@ -138,15 +149,25 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         tell(translate("payment_order_changed"), false);
         co_return Outcome {CheckoutResult::orderChanged, {}};
     }
-    orders.setPaymentAmount(amount);
+    const std::shared_ptr<User> user = flow.context.user();
+    Payment payment;
+    payment.amount = entry.amount;
+    payment.note = std::move(entry.note);
+    if (entry.method) {
+        payment.paymentMethodId = entry.method->id;
+        payment.paymentMethod = std::move(entry.method);
+    }
+    payment.userId = user ? user->id : std::nullopt;
+    payment.user = user;
     order->status = QStringLiteral("A");
-    const std::shared_ptr<Order> paid
-        = co_await orders.insert(flow.users.authUser(), flow.stores.currentStore());
+    const std::shared_ptr<StoreModel> saleStore = flow.context.store();
+    ActionOutcome<Order> outcome = co_await orders.insert(user, saleStore, std::move(payment));
+    const std::shared_ptr<Order> paid = storedSale(outcome);
     if (!paid) {
-        tellWhySaleFailed(orders, tell);
+        tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
-    const std::shared_ptr<StoreModel> store = flow.stores.currentStore();
+    const std::shared_ptr<StoreModel> store = flow.context.store();
     if (store && store->showPrintOption == true)
         co_return Outcome {CheckoutResult::showInvoice, paid};
     co_return finish(flow, paid, tell);
@@ -158,12 +179,6 @@ double CheckoutFlow::amountDue() const
     return paymentMath::amountToPrefill(order.total, order.receivedAmount);
 }
 
-void CheckoutFlow::dropUnpaidPayment() const
-{
-    orders.clearPaymentAmount();
-    orders.setPaymentNote(std::nullopt);
-}
-
 void CheckoutFlow::printOrderTasks(const Order& order) const
 {
     for (PrintRequest& request : orderTaskRequests(order, language))
@@ -172,6 +187,7 @@ void CheckoutFlow::printOrderTasks(const Order& order) const
 
 void CheckoutFlow::printReceipt(const Order& order) const
 {
+    const std::shared_ptr<StoreModel> store = context.store();
     printer.submit(receiptRequest(
-        stores.currentStore().get(), order, stores.primaryCurrency().get(), language));
+        store.get(), order, store ? store->primaryCurrency.get() : nullptr, language));
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -9,9 +10,17 @@
 
 class OrderStore;
 class PrintDispatcher;
-class StoreStore;
-class UserStore;
+class CurrentContext;
 struct Order;
+struct PaymentMethod;
+
+// What the cashier entered for a payment: the amount in the primary currency (none when the
+// field holds no number), the note and the method (none or one without an id for cash).
+struct PaymentEntry {
+    std::optional<double> amount;
+    std::optional<QString> note;
+    std::shared_ptr<PaymentMethod> method;
+};
 
 // How an attempt to end the sale in the cart went.
 enum class CheckoutResult {
@@ -33,8 +42,8 @@ enum class CheckoutResult {
 // for (the receipt or the invoice).
 struct CheckoutFlow {
     OrderStore& orders;
-    UserStore& users;
-    StoreStore& stores;
+    // The signed-in user and the current store: who sells, and where.
+    CurrentContext& context;
     PrintDispatcher& printer;
     // The language receipts and kitchen tickets are printed in.
     QString language;
@@ -55,14 +64,14 @@ struct CheckoutFlow {
     QCoro::Task<Outcome> save(Ask askTitle, Ask askTable, Tell tell = {}) const;
     // Sends the sale as billed ("B").
     QCoro::Task<Outcome> bill(Tell tell = {}) const;
-    // Completes `order` ("A") with the amount typed in the primary currency, when `order` is
-    // still the sale in the cart and holds lines; refuses otherwise.
-    QCoro::Task<Outcome> pay(std::shared_ptr<Order> order, QString amount, Tell tell = {}) const;
+    // Completes `order` ("A") with the payment entered, when `order` is still the sale in the
+    // cart and holds lines; refuses otherwise. The payment is built here, from the entry and the
+    // signed-in user, and handed to the insert as a value.
+    QCoro::Task<Outcome> pay(
+        std::shared_ptr<Order> order, PaymentEntry entry, Tell tell = {}) const;
 
     // What is still to be paid on the sale in the cart: the prefill of the payment.
     double amountDue() const;
-    // Forgets an amount typed and not paid, and its note, so they do not ride on a later save.
-    void dropUnpaidPayment() const;
     void printReceipt(const Order& order) const;
     // The kitchen tickets of a saved order: one per kitchen printer, of the lines it has not
     // made yet (their "new_quantity"), sent without waiting.

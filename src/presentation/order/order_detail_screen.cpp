@@ -32,7 +32,7 @@
 #include "domain/entities/store.h"
 #include "platform/document_services.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/order_payment_math.h"
+#include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/printing/pdf_viewer.h"
 #include "presentation/printing/print_dispatcher.h"
@@ -81,7 +81,7 @@ AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, QString& note,
     std::shared_ptr<PaymentMethod>& method, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("add_payment").toUpper(), translate("submit"), parent),
-      m_receivable(orderPayment::receivable(order.total, order.receivedAmount)),
+      m_receivable(paymentMath::receivable(order.total, order.receivedAmount)),
       m_primary(std::move(primary)), m_secondary(std::move(secondary)), m_note(note),
       m_method(method)
 {
@@ -91,7 +91,7 @@ AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
     const auto rate
         = [](const std::shared_ptr<Currency>& c) { return c ? c->rate : std::optional<double>(); };
     const std::optional<double> receivableSecondary
-        = orderPayment::convert(m_receivable, rate(m_primary), rate(m_secondary));
+        = paymentMath::convert(m_receivable, rate(m_primary), rate(m_secondary));
 
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +206,7 @@ void AddPaymentDialog::showAmountError()
 void AddPaymentDialog::primaryEdited(const QString& text)
 {
     if (m_secondaryField) {
-        const auto converted = orderPayment::convert(FormParts::readNumber(text).value_or(0),
+        const auto converted = paymentMath::convert(FormParts::readNumber(text).value_or(0),
             m_primary ? m_primary->rate : std::nullopt,
             m_secondary ? m_secondary->rate : std::nullopt);
         const QSignalBlocker quiet(m_secondaryField);
@@ -218,7 +218,7 @@ void AddPaymentDialog::primaryEdited(const QString& text)
 void AddPaymentDialog::secondaryEdited(const QString& text)
 {
     if (m_primaryField) {
-        const auto converted = orderPayment::convert(FormParts::readNumber(text).value_or(0),
+        const auto converted = paymentMath::convert(FormParts::readNumber(text).value_or(0),
             m_secondary ? m_secondary->rate : std::nullopt,
             m_primary ? m_primary->rate : std::nullopt);
         const QSignalBlocker quiet(m_primaryField);
@@ -234,14 +234,14 @@ void AddPaymentDialog::showChange()
         = [](QLabel* label, QLineEdit* field, std::optional<double> due, const Currency* currency) {
               if (!label)
                   return;
-              const auto change = orderPayment::change(FormParts::numberIn(field).value_or(0), due);
+              const auto change = paymentMath::change(FormParts::numberIn(field).value_or(0), due);
               label->setText(change ? translate("money_change") + QStringLiteral(": ")
                           + helpers::getAmountWithCurrency(*change, currency)
                                     : QString());
           };
     show(m_primaryChange, m_primaryField, m_receivable, m_primary.get());
     if (m_secondary) {
-        const auto due = orderPayment::convert(
+        const auto due = paymentMath::convert(
             m_receivable, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
         show(m_secondaryChange, m_secondaryField, due, m_secondary.get());
     }

@@ -3,30 +3,13 @@
 #include <cmath>
 #include <optional>
 
-#include <QString>
-
 #include "utils/helpers.h"
 
 // The arithmetic of taking a payment in a primary and an optional secondary currency, shared
-// by every screen that takes one. Amounts are doubles, not rounded here: only the display
-// format rounds them.
+// by every screen that takes one (the sale's payment dialog and the order detail's later
+// payment). Money settles at the cent: amounts stay unrounded, but what is paid, what is
+// still owed and the change compare amounts rounded to the cent, as they are shown.
 namespace paymentMath {
-
-// An amount in a currency of rate `from` expressed in a currency of rate `to` (rates per
-// common unit; a missing rate counts as 1): amount / from × to, the division first. None when
-// a rate is 0 or the result is no finite number, so a field shows nothing rather than "inf".
-inline std::optional<double> convert(
-    double amount, std::optional<double> fromRate, std::optional<double> toRate)
-{
-    const double from = fromRate.value_or(1.0);
-    const double to = toRate.value_or(1.0);
-    if (from == 0.0 || to == 0.0)
-        return std::nullopt;
-    const double result = amount / from * to;
-    if (!std::isfinite(result))
-        return std::nullopt;
-    return result;
-}
 
 // Amounts as they are shown: to the cent.
 inline double toCents(double amount)
@@ -34,24 +17,50 @@ inline double toCents(double amount)
     return helpers::roundToCents(amount);
 }
 
-// The change to give back: what was handed over above what is due, none when nothing is. Both
-// count to the cent, as shown: a total of 3724.875 shows as 3,724.88, and 3724.88 handed over
-// leaves no change.
-inline std::optional<double> change(double received, double due)
+// An amount in a currency of rate `from` expressed in a currency of rate `to` (rates per
+// common unit; a missing rate counts as 1): amount / from × to, the division first. None when
+// a rate is not above 0 or the result is no finite number, so a field shows nothing rather
+// than "inf" or a negative amount.
+inline std::optional<double> convert(
+    double amount, std::optional<double> fromRate, std::optional<double> toRate)
 {
-    const double rest = toCents(toCents(received) - toCents(due));
+    const double from = fromRate.value_or(1.0);
+    const double to = toRate.value_or(1.0);
+    if (!(from > 0.0) || !(to > 0.0))
+        return std::nullopt;
+    const double result = amount / from * to;
+    if (!std::isfinite(result))
+        return std::nullopt;
+    return result;
+}
+
+// What is still owed on an order: its total less what it has received, at the cent; negative
+// when it is overpaid.
+inline double receivable(std::optional<double> total, std::optional<double> received)
+{
+    return toCents(toCents(total.value_or(0.0)) - toCents(received.value_or(0.0)));
+}
+
+// The change to give back, to the cent: what was handed over above what is due, none when
+// nothing is (or nothing is due to compare with). Both count to the cent, as shown: a total of
+// 3724.875 shows as 3,724.88, and 3724.88 handed over leaves no change.
+inline std::optional<double> change(double received, std::optional<double> due)
+{
+    if (!due)
+        return std::nullopt;
+    const double rest = toCents(toCents(received) - toCents(*due));
     if (!std::isfinite(rest) || rest <= 0.0)
         return std::nullopt;
     return rest;
 }
 
-// What is still to be paid on an order, never below 0: its total less what it has received;
-// 0 when nothing was received yet. Settled at the cent, as shown.
+// What is still to be paid on an order, never below 0; 0 when nothing was received yet (a new
+// sale starts from an empty field).
 inline double amountToPrefill(std::optional<double> total, std::optional<double> received)
 {
     if (!received)
         return 0.0;
-    const double due = toCents(toCents(total.value_or(0.0)) - toCents(*received));
+    const double due = receivable(total, received);
     return due > 0.0 ? due : 0.0;
 }
 

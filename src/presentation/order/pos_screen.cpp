@@ -55,8 +55,6 @@
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
 #include "presentation/setting/store/language_store.h"
-#include "presentation/store/store/store_store.h"
-#include "presentation/user/store/user_store.h"
 #include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
@@ -127,8 +125,7 @@ QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count,
 
 PosScreen::PosScreen(QWidget* parent)
     : Screen(parent), m_orderStore(locator.get<OrderStore>()),
-      m_productStore(locator.get<ProductStore>()), m_storeStore(locator.get<StoreStore>()),
-      m_userStore(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
+      m_productStore(locator.get<ProductStore>()), m_context(locator.get<CurrentContext>()),
       m_model(new ProductGridModel(this)), m_reload(new QTimer(this))
 {
     setObjectName(QStringLiteral("posScreen"));
@@ -692,8 +689,8 @@ void PosScreen::resetForm()
 
 CheckoutFlow PosScreen::checkout() const
 {
-    return CheckoutFlow {
-        m_orderStore, m_userStore, m_storeStore, locator.get<PrintDispatcher>(), receiptLanguage()};
+    return CheckoutFlow {m_orderStore, locator.get<CurrentContext>(),
+        locator.get<PrintDispatcher>(), receiptLanguage()};
 }
 
 CheckoutFlow::Tell PosScreen::teller()
@@ -808,8 +805,10 @@ QCoro::Task<void> PosScreen::handleOrder()
         primary ? primary->rate : std::nullopt, secondary ? secondary->rate : std::nullopt);
     m_secondaryAmount = converted ? helpers::formatNumberWithoutComma(converted) : QString();
 
-    QPointer<PaymentDialog> dialog = new PaymentDialog(m_orderStore, m_context.store().get(),
-        primary, secondary, {m_primaryAmount, m_secondaryAmount, m_paymentNote}, this);
+    QPointer<PaymentDialog> dialog
+        = new PaymentDialog(m_orderStore.newOrder(), m_context.store().get(), primary, secondary,
+            {m_primaryAmount, m_secondaryAmount, m_paymentNote},
+            m_orderStore.payment()->paymentMethodId, this);
     // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();
@@ -823,8 +822,8 @@ QCoro::Task<void> PosScreen::handleOrder()
             }
             const std::shared_ptr<CheckoutFlow::Outcome> result = outcome;
             const std::shared_ptr<Order> order = dialog->order();
-            const QString amount = dialog->texts().primary;
-            *result = co_await flow.pay(order, amount, tell);
+            PaymentEntry entry = dialog->entry();
+            *result = co_await flow.pay(order, std::move(entry), tell);
             co_return true;
         });
     co_await dialog->ask();
@@ -833,9 +832,6 @@ QCoro::Task<void> PosScreen::handleOrder()
     if (dialog)
         delete dialog.data();
     const bool paid = outcome->order != nullptr;
-    // An amount typed and not paid, and its note, must not ride along on a later save.
-    if (!paid)
-        checkout().dropUnpaidPayment();
     resetForm();
     if (paid)
         co_await showOutcome(*outcome);

@@ -31,8 +31,6 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 class CurrentContext;
-class StoreStore;
-class UserStore;
 
 // The sale screen: products as tiles (narrowed by category chips and search) or scanned, into
 // the cart of the sale in progress. From 1100 px the product area sits beside the cart panel;
@@ -119,8 +117,6 @@ private:
 
     OrderStore& m_orderStore;
     ProductStore& m_productStore;
-    StoreStore& m_storeStore;
-    UserStore& m_userStore;
     CurrentContext& m_context;
 
     std::shared_ptr<Category> m_selectedCategory;

@@ -1,4 +1,5 @@
 #include "fake_printer/fake_connectors.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/checkout_flow.h"
 #include "presentation/order/pos_fixture.h"
 #include "presentation/printing/print_dispatcher.h"
@@ -11,7 +12,7 @@ class CheckoutFlowTest : public SaleScreenTest {
 protected:
     CheckoutFlow flow()
     {
-        return CheckoutFlow {orders(), locator.get<UserStore>(), locator.get<StoreStore>(),
+        return CheckoutFlow {orders(), locator.get<CurrentContext>(),
             locator.get<PrintDispatcher>(), QStringLiteral("en")};
     }
     static std::shared_ptr<Product> item(qint64 id, const char* name, double price)
@@ -63,17 +64,28 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order saved")});
     EXPECT_TRUE(orders().items().empty());
 
-    // Paid: the amount typed goes with the order, the receipt is for the screen to offer.
+    // Paid: the payment entered goes with the order, made by the signed-in cashier; the receipt
+    // is for the screen to offer.
     orders().addToCart(item(1, "Soap", 2.5), {}, 3);
     EXPECT_EQ(flow().amountDue(), 7.5);
     told.clear();
-    outcome = test::await(flow().pay(orders().newOrder(), QStringLiteral("10"), recorder()));
+    auto card = std::make_shared<PaymentMethod>();
+    card->id = 3;
+    card->title = QStringLiteral("Card");
+    outcome = test::await(
+        flow().pay(orders().newOrder(), {10.0, QStringLiteral("tip"), card}, recorder()));
     ASSERT_EQ(outcome.result, CheckoutResult::showReceipt);
     ASSERT_TRUE(outcome.order);
     EXPECT_EQ(outcome.order->status, QStringLiteral("A"));
     const Json paid = postedOrders().back().json;
     EXPECT_EQ(paid["status"], "A");
+    ASSERT_EQ(paid["payments"].size(), 1u);
     EXPECT_EQ(paid["payments"][0]["amount"], 10.0);
+    EXPECT_EQ(paid["payments"][0]["note"], "tip");
+    EXPECT_EQ(paid["payments"][0]["payment_method_id"], 3);
+    const std::shared_ptr<User> cashier = locator.get<UserStore>().authUser();
+    ASSERT_TRUE(cashier);
+    EXPECT_EQ(paid["payments"][0]["user_id"], *cashier->id);
     EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order completed")});
 }
 
@@ -114,13 +126,11 @@ TEST_F(CheckoutFlowTest, APaymentIsRefusedWhenItsOrderIsNoLongerInTheCart)
     ASSERT_EQ(test::await(flow().save({}, {}, {})).result, CheckoutResult::saved);
     ASSERT_EQ(postedOrders().size(), 1u);
 
-    const CheckoutFlow::Outcome empty
-        = test::await(flow().pay(opened, QStringLiteral("2.5"), recorder()));
+    const CheckoutFlow::Outcome empty = test::await(flow().pay(opened, {2.5, {}, {}}, recorder()));
     EXPECT_EQ(empty.result, CheckoutResult::orderChanged);
     // Another order in the cart is refused as well.
     orders().addToCart(item(2, "Brush", 1.0));
-    const CheckoutFlow::Outcome other
-        = test::await(flow().pay(opened, QStringLiteral("2.5"), recorder()));
+    const CheckoutFlow::Outcome other = test::await(flow().pay(opened, {2.5, {}, {}}, recorder()));
     EXPECT_EQ(other.result, CheckoutResult::orderChanged);
     const QString refused = QStringLiteral(
         "failed: This payment was for an order that is no longer in the cart. Nothing was paid.");
@@ -139,7 +149,7 @@ TEST_F(CheckoutFlowTest, PayingTheAmountShownSettlesAHalfCent)
     EXPECT_EQ(helpers::formatNumber(orders().newOrder()->total), QStringLiteral("11.38"));
 
     const CheckoutFlow::Outcome outcome
-        = test::await(flow().pay(orders().newOrder(), helpers::formatNumberWithoutComma(due), {}));
+        = test::await(flow().pay(orders().newOrder(), {due, {}, {}}, {}));
     ASSERT_TRUE(outcome.order);
     const Json sent = postedOrders().back().json;
     EXPECT_DOUBLE_EQ(sent["total"].get<double>(), 11.385) << "the computed total is sent as is";

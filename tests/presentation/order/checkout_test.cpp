@@ -41,15 +41,28 @@ TEST(PaymentMathTest, ConvertsChangesAndPrefills)
 {
     EXPECT_EQ(paymentMath::convert(12.5, 1, 4100), 51250.0);
     EXPECT_NEAR(*paymentMath::convert(60000, 4100, 1), 14.6341, 1e-4);
+    EXPECT_EQ(paymentMath::convert(82000, 4100, 1), 20.0);
     EXPECT_EQ(paymentMath::convert(10, std::nullopt, std::nullopt), 10.0) << "no rate counts 1";
     EXPECT_EQ(paymentMath::convert(10, 1, 0), std::nullopt) << "a rate of 0 gives nothing";
     EXPECT_EQ(paymentMath::convert(10, 0, 4100), std::nullopt);
-    EXPECT_EQ(paymentMath::change(14.63, 12.5).has_value(), true);
+    EXPECT_EQ(paymentMath::convert(10, -4100, 1), std::nullopt) << "nor does a negative rate";
+    EXPECT_EQ(paymentMath::convert(10, 1, -1), std::nullopt);
     EXPECT_EQ(paymentMath::change(14.63, 12.5), 2.13);
+    EXPECT_EQ(paymentMath::change(20, 15), 5.0);
     EXPECT_EQ(paymentMath::change(3724.88, 3724.875), std::nullopt)
         << "the total as shown, to the cent, is paid";
     EXPECT_EQ(paymentMath::change(12.5, 12.5), std::nullopt);
     EXPECT_EQ(paymentMath::change(10, 12.5), std::nullopt) << "no line for what is still due";
+    EXPECT_EQ(paymentMath::change(10, std::nullopt), std::nullopt) << "nothing due to compare";
+    EXPECT_EQ(paymentMath::change(6.34, paymentMath::receivable(16.34, 10)), std::nullopt)
+        << "the same shown cents owe nothing back";
+    // The change is what the shown amounts differ by, itself to the cent.
+    EXPECT_EQ(paymentMath::change(10.005, 10), 0.01) << "10.01 shown against 10.00";
+    EXPECT_EQ(paymentMath::change(10.006, 10.004), 0.01) << "10.01 shown against 10.00";
+    EXPECT_EQ(paymentMath::change(10.004, 10.001), std::nullopt) << "10.00 against 10.00";
+    EXPECT_EQ(paymentMath::receivable(16.34, 10), 6.34);
+    EXPECT_EQ(paymentMath::receivable(12.5, 20), -7.5) << "overpaid";
+    EXPECT_EQ(paymentMath::receivable(3724.875, std::nullopt), 3724.88);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, std::nullopt), 0.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 2.5), 10.0);
     EXPECT_EQ(paymentMath::amountToPrefill(12.5, 20), 0.0);
@@ -115,7 +128,13 @@ protected:
 
 TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
 {
-    useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.secondaryCurrency = riel(4100);
+        auto bank = std::make_shared<PaymentMethod>();
+        bank->id = 1;
+        bank->title = QStringLiteral("ABA Bank");
+        store.paymentMethods.emplace({bank});
+    });
     auto pos = openPos();
     fillTwelveFifty(pos.get());
     PaymentDialog* dialog = openPayment(pos.get());
@@ -132,27 +151,40 @@ TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
     EXPECT_EQ(primary->text(), QStringLiteral("14.63"));
     EXPECT_EQ(text(dialog, "primaryChange"), QStringLiteral("Change: $2.13"));
     EXPECT_EQ(text(dialog, "secondaryChange"), QStringLiteral("Change: 8,750R"));
-    EXPECT_FALSE(orders().payment()->amount) << "the second field does not pay by itself";
+    EXPECT_EQ(dialog->entry().amount, 14.63) << "the first field, as converted, is paid";
 
     // The first field mirrors into the second and is what is paid.
     primary->selectAll();
     QTest::keyClicks(primary, QStringLiteral("5"));
     EXPECT_EQ(secondary->text(), QStringLiteral("20500"));
-    EXPECT_EQ(orders().payment()->amount, 5.0);
+    EXPECT_EQ(dialog->entry().amount, 5.0);
     EXPECT_EQ(text(dialog, "primaryChange"), QString()) << "nothing shows what is still due";
 
     // The "CASH" method is first and marked on a fresh payment.
     EXPECT_EQ(child<QRadioButton>(dialog, "method_0")->text(), QStringLiteral("CASH"));
     EXPECT_TRUE(child<QRadioButton>(dialog, "method_0")->isChecked());
 
-    // Closing without paying forgets the typed amount and the note.
+    EXPECT_FALSE(dialog->entry().method) << "cash";
+    auto* bank = child<QRadioButton>(dialog, "method_1");
+    ASSERT_TRUE(bank);
+    QTest::mouseClick(bank, Qt::LeftButton, {}, QPoint(8, bank->height() / 2));
+    EXPECT_TRUE(bank->isChecked());
+    ASSERT_TRUE(dialog->entry().method);
+    EXPECT_EQ(dialog->entry().method->id, 1);
+
+    // Closing without paying writes nothing: opened again, the dialog starts afresh.
     QTest::keyClicks(child<QPlainTextEdit>(dialog, "paymentNote"), QStringLiteral("tip"));
-    EXPECT_EQ(orders().payment()->note, QStringLiteral("tip"));
+    EXPECT_EQ(dialog->entry().note, QStringLiteral("tip"));
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<PaymentDialog*>(); }));
     EXPECT_FALSE(orders().payment()->amount);
-    EXPECT_FALSE(orders().payment()->note);
     EXPECT_TRUE(postedOrders().empty());
+    dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->entry().amount, 12.5);
+    EXPECT_FALSE(dialog->entry().note);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<PaymentDialog*>(); }));
 }
 
 // A total between two cents (22.77 waters at 0.5: 11.385) shows to the cent; the riel column

@@ -32,7 +32,6 @@
 #include "core/widgets/routes.h"
 #include "data/local/order_data_source.h"
 #include "platform/document_services.h"
-#include "presentation/order/order_payment_math.h"
 #include "presentation/order/printables_fixture.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/payment_dialog.h"
@@ -539,19 +538,6 @@ TEST_F(OrderScreensTest, UnsentOrdersAreTintedAndTheSyncButtonSendsThemOnce)
     for (const Json& order : backend.records(storeId, "orders"))
         stored += order.value("uuid", std::string()) == unsent[0].toStdString() ? 1 : 0;
     EXPECT_EQ(stored, 1);
-}
-
-TEST(OrderPaymentMath, ConvertsBothWaysAndShowsNothingForARateOfZero)
-{
-    EXPECT_EQ(orderPayment::convert(15, 1, 4100), 61500);
-    EXPECT_EQ(orderPayment::convert(82000, 4100, 1), 20);
-    EXPECT_EQ(orderPayment::convert(15, std::nullopt, std::nullopt), 15) << "missing counts 1";
-    EXPECT_FALSE(orderPayment::convert(15, 0, 4100)) << "rate 0 shows nothing, not inf";
-    EXPECT_FALSE(orderPayment::convert(15, 1, 0));
-    EXPECT_EQ(orderPayment::change(20, 15), 5);
-    EXPECT_FALSE(orderPayment::change(6.34, orderPayment::receivable(16.34, 10)))
-        << "the same shown cents owe nothing back";
-    EXPECT_FALSE(orderPayment::change(10, 15));
 }
 
 TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)

@@ -201,6 +201,25 @@ protected:
         return test::await(graph->getTempOrders->call(params));
     }
 
+    // The order an insert stored (the store's own, insertOrderResponse), null when it stored none.
+    std::shared_ptr<Order> storedBy(const ActionOutcome<Order>& outcome)
+    {
+        return outcome.ok() ? store().insertOrderResponse() : nullptr;
+    }
+
+    // A payment taken with the sale, as the checkout hands it to insert.
+    static Payment paying(
+        std::optional<double> amount, std::shared_ptr<PaymentMethod> method = nullptr)
+    {
+        Payment payment;
+        payment.amount = amount;
+        if (method) {
+            payment.paymentMethodId = method->id;
+            payment.paymentMethod = std::move(method);
+        }
+        return payment;
+    }
+
     static std::shared_ptr<Product> product(qint64 id, const QString& name, double price)
     {
         auto p = std::make_shared<Product>();

@@ -42,9 +42,8 @@ protected:
     {
         store().createNewForm(user, shop);
         store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-        store().setPaymentAmount(QStringLiteral("11"));
         store().newOrder()->status = status;
-        return test::await(store().insert(user, shop));
+        return storedBy(test::await(store().insert(user, shop, paying(11))));
     }
 
     // Seeds server orders of one status, oldest first.
@@ -187,7 +186,7 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
     store().createNewForm(user, mart);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
     store().newOrder()->status = QStringLiteral("P");
-    const auto saved = test::await(store().insert(user, mart));
+    const auto saved = storedBy(test::await(store().insert(user, mart)));
     ASSERT_TRUE(saved);
 
     test::await(store().getSavedOrders());
@@ -282,9 +281,8 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     const auto mart = shopOfType(QStringLiteral("mart"));
     store().createNewForm(user, mart);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-    store().setPaymentAmount(QStringLiteral("4"));
     store().newOrder()->status = QStringLiteral("A");
-    const auto kept = test::await(store().insert(user, mart));
+    const auto kept = storedBy(test::await(store().insert(user, mart, paying(4))));
     ASSERT_TRUE(kept);
     test::await(store().getOrders());
     ASSERT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});

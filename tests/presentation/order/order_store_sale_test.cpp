@@ -254,13 +254,12 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     auto card = std::make_shared<PaymentMethod>();
     card->id = 3;
     card->title = QStringLiteral("Card");
-    store().setPaymentMethod(card);
-    store().setPaymentAmount(QStringLiteral("20"));
     store().newOrder()->status = QStringLiteral("A");
     const QString saleUuid = *store().newOrder()->uuid;
     const QString paymentUuid = *store().payment()->uuid;
 
-    const std::shared_ptr<Order> stored = test::await(store().insert(user, currentStore));
+    const std::shared_ptr<Order> stored
+        = storedBy(test::await(store().insert(user, currentStore, paying(20, card))));
 
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->id);
@@ -290,14 +289,14 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     store().newOrder()->createdAt = opened;
     store().payment()->createdAt = opened;
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().setPaymentAmount(QStringLiteral("10"));
     store().newOrder()->status = QStringLiteral("A");
     // To the second, as the times are written.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime beforeSale = now.addMSecs(-now.time().msec());
     const std::string before = helpers::getStandardFormattedDateTime(beforeSale).toStdString();
 
-    const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+    const std::shared_ptr<Order> paid
+        = storedBy(test::await(store().insert(user, currentStore, paying(10))));
 
     ASSERT_TRUE(paid);
     const Json sent = backend->lastRequest()->json;
@@ -317,7 +316,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
                 {"uuid", "tea"}}})}}));
     store().extractSavedOrder(saved);
     store().newOrder()->status = QStringLiteral("B");
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    ASSERT_TRUE(test::await(store().insert(user, currentStore)).ok());
     EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
 }
 
@@ -328,18 +327,18 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().setPaymentAmount(QStringLiteral("3"));
     store().newOrder()->status = QStringLiteral("B");
-    const std::shared_ptr<Order> billed = test::await(store().insert(user, currentStore));
+    const std::shared_ptr<Order> billed
+        = storedBy(test::await(store().insert(user, currentStore, paying(3))));
     ASSERT_TRUE(billed);
     EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
     EXPECT_EQ(billed->status, QStringLiteral("B")) << "not covered yet";
 
     store().extractSavedOrder(billed);
     // 8 and its 10% tax: 8.80 in all.
-    store().setPaymentAmount(QStringLiteral("5.8"));
     store().newOrder()->status = QStringLiteral("B");
-    const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+    const std::shared_ptr<Order> paid
+        = storedBy(test::await(store().insert(user, currentStore, paying(5.8))));
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->id, billed->id);
     ASSERT_TRUE(paid->payments);
@@ -356,17 +355,20 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
     store().setCustomer(buyer);
-    store().setPaymentAmount(QStringLiteral("8"));
     store().newOrder()->status = QStringLiteral("A");
     const std::shared_ptr<Order> sale = store().newOrder();
     const std::shared_ptr<Payment> payment = store().payment();
+    const QString paymentUuid = *payment->uuid;
     test::Failure refused;
     refused.kind = test::Failure::Kind::Validation;
     refused.message = "The table is taken.";
     refused.times = 1;
     backend->setFailure(refused);
 
-    EXPECT_FALSE(test::await(store().insert(user, currentStore)));
+    const ActionOutcome<Order> refusal = test::await(store().insert(user, currentStore, paying(8)));
+    EXPECT_EQ(refusal.status, ActionStatus::failed);
+    EXPECT_EQ(refusal.error, QStringLiteral("The table is taken."));
+    EXPECT_EQ(Failure::kindOf(refusal.failure), Failure::Kind::serverMessage);
     EXPECT_EQ(banners, QStringList {QStringLiteral("The table is taken.")});
     EXPECT_EQ(store().newOrder(), sale);
     EXPECT_EQ(store().items().size(), 1u);
@@ -377,8 +379,11 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     EXPECT_EQ(sale->payments->front(), payment);
     EXPECT_FALSE(store().inserting());
 
-    // The cashier tries again and the sale goes through.
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    // The cashier pays again and the sale goes through, with the same payment.
+    ASSERT_TRUE(test::await(store().insert(user, currentStore, paying(8))).ok());
+    const Json sent = backend->lastRequest()->json;
+    ASSERT_EQ(sent["payments"].size(), 1u) << sent.dump();
+    EXPECT_EQ(sent["payments"][0]["uuid"], paymentUuid.toStdString());
     EXPECT_NE(store().newOrder(), sale);
     EXPECT_TRUE(store().items().empty());
 }
@@ -392,8 +397,8 @@ TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
 
     auto first = store().insert(user, currentStore);
     EXPECT_TRUE(store().inserting());
-    EXPECT_FALSE(test::await(store().insert(user, currentStore)));
-    EXPECT_TRUE(test::await(std::move(first)));
+    EXPECT_EQ(test::await(store().insert(user, currentStore)).status, ActionStatus::abandoned);
+    EXPECT_TRUE(test::await(std::move(first)).ok());
     EXPECT_FALSE(store().inserting());
     EXPECT_EQ(backend->records(*storeId, "orders").size(), 1u);
 }
@@ -403,30 +408,30 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
     startOnline();
     struct Case {
         const char* name;
-        const char* typed;
+        std::optional<double> typed;
         bool failedPayFirst;
     };
     const std::vector<Case> cases {
-        {"zero amount", "0", false},
-        {"no number", "abc", false},
-        {"pay failed, dialog closed", "15", true},
+        {"zero amount", 0.0, false},
+        {"no number", std::nullopt, false},
+        {"pay failed, dialog closed", 15.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().createNewForm(user, currentStore);
         store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-        store().setPaymentAmount(QString::fromLatin1(c.typed));
+        std::optional<Payment> payment = paying(c.typed);
         if (c.failedPayFirst) {
             store().newOrder()->status = QStringLiteral("A");
             test::Failure down;
             down.kind = test::Failure::Kind::ServerError;
             down.times = 1;
             backend->setFailure(down);
-            ASSERT_FALSE(test::await(store().insert(user, currentStore)));
-            store().clearPaymentAmount();
+            ASSERT_FALSE(test::await(store().insert(user, currentStore, std::move(payment))).ok());
+            payment.reset();
         }
         store().newOrder()->status = QStringLiteral("P");
-        ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+        ASSERT_TRUE(test::await(store().insert(user, currentStore, std::move(payment))).ok());
         const Json sent = backend->lastRequest()->json;
         EXPECT_TRUE(!sent.contains("payments") || sent["payments"].empty()) << sent.dump();
         EXPECT_EQ(sent.value("received_amount", Json(0.0)), 0.0);
@@ -439,7 +444,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = QStringLiteral("P");
-    const auto saved = test::await(store().insert(user, currentStore));
+    const auto saved = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(saved);
 
     // The order detail opened the saved order and its "edit" reopened it in the sale: a copy,
@@ -453,7 +458,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     EXPECT_EQ(store().items().size(), 2u);
     store().newOrder()->status = QStringLiteral("B");
 
-    const auto billed = test::await(store().insert(user, currentStore));
+    const auto billed = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(billed);
     EXPECT_EQ(billed->id, saved->id);
     EXPECT_EQ(store().order(), billed);
@@ -466,7 +471,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = QStringLiteral("P");
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)));
+    ASSERT_TRUE(test::await(store().insert(user, currentStore)).ok());
     test::await(store().getOrders(1, QStringLiteral("P")));
     ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
     ASSERT_EQ(store().ordersResponse()->data->size(), 1u);
@@ -485,7 +490,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
 
     // Saved after all: the listed row shows what was stored.
     store().newOrder()->status = QStringLiteral("P");
-    const std::shared_ptr<Order> stored = test::await(store().insert(user, currentStore));
+    const std::shared_ptr<Order> stored = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(stored);
     EXPECT_EQ(store().ordersResponse()->data->front(), stored);
     EXPECT_EQ(stored->items->size(), 2u);
@@ -515,9 +520,9 @@ TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheN
         buildStore(c.online ? QString() : test::FakeBackend::closedBaseUrl());
         store().createNewForm(user, currentStore);
         store().extractSavedOrder(billed());
-        store().setPaymentAmount(QStringLiteral("1"));
         store().newOrder()->status = QStringLiteral("A");
-        const std::shared_ptr<Order> paid = test::await(store().insert(user, currentStore));
+        const std::shared_ptr<Order> paid
+            = storedBy(test::await(store().insert(user, currentStore, paying(1))));
         ASSERT_TRUE(paid);
         if (c.online) {
             const Json sent = backend->lastRequest()->json;
@@ -550,7 +555,7 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
     slow.times = 1;
     backend->setFailure(slow);
 
-    EXPECT_FALSE(test::await(store().insert(user, currentStore)));
+    EXPECT_FALSE(test::await(store().insert(user, currentStore)).ok());
     EXPECT_EQ(banners,
         QStringList {QStringLiteral(
             "The server did not answer in time, so this sale may or may not have been stored. It "
@@ -580,7 +585,7 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
         store().newOrder()->status = QString::fromLatin1(c.status);
         std::shared_ptr<Order> order = store().newOrder();
         if (c.stored) {
-            order = test::await(store().insert(user, currentStore));
+            order = storedBy(test::await(store().insert(user, currentStore)));
             ASSERT_TRUE(order);
             store().extractSavedOrder(order);
             test::await(store().getSavedOrders());
@@ -623,7 +628,7 @@ TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = QStringLiteral("P");
-    const auto saved = test::await(store().insert(user, currentStore));
+    const auto saved = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(saved);
     EXPECT_FALSE(store().isPendingOrder(*saved)) << "nothing loaded yet";
     test::await(store().getSavedOrders());
@@ -636,7 +641,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = QStringLiteral("B");
-    const auto billed = test::await(store().insert(user, currentStore));
+    const auto billed = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(billed);
 
     // Paid while no list is loaded: the list becomes an empty response.

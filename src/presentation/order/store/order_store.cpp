@@ -12,7 +12,6 @@
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
 #include "core/widgets/number_text.h"
-#include "utils/api_error_util.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -97,12 +96,12 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
 {
     try {
         co_return co_await insert.call(std::move(order));
-    } catch (const ApiException& e) {
-        if (e.kind() == ApiException::Kind::ReceiveTimeout
-            || e.kind() == ApiException::Kind::OutcomeUnknown)
+    } catch (const ApiException&) {
+        const Failure::Kind kind = Failure::kindOf(std::current_exception());
+        if (kind == Failure::Kind::outcomeUnknown)
             throw UserMessageError("order_outcome_unknown");
         // The sale stays in the cart for the account that signs in again.
-        if (Failure::of(std::current_exception()).kind == Failure::Kind::unauthenticated)
+        if (kind == Failure::Kind::unauthenticated)
             throw SessionEndedError("sale_in_cart_session_ended", false);
         throw;
     }
@@ -116,11 +115,13 @@ OrderStore::OrderStore(
       m_newOrder(std::make_shared<Order>()), m_payment(freshPayment())
 {
     // Local data stands in for the back end here: a connection failure is no news.
-    const auto offline
-        = [](std::exception_ptr failure) { return ApiErrorUtil::isConnectionError(failure); };
+    const auto offline = [](std::exception_ptr failure) {
+        return Failure::kindOf(failure) == Failure::Kind::connection;
+    };
     // A lost answer is told with what the store does about it, not as "try again".
     m_paying.setQuietWhen([](std::exception_ptr failure) {
-        return ApiErrorUtil::isConnectionError(failure) || ApiErrorUtil::isOutcomeUnknown(failure);
+        const Failure::Kind kind = Failure::kindOf(failure);
+        return kind == Failure::Kind::connection || kind == Failure::Kind::outcomeUnknown;
     });
     m_fetchingProducts.setQuietWhen(offline);
     m_fetchingCustomers.setQuietWhen(offline);
@@ -376,32 +377,12 @@ void OrderStore::setCustomer(std::shared_ptr<Customer> customer)
     setCustomerValue(std::move(customer));
 }
 
-void OrderStore::setPaymentMethod(std::shared_ptr<PaymentMethod> method)
+void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
 {
-    if (!method)
-        return;
-    m_payment->paymentMethodId = method->id;
-    m_payment->paymentMethod = std::move(method);
-}
-
-void OrderStore::setPaymentAmount(const QString& amount)
-{
-    m_payment->amount = FormParts::readNumber(amount);
-}
-
-void OrderStore::setPaymentNote(std::optional<QString> note)
-{
-    m_payment->note = std::move(note);
-}
-
-void OrderStore::clearPaymentAmount()
-{
-    m_payment->amount.reset();
-}
-
-void OrderStore::attachPayment(Order& order)
-{
-    if (m_payment->amount.value_or(0.0) > 0.0) {
+    if (payment && payment->amount.value_or(0.0) > 0.0) {
+        // The sale's own payment: the same uuid whenever the sale is paid again.
+        payment->uuid = m_payment->uuid;
+        *m_payment = std::move(*payment);
         // A reopened order keeps its earlier payments beside the new one: the back end is sent
         // only those it does not hold, and a copy kept offline counts them all.
         if (!order.payments)
@@ -415,43 +396,39 @@ void OrderStore::attachPayment(Order& order)
     }
     // A pay that failed left the payment in the order; nothing was taken, so it must not ride
     // along on this save or bill, nor count in what the order says was received.
+    m_payment->amount.reset();
     if (order.payments && std::erase(*order.payments, m_payment) > 0)
         order.calculate();
 }
 
-QCoro::Task<std::shared_ptr<Order>> OrderStore::insert(
-    std::shared_ptr<User> user, std::shared_ptr<StoreModel> store)
+QCoro::Task<ActionOutcome<Order>> OrderStore::insert(
+    std::shared_ptr<User> user, std::shared_ptr<StoreModel> store, std::optional<Payment> payment)
 {
     // A second click while the sale is on its way must not send it twice.
     if (m_inserting.loading())
-        co_return std::shared_ptr<Order> {};
+        co_return ActionOutcome<Order> {};
     const std::shared_ptr<Order> sale = m_newOrder;
     // A sale is dated when it is stored, not when its empty cart was opened (after the last
     // sale, maybe the day before); an order taken back keeps the time it was first stored.
     if (!m_reopened)
         sale->createdAt = now();
-    attachPayment(*sale);
+    attachPayment(*sale, std::move(payment));
 
-    auto stored = std::make_shared<std::shared_ptr<Order>>();
-    auto apply = [this, stored, user, store](Order& inserted) {
-        *stored = std::make_shared<Order>(std::move(inserted));
-        m_insertOrderResponse = *stored;
+    auto apply = [this, user, store](const Order& inserted) {
+        auto stored = std::make_shared<Order>(inserted);
+        m_insertOrderResponse = stored;
         emit insertOrderResponseChanged();
-        if (m_order && m_order->id == (*stored)->id)
-            setOrder(*stored);
-        replaceListed(*stored);
+        if (m_order && m_order->id == stored->id)
+            setOrder(stored);
+        replaceListed(stored);
         createNewForm(user, store);
     };
     QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, *sale);
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
-    const ActionOutcome<Order> outcome = co_await std::move(running);
-    m_insertFailure.reset();
-    if (outcome.status == ActionStatus::failed) {
-        m_insertFailure = Failure::of(outcome.failure);
+    ActionOutcome<Order> outcome = co_await std::move(running);
+    if (outcome.status == ActionStatus::failed)
         keepCutOffSale(outcome.failure, user, store);
-    }
-    std::shared_ptr<Order> result = outcome.ok() ? *stored : std::shared_ptr<Order> {};
-    co_return result;
+    co_return outcome;
 }
 
 void OrderStore::keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,
@@ -521,7 +498,8 @@ QCoro::Task<void> OrderStore::takePayment(QCoro::Task<Payment> work,
     const ActionOutcome<Payment> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::abandoned)
         co_return;
-    if (outcome.status == ActionStatus::failed && ApiErrorUtil::isOutcomeUnknown(outcome.failure)
+    if (outcome.status == ActionStatus::failed
+        && Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown
         && !checkKey.isEmpty()) {
         co_await checkLostPayment(std::move(checkKey), std::move(sent));
         co_return;

@@ -73,7 +73,8 @@ public:
     const std::shared_ptr<Order>& newOrder() const { return m_newOrder; }
     // The cart: newOrder's own item list (empty while the order has none).
     const OrderItemList& items() const;
-    // Never null; put into the order by insert when its amount is above 0.
+    // Never null: the payment taken with the sale, as insert last put it into the order (its
+    // uuid stays the same until a new sale starts, so a sale paid again sends the same payment).
     const std::shared_ptr<Payment>& payment() const { return m_payment; }
     const std::shared_ptr<Customer>& customer() const { return m_customer; }
     // Sets only the observed customer, not the order's fields (the sale screen clears both).
@@ -111,20 +112,15 @@ public:
     void setDiscount(const QString& value);
     void setNote(std::optional<QString> note);
     void setCustomer(std::shared_ptr<Customer> customer);
-    void setPaymentMethod(std::shared_ptr<PaymentMethod> method);
-    void setPaymentAmount(const QString& amount);
-    void setPaymentNote(std::optional<QString> note);
-    // Forgets an amount that was typed but not paid; the payment dialog calls it whenever it
-    // closes without a successful payment.
-    void clearPaymentAmount();
 
-    // Stores newOrder (the caller sets its status first). On success the store has already
-    // started a new order when this yields the stored one; on failure the sale stays as it was
-    // and null is yielded.
-    QCoro::Task<std::shared_ptr<Order>> insert(
-        std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
-    // Why the last insert failed; nothing after one that succeeded.
-    const std::optional<Failure>& insertFailure() const { return m_insertFailure; }
+    // Stores newOrder (the caller sets its status first) with `payment`, the payment taken with
+    // it: put into the order under the sale's payment uuid when its amount is above 0. Without
+    // one (a save or a bill), a payment an earlier failed insert left in the order is taken out.
+    // On success the store has already started a new order when this yields the stored one
+    // (also insertOrderResponse); on failure the sale stays as it was and the outcome says why.
+    // An insert asked for while one runs sends nothing and is `abandoned`.
+    QCoro::Task<ActionOutcome<Order>> insert(std::shared_ptr<User> user,
+        std::shared_ptr<StoreModel> store, std::optional<Payment> payment = std::nullopt);
     // Starts taking the payment (its order field holds the order paid) and returns at once.
     // The payment is given a uuid of its own when it has none. When its answer never comes
     // (the connection broke after sending, the answer timed out) the order is looked up on the
@@ -249,7 +245,7 @@ private:
     void setTables(TableList tables);
     void replaceListed(const std::shared_ptr<Order>& stored);
     // Puts the payment being taken into the order, or takes it out when nothing was paid.
-    void attachPayment(Order& order);
+    void attachPayment(Order& order, std::optional<Payment> payment);
     void applyPayment(
         const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid);
 
@@ -306,7 +302,6 @@ private:
         std::optional<qint64> storeId;
     };
     std::optional<CutOffSale> m_cutOffSale;
-    std::optional<Failure> m_insertFailure;
     bool m_reopened = false;
     std::shared_ptr<Payment> m_payment;
     std::shared_ptr<Customer> m_customer;

@@ -19,9 +19,9 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
 #include "domain/entities/currency.h"
+#include "domain/entities/order.h"
 #include "domain/entities/store.h"
 #include "presentation/order/payment_math.h"
-#include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
 
@@ -57,21 +57,20 @@ void alignOnBaseline(const std::vector<QLabel*>& labels)
 
 } // namespace
 
-PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
+PaymentDialog::PaymentDialog(std::shared_ptr<Order> order, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
-    QWidget* parent)
+    std::optional<qint64> methodId, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("payment").toUpper(), translate("submit"), parent),
-      m_orders(orders), m_order(orders.newOrder()), m_primary(std::move(primary)),
-      m_secondary(std::move(secondary))
+      m_order(std::move(order)), m_primary(std::move(primary)), m_secondary(std::move(secondary))
 {
     setObjectName(QStringLiteral("paymentDialog"));
     setMinimumWidth(m_secondary ? 560 : 440);
-    const Order& order = *m_order;
-    m_total = order.total.value_or(0.0);
+    const Order& sale = *m_order;
+    m_total = sale.total.value_or(0.0);
     QWidget* content = this->content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildTotals(order, store));
+    layout->addWidget(buildTotals(sale, store));
     layout->addSpacing(10);
     layout->addWidget(buildAmounts(texts));
     layout->addSpacing(6);
@@ -82,13 +81,11 @@ PaymentDialog::PaymentDialog(OrderStore& orders, const StoreModel* store,
     layout->addWidget(m_note);
     layout->addSpacing(6);
     layout->addWidget(plainLabel(translate("payment_method"), content));
-    layout->addWidget(buildMethods(store));
+    layout->addWidget(buildMethods(store, methodId));
 
     cancelButton()->setText(translate("close"));
     confirmButton()->setObjectName(QStringLiteral("submitPayment"));
     confirmButton()->setProperty("variant", QStringLiteral("success"));
-    connect(m_note, &QPlainTextEdit::textChanged, this,
-        [this] { m_orders.setPaymentNote(m_note->toPlainText()); });
     showChange();
     m_primaryField->setFocus();
     m_primaryField->selectAll();
@@ -201,7 +198,7 @@ QWidget* PaymentDialog::buildAmounts(const Texts& texts)
     return box;
 }
 
-QWidget* PaymentDialog::buildMethods(const StoreModel* store)
+QWidget* PaymentDialog::buildMethods(const StoreModel* store, std::optional<qint64> methodId)
 {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("paymentMethods"));
@@ -212,16 +209,16 @@ QWidget* PaymentDialog::buildMethods(const StoreModel* store)
     if (!store)
         return box;
     const std::vector<std::shared_ptr<PaymentMethod>> methods = store->paymentMethodsWithCash();
-    const std::optional<qint64> chosen = m_orders.payment()->paymentMethodId;
     for (size_t i = 0; i < methods.size(); ++i) {
         const std::shared_ptr<PaymentMethod>& method = methods[i];
         auto* radio = new QRadioButton(method->title.value_or(QString()), box);
         radio->setObjectName(QStringLiteral("method_%1").arg(i));
-        radio->setChecked(method->id == chosen);
+        radio->setChecked(method->id == methodId);
+        if (methodId && method->id == methodId)
+            m_method = method;
         m_methods->addButton(radio, int(i));
         column->addWidget(radio);
-        connect(radio, &QRadioButton::clicked, this,
-            [this, method] { m_orders.setPaymentMethod(method); });
+        connect(radio, &QRadioButton::clicked, this, [this, method] { m_method = method; });
     }
     return box;
 }
@@ -230,7 +227,6 @@ void PaymentDialog::onPrimaryEdited(const QString& text)
 {
     if (m_secondaryField)
         m_secondaryField->setText(secondaryText(FormParts::readNumber(text).value_or(0.0)));
-    m_orders.setPaymentAmount(text);
     showChange();
 }
 
@@ -275,6 +271,13 @@ QString PaymentDialog::amountFault() const
     const QString primary = FormParts::numberFault(m_primaryField);
     return primary.isEmpty() && m_secondaryField ? FormParts::numberFault(m_secondaryField)
                                                  : primary;
+}
+
+PaymentEntry PaymentDialog::entry() const
+{
+    const QString note = m_note->toPlainText();
+    return {FormParts::readNumber(m_primaryField->text()),
+        note.isEmpty() ? std::nullopt : std::optional<QString>(note), m_method};
 }
 
 PaymentDialog::Texts PaymentDialog::texts() const

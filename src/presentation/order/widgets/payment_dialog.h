@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "core/widgets/confirm_dialog.h"
+#include "presentation/order/checkout_flow.h"
 
 struct Currency;
 struct Order;
 struct PaymentMethod;
 struct StoreModel;
-class OrderStore;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -20,7 +20,7 @@ class QPlainTextEdit;
 // the method ("CASH" first). The totals stand above in both currencies. "submit" runs the
 // handler the sale screen gives; "close" and any other way out just close, except while that
 // handler runs: the payment being sent must not be taken apart under it. The dialog belongs to
-// the order in the cart when it opened (`order()`).
+// the order it was opened for (`order()`) and writes nowhere: what was entered is `entry()`.
 class PaymentDialog : public ConfirmDialog {
     Q_OBJECT
 public:
@@ -30,10 +30,14 @@ public:
         QString note;
     };
 
-    PaymentDialog(OrderStore& orders, const StoreModel* store, std::shared_ptr<Currency> primary,
-        std::shared_ptr<Currency> secondary, Texts texts, QWidget* parent);
+    // `methodId` is the method marked first (none: cash).
+    PaymentDialog(std::shared_ptr<Order> order, const StoreModel* store,
+        std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
+        std::optional<qint64> methodId, QWidget* parent);
 
     Texts texts() const;
+    // The payment as entered: the first field's amount, the note and the method chosen.
+    PaymentEntry entry() const;
     // Why a typed amount cannot be taken ("not_a_number", "number_too_large"), empty when both
     // can.
     QString amountFault() const;
@@ -45,13 +49,12 @@ public slots:
 private:
     QWidget* buildTotals(const Order& order, const StoreModel* store);
     QWidget* buildAmounts(const Texts& texts);
-    QWidget* buildMethods(const StoreModel* store);
+    QWidget* buildMethods(const StoreModel* store, std::optional<qint64> methodId);
     void onPrimaryEdited(const QString& text);
     void onSecondaryEdited(const QString& text);
     void showChange();
     QString secondaryText(std::optional<double> amount) const;
 
-    OrderStore& m_orders;
     std::shared_ptr<Order> m_order;
     std::shared_ptr<Currency> m_primary;
     std::shared_ptr<Currency> m_secondary;
@@ -62,4 +65,5 @@ private:
     QLabel* m_secondaryChange = nullptr;
     QPlainTextEdit* m_note = nullptr;
     QButtonGroup* m_methods = nullptr;
+    std::shared_ptr<PaymentMethod> m_method;
 };

@@ -9,7 +9,6 @@
 #include "core/async/detach.h"
 #include "core/store/failure.h"
 #include "domain/entities/ingredient.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ QCoro::Task<ProductStore::ServerPage> ProductStore::fetchServerPage(
         page.response = co_await m_useCases.getProducts.call(std::move(params));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (!ApiErrorUtil::isConnectionError(failure))
+        if (Failure::kindOf(failure) != Failure::Kind::connection)
             throw;
         // Offline: the local page stands in for the back end's, and the failure is still told.
         page.response = std::move(local);

@@ -5,9 +5,9 @@
 
 #include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
+#include "core/store/failure.h"
 #include "domain/entities/ingredient.h"
 #include "domain/entities/supplier.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
@@ -52,8 +52,9 @@ StockStore::StockStore(
       m_fetchingLists(m_errorStore.get()), m_submitting(m_errorStore.get())
 {
     // Without a connection the adjustment screen shows no tiles and says nothing.
-    m_fetchingProducts.setQuietWhen(
-        [](std::exception_ptr failure) { return ApiErrorUtil::isConnectionError(failure); });
+    m_fetchingProducts.setQuietWhen([](std::exception_ptr failure) {
+        return Failure::kindOf(failure) == Failure::Kind::connection;
+    });
     connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, &StockStore::loadingChanged);
     // A lost answer is told after the history has been checked.
     m_submitting.setQuietWhen(&StockStore::answerLost);

@@ -3,9 +3,9 @@
 #include <QUuid>
 
 #include "core/async/detach.h"
+#include "core/store/failure.h"
 #include "core/store/lost_create.h"
 #include "domain/entities/supplier.h"
-#include "utils/api_error_util.h"
 
 SupplierStore::SupplierStore(
     SupplierUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
@@ -129,7 +129,7 @@ QCoro::Task<ActionOutcome<Supplier>> SupplierStore::save(bool update)
             setSupplierActionType(QStringLiteral("update"));
     };
     const auto find = [this, sent](QString) { return findCreated(*sent); };
-    const bool lost = ApiErrorUtil::isOutcomeUnknown(outcome.failure);
+    const bool lost = Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown;
     QCoro::Task<bool> settling = lostCreate::settle(lost, sent, find, adopted);
     co_await std::move(settling);
     getSuppliers();
