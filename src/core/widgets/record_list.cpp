@@ -115,7 +115,12 @@ void RecordTableView::setModel(QAbstractItemModel* model)
             m_endReportedAt = -1;
             applyColumns();
         });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { checkEnd(); });
+        // The scroll bar takes the new rows in only when the view lays them out, later: laid out
+        // now, so that rows that carry the list past its end are not taken for its end.
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            updateGeometries();
+            checkEnd();
+        });
     }
     applyColumns();
 }
