@@ -1000,7 +1000,7 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
     const std::vector<QString> needles = {QStringLiteral("tea"), QStringLiteral("TEA"),
         QStringLiteral("a h"), QStringLiteral("tea hot"), QStringLiteral("\u1791\u17B9\u1780"),
         QStringLiteral("\u8336 \u70ED"), QStringLiteral("i\u0307s"), QStringLiteral("\u00DF"),
-        QStringLiteral(" "), QStringLiteral("5")};
+        QStringLiteral(" "), QStringLiteral("5"), QString(QChar(0xD800))};
     std::vector<std::pair<DbFilter, DbFilter>> filters;
     for (const QString& needle : needles) {
         for (const bool ignoreCase : {true, false}) {
@@ -1593,4 +1593,35 @@ TEST(DbValueTest, AMemberReadFromTheTextIsTheParsedRecordsMember)
         EXPECT_EQ(fromText.member(member), read);
     }
     EXPECT_EQ(DbValue(std::string("{}")).member("a"), nullptr);
+}
+
+// Texts replaced, inserted and erased many times over, so that most of the block is left behind
+// by them and rewritten more than once, read back as a list of strings would hold them.
+TEST(DbTextColumnTest, RowsReadAsAListOfTextsAcrossChangesAndRewrites)
+{
+    std::mt19937 random(5);
+    const auto pick = [&](size_t n) { return size_t(random() % n); };
+    const auto someText = [&] { return std::string(pick(300), char('a' + pick(26))); };
+    std::vector<std::string> expected(2000);
+    for (std::string& text : expected)
+        text = someText();
+    DbTextColumn column;
+    column.build(expected.size(), [&](size_t row, std::string& text) { text = expected[row]; });
+    for (int step = 0; step < 20000; ++step) {
+        const size_t row = pick(expected.size() + 1);
+        const std::string text = someText();
+        if (row == expected.size() || step % 7 == 0) {
+            column.insert(row, text);
+            expected.insert(expected.begin() + qsizetype(row), text);
+        } else if (step % 5 == 0) {
+            column.erase(row);
+            expected.erase(expected.begin() + qsizetype(row));
+        } else {
+            column.set(row, text);
+            expected[row] = text;
+        }
+    }
+    ASSERT_EQ(column.size(), expected.size());
+    for (size_t row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(column.at(row), expected[row]) << "row " << row;
 }
