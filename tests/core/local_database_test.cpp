@@ -1133,6 +1133,36 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
     }
 }
 
+// A compaction moves the text of every record: searches and pages that read the records through
+// what a search keeps of them read their new texts.
+TEST_F(LocalDatabaseTest, SearchesAfterACompactionReadTheRecordsWhereTheyNowLie)
+{
+    LocalDatabase& db = open().database();
+    for (const char* name : {"Green Tea", "Black Tea", "Iced Latte"})
+        db.add("items", Json {{"name", name}, {"rev", 0}, {"updated_at", name}});
+    const DbFinder finder(DbFilter::containsText({{"name"}, true}, QStringLiteral("tea")),
+        {DbSortOrder::descending("updated_at")}, 0, 10);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const DbRecord& record : db.findPage("items", finder).records)
+            found.push_back(record.value["name"].get<std::string>() + " "
+                + std::to_string(record.value["rev"].get<int>()));
+        return found;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string> {"Green Tea 0", "Black Tea 0"}));
+    // Updates of the last record until the file is rewritten.
+    for (int rev = 1; rev <= 6; ++rev)
+        db.update("items", Json {{"rev", rev}}, DbFilter::equals("name", "Iced Latte"));
+    ASSERT_EQ(db.obsoleteCount(), 0);
+    ASSERT_EQ(db.lineCount(), 4);
+    // Written after it, into memory the texts from before it may have been in.
+    for (int i = 0; i < 20; ++i)
+        db.add("items", Json {{"name", "Mocha Latte"}, {"rev", i}, {"updated_at", "Mocha"}});
+    EXPECT_EQ(names(), (std::vector<std::string> {"Green Tea 0", "Black Tea 0"}));
+    db.update("items", Json {{"rev", 7}}, DbFilter::equals("name", "Black Tea"));
+    EXPECT_EQ(names(), (std::vector<std::string> {"Green Tea 0", "Black Tea 7"}));
+}
+
 // A page and the count of all matches come from one pass; the page is what a stable sort of
 // every match would put there, whatever the kinds of the sorted values and wherever the page
 // starts.

@@ -1763,6 +1763,7 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
             continue;
         for (auto& [key, held] : collection.records)
             held = text->substr(valueStarts[next++], held.size());
+        collection.searchIndex.textsMoved(collection.records);
     }
     m_texts = std::move(texts);
 }

@@ -104,7 +104,7 @@ void DbSearchIndex::keepRows(const Records& records)
     m_texts.reserve(records.size());
     for (const auto& [key, text] : records) {
         m_keys.push_back(key);
-        m_texts.push_back(&text);
+        m_texts.push_back(text);
     }
 }
 
@@ -114,7 +114,7 @@ void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& recor
         return;
     keepRows(records);
     m_searchTexts[fields].build(m_texts.size(),
-        [&](size_t row, std::string& text) { fields.textOf(DbValue(*m_texts[row]), text); });
+        [&](size_t row, std::string& text) { fields.textOf(DbValue(m_texts[row]), text); });
     m_generation = nextGeneration();
 }
 
@@ -134,7 +134,7 @@ void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const R
     // One pass over the records, each read once for all its members.
     dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
         for (size_t row = first; row < last; ++row) {
-            const DbValue value(*m_texts[row]);
+            const DbValue value(m_texts[row]);
             for (auto& [member, copies] : missing)
                 (*copies)[row] = keptCopyOf(value.member(member));
         }
@@ -154,6 +154,15 @@ std::optional<std::vector<qint64>> DbSearchIndex::keysContaining(
             keys.push_back(m_keys[row]);
     }
     return keys;
+}
+
+void DbSearchIndex::textsMoved(const Records& records)
+{
+    if (!m_kept)
+        return;
+    size_t row = 0;
+    for (const auto& [key, text] : records)
+        m_texts[row++] = text;
 }
 
 std::optional<size_t> DbSearchIndex::rowOf(qint64 key, size_t from) const
@@ -194,14 +203,14 @@ void DbSearchIndex::update(qint64 key, const std::string_view* text, const Json*
         : size_t(std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin());
     const bool held = row < m_keys.size() && m_keys[row] == key;
     if (value && held) {
-        m_texts[row] = text;
+        m_texts[row] = *text;
         for (auto& [fields, texts] : m_searchTexts)
             texts.set(row, fields.textOf(DbValue(*value)));
         for (auto& [member, copies] : m_members)
             copies[row] = keptCopyOf(dbMember(*value, member));
     } else if (value) {
         insertAt(m_keys, row, key);
-        insertAt(m_texts, row, text);
+        insertAt(m_texts, row, *text);
         for (auto& [fields, texts] : m_searchTexts)
             texts.insert(row, fields.textOf(DbValue(*value)));
         for (auto& [member, copies] : m_members)

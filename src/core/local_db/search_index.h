@@ -9,8 +9,8 @@
 //   orders read (a status, a "sync_type", an "updated_at"), side by side in one array per
 //   member, so that deciding and ordering every match of a short needle reads none of their
 //   records.
-// The index holds one row per record, in ascending key order, with a pointer to where its
-// collection holds the record's text; each set of search fields and each member is kept from the
+// The index holds one row per record, in ascending key order, with where its collection holds
+// the record's text; each set of search fields and each member is kept from the
 // first search that needs it on, and every write after that keeps it in step.
 
 #include <algorithm>
@@ -169,7 +169,7 @@ public:
     bool hasRows() const { return m_kept; }
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
-    std::string_view textAt(size_t row) const { return *m_texts[row]; }
+    std::string_view textAt(size_t row) const { return m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
@@ -181,6 +181,10 @@ public:
     // its record holds it.
     const std::vector<Json>* member(std::string_view member) const;
 
+    // The texts of every record now lie elsewhere, as `records` (the collection's, the same
+    // keys) hold them.
+    void textsMoved(const Records& records);
+
     // The record under `key` was stored (`text`: where the collection holds its text now, and
     // `value` what it holds) or deleted (both null).
     void update(qint64 key, const std::string_view* text, const Json* value);
@@ -191,7 +195,9 @@ private:
     quint64 m_generation;
     bool m_kept = false;
     std::vector<qint64> m_keys;
-    std::vector<const std::string_view*> m_texts;
+    // Where the collection holds each record's text, beside its key: a scan reads it without
+    // going to the record.
+    std::vector<std::string_view> m_texts;
     std::map<DbSearchFields, DbTextColumn> m_searchTexts;
     std::map<std::string, std::vector<Json>, std::less<>> m_members;
 };
