@@ -10,7 +10,13 @@
 // transfer_ratio is the client's CPU against the second. A third figure shows how far below the
 // client a client could go that keeps the pages at all: least_client_ms is the same transfer with
 // each page parsed by simdjson and appended whole to a file as it comes (nothing read of its
-// records, no index, no trace), least_ratio that against the transfer alone.
+// records, no index, no trace), least_ratio that against the transfer alone. keep_ms is the floor
+// of a client that keeps the records as the database keeps them: the same transfer, each page
+// parsed and each record made into its line (its value's compact text under a key), the page's
+// lines appended to a file and held in memory, each found by key (keep_transfer_ratio: that
+// against the transfer alone); keep_ratio is the client's CPU against it.
+// BM_FirstDownloadAfterStart downloads in a process of its own, as the first store switch of a
+// started program does, against the later switches of the same process.
 // Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
 // 20,000 each.
 
@@ -22,6 +28,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -216,12 +224,60 @@ std::vector<std::string> fetchPages(int scale)
     return bodies;
 }
 
+// What a floor does with each answer besides fetching it.
+enum class Floor {
+    // Nothing: the answer is read whole and dropped.
+    transfer,
+    // Parsed, and appended whole to a file before the next page is asked for.
+    least,
+    // Kept as the database keeps records: parsed, each record's value made into its line
+    // (compact text, under a key of its own), the lines of the page appended to a file and held
+    // in memory in one block, and each record's text found by key from then on.
+    keep,
+};
+
+// The lines of the records the keep floor received.
+struct KeptLines {
+    std::deque<std::string> blocks;
+    std::map<qint64, std::string_view> records;
+    qint64 lastKey = 0;
+
+    void keepPage(const simdjson::dom::element& page, const char* store, QFile& file)
+    {
+        simdjson::dom::array data;
+        if (page["data"].get(data))
+            std::abort();
+        std::string block;
+        std::vector<std::pair<qint64, std::pair<size_t, size_t>>> placed;
+        for (simdjson::dom::element record : data) {
+            const qint64 key = ++lastKey;
+            block += "{\"key\":";
+            block += std::to_string(key);
+            block += ",\"store\":\"";
+            block += store;
+            block += "\",\"value\":";
+            const size_t at = block.size();
+            block += simdjson::minify(record);
+            placed.push_back({key, {at, block.size() - at}});
+            block += "}\n";
+        }
+        if (file.write(block.data(), qint64(block.size())) != qint64(block.size()))
+            std::abort();
+        const std::string& held = blocks.emplace_back(std::move(block));
+        for (const auto& [key, where] : placed)
+            records.emplace_hint(
+                records.end(), key, std::string_view(held).substr(where.first, where.second));
+    }
+};
+
 // Qt's HTTP client fetching every page as the program's transport does (the same headers and
-// proxy look-up, the compression Qt asks for and decodes), each answer read whole and dropped;
-// with `keepPages`, each answer is also parsed and appended to a file in that folder before the
-// next page is asked for.
-double qtTransferFloorMs(int scale, const QTemporaryDir* keepPages = nullptr)
+// proxy look-up, the compression Qt asks for and decodes), each answer read whole and then
+// handled as `floor` says, in the file `pages` when it writes one.
+double qtTransferFloorMs(
+    int scale, Floor floor = Floor::transfer, const QTemporaryDir* folder = nullptr)
 {
+    const bool keepPages = floor != Floor::transfer;
+    KeptLines kept;
     QNetworkAccessManager manager;
     manager.setProxyFactory(new BufferedDirectProxies);
     const QByteArray base = QStringLiteral("http://127.0.0.1:%1").arg(backend().port).toLatin1();
@@ -231,7 +287,7 @@ double qtTransferFloorMs(int scale, const QTemporaryDir* keepPages = nullptr)
     QFile pages;
     simdjson::dom::parser parser;
     if (keepPages) {
-        pages.setFileName(keepPages->filePath(QStringLiteral("pages.txt")));
+        pages.setFileName(folder->filePath(QStringLiteral("pages.txt")));
         if (!pages.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             std::abort();
     }
@@ -251,13 +307,19 @@ double qtTransferFloorMs(int scale, const QTemporaryDir* keepPages = nullptr)
             std::abort();
         if (keepPages) {
             simdjson::dom::element element;
-            if (parser.parse(body.constData(), size_t(body.size())).get(element)
-                || pages.write(body) != body.size())
+            if (parser.parse(body.constData(), size_t(body.size())).get(element))
+                std::abort();
+            if (floor == Floor::keep)
+                kept.keepPage(
+                    element, path.find("/api/products") == 0 ? "products" : "customers", pages);
+            else if (pages.write(body) != body.size())
                 std::abort();
         }
         delete reply;
     }
-    return processCpuMs() - start;
+    const double spent = processCpuMs() - start;
+    benchmark::DoNotOptimize(kept.records.size());
+    return spent;
 }
 
 double simdjsonFloorMs(const std::vector<std::string>& bodies, size_t* bytes)
@@ -275,12 +337,38 @@ double simdjsonFloorMs(const std::vector<std::string>& bodies, size_t* bytes)
     return processCpuMs() - start;
 }
 
+struct Download {
+    double cpuMs = 0;
+    double wallMs = 0;
+    double faults = 0;
+};
+
+// The catalogue download of a store switch, through the program's graph.
+Download downloadCatalogue()
+{
+    Download download;
+    const double faultsStart = processFaults();
+    const double cpuStart = processCpuMs();
+    const qint64 wallStart = bench::monotonicNs();
+    {
+        bench::QuietConsole quiet;
+        auto syncProducts = locator.get<ProductRepository>().syncProducts();
+        QCoro::waitFor(syncProducts);
+        auto syncCustomers = locator.get<CustomerRepository>().syncCustomers();
+        QCoro::waitFor(syncCustomers);
+    }
+    download.cpuMs = processCpuMs() - cpuStart;
+    download.wallMs = double(bench::monotonicNs() - wallStart) / 1e6;
+    download.faults = processFaults() - faultsStart;
+    return download;
+}
+
 void BM_StoreSwitchDownload(benchmark::State& state)
 {
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor, transfer, least, faults;
+    std::vector<double> cpu, wall, floor, transfer, least, keep, faults;
     const QTemporaryDir pagesFolder;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
@@ -288,22 +376,13 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     for (auto _ : state) {
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
         transfer.push_back(qtTransferFloorMs(scale));
-        least.push_back(qtTransferFloorMs(scale, &pagesFolder));
-        const double faultsStart = processFaults();
-        const double cpuStart = processCpuMs();
-        const qint64 wallStart = bench::monotonicNs();
-        {
-            bench::QuietConsole quiet;
-            auto syncProducts = locator.get<ProductRepository>().syncProducts();
-            QCoro::waitFor(syncProducts);
-            auto syncCustomers = locator.get<CustomerRepository>().syncCustomers();
-            QCoro::waitFor(syncCustomers);
-        }
-        const double spent = processCpuMs() - cpuStart;
-        wall.push_back(double(bench::monotonicNs() - wallStart) / 1e6);
-        cpu.push_back(spent);
-        faults.push_back(processFaults() - faultsStart);
-        state.SetIterationTime(spent / 1e3);
+        least.push_back(qtTransferFloorMs(scale, Floor::least, &pagesFolder));
+        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder));
+        const Download download = downloadCatalogue();
+        wall.push_back(download.wallMs);
+        cpu.push_back(download.cpuMs);
+        faults.push_back(download.faults);
+        state.SetIterationTime(download.cpuMs / 1e3);
         auto& database = locator.get<LocalDatabaseClient>().database();
         products = database.count("products", std::nullopt);
         customers = database.count("customers", std::nullopt);
@@ -320,6 +399,9 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["transfer_ratio"] = bench::median(cpu) / bench::median(transfer);
     state.counters["least_client_ms"] = bench::median(least);
     state.counters["least_ratio"] = bench::median(least) / bench::median(transfer);
+    state.counters["keep_ms"] = bench::median(keep);
+    state.counters["keep_transfer_ratio"] = bench::median(keep) / bench::median(transfer);
+    state.counters["keep_ratio"] = bench::median(cpu) / bench::median(keep);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
     state.counters["client_faults"] = bench::median(faults);
     state.counters["pages_MB"] = double(bytes) / 1e6;
@@ -335,8 +417,98 @@ BENCHMARK(BM_StoreSwitchDownload)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+namespace {
+
+std::string selfPath;
+constexpr int laterDownloads = 3;
+
+// In a child started for it, against the parent's back end: the program's graph made afresh,
+// then the catalogue downloaded as the first store switch of a started program does, and again
+// as later ones do. Writes the CPU time and fresh pages of the first and the median of the later
+// ones to `report`.
+int downloadInFreshProcess(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    Backend& b = backend();
+    b.port = std::stoi(argv[2]);
+    b.token = argv[3];
+    const int scale = std::stoi(argv[4]);
+    b.storeOfScale[scale] = std::stoll(argv[5]);
+    Graph graph;
+    graph.selectStore(b.storeOfScale.at(scale));
+    const Download first = downloadCatalogue();
+    std::vector<double> cpu, faults;
+    for (int i = 0; i < laterDownloads; ++i) {
+        const Download later = downloadCatalogue();
+        cpu.push_back(later.cpuMs);
+        faults.push_back(later.faults);
+    }
+    auto& database = locator.get<LocalDatabaseClient>().database();
+    if (database.count("products", std::nullopt) != baseCount * scale
+        || database.count("customers", std::nullopt) != baseCount * scale)
+        return 1;
+    QFile out(QString::fromLocal8Bit(argv[6]));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QStringLiteral("%1 %2 %3 %4")
+                  .arg(first.cpuMs)
+                  .arg(bench::median(cpu))
+                  .arg(first.faults)
+                  .arg(bench::median(faults))
+                  .toLatin1());
+    return 0;
+}
+
+// The first store switch of a started program against the later ones: each iteration a process
+// of its own that downloads the catalogue once as its first exchange with the back end and then
+// again (first_cpu_ms against later_cpu_ms; the aim: ratio at most 2), with the pages each
+// touched for the first time (first_faults, later_faults).
+void BM_FirstDownloadAfterStart(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    const QTemporaryDir folder;
+    const std::string report = folder.filePath(QStringLiteral("download.txt")).toStdString();
+    std::vector<double> first, later, firstFaults, laterFaults;
+    for (auto _ : state) {
+        QFile::remove(QString::fromStdString(report));
+        const bench::ChildCost cost = bench::runChild(
+            {selfPath, "--download-in-fresh-process", std::to_string(backend().port),
+                backend().token, std::to_string(scale),
+                std::to_string(backend().storeOfScale.at(scale)), report},
+            {});
+        QFile in(QString::fromStdString(report));
+        const QList<QByteArray> figures
+            = in.open(QIODevice::ReadOnly) ? in.readAll().split(' ') : QList<QByteArray>();
+        if (cost.exitCode != 0 || figures.size() != 4) {
+            state.SkipWithError("the child could not download the catalogue");
+            return;
+        }
+        first.push_back(figures[0].toDouble());
+        later.push_back(figures[1].toDouble());
+        firstFaults.push_back(figures[2].toDouble());
+        laterFaults.push_back(figures[3].toDouble());
+        state.SetIterationTime(first.back() / 1e3);
+    }
+    state.counters["first_cpu_ms"] = bench::median(first);
+    state.counters["later_cpu_ms"] = bench::median(later);
+    state.counters["ratio"] = bench::median(first) / bench::median(later);
+    state.counters["first_faults"] = bench::median(firstFaults);
+    state.counters["later_faults"] = bench::median(laterFaults);
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstDownloadAfterStart)
+    ->Arg(16)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
+    if (argc == 7 && std::string(argv[1]) == "--download-in-fresh-process")
+        return downloadInFreshProcess(argc, argv);
+    selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
     // Before any thread exists: the back end's process must not inherit one.
     startBackend();
     QCoreApplication application(argc, argv);

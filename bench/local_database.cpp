@@ -4,7 +4,9 @@
 //
 // BM_OpenShop opens a shop database at 1x, 4x and 16x (about 12, 50 and 200 MB) in a child
 // process, so that its peak resident memory is the database's own, beside the same child opening
-// an empty database (the floor of memory) and simdjson parsing the same file (the floor of time).
+// an empty database (the floor of memory) and simdjson parsing the same file (the floor of time);
+// program_rss_MB opens it as the program starts, with what the first scans and searches read
+// (their indexes and search texts) built by the opening.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include "core/local_db/local_database_client.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/product_data_source.h"
+#include "data/repositories/local_search.h"
 #include "fixtures.h"
 
 namespace {
@@ -183,10 +186,20 @@ bench::ShopSize shopOfScale(int scale)
 std::string selfPath;
 
 // In the child: opens the database in `folder` and writes its peak memory to `report`. With
-// "all", also builds the value of every record (a filter no index can narrow).
-int openOnly(const char* folder, const char* report, bool all)
+// "all", also builds the value of every record (a filter no index can narrow); with "program",
+// opens it as the program does, with what its first scans and searches read built by the
+// opening.
+int openOnly(const char* folder, const char* report, const std::string& mode)
 {
-    auto database = LocalDatabase::open(QString::fromLocal8Bit(folder));
+    const bool all = mode == "all";
+    std::unique_ptr<LocalDatabase> database;
+    if (mode == "program") {
+        database = LocalDatabase::openInBackground(
+            QString::fromLocal8Bit(folder), local_search::preparedReads());
+        database->waitUntilOpen();
+    } else {
+        database = LocalDatabase::open(QString::fromLocal8Bit(folder));
+    }
     if (all) {
         const DbFilter any = DbFilter::custom([](const Json&) { return true; });
         for (const char* collection : {"products", "customers", "orders"})
@@ -240,13 +253,15 @@ void BM_OpenShop(benchmark::State& state)
         *rss = reportedMb(QString::fromStdString(report));
         return cost;
     };
-    std::vector<double> wall, cpu, allCpu, rss, allRss, emptyRss, floor;
+    std::vector<double> wall, cpu, allCpu, rss, allRss, emptyRss, floor, programCpu, programRss;
     for (auto _ : state) {
-        double baseRss = 0, openRss = 0, everyRss = 0;
+        double baseRss = 0, openRss = 0, everyRss = 0, asProgramRss = 0;
         const bench::ChildCost base = child(empty.path(), "open", &baseRss);
         const bench::ChildCost open = child(dir.path(), "open", &openRss);
         const bench::ChildCost every = child(dir.path(), "all", &everyRss);
-        if (base.exitCode != 0 || open.exitCode != 0 || every.exitCode != 0) {
+        const bench::ChildCost asProgram = child(dir.path(), "program", &asProgramRss);
+        if (base.exitCode != 0 || open.exitCode != 0 || every.exitCode != 0
+            || asProgram.exitCode != 0) {
             state.SkipWithError("the child could not open the database");
             return;
         }
@@ -258,6 +273,8 @@ void BM_OpenShop(benchmark::State& state)
         rss.push_back(openRss);
         allRss.push_back(everyRss);
         emptyRss.push_back(baseRss);
+        programCpu.push_back(asProgram.cpuMs - base.cpuMs);
+        programRss.push_back(asProgramRss);
     }
     const double fileMb = double(bytes) / 1e6;
     state.counters["file_MB"] = fileMb;
@@ -272,6 +289,9 @@ void BM_OpenShop(benchmark::State& state)
     state.counters["empty_rss_MB"] = bench::median(emptyRss);
     state.counters["rss_per_file"] = bench::median(rss) * 1.048576 / fileMb;
     state.counters["all_rss_per_file"] = bench::median(allRss) * 1.048576 / fileMb;
+    state.counters["program_cpu_ms"] = bench::median(programCpu);
+    state.counters["program_rss_MB"] = bench::median(programRss);
+    state.counters["program_rss_per_file"] = bench::median(programRss) * 1.048576 / fileMb;
 }
 
 // Look-up and merge of records by uuid at 20,000 products, as a page merge of the catalogue
@@ -411,7 +431,7 @@ BENCHMARK(BM_UpdateByUuid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond)
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--open-only")
-        return openOnly(argv[2], argv[3], std::string(argv[4]) == "all");
+        return openOnly(argv[2], argv[3], argv[4]);
     selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,9 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -184,6 +189,31 @@ double msSince(qint64 startNs)
     return double(bench::monotonicNs() - startNs) / 1e6;
 }
 
+// The CPU time of this thread so far: steadier than wall time on a shared machine.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Pages of memory this process has touched for the first time so far.
+double processFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
+// The searches typed after the opening, in turn: each a new search of the whole catalogue (every
+// product holds a "p", so the first picks its page from all of them).
+const QStringList& typedSearches()
+{
+    static const QStringList texts {QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("d"),
+        QStringLiteral("1"), QStringLiteral("o"), QStringLiteral("r")};
+    return texts;
+}
+
 // `lookUp(database, i)` makes the i-th look-up after the opening and tells whether it found.
 template <class LookUp> void firstAndLater(benchmark::State& state, LookUp lookUp)
 {
@@ -243,11 +273,8 @@ BENCHMARK(BM_ScanAfterOpening)
 // product holds a "p", so the first picks its page from all of them.
 void BM_SearchAfterOpening(benchmark::State& state)
 {
-    firstAndLater(state, [](Opened& database, int i) {
-        static const QStringList texts {QStringLiteral("p"), QStringLiteral("pr"),
-            QStringLiteral("d"), QStringLiteral("1"), QStringLiteral("o"), QStringLiteral("r")};
-        return database.search(texts[i]);
-    });
+    firstAndLater(
+        state, [](Opened& database, int i) { return database.search(typedSearches()[i]); });
 }
 BENCHMARK(BM_SearchAfterOpening)
     ->Arg(20000)
@@ -256,10 +283,101 @@ BENCHMARK(BM_SearchAfterOpening)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+std::string selfPath;
+
+// In a child started for it: opens the database in `folder` as the program does, makes the
+// program's first call and then the searches of BM_SearchAfterOpening, and writes the time and
+// the fresh pages of the first search and the median of the later ones to `report`.
+int searchOnce(const char* folder, const char* report)
+{
+    Opened database(QString::fromLocal8Bit(folder));
+    database.firstCall();
+    std::vector<double> times, cpu, faults;
+    for (int i = 0; i < typedSearches().size(); ++i) {
+        const double faultsBefore = processFaults();
+        const double cpuBefore = threadCpuMs();
+        const qint64 start = bench::monotonicNs();
+        if (!database.search(typedSearches()[i]))
+            return 1;
+        times.push_back(msSince(start));
+        cpu.push_back(threadCpuMs() - cpuBefore);
+        faults.push_back(processFaults() - faultsBefore);
+    }
+    const auto later = [](const std::vector<double>& figures) {
+        return bench::median(std::vector<double>(figures.begin() + 1, figures.end()));
+    };
+    QFile out(QString::fromLocal8Bit(report));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                  .arg(times[0])
+                  .arg(later(times))
+                  .arg(cpu[0])
+                  .arg(later(cpu))
+                  .arg(faults[0])
+                  .arg(later(faults))
+                  .toLatin1());
+    return 0;
+}
+
+// The first search of a started program: BM_SearchAfterOpening, each iteration in a process of
+// its own, as a cashier meets it (a process that searched before has memory the first search
+// of a new one must first touch). first_ms against later_ms (the searches after it in the same
+// process; the aim: ratio at most 1.2), the same in CPU time of the searching thread
+// (first_cpu_ms, later_cpu_ms, cpu_ratio: steadier on a busy machine), and the pages each touched
+// for the first time (first_faults, later_faults).
+void BM_SearchAfterStart(benchmark::State& state)
+{
+    const int products = int(state.range(0));
+    QTemporaryDir folder;
+    bench::writeDatabase(folder.path(), {.products = products});
+    const std::string report = folder.filePath(QStringLiteral("search.txt")).toStdString();
+    std::vector<double> first, later, firstCpu, laterCpu, firstFaults, laterFaults;
+    for (auto _ : state) {
+        QFile::remove(QString::fromStdString(report));
+        const bench::ChildCost cost
+            = bench::runChild({selfPath, "--search-once", folder.path().toStdString(), report}, {});
+        QFile in(QString::fromStdString(report));
+        const QList<QByteArray> figures
+            = in.open(QIODevice::ReadOnly) ? in.readAll().split(' ') : QList<QByteArray>();
+        if (cost.exitCode != 0 || figures.size() != 6) {
+            state.SkipWithError("the child could not search");
+            return;
+        }
+        first.push_back(figures[0].toDouble());
+        later.push_back(figures[1].toDouble());
+        firstCpu.push_back(figures[2].toDouble());
+        laterCpu.push_back(figures[3].toDouble());
+        firstFaults.push_back(figures[4].toDouble());
+        laterFaults.push_back(figures[5].toDouble());
+        state.SetIterationTime(first.back() / 1e3);
+    }
+    state.counters["first_ms"] = bench::median(first);
+    state.counters["later_ms"] = bench::median(later);
+    state.counters["ratio"] = bench::median(first) / bench::median(later);
+    state.counters["first_cpu_ms"] = bench::median(firstCpu);
+    state.counters["later_cpu_ms"] = bench::median(laterCpu);
+    state.counters["cpu_ratio"] = bench::median(firstCpu) / bench::median(laterCpu);
+    state.counters["first_faults"] = bench::median(firstFaults);
+    state.counters["later_faults"] = bench::median(laterFaults);
+}
+BENCHMARK(BM_SearchAfterStart)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--search-once") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QCoreApplication application(argc, argv);
+        return searchOnce(argv[2], argv[3]);
+    }
+    selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1000,7 +1000,7 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
     const std::vector<QString> needles = {QStringLiteral("tea"), QStringLiteral("TEA"),
         QStringLiteral("a h"), QStringLiteral("tea hot"), QStringLiteral("\u1791\u17B9\u1780"),
         QStringLiteral("\u8336 \u70ED"), QStringLiteral("i\u0307s"), QStringLiteral("\u00DF"),
-        QStringLiteral(" "), QStringLiteral("5")};
+        QStringLiteral(" "), QStringLiteral("5"), QString(QChar(0xD800))};
     std::vector<std::pair<DbFilter, DbFilter>> filters;
     for (const QString& needle : needles) {
         for (const bool ignoreCase : {true, false}) {
@@ -1131,6 +1131,36 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
                 << "step " << step << " offset " << offset;
         }
     }
+}
+
+// A compaction moves the text of every record: searches and pages that read the records through
+// what a search keeps of them read their new texts.
+TEST_F(LocalDatabaseTest, SearchesAfterACompactionReadTheRecordsWhereTheyNowLie)
+{
+    LocalDatabase& db = open().database();
+    for (const char* name : {"Green Tea", "Black Tea", "Iced Latte"})
+        db.add("items", Json {{"name", name}, {"rev", 0}, {"updated_at", name}});
+    const DbFinder finder(DbFilter::containsText({{"name"}, true}, QStringLiteral("tea")),
+        {DbSortOrder::descending("updated_at")}, 0, 10);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const DbRecord& record : db.findPage("items", finder).records)
+            found.push_back(record.value["name"].get<std::string>() + " "
+                + std::to_string(record.value["rev"].get<int>()));
+        return found;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string> {"Green Tea 0", "Black Tea 0"}));
+    // Updates of the last record until the file is rewritten.
+    for (int rev = 1; rev <= 6; ++rev)
+        db.update("items", Json {{"rev", rev}}, DbFilter::equals("name", "Iced Latte"));
+    ASSERT_EQ(db.obsoleteCount(), 0);
+    ASSERT_EQ(db.lineCount(), 4);
+    // Written after it, into memory the texts from before it may have been in.
+    for (int i = 0; i < 20; ++i)
+        db.add("items", Json {{"name", "Mocha Latte"}, {"rev", i}, {"updated_at", "Mocha"}});
+    EXPECT_EQ(names(), (std::vector<std::string> {"Green Tea 0", "Black Tea 0"}));
+    db.update("items", Json {{"rev", 7}}, DbFilter::equals("name", "Black Tea"));
+    EXPECT_EQ(names(), (std::vector<std::string> {"Green Tea 0", "Black Tea 7"}));
 }
 
 // A page and the count of all matches come from one pass; the page is what a stable sort of
@@ -1593,4 +1623,35 @@ TEST(DbValueTest, AMemberReadFromTheTextIsTheParsedRecordsMember)
         EXPECT_EQ(fromText.member(member), read);
     }
     EXPECT_EQ(DbValue(std::string("{}")).member("a"), nullptr);
+}
+
+// Texts replaced, inserted and erased many times over, so that most of the block is left behind
+// by them and rewritten more than once, read back as a list of strings would hold them.
+TEST(DbTextColumnTest, RowsReadAsAListOfTextsAcrossChangesAndRewrites)
+{
+    std::mt19937 random(5);
+    const auto pick = [&](size_t n) { return size_t(random() % n); };
+    const auto someText = [&] { return std::string(pick(300), char('a' + pick(26))); };
+    std::vector<std::string> expected(2000);
+    for (std::string& text : expected)
+        text = someText();
+    DbTextColumn column;
+    column.build(expected.size(), [&](size_t row, std::string& text) { text = expected[row]; });
+    for (int step = 0; step < 20000; ++step) {
+        const size_t row = pick(expected.size() + 1);
+        const std::string text = someText();
+        if (row == expected.size() || step % 7 == 0) {
+            column.insert(row, text);
+            expected.insert(expected.begin() + qsizetype(row), text);
+        } else if (step % 5 == 0) {
+            column.erase(row);
+            expected.erase(expected.begin() + qsizetype(row));
+        } else {
+            column.set(row, text);
+            expected[row] = text;
+        }
+    }
+    ASSERT_EQ(column.size(), expected.size());
+    for (size_t row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(column.at(row), expected[row]) << "row " << row;
 }

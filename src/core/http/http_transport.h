@@ -39,7 +39,7 @@ struct HttpAnswer {
     QString reason;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray contentType;
-    // Mostly with json::parsePadding bytes of capacity after it (see ApiResponse::decodeBody).
+    // As the transport's buffer held it (see ApiResponse::decodeBody for how it is parsed).
     QByteArray body;
 };
 

@@ -409,19 +409,43 @@ const Json* DbMemberLookup::in(const DbValue& value) const
     return value.member(m_member);
 }
 
-QString DbSearchFields::textOf(const DbValue& value) const
+void DbSearchFields::textOf(const DbValue& value, std::string& into) const
 {
-    QString text;
+    into.clear();
     bool first = true;
+    bool ascii = true;
     for (const std::string& member : members) {
         if (!first)
-            text += QLatin1Char(' ');
+            into += ' ';
         first = false;
         const Json* held = value.member(member);
-        if (held && held->is_string())
-            text += json::toQString(held->get_ref<const std::string&>());
+        if (!held || !held->is_string())
+            continue;
+        const std::string& text = held->get_ref<const std::string&>();
+        ascii = ascii && std::all_of(text.begin(), text.end(), [](char c) {
+            return (unsigned char)c < 0x80;
+        });
+        into += text;
     }
-    return ignoreCase ? std::move(text).toLower() : text;
+    if (!ignoreCase)
+        return;
+    if (ascii) {
+        // Lowered as QString lowers them, without the trip through UTF-16.
+        for (char& c : into) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        return;
+    }
+    // Read as a QString reads it (a malformed sequence as a replacement character) and lowered.
+    into = QString::fromUtf8(into).toLower().toStdString();
+}
+
+std::string DbSearchFields::textOf(const DbValue& value) const
+{
+    std::string text;
+    textOf(value, text);
+    return text;
 }
 
 DbFilter DbFilter::equals(std::string member, Json expected)
@@ -504,16 +528,22 @@ DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
 {
     DbLookup contains;
     contains.kind = DbLookup::Kind::Contains;
-    contains.needle = fields.ignoreCase ? needle.toLower() : needle;
+    // A needle with a lone surrogate is no text: no search text, read from UTF-8, holds one.
+    if (needle.isValidUtf16())
+        contains.needle = (fields.ignoreCase ? needle.toLower() : needle).toStdString();
     contains.fields = std::move(fields);
     auto lookup = std::make_shared<const DbLookup>(std::move(contains));
     return DbFilter(
-        [lookup, cache = std::make_shared<KeptCache<std::vector<QString>>>()](
+        [lookup, cache = std::make_shared<KeptCache<DbTextColumn>>()](
             const DbValue& v, const DbRow& at) {
+            if (!lookup->needle)
+                return false;
             if (at.index && cache->generation != at.index->generation())
                 *cache = {at.index->generation(), at.index->texts(lookup->fields)};
-            return at.index && cache->kept ? (*cache->kept)[at.row].contains(lookup->needle)
-                                           : lookup->fields.textOf(v).contains(lookup->needle);
+            const std::string_view needle = *lookup->needle;
+            return at.index && cache->kept
+                ? cache->kept->at(at.row).find(needle) != std::string_view::npos
+                : lookup->fields.textOf(v).find(needle) != std::string::npos;
         },
         lookup);
 }
@@ -606,6 +636,7 @@ namespace {
 
 constexpr size_t spareRoomCount = 2;
 constexpr size_t keptMatchesAtMost = size_t(1) << 20;
+constexpr size_t spareKeyListCount = 2;
 
 } // namespace
 
@@ -644,6 +675,41 @@ void DbSlicerRooms::prepare(size_t matches, size_t width)
     makeRoom(room.values, matches * width);
     makeRoom(room.positions, matches);
     giveBack(std::move(room));
+    // A search's own list and the list it is merged into with the exact look-ups beside it.
+    std::vector<std::vector<qint64>> lists;
+    for (size_t i = 0; i < spareKeyListCount; ++i) {
+        lists.push_back(takeKeys());
+        makeRoom(lists.back(), matches);
+    }
+    for (std::vector<qint64>& keys : lists)
+        giveBackKeys(std::move(keys));
+}
+
+std::vector<qint64> DbSlicerRooms::takeKeys()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_spareKeys.empty())
+        return {};
+    std::vector<qint64> keys = std::move(m_spareKeys.back());
+    m_spareKeys.pop_back();
+    return keys;
+}
+
+void DbSlicerRooms::giveBackKeys(std::vector<qint64> keys)
+{
+    if (keys.capacity() > keptMatchesAtMost || keys.capacity() == 0)
+        return;
+    keys.clear();
+    const std::lock_guard lock(m_mutex);
+    if (m_spareKeys.size() < spareKeyListCount) {
+        m_spareKeys.push_back(std::move(keys));
+        return;
+    }
+    // The largest lists are kept: a long list is what fresh memory makes slow.
+    const auto smallest = std::min_element(m_spareKeys.begin(), m_spareKeys.end(),
+        [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (smallest->capacity() < keys.capacity())
+        *smallest = std::move(keys);
 }
 
 DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms)

@@ -76,7 +76,10 @@ struct DbSearchFields {
     std::vector<std::string> members;
     bool ignoreCase = false;
 
-    QString textOf(const DbValue& value) const;
+    // The members joined by a blank, lowered when case does not matter, as UTF-8 (`into` is
+    // emptied first).
+    void textOf(const DbValue& value, std::string& into) const;
+    std::string textOf(const DbValue& value) const;
     auto operator<=>(const DbSearchFields&) const = default;
 };
 
@@ -93,9 +96,10 @@ struct DbLookup {
     std::string text;
     std::vector<DbLookup> parts;
     // Contains: the fields searched, and the needle as the search texts hold it (lowered when
-    // the fields ignore case).
+    // the fields ignore case), in UTF-8; none when the needle is no text (a lone surrogate),
+    // which no text holds.
     DbSearchFields fields;
-    QString needle;
+    std::optional<std::string> needle;
 };
 
 // A condition on a record's value. Members are top-level members of the value; a missing member
@@ -204,12 +208,19 @@ public:
     // catalogue needs.
     void giveBack(Room room);
     // Makes a room hold `matches` matches with `width` sort values each without growing, its
-    // memory touched now rather than by the first find that needs it.
+    // memory touched now rather than by the first find that needs it; the same for the lists of
+    // keys a find's look-ups make.
     void prepare(size_t matches, size_t width);
+
+    // An empty list of keys for a look-up to fill: a kept one, whose memory a find before used,
+    // rather than fresh memory that each page of a long list is first written to.
+    std::vector<qint64> takeKeys();
+    void giveBackKeys(std::vector<qint64> keys);
 
 private:
     std::mutex m_mutex;
     std::vector<Room> m_spare;
+    std::vector<std::vector<qint64>> m_spareKeys;
 };
 
 // Collects the records a find selects, in ascending key order, and gives the slice [offset,

@@ -978,20 +978,25 @@ void filingsOf(const DbValue& value, const std::string& member, const std::strin
 
 // The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
 // collection and the exact look-ups beside it hold a key or two.
-std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists)
+std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists, DbSlicerRooms& rooms)
 {
     std::vector<qint64> all;
     for (std::vector<qint64>& list : lists) {
-        if (list.empty())
+        if (list.empty()) {
+            rooms.giveBackKeys(std::move(list));
             continue;
+        }
         if (all.empty()) {
+            rooms.giveBackKeys(std::move(all));
             all = std::move(list);
             continue;
         }
-        std::vector<qint64> merged;
+        std::vector<qint64> merged = rooms.takeKeys();
         merged.reserve(all.size() + list.size());
         std::set_union(
             all.begin(), all.end(), list.begin(), list.end(), std::back_inserter(merged));
+        rooms.giveBackKeys(std::move(all));
+        rooms.giveBackKeys(std::move(list));
         all = std::move(merged);
     }
     return all;
@@ -1024,13 +1029,49 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
         const qint64 key = records[i].first; // ascending: records come in key order
         if (absent[i])
             index.absent.push_back(key);
-        for (const size_t hash : hashes[i]) {
-            std::vector<qint64>& keys = index.texts[hash];
-            if (keys.empty() || keys.back() != key)
-                keys.push_back(key);
-        }
+        for (const size_t hash : hashes[i])
+            index.file(hash, key);
     }
     return index;
+}
+
+void LocalDatabase::MemberIndex::file(size_t hash, qint64 key)
+{
+    if (const auto it = several.find(hash); it != several.end()) {
+        insertSorted(it->second, key);
+        return;
+    }
+    const auto [it, alone] = one.try_emplace(hash, key);
+    if (alone || it->second == key)
+        return;
+    several.emplace(
+        hash, std::vector<qint64> {std::min(it->second, key), std::max(it->second, key)});
+    one.erase(it);
+}
+
+void LocalDatabase::MemberIndex::unfile(size_t hash, qint64 key)
+{
+    if (const auto it = one.find(hash); it != one.end()) {
+        if (it->second == key)
+            one.erase(it);
+        return;
+    }
+    const auto it = several.find(hash);
+    if (it == several.end())
+        return;
+    eraseSorted(it->second, key);
+    if (it->second.size() == 1)
+        one.emplace(hash, it->second.front());
+    if (it->second.size() <= 1)
+        several.erase(it);
+}
+
+std::vector<qint64> LocalDatabase::MemberIndex::keysOf(size_t hash) const
+{
+    if (const auto it = one.find(hash); it != one.end())
+        return {it->second};
+    const auto it = several.find(hash);
+    return it == several.end() ? std::vector<qint64>() : it->second;
 }
 
 void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbValue& value)
@@ -1042,7 +1083,7 @@ void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbVal
         if (absent)
             insertSorted(index.absent, key);
         for (const size_t hash : hashes)
-            insertSorted(index.texts[hash], key);
+            index.file(hash, key);
     }
 }
 
@@ -1054,44 +1095,51 @@ void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const 
         filingsOf(value, path.first, path.second, hashes, absent);
         if (absent)
             eraseSorted(index.absent, key);
-        for (const size_t hash : hashes) {
-            if (const auto it = index.texts.find(hash); it != index.texts.end())
-                eraseSorted(it->second, key);
-        }
+        for (const size_t hash : hashes)
+            index.unfile(hash, key);
     }
 }
 
 std::optional<std::vector<qint64>> LocalDatabase::candidates(
-    Collection& collection, const DbLookup& lookup)
+    Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms)
 {
     switch (lookup.kind) {
     case DbLookup::Kind::Text: {
         const MemberIndex& index = indexOf(collection, lookup.member, lookup.element);
-        const auto it = index.texts.find(textHash(lookup.text));
-        return it == index.texts.end() ? std::vector<qint64>() : it->second;
+        return index.keysOf(textHash(lookup.text));
     }
     case DbLookup::Kind::Absent:
         return indexOf(collection, lookup.member, lookup.element).absent;
     case DbLookup::Kind::Contains:
         collection.searchIndex.keepTexts(lookup.fields, collection.records);
-        return collection.searchIndex.keysContaining(lookup.fields, lookup.needle);
+        if (!lookup.needle)
+            return std::vector<qint64>();
+        return collection.searchIndex.keysContaining(
+            lookup.fields, *lookup.needle, rooms.takeKeys());
     case DbLookup::Kind::AnyOf: {
         std::vector<std::vector<qint64>> lists;
         for (const DbLookup& part : lookup.parts) {
-            auto keys = candidates(collection, part);
-            if (!keys)
+            auto keys = candidates(collection, part, rooms);
+            if (!keys) {
+                for (std::vector<qint64>& list : lists)
+                    rooms.giveBackKeys(std::move(list));
                 return std::nullopt;
+            }
             lists.push_back(std::move(*keys));
         }
-        return unionOf(std::move(lists));
+        return unionOf(std::move(lists), rooms);
     }
     case DbLookup::Kind::AllOf: {
         // Every part must hold: the shortest list of any part is enough.
         std::optional<std::vector<qint64>> fewest;
         for (const DbLookup& part : lookup.parts) {
-            auto keys = candidates(collection, part);
-            if (keys && (!fewest || keys->size() < fewest->size()))
-                fewest = std::move(keys);
+            auto keys = candidates(collection, part, rooms);
+            if (!keys)
+                continue;
+            if (!fewest || keys->size() < fewest->size())
+                std::swap(fewest, keys);
+            if (keys)
+                rooms.giveBackKeys(std::move(*keys));
         }
         return fewest;
     }
@@ -1131,7 +1179,17 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
     if (lookup)
-        keys = candidates(collection, *lookup);
+        keys = candidates(collection, *lookup, m_slicerRooms);
+    // The list's memory serves the next look-up.
+    const struct GiveBack {
+        std::optional<std::vector<qint64>>& keys;
+        DbSlicerRooms& rooms;
+        ~GiveBack()
+        {
+            if (keys)
+                rooms.giveBackKeys(std::move(*keys));
+        }
+    } giveBack {keys, m_slicerRooms};
     // Scans of many records read the members they test and sort by from kept copies rather than
     // from each record's text.
     constexpr size_t fewRecords = 256;
@@ -1705,6 +1763,7 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
             continue;
         for (auto& [key, held] : collection.records)
             held = text->substr(valueStarts[next++], held.size());
+        collection.searchIndex.textsMoved(collection.records);
     }
     m_texts = std::move(texts);
 }

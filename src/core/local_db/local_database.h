@@ -168,9 +168,18 @@ private:
     // The keys of the records whose member holds each text (by the text's hash; the filter
     // decides for each), and of those where it is missing or null; each list ascending. An
     // index of elements files a record under the text of each element's member instead.
+    // The records that hold each text of a member, by the text's hash, and those without it.
     struct MemberIndex {
-        std::unordered_map<size_t, std::vector<qint64>> texts;
+        // The keys filed under each hash, ascending. Most texts (a uuid, a barcode) are held by
+        // one record: its key is kept alone, in `one`, rather than in a list of its own; a hash
+        // that files more keeps them all in `several` instead.
+        std::unordered_map<size_t, qint64> one;
+        std::unordered_map<size_t, std::vector<qint64>> several;
         std::vector<qint64> absent;
+
+        void file(size_t hash, qint64 key);
+        void unfile(size_t hash, qint64 key);
+        std::vector<qint64> keysOf(size_t hash) const;
     };
     // What an index reads: a member, and for an index of elements the member of each element.
     using IndexPath = std::pair<std::string, std::string>;
@@ -245,9 +254,9 @@ private:
     static void addToIndexes(Collection& collection, qint64 key, const DbValue& value);
     static void removeFromIndexes(Collection& collection, qint64 key, const DbValue& value);
     // The keys, ascending, of the only records that `lookup` may hold for; none when the
-    // index cannot narrow them.
+    // index cannot narrow them. Long lists are made in lists kept by `rooms`, to be given back.
     static std::optional<std::vector<qint64>> candidates(
-        Collection& collection, const DbLookup& lookup);
+        Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms);
     // Calls `visit(key, text, value, row)` for the records that `filter` (none: every record)
     // holds for, in ascending key order, while it returns true; `value` reads the record's
     // `text`. A text search keeps copies of the

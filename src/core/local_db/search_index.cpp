@@ -34,6 +34,48 @@ template <class Column> void eraseAt(Column& column, size_t row)
 
 } // namespace
 
+DbTextColumn::Span DbTextColumn::append(std::string_view text)
+{
+    const Span span {m_block.size(), text.size()};
+    m_block += text;
+    return span;
+}
+
+void DbTextColumn::set(size_t row, std::string_view text)
+{
+    m_unused += m_rows[row].length;
+    m_rows[row] = append(text);
+    compactWhenMostlyUnused();
+}
+
+void DbTextColumn::insert(size_t row, std::string_view text)
+{
+    m_rows.insert(m_rows.begin() + qsizetype(row), append(text));
+}
+
+void DbTextColumn::erase(size_t row)
+{
+    m_unused += m_rows[row].length;
+    m_rows.erase(m_rows.begin() + qsizetype(row));
+    compactWhenMostlyUnused();
+}
+
+void DbTextColumn::compactWhenMostlyUnused()
+{
+    constexpr size_t fewBytes = 64 * 1024;
+    if (m_unused < fewBytes || m_unused * 2 < m_block.size())
+        return;
+    std::string block;
+    block.reserve(m_block.size() - m_unused);
+    for (Span& span : m_rows) {
+        const size_t start = block.size();
+        block.append(m_block, span.start, span.length);
+        span.start = start;
+    }
+    m_block = std::move(block);
+    m_unused = 0;
+}
+
 DbSearchIndex::DbSearchIndex() : m_generation(nextGeneration())
 { }
 
@@ -62,7 +104,7 @@ void DbSearchIndex::keepRows(const Records& records)
     m_texts.reserve(records.size());
     for (const auto& [key, text] : records) {
         m_keys.push_back(key);
-        m_texts.push_back(&text);
+        m_texts.push_back(text);
     }
 }
 
@@ -71,12 +113,8 @@ void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& recor
     if (m_searchTexts.contains(fields))
         return;
     keepRows(records);
-    std::vector<QString>& texts = m_searchTexts[fields];
-    texts.resize(m_texts.size());
-    dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
-        for (size_t row = first; row < last; ++row)
-            texts[row] = fields.textOf(DbValue(*m_texts[row]));
-    });
+    m_searchTexts[fields].build(m_texts.size(),
+        [&](size_t row, std::string& text) { fields.textOf(DbValue(m_texts[row]), text); });
     m_generation = nextGeneration();
 }
 
@@ -96,7 +134,7 @@ void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const R
     // One pass over the records, each read once for all its members.
     dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
         for (size_t row = first; row < last; ++row) {
-            const DbValue value(*m_texts[row]);
+            const DbValue value(m_texts[row]);
             for (auto& [member, copies] : missing)
                 (*copies)[row] = keptCopyOf(value.member(member));
         }
@@ -105,17 +143,26 @@ void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const R
 }
 
 std::optional<std::vector<qint64>> DbSearchIndex::keysContaining(
-    const DbSearchFields& fields, const QString& needle) const
+    const DbSearchFields& fields, std::string_view needle, std::vector<qint64> keys) const
 {
-    const std::vector<QString>* kept = texts(fields);
+    const DbTextColumn* kept = texts(fields);
     if (!kept)
         return std::nullopt;
-    std::vector<qint64> keys;
+    keys.clear();
     for (size_t row = 0; row < kept->size(); ++row) {
-        if ((*kept)[row].contains(needle))
+        if (kept->at(row).find(needle) != std::string_view::npos)
             keys.push_back(m_keys[row]);
     }
     return keys;
+}
+
+void DbSearchIndex::textsMoved(const Records& records)
+{
+    if (!m_kept)
+        return;
+    size_t row = 0;
+    for (const auto& [key, text] : records)
+        m_texts[row++] = text;
 }
 
 std::optional<size_t> DbSearchIndex::rowOf(qint64 key, size_t from) const
@@ -134,7 +181,7 @@ std::optional<size_t> DbSearchIndex::rowOf(qint64 key, size_t from) const
     return row;
 }
 
-const std::vector<QString>* DbSearchIndex::texts(const DbSearchFields& fields) const
+const DbTextColumn* DbSearchIndex::texts(const DbSearchFields& fields) const
 {
     const auto it = m_searchTexts.find(fields);
     return it == m_searchTexts.end() ? nullptr : &it->second;
@@ -156,23 +203,23 @@ void DbSearchIndex::update(qint64 key, const std::string_view* text, const Json*
         : size_t(std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin());
     const bool held = row < m_keys.size() && m_keys[row] == key;
     if (value && held) {
-        m_texts[row] = text;
+        m_texts[row] = *text;
         for (auto& [fields, texts] : m_searchTexts)
-            texts[row] = fields.textOf(*value);
+            texts.set(row, fields.textOf(DbValue(*value)));
         for (auto& [member, copies] : m_members)
             copies[row] = keptCopyOf(dbMember(*value, member));
     } else if (value) {
         insertAt(m_keys, row, key);
-        insertAt(m_texts, row, text);
+        insertAt(m_texts, row, *text);
         for (auto& [fields, texts] : m_searchTexts)
-            insertAt(texts, row, fields.textOf(*value));
+            texts.insert(row, fields.textOf(DbValue(*value)));
         for (auto& [member, copies] : m_members)
             insertAt(copies, row, keptCopyOf(dbMember(*value, member)));
     } else if (held) {
         eraseAt(m_keys, row);
         eraseAt(m_texts, row);
         for (auto& [fields, texts] : m_searchTexts)
-            eraseAt(texts, row);
+            texts.erase(row);
         for (auto& [member, copies] : m_members)
             eraseAt(copies, row);
     }

@@ -9,13 +9,14 @@
 //   orders read (a status, a "sync_type", an "updated_at"), side by side in one array per
 //   member, so that deciding and ordering every match of a short needle reads none of their
 //   records.
-// The index holds one row per record, in ascending key order, with a pointer to where its
-// collection holds the record's text; each set of search fields and each member is kept from the
+// The index holds one row per record, in ascending key order, with where its collection holds
+// the record's text; each set of search fields and each member is kept from the
 // first search that needs it on, and every write after that keeps it in step.
 
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,78 @@ template <class Work> void dbInParallel(size_t size, Work work)
     }
 }
 
+// Texts, one per row, held end to end in one block of UTF-8 rather than each in an allocation of
+// its own: a third of the memory of UTF-16 strings, and a search reads them in the order they
+// lie. A text that is replaced, inserted or erased leaves the others where they are: a new text
+// goes at the end of the block, and the block is rewritten in row order once most of it is
+// texts no row holds any more.
+class DbTextColumn {
+public:
+    size_t size() const { return m_rows.size(); }
+    std::string_view at(size_t row) const
+    {
+        const Span& span = m_rows[row];
+        return std::string_view(m_block).substr(span.start, span.length);
+    }
+
+    // The texts of rows [0, count), each made by `textOf(row, into)`, on a few threads.
+    template <class TextOf> void build(size_t count, TextOf textOf);
+    void set(size_t row, std::string_view text);
+    void insert(size_t row, std::string_view text);
+    void erase(size_t row);
+
+private:
+    struct Span {
+        size_t start = 0;
+        size_t length = 0;
+    };
+    Span append(std::string_view text);
+    void compactWhenMostlyUnused();
+
+    std::string m_block;
+    std::vector<Span> m_rows;
+    // Bytes of the block that no row holds.
+    size_t m_unused = 0;
+};
+
+template <class TextOf> void DbTextColumn::build(size_t count, TextOf textOf)
+{
+    // Each thread makes the texts of its rows end to end in a block of its own; the blocks are
+    // then joined in row order.
+    std::mutex mutex;
+    std::map<size_t, std::pair<std::string, std::vector<size_t>>> parts;
+    dbInParallel(count, [&](size_t first, size_t last) {
+        std::string block;
+        std::vector<size_t> lengths;
+        lengths.reserve(last - first);
+        std::string text;
+        for (size_t row = first; row < last; ++row) {
+            textOf(row, text);
+            block += text;
+            lengths.push_back(text.size());
+        }
+        const std::lock_guard lock(mutex);
+        parts.emplace(first, std::pair(std::move(block), std::move(lengths)));
+    });
+    m_block.clear();
+    m_rows.clear();
+    m_unused = 0;
+    size_t total = 0;
+    for (const auto& [first, part] : parts)
+        total += part.first.size();
+    m_block.reserve(total);
+    m_rows.reserve(count);
+    for (auto& [first, part] : parts) {
+        size_t start = m_block.size();
+        m_block += part.first;
+        for (const size_t length : part.second) {
+            m_rows.push_back({start, length});
+            start += length;
+        }
+        std::string().swap(part.first);
+    }
+}
+
 class DbSearchIndex {
 public:
     // The records of a collection: the text of each value, by key.
@@ -87,26 +160,30 @@ public:
     void keepTexts(const DbSearchFields& fields, const Records& records);
     void keepMembers(const std::vector<std::string>& members, const Records& records);
 
-    // The keys, ascending, of the records whose text of `fields` contains `needle`; none when
-    // those fields are not kept.
+    // The keys, ascending, of the records whose text of `fields` contains `needle`, in `keys`
+    // (emptied first, its memory reused); none when those fields are not kept.
     std::optional<std::vector<qint64>> keysContaining(
-        const DbSearchFields& fields, const QString& needle) const;
+        const DbSearchFields& fields, std::string_view needle, std::vector<qint64> keys = {}) const;
 
     // Rows, once anything is kept: one per record of the collection, ascending keys.
     bool hasRows() const { return m_kept; }
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
-    std::string_view textAt(size_t row) const { return *m_texts[row]; }
+    std::string_view textAt(size_t row) const { return m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
 
     // The kept texts of `fields`, one per row; null when not kept.
-    const std::vector<QString>* texts(const DbSearchFields& fields) const;
+    const DbTextColumn* texts(const DbSearchFields& fields) const;
     // The kept copies of `member`, one per row; null when not kept. A copy is null where the
     // member is missing or null; an array or an object is not copied and reads as discarded:
     // its record holds it.
     const std::vector<Json>* member(std::string_view member) const;
+
+    // The texts of every record now lie elsewhere, as `records` (the collection's, the same
+    // keys) hold them.
+    void textsMoved(const Records& records);
 
     // The record under `key` was stored (`text`: where the collection holds its text now, and
     // `value` what it holds) or deleted (both null).
@@ -118,7 +195,9 @@ private:
     quint64 m_generation;
     bool m_kept = false;
     std::vector<qint64> m_keys;
-    std::vector<const std::string_view*> m_texts;
-    std::map<DbSearchFields, std::vector<QString>> m_searchTexts;
+    // Where the collection holds each record's text, beside its key: a scan reads it without
+    // going to the record.
+    std::vector<std::string_view> m_texts;
+    std::map<DbSearchFields, DbTextColumn> m_searchTexts;
     std::map<std::string, std::vector<Json>, std::less<>> m_members;
 };

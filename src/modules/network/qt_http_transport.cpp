@@ -72,18 +72,10 @@ HttpAnswer readAnswer(QNetworkReply& reply)
     for (const auto& [name, value] : reply.rawHeaderPairs())
         answer.headers.emplace_back(name, value);
     answer.contentType = reply.rawHeader("Content-Type");
-    // Read with room after it for the parser to read past the end, so that the answer is
-    // parsed where it lies instead of being copied first.
-    QByteArray& body = answer.body;
-    for (qint64 available; (available = reply.bytesAvailable()) > 0;) {
-        const qsizetype at = body.size();
-        body.reserve(at + qsizetype(available) + qsizetype(json::parsePadding));
-        body.resize(at + qsizetype(available));
-        const qint64 read = reply.read(body.data() + at, available);
-        body.resize(at + qsizetype(std::max<qint64>(read, 0)));
-        if (read <= 0)
-            break;
-    }
+    // Taken as Qt holds it: an answer that arrived whole is Qt's own buffer, handed over
+    // without a copy. The parser reads it where it lies when that buffer has room after it, and
+    // copies it into memory of its own, which every answer reuses, when not.
+    answer.body = reply.readAll();
     return answer;
 }
 
