@@ -372,7 +372,10 @@ void PosScreen::loadLists()
 {
     if (!m_orderStore.newOrder() || !m_orderStore.newOrder()->uuid)
         m_orderStore.createNewForm(m_context.user(), m_context.store());
-    if (m_orderStore.loading())
+    // The whole catalogue already on its way is not asked for twice; the products of a search
+    // or a category (an earlier sale screen's, still on their way) are not what this one opens
+    // on, so they do not hold its lists back.
+    if (m_orderStore.loadingAllProducts())
         return;
     detach(m_orderStore.getProducts());
     detach(m_orderStore.getCustomers());

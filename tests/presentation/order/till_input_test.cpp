@@ -120,6 +120,33 @@ TEST_F(TillInputTest, TheCoffeeShopSaleScreenHearsTheScannerWhereverTheCashierCl
         backend.addStore(Json {{"name", "Bean There"}, {"store_type", "coffee"}}, ownerId));
 }
 
+// A category's products still on their way when the cashier leaves the sale screen and opens
+// it again do not hold the new screen's lists back: it asks for the whole catalogue and shows
+// it, not the category of the screen before.
+TEST_F(TillInputTest, ASaleScreenOpenedWhileACategoryIsLoadingShowsTheWholeCatalogue)
+{
+    const qint64 drinks
+        = backend.add(storeId, "categories", Json {{"name", "Drinks"}, {"displays_on_pos", true}});
+    addProduct(storeId, "Rice", "8840007000014");
+    addProduct(storeId, "Tea", "8840007000021", drinks);
+    addProduct(storeId, "Soap", "8840007000038");
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(storeId));
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    const int held = backend.closeGate("GET", "category_id=");
+    test::clickThrough(find<QWidget>(QStringLiteral("chip_%1").arg(drinks).toLatin1()));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(goBack());
+    backend.clearRequests();
+
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    EXPECT_EQ(requestsTo("GET", "/api/products").size(), 1u);
+    backend.openGate(held);
+    settle();
+    const auto& products = orders().productsResponse();
+    ASSERT_TRUE(products && products->data);
+    EXPECT_EQ(products->data->size(), 3u) << "the earlier screen's category is not shown";
+}
+
 // Right after entering the store the message of its download still lies over the cart's
 // buttons at the bottom of the window, a window of its own above the program's. The cashier
 // scans and presses Pay where it is drawn at once: that one press opens the payment dialog.

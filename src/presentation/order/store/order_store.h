@@ -186,6 +186,9 @@ public:
     bool sendingTempOrders() const { return m_sendingTempOrders.loading(); }
     // True while the back end's products are being fetched; screens start no load meanwhile.
     bool loading() const { return m_fetchingProducts.loading(); }
+    // Whether the products being fetched are the whole catalogue (no search, no category), the
+    // list a sale screen opens on.
+    bool loadingAllProducts() const { return loading() && m_fetchingAllProducts; }
 
     // Each shows the local copy first and completes; the back end's answer replaces it later.
     QCoro::Task<void> getProducts(std::optional<QString> search = std::nullopt,
@@ -286,6 +289,7 @@ private:
     // Searches run in parallel: the answer of the newest one is shown, an older one answered
     // after it is dropped.
     StoreAction m_fetchingProducts {m_errorStore.get(), StoreAction::Runs::newestWins};
+    bool m_fetchingAllProducts = false;
     StoreAction m_fetchingCustomers {m_errorStore.get(), StoreAction::Runs::newestWins};
     StoreAction m_sendingTempOrders {m_errorStore.get()};
     // Local reads, the categories and tables, and the order lists.

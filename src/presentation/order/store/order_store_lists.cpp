@@ -96,6 +96,7 @@ QCoro::Task<void> OrderStore::getProducts(
     std::optional<QString> search, std::optional<qint64> page, std::optional<qint64> categoryId)
 {
     setProductsResponse(std::nullopt);
+    m_fetchingAllProducts = (!search || search->isEmpty()) && !categoryId;
     GetProductsParams params;
     params.search = std::move(search);
     params.page = page;
