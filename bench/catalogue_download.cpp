@@ -470,23 +470,19 @@ void BM_FirstDownloadAfterStart(benchmark::State& state)
     const std::string report = folder.filePath(QStringLiteral("download.txt")).toStdString();
     std::vector<double> first, later, firstFaults, laterFaults;
     for (auto _ : state) {
-        QFile::remove(QString::fromStdString(report));
-        const bench::ChildCost cost = bench::runChild(
+        const std::optional<std::vector<double>> figures = bench::childFigures(
             {selfPath, "--download-in-fresh-process", std::to_string(backend().port),
                 backend().token, std::to_string(scale),
                 std::to_string(backend().storeOfScale.at(scale)), report},
-            {});
-        QFile in(QString::fromStdString(report));
-        const QList<QByteArray> figures
-            = in.open(QIODevice::ReadOnly) ? in.readAll().split(' ') : QList<QByteArray>();
-        if (cost.exitCode != 0 || figures.size() != 4) {
+            report, 4);
+        if (!figures) {
             state.SkipWithError("the child could not download the catalogue");
             return;
         }
-        first.push_back(figures[0].toDouble());
-        later.push_back(figures[1].toDouble());
-        firstFaults.push_back(figures[2].toDouble());
-        laterFaults.push_back(figures[3].toDouble());
+        first.push_back((*figures)[0]);
+        later.push_back((*figures)[1]);
+        firstFaults.push_back((*figures)[2]);
+        laterFaults.push_back((*figures)[3]);
         state.SetIterationTime(first.back() / 1e3);
     }
     state.counters["first_cpu_ms"] = bench::median(first);

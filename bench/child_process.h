@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,22 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Runs a child that writes `count` figures, separated by blanks, to the file `report`; answers
+// them, or nothing when the child failed or wrote another number of figures.
+inline std::optional<std::vector<double>> childFigures(
+    const std::vector<std::string>& arguments, const std::string& report, size_t count)
+{
+    std::remove(report.c_str());
+    const ChildCost cost = runChild(arguments, {});
+    std::ifstream in(report);
+    std::vector<double> figures;
+    for (double figure = 0; in >> figure;)
+        figures.push_back(figure);
+    if (cost.exitCode != 0 || figures.size() != count)
+        return std::nullopt;
+    return figures;
 }
 
 } // namespace bench

@@ -334,22 +334,18 @@ void BM_SearchAfterStart(benchmark::State& state)
     const std::string report = folder.filePath(QStringLiteral("search.txt")).toStdString();
     std::vector<double> first, later, firstCpu, laterCpu, firstFaults, laterFaults;
     for (auto _ : state) {
-        QFile::remove(QString::fromStdString(report));
-        const bench::ChildCost cost
-            = bench::runChild({selfPath, "--search-once", folder.path().toStdString(), report}, {});
-        QFile in(QString::fromStdString(report));
-        const QList<QByteArray> figures
-            = in.open(QIODevice::ReadOnly) ? in.readAll().split(' ') : QList<QByteArray>();
-        if (cost.exitCode != 0 || figures.size() != 6) {
+        const std::optional<std::vector<double>> figures = bench::childFigures(
+            {selfPath, "--search-once", folder.path().toStdString(), report}, report, 6);
+        if (!figures) {
             state.SkipWithError("the child could not search");
             return;
         }
-        first.push_back(figures[0].toDouble());
-        later.push_back(figures[1].toDouble());
-        firstCpu.push_back(figures[2].toDouble());
-        laterCpu.push_back(figures[3].toDouble());
-        firstFaults.push_back(figures[4].toDouble());
-        laterFaults.push_back(figures[5].toDouble());
+        first.push_back((*figures)[0]);
+        later.push_back((*figures)[1]);
+        firstCpu.push_back((*figures)[2]);
+        laterCpu.push_back((*figures)[3]);
+        firstFaults.push_back((*figures)[4]);
+        laterFaults.push_back((*figures)[5]);
         state.SetIterationTime(first.back() / 1e3);
     }
     state.counters["first_ms"] = bench::median(first);
