@@ -174,6 +174,16 @@ protected:
         return nullptr;
     }
 
+    // The later-payment form of the order shown, opened with its button; null when none opens.
+    ConfirmDialog* openPaymentForm()
+    {
+        click("addPaymentButton");
+        ConfirmDialog* form = nullptr;
+        test::waitUntil(
+            [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; });
+        return form;
+    }
+
     // A tap as a person gives it: through the window system, at the middle of the widget, once
     // nothing covers that place (a banner that is fading, a screen still coming in).
     static void tap(QWidget* widget, QPoint at = {})
@@ -568,10 +578,8 @@ TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
     EXPECT_FALSE(hasRow("discountRow"));
     EXPECT_FALSE(hasRow("changeRow"));
 
-    click("addPaymentButton");
-    ConfirmDialog* form = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
     auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
     auto* secondary = form->findChild<QLineEdit*>(QStringLiteral("secondaryAmountField"));
     auto* change = form->findChild<QLabel*>(QStringLiteral("primaryChangeLabel"));
@@ -717,10 +725,8 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     signIn(true, &proxy);
     openFromHome();
     openRow(0);
-    click("addPaymentButton");
-    ConfirmDialog* form = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     proxy.loseAnswers(1, "POST", path);
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
@@ -766,10 +772,8 @@ TEST_F(OrderScreensTest, NoSecondPaymentIsTakenWhileTheFirstIsAwaited)
     openFromHome();
     openRow(0);
     const int held = backend.closeGate("POST", "/payments");
-    click("addPaymentButton");
-    ConfirmDialog* form = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
     auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
     primary->selectAll();
     QTest::keyClicks(primary, QStringLiteral("5"));
@@ -845,10 +849,8 @@ TEST_F(OrderScreensTest, APaymentWithNothingChosenGoesOutAsCash)
     signIn();
     openFromHome();
     openRow(0);
-    click("addPaymentButton");
-    ConfirmDialog* form = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
@@ -866,10 +868,8 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     signIn();
     openFromHome();
     openRow(0);
-    click("addPaymentButton");
-    ConfirmDialog* form = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (form = dialogNamed<ConfirmDialog>("addPaymentDialog")) != nullptr; }));
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
     auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
     auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
