@@ -133,10 +133,10 @@ TEST_F(ApiOperationsTest, EveryOperationSendsItsMethodPathQueryAndBody)
     products.page = 2;
     products.categoryId = categoryId;
     GetOrdersParams orders;
-    orders.status = QStringLiteral("A");
+    orders.status = orderStatusLetter(OrderStatus::completed);
     orders.startDate = QDateTime(QDate(2024, 3, 1), QTime(8, 0));
     CookingUpdateFormData cooking;
-    cooking.status = QStringLiteral("K");
+    cooking.status = OrderStatus::cooking;
     ReportQuery byCustomers;
     byCustomers.unpaid = true;
     GetTablesParams tables;

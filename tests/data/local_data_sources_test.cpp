@@ -166,7 +166,7 @@ TEST_F(LocalDataSourcesTest, TempOrdersAreTheFiftyNewestNotFullyKnownToTheBackEn
         Order o;
         o.uuid = QStringLiteral("o-%1").arg(i);
         o.createdAt = QStringLiteral("2024-05-01 10:%1:00").arg(i - 1, 2, 10, QLatin1Char('0'));
-        o.status = QStringLiteral("A");
+        o.status = OrderStatus::completed;
         await(orders.insert(o));
     }
     await(orders.insert(record<Order>(
@@ -189,6 +189,45 @@ TEST_F(LocalDataSourcesTest, TempOrdersAreTheFiftyNewestNotFullyKnownToTheBackEn
     EXPECT_EQ(await(orders.insertOrUpdate(record<Order>(R"({"uuid":"fresh"})"))), 63);
     EXPECT_FALSE(await(orders.getByUUID(QStringLiteral("missing"))));
     EXPECT_EQ(await(orders.remove(known)), 1);
+}
+
+TEST_F(LocalDataSourcesTest, UnsentOrdersKeepTheirStatusThroughTheFile)
+{
+    // Every status, and a letter this version does not know, as the file holds it and as it
+    // reads back once the database is opened again.
+    const std::vector<std::pair<std::optional<OrderStatus>, const char*>> statuses {
+        {OrderStatus::pending, "P"},
+        {OrderStatus::cooking, "K"},
+        {OrderStatus::billed, "B"},
+        {OrderStatus::completed, "A"},
+        {OrderStatus::cancelled, "C"},
+        {std::nullopt, "X"},
+    };
+    {
+        OrderDataSource orders(*m_client);
+        for (const auto& [status, letter] : statuses) {
+            Order order = record<Order>(R"({"uuid":"u","created_at":"2024-05-01 10:00:00"})");
+            order.uuid = QString::fromLatin1(letter);
+            if (status)
+                order.status = status;
+            else
+                order.unknownStatus = QString::fromLatin1(letter);
+            await(orders.insert(order));
+        }
+    }
+    const QByteArray file = fileBytes();
+    m_client.reset();
+    m_client = await(LocalDatabaseClient::provideDatabase(m_dir.path()));
+    OrderDataSource orders(*m_client);
+    for (const auto& [status, letter] : statuses) {
+        SCOPED_TRACE(letter);
+        EXPECT_TRUE(file.contains(QByteArray(R"("status":")") + letter + '"'));
+        const auto kept = await(orders.getTempOrdersFromDb({DbFilter::equals("status", letter)}));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0]->uuid, QString::fromLatin1(letter));
+        EXPECT_EQ(kept[0]->status, status);
+        EXPECT_EQ(kept[0]->toJson()["status"], letter);
+    }
 }
 
 TEST_F(LocalDataSourcesTest, PrintersTakeTheirRecordKeyAsId)

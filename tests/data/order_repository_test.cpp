@@ -28,7 +28,7 @@ Order saleOf(const QString& uuid, bool allowOffline, const QString& createdAt = 
     Order order;
     order.uuid = uuid;
     order.allowOfflineUsage = allowOffline;
-    order.status = QStringLiteral("A");
+    order.status = OrderStatus::completed;
     order.discountType = QStringLiteral("percentage");
     order.createdAt = createdAt.isEmpty() ? QStringLiteral("2026-03-01 09:00:00") : createdAt;
     auto item = std::make_shared<OrderItem>();
@@ -479,11 +479,11 @@ TEST_F(OrderRepositoryTest, LocalTempOrdersAreFilteredByStatus)
 {
     test::await(orders->insert(saleOf(QStringLiteral("a"), true)));
     Order pending = saleOf(QStringLiteral("p"), true);
-    pending.status = QStringLiteral("P");
+    pending.status = OrderStatus::pending;
     test::await(orders->insert(pending));
 
     GetOrdersParams params;
-    params.status = QStringLiteral("A");
+    params.status = orderStatusLetter(OrderStatus::completed);
     const auto found = test::await(orderRepository->getLocalTempOrders(params));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->uuid, QStringLiteral("a"));

@@ -126,26 +126,35 @@ TEST(OrderItemRecord, CheckKeyAndCompletion)
 
 TEST(OrderStatus, TextColourAndKitchenState)
 {
+    // A letter this version does not know is no status: no text, no colour, neither pending,
+    // cooking nor completed; it is written back as it came.
     struct Case {
         const char* order;
+        std::optional<OrderStatus> status;
         const char* text;
         std::optional<QRgb> colour;
     };
     for (const Case& c : std::vector<Case> {
-             {R"({"status":"P"})", "Pending", 0xFFFF9800},
-             {R"({"status":"K","items":[{"quantity":1}]})", "Cooking", 0xFF2196F3},
-             {R"({"status":"K","items":[]})", "Cooked", 0xFF2196F3},
-             {R"({"status":"K","items":[{"quantity":1,"completed_quantity":1}]})", "Cooked",
+             {R"({"status":"P"})", OrderStatus::pending, "Pending", 0xFFFF9800},
+             {R"({"status":"K","items":[{"quantity":1}]})", OrderStatus::cooking, "Cooking",
                  0xFF2196F3},
-             {R"({"status":"K"})", "Cooking", 0xFF2196F3},
-             {R"({"status":"B"})", "Billed", 0xFF9C27B0},
-             {R"({"status":"A"})", "Completed", 0xFF4CAF50},
-             {R"({"status":"C"})", "Cancelled", 0xFFF44336},
-             {R"({"status":"X"})", "", std::nullopt},
-             {R"({})", "", std::nullopt},
+             {R"({"status":"K","items":[]})", OrderStatus::cooking, "Cooked", 0xFF2196F3},
+             {R"({"status":"K","items":[{"quantity":1,"completed_quantity":1}]})",
+                 OrderStatus::cooking, "Cooked", 0xFF2196F3},
+             {R"({"status":"K"})", OrderStatus::cooking, "Cooking", 0xFF2196F3},
+             {R"({"status":"B"})", OrderStatus::billed, "Billed", 0xFF9C27B0},
+             {R"({"status":"A"})", OrderStatus::completed, "Completed", 0xFF4CAF50},
+             {R"({"status":"C"})", OrderStatus::cancelled, "Cancelled", 0xFFF44336},
+             {R"({"status":"X"})", std::nullopt, "", std::nullopt},
+             {R"({"status":"p"})", std::nullopt, "", std::nullopt},
+             {R"({"status":"PK"})", std::nullopt, "", std::nullopt},
+             {R"({"status":""})", std::nullopt, "", std::nullopt},
+             {R"({"status":null})", std::nullopt, "", std::nullopt},
+             {R"({})", std::nullopt, "", std::nullopt},
          }) {
         SCOPED_TRACE(c.order);
         const Order o = order(c.order);
+        EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.getStatusText(), QString::fromUtf8(c.text));
         const std::optional<ColorRole> tone = o.statusColorRole();
         EXPECT_EQ(tone.has_value(), c.colour.has_value());
@@ -153,11 +162,38 @@ TEST(OrderStatus, TextColourAndKitchenState)
             EXPECT_EQ(roleColor(*tone, false).rgba(), *c.colour);
             EXPECT_EQ(roleColor(*tone, true).rgba(), *c.colour);
         }
+        EXPECT_EQ(o.isPending(), c.status == OrderStatus::pending);
+        EXPECT_EQ(o.isCooking(), c.status == OrderStatus::cooking);
+        EXPECT_EQ(o.isCompleted(), c.status == OrderStatus::completed);
+        EXPECT_EQ(o.toJson()["status"], parse(c.order).value("status", Json()));
     }
     EXPECT_FALSE(order(R"({})").isItemsCompleted());
-    EXPECT_TRUE(order(R"({"status":"P"})").isPending());
-    EXPECT_TRUE(order(R"({"status":"K"})").isCooking());
-    EXPECT_TRUE(order(R"({"status":"A"})").isCompleted());
+}
+
+TEST(OrderStatus, LettersReadBackAsTheirStatus)
+{
+    for (const auto& [status, letter] : std::vector<std::pair<OrderStatus, const char*>> {
+             {OrderStatus::pending, "P"},
+             {OrderStatus::cooking, "K"},
+             {OrderStatus::billed, "B"},
+             {OrderStatus::completed, "A"},
+             {OrderStatus::cancelled, "C"},
+         }) {
+        SCOPED_TRACE(letter);
+        EXPECT_EQ(orderStatusLetter(status), QString::fromLatin1(letter));
+        EXPECT_EQ(orderStatusOfLetter(QString::fromLatin1(letter)), status);
+    }
+    const OrderStatus saved[] = {OrderStatus::pending, OrderStatus::cooking, OrderStatus::billed};
+    EXPECT_EQ(orderStatusLetters(saved), QStringLiteral("P,K,B"));
+    EXPECT_EQ(orderStatusLetters({}), QString());
+}
+
+TEST(OrderStatus, SetStatusReplacesAnUnknownLetter)
+{
+    Order o = order(R"({"status":"X"})");
+    o.status = OrderStatus::billed;
+    EXPECT_EQ(o.toJson()["status"], "B");
+    EXPECT_EQ(Order::fromJson(o.toJson()).status, OrderStatus::billed);
 }
 
 TEST(OrderPayments, UnsyncedPaymentsAreThoseWithoutId)

@@ -154,7 +154,7 @@ TEST(BodyParams, KeysAndNulls)
 
     CookingUpdateFormData cooking;
     cooking.orderId = 41;
-    cooking.status = QStringLiteral("K");
+    cooking.status = OrderStatus::cooking;
     cooking.setItem(21, 1.0, std::nullopt);
     cooking.setItem(22, 2.0, 2.0);
     cooking.setItem(21, 2.0, 1.0);

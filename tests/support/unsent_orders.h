@@ -24,7 +24,7 @@ inline std::vector<QString> storeUnsentOrders(
         Order order;
         order.uuid = QStringLiteral("unsent-%1").arg(i, 4, 10, QLatin1Char('0'));
         order.storeId = storeId;
-        order.status = QStringLiteral("A");
+        order.status = OrderStatus::completed;
         order.allowOfflineUsage = true;
         order.createdAt = QStringLiteral("2026-03-01 %1:%2:%3")
                               .arg(10 + i / 3600, 2, 10, QLatin1Char('0'))

@@ -85,8 +85,8 @@ std::vector<DbPreparedRead> local_search::preparedReads()
     reads.push_back(
         {"customers", CustomerDataSource::pageFinder(allFilters(customerFilters({})), 1), true});
     reads.push_back({"orders",
-        OrderDataSource::sortedFinder(
-            {OrderDataSource::tempOrderFilter(), DbFilter::equals("status", "P")}),
+        OrderDataSource::sortedFinder({OrderDataSource::tempOrderFilter(),
+            DbFilter::equals("status", json::write(orderStatusLetter(OrderStatus::pending)))}),
         true});
     return reads;
 }

@@ -131,7 +131,12 @@ Order Order::fromJson(const Json& j)
     o.discount = json::readNumber(j, "discount");
     o.total = json::readNumber(j, "total");
     o.receivedAmount = json::readNumber(j, "received_amount");
-    o.status = json::readText(j, "status");
+    const std::optional<QString> statusLetter = json::readText(j, "status");
+    if (statusLetter) {
+        o.status = orderStatusOfLetter(*statusLetter);
+        if (!o.status)
+            o.unknownStatus = statusLetter;
+    }
     o.customerId = json::readInt(j, "customer_id");
     o.userId = json::readInt(j, "user_id");
     o.storeId = json::readInt(j, "store_id");
@@ -170,7 +175,7 @@ Json Order::toJson() const
     j["discount"] = json::write(discount);
     j["total"] = json::write(total);
     j["received_amount"] = json::write(receivedAmount);
-    j["status"] = json::write(status);
+    j["status"] = status ? json::write(orderStatusLetter(*status)) : json::write(unknownStatus);
     j["customer_id"] = json::write(customerId);
     j["user_id"] = json::write(userId);
     j["store_id"] = json::write(storeId);
@@ -294,17 +299,17 @@ double Order::getReceivable() const
 
 bool Order::isPending() const
 {
-    return status == QStringLiteral("P");
+    return status == OrderStatus::pending;
 }
 
 bool Order::isCooking() const
 {
-    return status == QStringLiteral("K");
+    return status == OrderStatus::cooking;
 }
 
 bool Order::isCompleted() const
 {
-    return status == QStringLiteral("A");
+    return status == OrderStatus::completed;
 }
 
 bool Order::isItemsCompleted() const
@@ -324,34 +329,14 @@ QString Order::getStatusText() const
         return QStringLiteral("Cooked");
     if (!status)
         return QString();
-    if (*status == QStringLiteral("P"))
-        return QStringLiteral("Pending");
-    if (*status == QStringLiteral("K"))
-        return QStringLiteral("Cooking");
-    if (*status == QStringLiteral("B"))
-        return QStringLiteral("Billed");
-    if (*status == QStringLiteral("A"))
-        return QStringLiteral("Completed");
-    if (*status == QStringLiteral("C"))
-        return QStringLiteral("Cancelled");
-    return QString();
+    return orderStatusText(*status);
 }
 
 std::optional<ColorRole> Order::statusColorRole() const
 {
     if (!status)
         return std::nullopt;
-    if (*status == QStringLiteral("P"))
-        return ColorRole::orderPending;
-    if (*status == QStringLiteral("K"))
-        return ColorRole::orderCooking;
-    if (*status == QStringLiteral("B"))
-        return ColorRole::orderBilled;
-    if (*status == QStringLiteral("A"))
-        return ColorRole::orderCompleted;
-    if (*status == QStringLiteral("C"))
-        return ColorRole::orderCancelled;
-    return std::nullopt;
+    return orderStatusColorRole(*status);
 }
 
 std::vector<std::shared_ptr<Payment>> Order::getUnsyncPayments() const

@@ -7,6 +7,7 @@
 #include "core/json/json.h"
 #include "core/theme/color_roles.h"
 #include "domain/entities/customer.h"
+#include "domain/entities/order_status.h"
 #include "domain/entities/pagination.h"
 #include "domain/entities/payment_method.h"
 #include "domain/entities/product.h"
@@ -78,7 +79,10 @@ struct Order {
     std::optional<double> discount;
     std::optional<double> total;
     std::optional<double> receivedAmount;
-    std::optional<QString> status; // "P", "K", "B", "A" or "C"
+    std::optional<OrderStatus> status;
+    // A status letter that names no status this version knows: shown as no status and
+    // written back as it came, so that nothing is lost. Ignored once `status` is set.
+    std::optional<QString> unknownStatus;
     std::optional<qint64> customerId;
     std::optional<qint64> userId;
     std::optional<qint64> storeId;

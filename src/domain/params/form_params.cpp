@@ -73,7 +73,7 @@ Json CookingUpdateFormData::toJson() const
 {
     Json j = Json::object();
     j["order_id"] = json::write(orderId);
-    j["status"] = json::write(status);
+    j["status"] = status ? json::write(orderStatusLetter(*status)) : Json();
     Json lines = Json::object();
     for (const auto& item : items) {
         Json quantities = Json::object();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json/json.h"
+#include "domain/entities/order_status.h"
 
 struct Currency;
 struct Stock;
@@ -60,7 +61,7 @@ struct CookingUpdateFormData {
 
     std::optional<qint64> orderId;
     std::vector<ItemQuantities> items;
-    std::optional<QString> status;
+    std::optional<OrderStatus> status;
 
     // Sets the quantities of one line, replacing what was set for it before.
     void setItem(qint64 itemId, std::optional<double> completedQuantity,

@@ -76,7 +76,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         if (orders.inserting())
             co_return Outcome {CheckoutResult::busy, {}};
     }
-    orders.newOrder()->status = QStringLiteral("P");
+    orders.newOrder()->status = OrderStatus::pending;
     ActionOutcome<Order> outcome = co_await orders.insert(flow.context.user(), store);
     const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
@@ -123,7 +123,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     }
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
-    orders.newOrder()->status = QStringLiteral("B");
+    orders.newOrder()->status = OrderStatus::billed;
     ActionOutcome<Order> outcome
         = co_await orders.insert(flow.context.user(), flow.context.store());
     const std::shared_ptr<Order> billed = storedSale(outcome);
@@ -159,7 +159,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     }
     payment.userId = user ? user->id : std::nullopt;
     payment.user = user;
-    order->status = QStringLiteral("A");
+    order->status = OrderStatus::completed;
     const std::shared_ptr<StoreModel> saleStore = flow.context.store();
     ActionOutcome<Order> outcome = co_await orders.insert(user, saleStore, std::move(payment));
     const std::shared_ptr<Order> paid = storedSale(outcome);

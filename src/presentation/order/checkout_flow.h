@@ -29,7 +29,7 @@ enum class CheckoutResult {
     declined, // the person closed the question asked before saving: nothing sent
     orderChanged, // the order paid is no longer the sale in the cart: told, nothing sent
     failed, // not stored: the order store's error state says why; the sale stays in the cart
-    saved, // kept open ("P"); a restaurant's kitchen tickets went to the printers
+    saved, // kept open (pending); a restaurant's kitchen tickets went to the printers
     printed, // billed or paid; the receipt went to the printer
     showReceipt, // billed or paid; the screen offers the receipt (order is the stored sale)
     showInvoice, // paid in a store with the print option; the screen opens the invoice only
@@ -59,12 +59,12 @@ struct CheckoutFlow {
         std::shared_ptr<Order> order;
     };
 
-    // Keeps the sale open ("P"). An order without a title first asks for the restaurant's table
+    // Keeps the sale open (pending). An order without a title first asks for the restaurant's table
     // and guests (`askTable`) or for a title (`askTitle`); each question applies its answer.
     QCoro::Task<Outcome> save(Ask askTitle, Ask askTable, Tell tell = {}) const;
-    // Sends the sale as billed ("B").
+    // Sends the sale as billed.
     QCoro::Task<Outcome> bill(Tell tell = {}) const;
-    // Completes `order` ("A") with the payment entered, when `order` is still the sale in the
+    // Completes `order` with the payment entered, when `order` is still the sale in the
     // cart and holds lines; refuses otherwise. The payment is built here, from the entry and the
     // signed-in user, and handed to the insert as a value.
     QCoro::Task<Outcome> pay(

@@ -28,7 +28,9 @@ void CoffeeOrderCard::buildBody(QVBoxLayout* body)
     buttons->addStretch();
     KitchenDisplayStore& displays = store();
     addButton(buttons, "done", QStringLiteral("doneButton"), QStringLiteral("success"),
-        [&displays, shown] { return displays.cookingUpdate(shown, nullptr, QStringLiteral("A")); });
+        [&displays, shown] {
+            return displays.cookingUpdate(shown, nullptr, OrderStatus::completed);
+        });
     buttons->addStretch();
     body->addLayout(buttons);
 }

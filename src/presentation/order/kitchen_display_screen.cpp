@@ -44,7 +44,7 @@ void KitchenOrderCard::buildBody(QVBoxLayout* body)
     if (shown->isPending()) {
         addButton(buttons, "accept", QStringLiteral("acceptButton"), QStringLiteral("info"),
             [&displays, shown] {
-                return displays.cookingUpdate(shown, nullptr, QStringLiteral("K"));
+                return displays.cookingUpdate(shown, nullptr, OrderStatus::cooking);
             });
     } else {
         addButton(buttons, "done", QStringLiteral("doneButton"), QStringLiteral("success"),

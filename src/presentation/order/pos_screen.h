@@ -57,10 +57,10 @@ public:
     // The card of the chosen customer, from which it can be taken out of the sale.
     QCoro::Task<void> handleClickViewCustomer(std::shared_ptr<Customer> customer);
 
-    // Ending a sale, through the checkout flow. Save keeps the order open ("P"; a restaurant
+    // Ending a sale, through the checkout flow. Save keeps the order open (pending; a restaurant
     // picks its table and guests first, another store gives it a title); bill sends it as
-    // billed ("B"); pay opens the payment dialog, whose submit completes it ("A"). A press
-    // while the sale is on its way sends nothing more.
+    // billed; pay opens the payment dialog, whose submit completes it. A press while the sale is
+    // on its way sends nothing more.
     void handleSave();
     QCoro::Task<void> saveOrder();
     QCoro::Task<void> handleBill();

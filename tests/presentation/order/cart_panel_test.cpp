@@ -88,11 +88,11 @@ TEST_F(CartPanelTest, ButtonsFollowTheStoreTypeAndCountsShowWhileCooking)
     EXPECT_EQ(
         model->index(0, 0).data(CartLineModel::DeliveredRole), QStringLiteral("Delivered: 0"));
 
-    cooking->status = QStringLiteral("P");
+    cooking->status = OrderStatus::pending;
     orders().extractSavedOrder(cooking);
     EXPECT_EQ(model->index(0, 0).data(CartLineModel::CookedRole), QString());
     useStore("mart");
-    cooking->status = QStringLiteral("K");
+    cooking->status = OrderStatus::cooking;
     orders().extractSavedOrder(cooking);
     EXPECT_EQ(model->index(0, 0).data(CartLineModel::CookedRole), QString()) << "not a restaurant";
 }

@@ -76,7 +76,7 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
         flow().pay(orders().newOrder(), {10.0, QStringLiteral("tip"), card}, recorder()));
     ASSERT_EQ(outcome.result, CheckoutResult::showReceipt);
     ASSERT_TRUE(outcome.order);
-    EXPECT_EQ(outcome.order->status, QStringLiteral("A"));
+    EXPECT_EQ(outcome.order->status, OrderStatus::completed);
     const Json paid = postedOrders().back().json;
     EXPECT_EQ(paid["status"], "A");
     ASSERT_EQ(paid["payments"].size(), 1u);

@@ -748,7 +748,7 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
     ASSERT_TRUE(listed && listed->data && listed->data->size() == 1);
     const Order& kept = *listed->data->front();
     EXPECT_FALSE(kept.id);
-    EXPECT_EQ(kept.status, QStringLiteral("A"));
+    EXPECT_EQ(kept.status, OrderStatus::completed);
     EXPECT_EQ(kept.total, 5.0);
     ASSERT_TRUE(kept.payments && kept.payments->size() == 1);
     EXPECT_EQ(kept.payments->front()->amount, 5.0);

@@ -186,7 +186,7 @@ TEST_F(KitchenDisplayStoreTest, PollAsksForTheNewestThousandOfTheKitchenAndRetur
     EXPECT_TRUE(value("status").isEmpty());
 
     ASSERT_EQ(store->orders()->size(), 2u);
-    EXPECT_EQ(store->orders()->at(0)->status, QStringLiteral("K")) << "newest first";
+    EXPECT_EQ(store->orders()->at(0)->status, OrderStatus::cooking) << "newest first";
     EXPECT_EQ(loading.count(), 0) << "polling is not an update";
     EXPECT_EQ(bell.rings(), 1) << "the first poll with orders rings";
 }
@@ -338,7 +338,7 @@ TEST_F(KitchenDisplayStoreTest, UpdateSendsOneLineOrEveryLineWithTheStatusOrNull
         << "status is there and null when not given";
 
     backend.clearRequests();
-    outcome = test::await(store->cookingUpdate(pending, nullptr, QStringLiteral("K")));
+    outcome = test::await(store->cookingUpdate(pending, nullptr, OrderStatus::cooking));
     ASSERT_TRUE(outcome.ok());
     const auto posts = requestsTo("POST", path);
     ASSERT_EQ(posts.size(), 1u);

@@ -259,7 +259,7 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     const std::shared_ptr<Order> sold = orders().insertOrderResponse();
     ASSERT_TRUE(sold);
     EXPECT_EQ(sold->orderNumber, QStringLiteral("M01041")) << "the store's series goes on";
-    EXPECT_EQ(sold->status, QStringLiteral("A"));
+    EXPECT_EQ(sold->status, OrderStatus::completed);
     EXPECT_DOUBLE_EQ(sold->receivedAmount.value_or(0), 5.0);
     QTest::keyClick(receipt->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !receipt->isVisible(); }));
@@ -957,7 +957,7 @@ TEST_F(OrderScreensTest, OfflineTotalsAddUpTheListedSales)
         Order order;
         order.uuid = QString::fromLatin1(uuid);
         order.storeId = storeId;
-        order.status = QStringLiteral("A");
+        order.status = OrderStatus::completed;
         order.total = total;
         order.receivedAmount = paid;
         order.createdAt = QStringLiteral("2026-03-01 10:00:00");

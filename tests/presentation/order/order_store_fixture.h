@@ -194,10 +194,10 @@ protected:
     OrderStore& store() { return *graph->store; }
 
     // The orders kept on this terminal that the back end does not have yet.
-    OrderList unsentOrders(const QString& status = QStringLiteral("A"))
+    OrderList unsentOrders(OrderStatus status = OrderStatus::completed)
     {
         GetOrdersParams params;
-        params.status = status;
+        params.status = orderStatusLetter(status);
         return test::await(graph->getTempOrders->call(params));
     }
 

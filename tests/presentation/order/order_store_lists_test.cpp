@@ -38,7 +38,7 @@ class OrderListsTest : public OrderStoreTest {
 protected:
     // A paid sale of 2 x 5.0 (10% tax on top: 11.0) in a store of the given type.
     std::shared_ptr<Order> sell(
-        const std::shared_ptr<StoreModel>& shop, const QString& status = QStringLiteral("A"))
+        const std::shared_ptr<StoreModel>& shop, OrderStatus status = OrderStatus::completed)
     {
         store().createNewForm(user, shop);
         store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
@@ -129,14 +129,14 @@ TEST_F(OrderListsTest, FirstPageStartsWithUnsentOrdersAndLaterPagesAppend)
     seedServerOrders(25, "A");
     seedServerOrders(2, "P");
 
-    test::await(store().getOrders(1, QStringLiteral("A")));
+    test::await(store().getOrders(1, OrderStatus::completed));
     QStringList rows = uuidsOf(store().ordersResponse());
     ASSERT_EQ(rows.size(), 21);
     EXPECT_EQ(rows.front(), *kept->uuid);
     EXPECT_EQ(store().ordersResponse()->meta->total, 25);
 
     QSignalSpy orders(&store(), &OrderStore::ordersChanged);
-    test::await(store().getOrders(2, QStringLiteral("A")));
+    test::await(store().getOrders(2, OrderStatus::completed));
     EXPECT_EQ(orders.count(), 1); // a later page does not empty the list first
     rows = uuidsOf(store().ordersResponse());
     ASSERT_EQ(rows.size(), 26);
@@ -152,7 +152,7 @@ TEST_F(OrderListsTest, FirstPageStartsWithUnsentOrdersAndLaterPagesAppend)
     down.pathContains = "/api/orders";
     down.times = 1;
     backend->setFailure(down);
-    test::await(store().getOrders(2, QStringLiteral("A")));
+    test::await(store().getOrders(2, OrderStatus::completed));
     EXPECT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
     EXPECT_EQ(store().ordersResponse()->meta->total, 1);
     EXPECT_EQ(banners.back(), QStringLiteral("Try again later."));
@@ -162,8 +162,8 @@ TEST_F(OrderListsTest, FailedPagesWithoutUnsentOrdersKeepOrEmptyTheList)
 {
     startOnline();
     seedServerOrders(22, "P");
-    test::await(store().getOrders(1, QStringLiteral("P")));
-    test::await(store().getOrders(2, QStringLiteral("P")));
+    test::await(store().getOrders(1, OrderStatus::pending));
+    test::await(store().getOrders(2, OrderStatus::pending));
     ASSERT_EQ(uuidsOf(store().ordersResponse()).size(), 22);
 
     test::Failure down;
@@ -171,9 +171,9 @@ TEST_F(OrderListsTest, FailedPagesWithoutUnsentOrdersKeepOrEmptyTheList)
     down.message = "Try again later.";
     down.pathContains = "/api/orders";
     backend->setFailure(down);
-    test::await(store().getOrders(2, QStringLiteral("P")));
+    test::await(store().getOrders(2, OrderStatus::pending));
     EXPECT_EQ(uuidsOf(store().ordersResponse()).size(), 22);
-    test::await(store().getOrders(1, QStringLiteral("P")));
+    test::await(store().getOrders(1, OrderStatus::pending));
     EXPECT_FALSE(store().ordersResponse());
     EXPECT_EQ(banners.size(), 2);
 }
@@ -185,7 +185,7 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
     const auto mart = shopOfType(QStringLiteral("mart"));
     store().createNewForm(user, mart);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
-    store().newOrder()->status = QStringLiteral("P");
+    store().newOrder()->status = OrderStatus::pending;
     const auto saved = storedBy(test::await(store().insert(user, mart)));
     ASSERT_TRUE(saved);
 
@@ -281,7 +281,7 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     const auto mart = shopOfType(QStringLiteral("mart"));
     store().createNewForm(user, mart);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-    store().newOrder()->status = QStringLiteral("A");
+    store().newOrder()->status = OrderStatus::completed;
     const auto kept = storedBy(test::await(store().insert(user, mart, paying(4))));
     ASSERT_TRUE(kept);
     test::await(store().getOrders());

@@ -254,7 +254,7 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     auto card = std::make_shared<PaymentMethod>();
     card->id = 3;
     card->title = QStringLiteral("Card");
-    store().newOrder()->status = QStringLiteral("A");
+    store().newOrder()->status = OrderStatus::completed;
     const QString saleUuid = *store().newOrder()->uuid;
     const QString paymentUuid = *store().payment()->uuid;
 
@@ -289,7 +289,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     store().newOrder()->createdAt = opened;
     store().payment()->createdAt = opened;
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("A");
+    store().newOrder()->status = OrderStatus::completed;
     // To the second, as the times are written.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime beforeSale = now.addMSecs(-now.time().msec());
@@ -315,7 +315,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
             Json::array({Json {{"name", "Tea"}, {"price", 4.0}, {"quantity", 1}, {"product_id", 5},
                 {"uuid", "tea"}}})}}));
     store().extractSavedOrder(saved);
-    store().newOrder()->status = QStringLiteral("B");
+    store().newOrder()->status = OrderStatus::billed;
     ASSERT_TRUE(test::await(store().insert(user, currentStore)).ok());
     EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
 }
@@ -327,16 +327,16 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("B");
+    store().newOrder()->status = OrderStatus::billed;
     const std::shared_ptr<Order> billed
         = storedBy(test::await(store().insert(user, currentStore, paying(3))));
     ASSERT_TRUE(billed);
     EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
-    EXPECT_EQ(billed->status, QStringLiteral("B")) << "not covered yet";
+    EXPECT_EQ(billed->status, OrderStatus::billed) << "not covered yet";
 
     store().extractSavedOrder(billed);
     // 8 and its 10% tax: 8.80 in all.
-    store().newOrder()->status = QStringLiteral("B");
+    store().newOrder()->status = OrderStatus::billed;
     const std::shared_ptr<Order> paid
         = storedBy(test::await(store().insert(user, currentStore, paying(5.8))));
     ASSERT_TRUE(paid);
@@ -344,7 +344,7 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     ASSERT_TRUE(paid->payments);
     EXPECT_EQ(paid->payments->size(), 2u);
     EXPECT_NEAR(paid->receivedAmount.value_or(0), 8.8, 1e-9);
-    EXPECT_EQ(paid->status, QStringLiteral("A")) << "paid to the cent: complete";
+    EXPECT_EQ(paid->status, OrderStatus::completed) << "paid to the cent: complete";
 }
 
 TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
@@ -355,7 +355,7 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
     store().setCustomer(buyer);
-    store().newOrder()->status = QStringLiteral("A");
+    store().newOrder()->status = OrderStatus::completed;
     const std::shared_ptr<Order> sale = store().newOrder();
     const std::shared_ptr<Payment> payment = store().payment();
     const QString paymentUuid = *payment->uuid;
@@ -374,7 +374,7 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     EXPECT_EQ(store().items().size(), 1u);
     EXPECT_EQ(store().payment(), payment);
     EXPECT_EQ(store().customer(), buyer);
-    EXPECT_EQ(sale->status, QStringLiteral("A"));
+    EXPECT_EQ(sale->status, OrderStatus::completed);
     ASSERT_TRUE(sale->payments);
     EXPECT_EQ(sale->payments->front(), payment);
     EXPECT_FALSE(store().inserting());
@@ -393,7 +393,7 @@ TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("P");
+    store().newOrder()->status = OrderStatus::pending;
 
     auto first = store().insert(user, currentStore);
     EXPECT_TRUE(store().inserting());
@@ -422,7 +422,7 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
         store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         std::optional<Payment> payment = paying(c.typed);
         if (c.failedPayFirst) {
-            store().newOrder()->status = QStringLiteral("A");
+            store().newOrder()->status = OrderStatus::completed;
             test::Failure down;
             down.kind = test::Failure::Kind::ServerError;
             down.times = 1;
@@ -430,7 +430,7 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
             ASSERT_FALSE(test::await(store().insert(user, currentStore, std::move(payment))).ok());
             payment.reset();
         }
-        store().newOrder()->status = QStringLiteral("P");
+        store().newOrder()->status = OrderStatus::pending;
         ASSERT_TRUE(test::await(store().insert(user, currentStore, std::move(payment))).ok());
         const Json sent = backend->lastRequest()->json;
         EXPECT_TRUE(!sent.contains("payments") || sent["payments"].empty()) << sent.dump();
@@ -443,7 +443,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("P");
+    store().newOrder()->status = OrderStatus::pending;
     const auto saved = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(saved);
 
@@ -456,7 +456,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     store().addToCart(product(2, QStringLiteral("Soup"), 4.0));
     EXPECT_EQ(saved->items->size(), 1u);
     EXPECT_EQ(store().items().size(), 2u);
-    store().newOrder()->status = QStringLiteral("B");
+    store().newOrder()->status = OrderStatus::billed;
 
     const auto billed = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(billed);
@@ -470,9 +470,9 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("P");
+    store().newOrder()->status = OrderStatus::pending;
     ASSERT_TRUE(test::await(store().insert(user, currentStore)).ok());
-    test::await(store().getOrders(1, QStringLiteral("P")));
+    test::await(store().getOrders(1, OrderStatus::pending));
     ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
     ASSERT_EQ(store().ordersResponse()->data->size(), 1u);
     const std::shared_ptr<Order> listed = store().ordersResponse()->data->front();
@@ -489,7 +489,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
     EXPECT_EQ(store().ordersResponse()->data->front(), listed);
 
     // Saved after all: the listed row shows what was stored.
-    store().newOrder()->status = QStringLiteral("P");
+    store().newOrder()->status = OrderStatus::pending;
     const std::shared_ptr<Order> stored = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(stored);
     EXPECT_EQ(store().ordersResponse()->data->front(), stored);
@@ -520,7 +520,7 @@ TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheN
         buildStore(c.online ? QString() : test::FakeBackend::closedBaseUrl());
         store().createNewForm(user, currentStore);
         store().extractSavedOrder(billed());
-        store().newOrder()->status = QStringLiteral("A");
+        store().newOrder()->status = OrderStatus::completed;
         const std::shared_ptr<Order> paid
             = storedBy(test::await(store().insert(user, currentStore, paying(1))));
         ASSERT_TRUE(paid);
@@ -546,7 +546,7 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
     buildStore({}, std::chrono::milliseconds(200));
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("A");
+    store().newOrder()->status = OrderStatus::completed;
     const std::shared_ptr<Order> sale = store().newOrder();
     test::Failure slow;
     slow.kind = test::Failure::Kind::Delay;
@@ -570,19 +570,19 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
     struct Case {
         const char* name;
         bool stored;
-        const char* status;
+        OrderStatus status;
         bool deleted;
     };
     const std::vector<Case> cases {
-        {"saved on the back end", true, "P", true},
-        {"completed", true, "A", false},
-        {"never stored", false, "P", false},
+        {"saved on the back end", true, OrderStatus::pending, true},
+        {"completed", true, OrderStatus::completed, false},
+        {"never stored", false, OrderStatus::pending, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().createNewForm(user, currentStore);
         store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-        store().newOrder()->status = QString::fromLatin1(c.status);
+        store().newOrder()->status = c.status;
         std::shared_ptr<Order> order = store().newOrder();
         if (c.stored) {
             order = storedBy(test::await(store().insert(user, currentStore)));
@@ -627,7 +627,7 @@ TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("P");
+    store().newOrder()->status = OrderStatus::pending;
     const auto saved = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(saved);
     EXPECT_FALSE(store().isPendingOrder(*saved)) << "nothing loaded yet";
@@ -640,7 +640,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     startOnline();
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = QStringLiteral("B");
+    store().newOrder()->status = OrderStatus::billed;
     const auto billed = storedBy(test::await(store().insert(user, currentStore)));
     ASSERT_TRUE(billed);
 
@@ -655,7 +655,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     ASSERT_TRUE(store().ordersResponse());
     EXPECT_FALSE(store().ordersResponse()->data);
 
-    test::await(store().getOrders(1, QStringLiteral("B")));
+    test::await(store().getOrders(1, OrderStatus::billed));
     ASSERT_TRUE(store().ordersResponse());
     const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
     EXPECT_TRUE(store().isPendingOrder(*row));

@@ -141,11 +141,11 @@ QCoro::Task<ActionOutcome<Order>> KitchenDisplayStore::changeCount(
 }
 
 QCoro::Task<ActionOutcome<Order>> KitchenDisplayStore::cookingUpdate(std::shared_ptr<Order> order,
-    std::shared_ptr<OrderItem> orderItem, std::optional<QString> status)
+    std::shared_ptr<OrderItem> orderItem, std::optional<OrderStatus> status)
 {
     CookingUpdateFormData form;
     form.orderId = order->id;
-    form.status = std::move(status);
+    form.status = status;
     const auto addLine = [&form](const OrderItem& line) {
         form.items.push_back({lineKey(line), line.completedQuantity, line.deliveredQuantity});
     };

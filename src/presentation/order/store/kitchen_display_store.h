@@ -76,10 +76,10 @@ public:
         std::shared_ptr<Order> order, std::shared_ptr<OrderItem> line, double value);
 
     // Sends the counts of one line, or of every line of the order without one, with the
-    // order's new status ("K" accepted, "A" completed) or null. Success polls again at once;
+    // order's new status (cooking once accepted, completed) or none. Success polls again at once;
     // a failure's text is in the outcome (not in the error store) for the screen to show.
     QCoro::Task<ActionOutcome<Order>> cookingUpdate(std::shared_ptr<Order> order,
-        std::shared_ptr<OrderItem> orderItem = nullptr, std::optional<QString> status = {});
+        std::shared_ptr<OrderItem> orderItem = nullptr, std::optional<OrderStatus> status = {});
 
     QString toString() const;
 

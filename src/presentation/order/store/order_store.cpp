@@ -525,7 +525,7 @@ QCoro::Task<void> OrderStore::deleteAndReload(std::shared_ptr<Order> order)
     if (!deleted)
         co_return;
     QPointer<OrderStore> self(this);
-    co_await getOrders(1, QStringLiteral("P"));
+    co_await getOrders(1, OrderStatus::pending);
     // The deleted order was one of the saved orders the sale screen counts.
     if (self)
         co_await getSavedOrders();

@@ -199,7 +199,7 @@ public:
     // The back end's tables for sale, the local ones when it fails.
     QCoro::Task<TableList> getTables();
     // A page of the order list; page 1 starts with the unsent orders of the same status.
-    QCoro::Task<void> getOrders(qint64 page = 1, QString status = QStringLiteral("A"));
+    QCoro::Task<void> getOrders(qint64 page = 1, OrderStatus status = OrderStatus::completed);
     // A page of the order list is on its way.
     bool loadingOrders() const { return m_listing.loading(); }
     // The first page of orders saved, cooking or billed, the unsent ones first.
@@ -261,7 +261,7 @@ private:
     void keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,
         const std::shared_ptr<StoreModel>& store);
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
-    QCoro::Task<void> loadOrders(qint64 page, QString status);
+    QCoro::Task<void> loadOrders(qint64 page, OrderStatus status);
     QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
         QString checkKey, std::shared_ptr<Payment> sent);
     // The lost payment `sent` under `checkKey`: looks the order up until its copy shows it.

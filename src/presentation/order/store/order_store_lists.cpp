@@ -11,6 +11,10 @@
 
 namespace {
 
+// The saved orders the sale screen lists: open, in the kitchen or billed.
+constexpr OrderStatus savedOrderStatuses[]
+    = {OrderStatus::pending, OrderStatus::cooking, OrderStatus::billed};
+
 // Unsent orders first, then the back end's rows; the sums are added up over all of them.
 void fillRows(OrdersResponse& response, OrderList rows)
 {
@@ -171,16 +175,16 @@ QCoro::Task<TableList> OrderStore::getTables()
     co_return tables;
 }
 
-QCoro::Task<void> OrderStore::getOrders(qint64 page, QString status)
+QCoro::Task<void> OrderStore::getOrders(qint64 page, OrderStatus status)
 {
-    QCoro::Task<void> work = loadOrders(page, std::move(status));
+    QCoro::Task<void> work = loadOrders(page, status);
     co_await m_listing.run(std::move(work));
 }
 
-QCoro::Task<void> OrderStore::loadOrders(qint64 page, QString status)
+QCoro::Task<void> OrderStore::loadOrders(qint64 page, OrderStatus status)
 {
     m_getOrdersParams.page = page;
-    m_getOrdersParams.status = status;
+    m_getOrdersParams.status = orderStatusLetter(status);
     if (page == 1)
         setOrdersResponse(std::nullopt);
 
@@ -211,9 +215,9 @@ QCoro::Task<OrderList> OrderStore::tempSavedOrders()
 {
     // The local store matches one status at a time; ask for each and keep newest first.
     OrderList all;
-    for (const QString& status : {QStringLiteral("P"), QStringLiteral("K"), QStringLiteral("B")}) {
+    for (const OrderStatus status : savedOrderStatuses) {
         GetOrdersParams params = m_getSavedOrdersParams;
-        params.status = status;
+        params.status = orderStatusLetter(status);
         OrderList some = co_await m_useCases.getTempOrders.call(params);
         all.insert(all.end(), some.begin(), some.end());
     }
@@ -226,7 +230,7 @@ QCoro::Task<OrderList> OrderStore::tempSavedOrders()
 QCoro::Task<void> OrderStore::getSavedOrders()
 {
     m_getSavedOrdersParams.page = 1;
-    m_getSavedOrdersParams.status = QStringLiteral("P,K,B");
+    m_getSavedOrdersParams.status = orderStatusLetters(savedOrderStatuses);
     setSavedOrdersResponse(std::nullopt);
 
     QCoro::Task<OrderList> local = tempSavedOrders();
