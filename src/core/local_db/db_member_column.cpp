@@ -1,5 +1,6 @@
 #include "core/local_db/db_member_column.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <mutex>
@@ -42,6 +43,50 @@ int memberRank(const DbMemberValue& value)
     default:
         return 0;
     }
+}
+
+// The most digits a shaped text holds: their number fits in 64 bits.
+constexpr int mostShapedDigits = 19;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The shape of `text` (each digit read as 0); none when it is too long or has too many digits.
+std::optional<std::string> shapeOf(std::string_view text)
+{
+    if (text.size() > DbMemberValue::longestShape)
+        return std::nullopt;
+    std::string shape(text);
+    int digits = 0;
+    for (char& c : shape) {
+        if (isDigit(c)) {
+            c = '0';
+            ++digits;
+        }
+    }
+    if (digits > mostShapedDigits)
+        return std::nullopt;
+    return shape;
+}
+
+// Whether `text` has `shape`, and its digits read as one number.
+bool fitsShape(std::string_view shape, std::string_view text, quint64& digits)
+{
+    if (text.size() != shape.size())
+        return false;
+    digits = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (shape[i] == '0') {
+            if (!isDigit(text[i]))
+                return false;
+            digits = digits * 10 + quint64(text[i] - '0');
+        } else if (text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -117,13 +162,42 @@ DbMemberValue DbMemberValue::ofText(std::string_view text)
     return made;
 }
 
+DbMemberValue DbMemberValue::ofShapedText(const std::string* shape, quint64 digits)
+{
+    DbMemberValue made;
+    made.m_kind = Kind::Text;
+    made.m_shape = shape;
+    made.m_unsigned = digits;
+    return made;
+}
+
+std::string_view DbMemberValue::text(char (&buffer)[longestShape]) const
+{
+    if (!m_shape)
+        return m_text;
+    const size_t size = m_shape->size();
+    quint64 digits = m_unsigned;
+    for (size_t i = size; i-- > 0;) {
+        const char c = (*m_shape)[i];
+        if (c == '0') {
+            buffer[i] = char('0' + digits % 10);
+            digits /= 10;
+        } else {
+            buffer[i] = c;
+        }
+    }
+    return std::string_view(buffer, size);
+}
+
 bool DbMemberValue::equals(const Json& expected) const
 {
     switch (m_kind) {
     case Kind::Absent:
         return false;
-    case Kind::Text:
-        return expected.is_string() && expected.get_ref<const std::string&>() == m_text;
+    case Kind::Text: {
+        char buffer[longestShape];
+        return expected.is_string() && expected.get_ref<const std::string&>() == text(buffer);
+    }
     case Kind::Built:
         return *m_built == expected;
     case Kind::Boolean:
@@ -141,9 +215,15 @@ bool DbMemberValue::equals(const Json& expected) const
 int compareDbMemberValues(const DbMemberValue& a, const DbMemberValue& b)
 {
     using Kind = DbMemberValue::Kind;
-    // Sort members are mostly texts: they skip the ranking of kinds.
-    if (a.m_kind == Kind::Text && b.m_kind == Kind::Text)
-        return memberThreeWay(a.m_text.compare(b.m_text), 0);
+    // Sort members are mostly texts: they skip the ranking of kinds. Texts of one shape order as
+    // their digits do.
+    if (a.m_kind == Kind::Text && b.m_kind == Kind::Text) {
+        if (a.m_shape && (a.m_shape == b.m_shape || (b.m_shape && *a.m_shape == *b.m_shape)))
+            return memberThreeWay(a.m_unsigned, b.m_unsigned);
+        char bufferA[DbMemberValue::longestShape];
+        char bufferB[DbMemberValue::longestShape];
+        return memberThreeWay(a.text(bufferA).compare(b.text(bufferB)), 0);
+    }
     const int rankA = memberRank(a);
     const int rankB = memberRank(b);
     if (rankA != rankB)
@@ -170,8 +250,8 @@ int compareDbMemberValues(const DbMemberValue& a, const DbMemberValue& b)
             return a.m_integer < 0 ? -1 : memberThreeWay(quint64(a.m_integer), b.m_unsigned);
         return memberThreeWay(a.m_integer, b.m_integer);
     }
-    case 3:
-        return memberThreeWay(a.m_text.compare(b.m_text), 0);
+    case 3: // not reached: texts are compared above
+        return 0;
     default:
         return compareDbValues(a.m_built, b.m_built);
     }
@@ -196,12 +276,24 @@ DbMemberValue DbMemberColumn::at(size_t row) const
     case Kind::Built:
         break;
     }
+    if (m_kinds[row] == shapedKind)
+        return DbMemberValue::ofShapedText(&*m_shape, cell);
     return DbMemberValue();
 }
 
-void DbMemberColumn::placeText(
-    std::string_view text, quint8& kind, quint64& cell, std::string& block)
+void DbMemberColumn::chooseShape(std::string_view text)
 {
+    if (!m_shape)
+        m_shape = shapeOf(text);
+}
+
+void DbMemberColumn::placeText(
+    std::string_view text, quint8& kind, quint64& cell, std::string& block) const
+{
+    if (m_shape && fitsShape(*m_shape, text, cell)) {
+        kind = shapedKind;
+        return;
+    }
     if (text.size() > longestText || block.size() > farthestStart) {
         kind = quint8(Kind::Built); // left to its record
         cell = 0;
@@ -212,7 +304,7 @@ void DbMemberColumn::placeText(
     block += text;
 }
 
-void DbMemberColumn::copy(const Json* value, quint8& kind, quint64& cell, std::string& block)
+void DbMemberColumn::copy(const Json* value, quint8& kind, quint64& cell, std::string& block) const
 {
     const DbMemberValue read(value);
     kind = quint8(read.kind());
@@ -240,7 +332,7 @@ void DbMemberColumn::copy(const Json* value, quint8& kind, quint64& cell, std::s
 }
 
 void DbMemberColumn::copy(const DbValue& record, const std::string& member, quint8& kind,
-    quint64& cell, std::string& block)
+    quint64& cell, std::string& block) const
 {
     const DbValue::Peek peek = record.peek(member);
     switch (peek.kind) {
@@ -266,7 +358,17 @@ void DbMemberColumn::build(const std::vector<std::pair<std::string, DbMemberColu
         column->m_kinds.assign(count, quint8(Kind::Absent));
         column->m_cells.assign(count, 0);
         column->m_block.clear();
+        column->m_shape.reset();
         column->m_unused = 0;
+        // The shape of the first text among the first records (a text of each record, or none).
+        constexpr size_t firstRecords = 64;
+        for (size_t row = 0; row < std::min(count, firstRecords) && !column->m_shape; ++row) {
+            const DbValue record(records[row]);
+            const DbMemberValue value(record.member(member));
+            char buffer[DbMemberValue::longestShape];
+            if (value.kind() == Kind::Text)
+                column->chooseShape(value.text(buffer));
+        }
     }
     // Each thread writes the rows of its range in place and its texts end to end in blocks of
     // its own, which are then joined in row order, the places of their texts moved with them.
@@ -278,7 +380,8 @@ void DbMemberColumn::build(const std::vector<std::pair<std::string, DbMemberColu
             const DbValue record(records[row]);
             for (size_t c = 0; c < columns.size(); ++c) {
                 DbMemberColumn& column = *columns[c].second;
-                copy(record, columns[c].first, column.m_kinds[row], column.m_cells[row], blocks[c]);
+                column.copy(
+                    record, columns[c].first, column.m_kinds[row], column.m_cells[row], blocks[c]);
             }
         }
         const std::lock_guard lock(mutex);
@@ -319,6 +422,8 @@ void DbMemberColumn::forget(size_t row)
 void DbMemberColumn::set(size_t row, const Json* value)
 {
     forget(row);
+    if (value && value->is_string())
+        chooseShape(value->get_ref<const std::string&>());
     copy(value, m_kinds[row], m_cells[row], m_block);
     compactWhenMostlyUnused();
 }
@@ -327,6 +432,8 @@ void DbMemberColumn::insert(size_t row, const Json* value)
 {
     quint8 kind = 0;
     quint64 cell = 0;
+    if (value && value->is_string())
+        chooseShape(value->get_ref<const std::string&>());
     copy(value, kind, cell, m_block);
     m_kinds.insert(m_kinds.begin() + qsizetype(row), kind);
     m_cells.insert(m_cells.begin() + qsizetype(row), cell);

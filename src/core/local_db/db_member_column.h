@@ -4,9 +4,11 @@
 // (search_index.h), and the values that tests of single members and sort orders compare.
 //
 // A copy is a kind (one byte) and eight bytes: a number or a truth value as it is, a text as
-// where it lies in one block of UTF-8 that holds the column's texts end to end. A kept
-// "updated_at" takes 9 bytes and its characters rather than a value of 16 bytes with a string of
-// its own on the heap (about 100 bytes per date).
+// where it lies in one block of UTF-8 that holds the column's texts end to end. Most texts of a
+// member share one shape, the text with each digit read as 0 ("0000-00-00 00:00:00" for every
+// "updated_at"): a text of the column's shape keeps only its digits, read as one number, in its
+// eight bytes. A kept "updated_at" takes 9 bytes rather than a value of 16 bytes with a string
+// of its own on the heap (about 100 bytes per date), and two of them compare as two numbers.
 
 #include <optional>
 #include <string>
@@ -34,6 +36,10 @@ public:
     static DbMemberValue ofUnsigned(quint64 value);
     static DbMemberValue ofReal(double value);
     static DbMemberValue ofText(std::string_view text);
+    // The text of `shape` (longestShape characters at most) with its zeros replaced, in order, by
+    // the decimal digits of `digits` (as many as the shape has zeros, leading zeros included).
+    static DbMemberValue ofShapedText(const std::string* shape, quint64 digits);
+    static constexpr size_t longestShape = 48;
 
     Kind kind() const { return m_kind; }
     bool absent() const { return m_kind == Kind::Absent; }
@@ -41,6 +47,8 @@ public:
     const Json* built() const { return m_kind == Kind::Built ? m_built : nullptr; }
     // Whether a value that holds `expected` (not null) equals it, as Json's == would tell.
     bool equals(const Json& expected) const;
+    // The text of a text, written into `buffer` when its characters are not held anywhere.
+    std::string_view text(char (&buffer)[longestShape]) const;
 
 private:
     Kind m_kind = Kind::Absent;
@@ -52,6 +60,8 @@ private:
         const Json* m_built = nullptr;
     };
     std::string_view m_text;
+    // A shaped text: its shape, and its digits in m_unsigned.
+    const std::string* m_shape = nullptr;
 
     friend int compareDbMemberValues(const DbMemberValue& a, const DbMemberValue& b);
 };
@@ -87,19 +97,25 @@ private:
     static constexpr int lengthBits = 24;
     static constexpr quint64 longestText = (quint64(1) << lengthBits) - 1;
     static constexpr quint64 farthestStart = (quint64(1) << (64 - lengthBits)) - 1;
+    // The kind of a text of the column's shape: its cell holds its digits.
+    static constexpr quint8 shapedKind = quint8(Kind::Built) + 1;
 
     // The copy of `value` into `kind` and `cell`, its text appended to `block`.
-    static void copy(const Json* value, quint8& kind, quint64& cell, std::string& block);
+    void copy(const Json* value, quint8& kind, quint64& cell, std::string& block) const;
     // The same from a record's text, without building the member where it is a plain text.
-    static void copy(const DbValue& record, const std::string& member, quint8& kind, quint64& cell,
-        std::string& block);
-    static void placeText(std::string_view text, quint8& kind, quint64& cell, std::string& block);
+    void copy(const DbValue& record, const std::string& member, quint8& kind, quint64& cell,
+        std::string& block) const;
+    void placeText(std::string_view text, quint8& kind, quint64& cell, std::string& block) const;
+    // Takes the shape of `text` as the column's when it has none and the text has one.
+    void chooseShape(std::string_view text);
     void forget(size_t row);
     void compactWhenMostlyUnused();
 
     std::vector<quint8> m_kinds;
     std::vector<quint64> m_cells;
     std::string m_block;
+    // The shape of the texts kept as their digits (see above); none before a text had one.
+    std::optional<std::string> m_shape;
     // Bytes of the block that no row holds.
     size_t m_unused = 0;
 };
