@@ -1225,6 +1225,125 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
     EXPECT_EQ(qint64(others.records.size()), 300 - total);
 }
 
+// What a scan keeps of the members it sorts by and tests is compact: most dates keep only their
+// digits. Pages and tests read from it agree with the records themselves, whatever the dates
+// look like (another format, escapes, other scripts, too many digits, a number, missing), before
+// and after writes that bring new formats, and once the file is read again.
+TEST_F(LocalDatabaseTest, KeptDatesSortAndTestAsTheRecordsThemselves)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::vector<Json> dates = {"2024-05-02 11:30:00", "2024-05-02 11:30:00",
+        "2024-05-01 10:00:00", "2023-12-31 23:59:59", "2024-05-02 09:30:00", "0000-00-00 00:00:00",
+        "02/05/2024 11:30:00", "2024-05-02T11:30:00.000000Z", "2024-05-02 11:30",
+        "2024-05-02 11:30:00 ", "2024\u00a005-02", "\u0032024-05-02 11:30:00", "ទឹ 2024", "茶", "",
+        "12345678901234567890123", "1234567890123456789", "9999999999999999999", "a", "A", 20240502,
+        2.5, nullptr, Json::array({"2024"}), true};
+    const auto someRecord = [&] {
+        Json value = Json::object();
+        for (const char* member : {"updated_at", "created_at"}) {
+            if (pick(6) > 0) {
+                const Json& date = dates[size_t(pick(int(dates.size())))];
+                // Escapes as the back end may send them: the stored text holds the character.
+                value[member]
+                    = date.is_string() ? json::parse("\"" + date.get<std::string>() + "\"") : date;
+            }
+        }
+        value["keep"] = pick(5) > 0;
+        return value;
+    };
+    LocalDatabase* db = &open().database();
+    // The first records set the shape of the kept texts: the common date first.
+    db->add("items",
+        Json {{"updated_at", "2024-05-02 11:30:00"}, {"created_at", "2024-05-01 10:00:00"},
+            {"keep", true}});
+    for (int i = 0; i < 400; ++i)
+        db->add("items", someRecord());
+
+    const std::vector<std::vector<DbSortOrder>> sortings = {
+        {DbSortOrder::descending("updated_at"), DbSortOrder::descending("created_at")},
+        {{"created_at", true}, {"updated_at", true}},
+    };
+    const std::vector<std::pair<DbFilter, DbFilter::Predicate>> filters = {
+        {DbFilter::equals("keep", true), [](const Json& v) { return v["keep"] == true; }},
+        {DbFilter::allOf({DbFilter::equals("keep", true),
+             DbFilter::notEquals("updated_at", "2024-05-02 11:30:00")}),
+            [](const Json& v) {
+                return v["keep"] == true
+                    && !(v.contains("updated_at") && v["updated_at"] == "2024-05-02 11:30:00");
+            }},
+        {DbFilter::allOf({DbFilter::notEquals("keep", false), DbFilter::notNull("created_at")}),
+            [](const Json& v) {
+                return v["keep"] != false && v.contains("created_at") && !v["created_at"].is_null();
+            }},
+        {DbFilter::allOf(
+             {DbFilter::equals("keep", true), DbFilter::equals("created_at", 20240502)}),
+            [](const Json& v) {
+                return v["keep"] == true && v.contains("created_at") && v["created_at"] == 20240502;
+            }},
+        {DbFilter::allOf({DbFilter::equals("keep", true), DbFilter::isNull("updated_at")}),
+            [](const Json& v) {
+                return v["keep"] == true
+                    && (!v.contains("updated_at") || v["updated_at"].is_null());
+            }},
+    };
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& [filter, rule] : filters) {
+            for (const std::vector<DbSortOrder>& orders : sortings) {
+                std::vector<DbRecord> expected = db->find("items", {DbFilter::custom(rule)});
+                std::stable_sort(
+                    expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                        for (const DbSortOrder& order : orders) {
+                            const int c = compareDbValues(
+                                dbMember(a.value, order.member), dbMember(b.value, order.member));
+                            if (c != 0)
+                                return order.ascending ? c < 0 : c > 0;
+                        }
+                        return false;
+                    });
+                std::vector<qint64> expectedKeys, foundKeys;
+                for (const DbRecord& record : expected)
+                    expectedKeys.push_back(record.key);
+                const DbPage page
+                    = db->findPage("items", DbFinder(filter, orders, 0, std::nullopt));
+                for (const DbRecord& record : page.records)
+                    foundKeys.push_back(record.key);
+                ASSERT_FALSE(expectedKeys.empty());
+                EXPECT_EQ(foundKeys, expectedKeys);
+                EXPECT_EQ(page.total, qint64(expectedKeys.size()));
+            }
+        }
+    };
+    check("built from the records");
+    // Writes keep the copies in step: changed dates, new records, deletions, and a stretch of
+    // another format long enough to rewrite what the texts are kept in.
+    for (int i = 0; i < 300; ++i) {
+        const qint64 key = pick(500) + 1;
+        switch (pick(3)) {
+        case 0:
+            db->updateKey("items", key, someRecord());
+            break;
+        case 1:
+            db->removeKey("items", key);
+            break;
+        default:
+            db->add("items", someRecord());
+            break;
+        }
+    }
+    const qint64 moving = db->add("items", someRecord());
+    for (int i = 0; i < 3000; ++i) {
+        const std::string date = "Saturday, " + std::to_string(i) + " May 2024 at eleven thirty";
+        ASSERT_EQ(db->updateKey("items", moving,
+                      Json {{"updated_at", date}, {"created_at", date}, {"keep", true}}),
+            1);
+    }
+    check("after writes");
+    db = &open().database();
+    check("read again");
+}
+
 // Records are held as the text of their values. A record reads the same, and member tests
 // select it the same, whether it was written in this run, read from the file, or copied by a
 // compaction; the compacted file holds the lines the writes wrote.

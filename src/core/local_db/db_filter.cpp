@@ -227,23 +227,20 @@ class KeptMember {
 public:
     explicit KeptMember(std::string member) : m_lookup(std::move(member)) { }
 
-    const Json* in(const DbValue& value, const DbRow& at) const
+    DbMemberValue in(const DbValue& value, const DbRow& at) const
     {
         if (at.index) {
             if (m_cache.generation != at.index->generation())
                 m_cache = {at.index->generation(), at.index->member(m_lookup.member())};
-            if (m_cache.kept) {
-                const Json& kept = (*m_cache.kept)[at.row];
-                if (!kept.is_discarded())
-                    return kept.is_null() ? nullptr : &kept;
-            }
+            if (m_cache.kept && m_cache.kept->holds(at.row))
+                return m_cache.kept->at(at.row);
         }
-        return m_lookup.in(value);
+        return DbMemberValue(m_lookup.in(value));
     }
 
 private:
     DbMemberLookup m_lookup;
-    mutable KeptCache<std::vector<Json>> m_cache;
+    mutable KeptCache<DbMemberColumn> m_cache;
 };
 
 std::vector<std::string> membersOf(const std::vector<DbFilter>& filters)
@@ -364,8 +361,8 @@ DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> 
         std::move(lookup));
 }
 
-DbFilter DbFilter::ofMember(std::string member, std::function<bool(const Json* actual)> test,
-    std::shared_ptr<const DbLookup> lookup)
+DbFilter DbFilter::ofMember(std::string member,
+    std::function<bool(const DbMemberValue& actual)> test, std::shared_ptr<const DbLookup> lookup)
 {
     // A test whose own index narrows the records has little left to decide, unless it tests a
     // member's absence: many records may lack it (all the orders not sent yet).
@@ -458,10 +455,10 @@ DbFilter DbFilter::equals(std::string member, Json expected)
         lookup = memberLookup(DbLookup::Kind::Text, member, expected.get<std::string>());
     return ofMember(
         std::move(member),
-        [expected = std::move(expected)](const Json* actual) {
+        [expected = std::move(expected)](const DbMemberValue& actual) {
             if (expected.is_null())
-                return actual == nullptr;
-            return actual && *actual == expected;
+                return actual.absent();
+            return actual.equals(expected);
         },
         std::move(lookup));
 }
@@ -484,7 +481,8 @@ DbFilter DbFilter::anyElementEquals(std::string member, std::string element, std
     lookup.text = text;
     return ofMember(
         std::move(member),
-        [element = std::move(element), text = std::move(text)](const Json* actual) {
+        [element = std::move(element), text = std::move(text)](const DbMemberValue& value) {
+            const Json* actual = value.built();
             if (!actual || !actual->is_array())
                 return false;
             return std::any_of(actual->begin(), actual->end(), [&](const Json& item) {
@@ -503,7 +501,8 @@ DbFilter DbFilter::anyElementIsNull(std::string member, std::string element)
     lookup.element = element;
     return ofMember(
         std::move(member),
-        [element = std::move(element)](const Json* actual) {
+        [element = std::move(element)](const DbMemberValue& value) {
+            const Json* actual = value.built();
             if (!actual || !actual->is_array())
                 return false;
             return std::any_of(actual->begin(), actual->end(),
@@ -516,12 +515,14 @@ DbFilter DbFilter::isNull(std::string member)
 {
     auto lookup = memberLookup(DbLookup::Kind::Absent, member);
     return ofMember(
-        std::move(member), [](const Json* actual) { return actual == nullptr; }, std::move(lookup));
+        std::move(member), [](const DbMemberValue& actual) { return actual.absent(); },
+        std::move(lookup));
 }
 
 DbFilter DbFilter::notNull(std::string member)
 {
-    return ofMember(std::move(member), [](const Json* actual) { return actual != nullptr; });
+    return ofMember(
+        std::move(member), [](const DbMemberValue& actual) { return !actual.absent(); });
 }
 
 DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
@@ -727,27 +728,24 @@ DbSlicer::~DbSlicer()
 
 void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
 {
-    if (at.index != m_index) {
+    if (m_room.matches.empty() && at.index != m_index) {
         m_index = at.index;
-        m_kept.clear();
-        for (const DbMemberLookup& member : m_members)
-            m_kept.push_back(m_index ? m_index->member(member.member()) : nullptr);
+        for (size_t o = 0; o < m_members.size(); ++o)
+            m_kept[o] = m_index ? m_index->member(m_members[o].member()) : nullptr;
     }
+    const bool kept = at.index && at.index == m_index;
     m_room.matches.emplace_back(key, text);
     for (size_t o = 0; o < m_members.size(); ++o) {
-        if (m_kept[o]) {
-            const Json& kept = (*m_kept[o])[at.row];
-            if (!kept.is_discarded()) {
-                m_room.values.push_back(kept.is_null() ? nullptr : &kept);
-                continue;
-            }
+        if (kept && m_kept[o] && m_kept[o]->holds(at.row)) {
+            m_room.values.push_back((quintptr(at.row) << 1) | 1);
+            continue;
         }
         const Json* read = m_members[o].in(value);
         if (read) {
             m_read.push_front(*read);
             read = &m_read.front();
         }
-        m_room.values.push_back(read);
+        m_room.values.push_back(reinterpret_cast<quintptr>(read));
     }
 }
 
@@ -764,10 +762,14 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
     // Ties go to the earlier match, which makes the order total and the same as a stable
     // sort's.
     const size_t width = m_orders.size();
+    const auto valueOf = [&](size_t o, quintptr value) {
+        return (value & 1) != 0 ? m_kept[o]->at(size_t(value >> 1))
+                                : DbMemberValue(reinterpret_cast<const Json*>(value));
+    };
     const auto before = [&](quint32 a, quint32 b) {
         for (size_t o = 0; o < width; ++o) {
-            const int c
-                = compareDbValues(m_room.values[a * width + o], m_room.values[b * width + o]);
+            const int c = compareDbMemberValues(
+                valueOf(o, m_room.values[a * width + o]), valueOf(o, m_room.values[b * width + o]));
             if (c != 0)
                 return m_orders[o].ascending ? c < 0 : c > 0;
         }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "core/json/json.h"
+#include "core/local_db/db_member_column.h"
 
 class DbSearchIndex;
 
@@ -145,7 +146,8 @@ private:
     explicit DbFilter(Test test, std::shared_ptr<const DbLookup> lookup = nullptr,
         std::vector<std::string> members = {});
     static DbFilter ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup = nullptr);
-    static DbFilter ofMember(std::string member, std::function<bool(const Json* actual)> test,
+    static DbFilter ofMember(std::string member,
+        std::function<bool(const DbMemberValue& actual)> test,
         std::shared_ptr<const DbLookup> lookup = nullptr);
     std::shared_ptr<const Test> m_test;
     std::shared_ptr<const DbLookup> m_lookup;
@@ -196,8 +198,10 @@ class DbSlicerRooms {
 public:
     struct Room {
         std::vector<DbMatch> matches;
-        // The sort values of each match, one row of the sort orders after another.
-        std::vector<const Json*> values;
+        // The sort values of each match, one row of the sort orders after another: a value read
+        // from its record (a `const Json*`, null when missing), or the row of its kept copy,
+        // shifted left by one and marked by the lowest bit.
+        std::vector<quintptr> values;
         // The matches' places while their slice is sorted.
         std::vector<quint32> positions;
     };
@@ -244,9 +248,10 @@ public:
 private:
     const std::vector<DbSortOrder>& m_orders;
     std::vector<DbMemberLookup> m_members;
-    // The kept copies of each sort member in the index of the matches (null: not kept).
+    // The kept copies of each sort member in the index of the first match (null: not kept);
+    // matches of another index read their records.
     const DbSearchIndex* m_index = nullptr;
-    std::vector<const std::vector<Json>*> m_kept;
+    std::vector<const DbMemberColumn*> m_kept;
     DbSlicerRooms& m_rooms;
     DbSlicerRooms::Room m_room;
     // The sort values read from records rather than kept copies.

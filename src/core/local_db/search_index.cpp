@@ -11,17 +11,6 @@ quint64 nextGeneration()
     return ++last;
 }
 
-// The copy of a member that the index keeps: scalars as they are, missing as null, and
-// arrays and objects (rare, and large) left to their record.
-Json keptCopyOf(const Json* held)
-{
-    if (!held)
-        return Json();
-    if (held->is_array() || held->is_object() || held->is_binary())
-        return Json(Json::value_t::discarded);
-    return *held;
-}
-
 template <class Column> void insertAt(Column& column, size_t row, typename Column::value_type item)
 {
     column.insert(column.begin() + qsizetype(row), std::move(item));
@@ -120,25 +109,17 @@ void DbSearchIndex::keepTexts(const DbSearchFields& fields, const Records& recor
 
 void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const Records& records)
 {
-    std::vector<std::pair<std::string, std::vector<Json>*>> missing;
+    std::vector<std::pair<std::string, DbMemberColumn*>> missing;
     for (const std::string& member : members) {
         if (m_members.contains(member))
             continue;
         keepRows(records);
-        std::vector<Json>& copies = m_members[member];
-        copies.resize(m_texts.size());
-        missing.emplace_back(member, &copies);
+        missing.emplace_back(member, &m_members[member]);
     }
     if (missing.empty())
         return;
     // One pass over the records, each read once for all its members.
-    dbInParallel(m_texts.size(), [&](size_t first, size_t last) {
-        for (size_t row = first; row < last; ++row) {
-            const DbValue value(m_texts[row]);
-            for (auto& [member, copies] : missing)
-                (*copies)[row] = keptCopyOf(value.member(member));
-        }
-    });
+    DbMemberColumn::build(missing, m_texts);
     m_generation = nextGeneration();
 }
 
@@ -187,7 +168,7 @@ const DbTextColumn* DbSearchIndex::texts(const DbSearchFields& fields) const
     return it == m_searchTexts.end() ? nullptr : &it->second;
 }
 
-const std::vector<Json>* DbSearchIndex::member(std::string_view member) const
+const DbMemberColumn* DbSearchIndex::member(std::string_view member) const
 {
     const auto it = m_members.find(member);
     return it == m_members.end() ? nullptr : &it->second;
@@ -207,20 +188,20 @@ void DbSearchIndex::update(qint64 key, const std::string_view* text, const Json*
         for (auto& [fields, texts] : m_searchTexts)
             texts.set(row, fields.textOf(DbValue(*value)));
         for (auto& [member, copies] : m_members)
-            copies[row] = keptCopyOf(dbMember(*value, member));
+            copies.set(row, dbMember(*value, member));
     } else if (value) {
         insertAt(m_keys, row, key);
         insertAt(m_texts, row, *text);
         for (auto& [fields, texts] : m_searchTexts)
             texts.insert(row, fields.textOf(DbValue(*value)));
         for (auto& [member, copies] : m_members)
-            insertAt(copies, row, keptCopyOf(dbMember(*value, member)));
+            copies.insert(row, dbMember(*value, member));
     } else if (held) {
         eraseAt(m_keys, row);
         eraseAt(m_texts, row);
         for (auto& [fields, texts] : m_searchTexts)
             texts.erase(row);
         for (auto& [member, copies] : m_members)
-            eraseAt(copies, row);
+            copies.erase(row);
     }
 }

@@ -6,9 +6,9 @@
 //   not matter, lowered once when the record is written, rather than for every record on every
 //   keystroke;
 // - copies of the members that the other tests of a search's or a scan's filter and its sort
-//   orders read (a status, a "sync_type", an "updated_at"), side by side in one array per
-//   member, so that deciding and ordering every match of a short needle reads none of their
-//   records.
+//   orders read (a status, a "sync_type", an "updated_at"), side by side in one compact column
+//   per member (db_member_column.h), so that deciding and ordering every match of a short needle
+//   reads none of their records.
 // The index holds one row per record, in ascending key order, with where its collection holds
 // the record's text; each set of search fields and each member is kept from the
 // first search that needs it on, and every write after that keeps it in step.
@@ -26,6 +26,7 @@
 #include <QString>
 
 #include "core/local_db/db_filter.h"
+#include "core/local_db/db_member_column.h"
 
 // How many threads the database works on at most: a few, leaving the rest of the machine to
 // the screens.
@@ -176,10 +177,9 @@ public:
 
     // The kept texts of `fields`, one per row; null when not kept.
     const DbTextColumn* texts(const DbSearchFields& fields) const;
-    // The kept copies of `member`, one per row; null when not kept. A copy is null where the
-    // member is missing or null; an array or an object is not copied and reads as discarded:
-    // its record holds it.
-    const std::vector<Json>* member(std::string_view member) const;
+    // The kept copies of `member`, one per row; null when not kept. A copy is absent where the
+    // member is missing or null; an array or an object is not copied: its record holds it.
+    const DbMemberColumn* member(std::string_view member) const;
 
     // The texts of every record now lie elsewhere, as `records` (the collection's, the same
     // keys) hold them.
@@ -199,5 +199,5 @@ private:
     // going to the record.
     std::vector<std::string_view> m_texts;
     std::map<DbSearchFields, DbTextColumn> m_searchTexts;
-    std::map<std::string, std::vector<Json>, std::less<>> m_members;
+    std::map<std::string, DbMemberColumn, std::less<>> m_members;
 };
