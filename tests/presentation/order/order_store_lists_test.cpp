@@ -40,10 +40,11 @@ protected:
     std::shared_ptr<Order> sell(
         const std::shared_ptr<StoreModel>& shop, const QString& status = QStringLiteral("A"))
     {
+        currentStore = shop;
         store().createNewForm(user, shop);
         store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
         store().newOrder()->status = status;
-        return storedBy(test::await(store().insert(user, shop, paying(11))));
+        return storedBy(test::await(store().insert(paying(11))));
     }
 
     // Seeds server orders of one status, oldest first.
@@ -182,11 +183,11 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
 {
     test::ClosedPort offline; // the back end's address before it is reachable
     buildStore(offline.baseUrl());
-    const auto mart = shopOfType(QStringLiteral("mart"));
-    store().createNewForm(user, mart);
+    currentStore = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
     store().newOrder()->status = QStringLiteral("P");
-    const auto saved = storedBy(test::await(store().insert(user, mart)));
+    const auto saved = storedBy(test::await(store().insert()));
     ASSERT_TRUE(saved);
 
     test::await(store().getSavedOrders());
@@ -278,19 +279,21 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     user = std::make_shared<User>();
     user->id = 1;
     buildStore(offline.baseUrl());
-    const auto mart = shopOfType(QStringLiteral("mart"));
-    store().createNewForm(user, mart);
+    currentStore = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
     store().newOrder()->status = QStringLiteral("A");
-    const auto kept = storedBy(test::await(store().insert(user, mart, paying(4))));
+    const auto kept = storedBy(test::await(store().insert(paying(4))));
     ASSERT_TRUE(kept);
     test::await(store().getOrders());
     ASSERT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
     const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
 
-    // As the order detail sends it: the order goes as its JSON form, without an id.
-    Json sent {{"amount", 7.0}, {"order", row->toJson()}, {"order_id", nullptr}};
-    store().addPayment(std::make_shared<Payment>(Payment::fromJson(sent)));
+    // As the order detail sends it: with a copy of the order, which has no id.
+    auto payment = std::make_shared<Payment>();
+    payment->amount = 7.0;
+    payment->order = std::make_shared<Order>(row->deepCopy());
+    store().addPayment(payment);
     ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
     EXPECT_EQ(store().ordersResponse()->data->front(), row);
     EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0) << "the row shows the payment";
