@@ -312,3 +312,54 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     EXPECT_EQ(stored[0]["payments"].size(), 2u);
     EXPECT_DOUBLE_EQ(stored[0]["payments"][1]["amount"].get<double>(), 7.0);
 }
+
+// A payment kept offline is shown once and counted once: on the listed row, in the order the
+// detail shows (that row), in the list's totals and in the copy kept here, whether the payment
+// names a copy of the order (as the order detail sends it) or the listed row itself.
+class OfflinePaymentCountTest : public OrderListsTest,
+                                public ::testing::WithParamInterface<bool> { };
+
+TEST_P(OfflinePaymentCountTest, APaymentKeptOfflineIsShownAndCountedOnce)
+{
+    const bool namesTheRow = GetParam();
+    test::ClosedPort offline;
+    user = std::make_shared<User>();
+    user->id = 1;
+    buildStore(offline.baseUrl());
+    currentStore = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+    store().newOrder()->status = QStringLiteral("A");
+    ASSERT_TRUE(storedBy(test::await(store().insert(paying(4)))));
+    test::await(store().getOrders());
+    ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
+    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    store().setOrder(row);
+    const double listedBefore = store().ordersResponse()->receivedAmount.value_or(0);
+
+    auto payment = std::make_shared<Payment>();
+    payment->amount = 7.0;
+    payment->order = namesTheRow ? row : std::make_shared<Order>(row->deepCopy());
+    store().addPayment(payment);
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+
+    EXPECT_EQ(store().order(), row);
+    ASSERT_TRUE(row->payments);
+    EXPECT_EQ(row->payments->size(), 2u);
+    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0);
+    EXPECT_DOUBLE_EQ(store().ordersResponse()->receivedAmount.value_or(0), listedBefore + 7.0);
+    const OrderList kept = unsentOrders();
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept.front()->payments);
+    EXPECT_EQ(kept.front()->payments->size(), 2u);
+    EXPECT_DOUBLE_EQ(kept.front()->receivedAmount.value_or(0), 11.0);
+    if (!namesTheRow) {
+        EXPECT_EQ(payment->order->payments->size(), 1u) << "the payment's own copy is left alone";
+        EXPECT_DOUBLE_EQ(payment->order->receivedAmount.value_or(0), 4.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderNamed, OfflinePaymentCountTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return info.param ? std::string("TheListedRow") : std::string("ACopyOfIt");
+    });

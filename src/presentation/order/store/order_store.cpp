@@ -427,7 +427,10 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> paym
         replaceListed(stored);
         createNewForm(user, store);
     };
-    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, *sale);
+    // The repository gets an order of its own: the cart's lines and the sale's payment stay
+    // this store's, and what is sent or kept offline does not change with them meanwhile.
+    Order sent = sale->deepCopy();
+    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, std::move(sent));
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
     ActionOutcome<Order> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::failed)
@@ -552,19 +555,7 @@ void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
         return;
     // The cart edits a copy: the listed order stays as it was until the sale is stored, so
     // lines changed and not saved never show in the lists nor prefill a payment there.
-    auto copy = std::make_shared<Order>(*order);
-    if (copy->items) {
-        OrderItemList lines;
-        for (const auto& line : *copy->items)
-            lines.push_back(line ? std::make_shared<OrderItem>(*line) : line);
-        copy->items = std::move(lines);
-    }
-    if (copy->payments) {
-        std::vector<std::shared_ptr<Payment>> payments;
-        for (const auto& payment : *copy->payments)
-            payments.push_back(payment ? std::make_shared<Payment>(*payment) : payment);
-        copy->payments = std::move(payments);
-    }
+    auto copy = std::make_shared<Order>(order->deepCopy());
     m_reopened = true;
     setCustomerValue(copy->customer);
     setNewOrder(std::move(copy));
