@@ -20,6 +20,7 @@
 #include "data/repositories/order_repository_impl.h"
 #include "data/repositories/product_repository_impl.h"
 #include "data/repositories/table_repository_impl.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 
 namespace bench {
@@ -56,7 +57,7 @@ public:
                   .getTablesLocal = m_getTablesLocal,
                   .getTables = m_getTables,
               },
-              std::make_unique<ErrorStore>())
+              m_context, std::make_unique<ErrorStore>())
     { }
 
 private:
@@ -90,6 +91,8 @@ private:
     AddPaymentUseCase m_addPayment;
     GetTablesLocalUseCase m_getTablesLocal;
     GetTablesUseCase m_getTables;
+    // Nobody signed in, no store entered.
+    CurrentContext m_context {CurrentContext::Sources {}};
 
 public:
     OrderStore store;

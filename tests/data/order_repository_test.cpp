@@ -442,6 +442,10 @@ TEST_F(OrderRepositoryTest, PaymentOnALocalOrderIsKeptHereWithoutARequest)
     payment.uuid = QStringLiteral("callers-uuid");
     payment.amount = 5;
     payment.note = QStringLiteral("paid in riel");
+    payment.paymentMethod = std::make_shared<PaymentMethod>();
+    payment.paymentMethod->id = 3;
+    payment.paymentMethod->title = QStringLiteral("ABA");
+    payment.userId = 7;
     payment.order = order;
 
     const Payment local = test::await(orderRepository->addPayment(payment));
@@ -449,13 +453,21 @@ TEST_F(OrderRepositoryTest, PaymentOnALocalOrderIsKeptHereWithoutARequest)
     EXPECT_TRUE(backend.requests().empty());
     EXPECT_FALSE(local.id);
     EXPECT_EQ(local.note, QStringLiteral("paid in riel")) << "the cashier's note is kept";
+    EXPECT_EQ(local.userId, 7);
+    EXPECT_EQ(local.paymentMethodId, 3) << "the method's id";
+    ASSERT_TRUE(local.paymentMethod);
+    EXPECT_EQ(local.paymentMethod->title, QStringLiteral("ABA"));
+    EXPECT_NE(local.paymentMethod, payment.paymentMethod) << "a copy of its own";
     EXPECT_NE(local.uuid, QStringLiteral("callers-uuid"));
     EXPECT_EQ(local.createdAt->size(), 19) << "yyyy-MM-dd HH:mm:ss";
-    EXPECT_EQ(order->receivedAmount, 15.0) << "the caller's order shows the payment at once";
-    EXPECT_EQ(order->payments->size(), 2u);
+    // The caller shows the payment it gets back; its order is left as it was.
+    EXPECT_EQ(order->receivedAmount, 10.0);
+    EXPECT_EQ(order->payments->size(), 1u);
     const auto stored = test::await(orders->getByUUID(QStringLiteral("u-4")));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->payments->size(), 2u);
+    EXPECT_EQ(stored->receivedAmount, 15.0);
+    ASSERT_EQ(stored->payments->size(), 2u);
+    EXPECT_EQ(stored->payments->back()->uuid, local.uuid);
     EXPECT_EQ(stored->payments->back()->note, QStringLiteral("paid in riel"));
 }
 

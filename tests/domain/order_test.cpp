@@ -232,6 +232,61 @@ TEST(OrderRecord, JsonCopyNormalisesAbsentValues)
     }
 }
 
+TEST(OrderRecord, DeepCopyKeepsEveryValueAndSharesNoPart)
+{
+    const Order original
+        = order(R"({"uuid":"o-1","customer":{"name":"Dara"},"user":{"name":"Sokha"},
+        "table":{"name":"T1"},
+        "items":[{"name":"Tea","quantity":2,"product":{"name":"Tea"},"variant":{"name":"Large"}}],
+        "payments":[{"uuid":"p-1","amount":5,"created_at":"2024-05-01 10:20:30",
+            "payment_method":{"id":3,"title":"ABA"},"user":{"name":"Sokha"},
+            "order":{"uuid":"o-1"}},{"uuid":"p-2"}]})");
+    const Json before = original.toJson();
+
+    Order copy = original.deepCopy();
+    EXPECT_EQ(copy.toJson(), before);
+    // Not through the JSON form: dates and absent values are as they were.
+    EXPECT_EQ(copy.payments->at(0)->createdAt, QStringLiteral("2024-05-01 10:20:30"));
+    EXPECT_FALSE(copy.payments->at(1)->createdAt);
+    EXPECT_FALSE(copy.showNoteInReceipt);
+
+    // Every part of the copy changes; the original stays as it was.
+    copy.customer->name = QStringLiteral("changed");
+    copy.user->name = QStringLiteral("changed");
+    copy.table->name = QStringLiteral("changed");
+    OrderItem& line = *copy.items->front();
+    line.quantity = 9;
+    line.product->name = QStringLiteral("changed");
+    line.variant->name = QStringLiteral("changed");
+    copy.items->push_back(std::make_shared<OrderItem>());
+    Payment& payment = *copy.payments->front();
+    payment.amount = 1;
+    payment.paymentMethod->title = QStringLiteral("changed");
+    payment.user->name = QStringLiteral("changed");
+    payment.order->uuid = QStringLiteral("changed");
+    copy.payments->pop_back();
+    EXPECT_EQ(original.toJson(), before);
+
+    EXPECT_FALSE(Order {}.deepCopy().items) << "an absent list stays absent";
+}
+
+// An order made here (the cart) is sent and stored as the same text as its JSON copy would be:
+// copying it without the JSON form changes nothing that goes out.
+TEST(OrderRecord, WrittenAsItIsRead)
+{
+    Order made;
+    made.uuid = QStringLiteral("o-2");
+    made.total = 4.0;
+    auto payment = std::make_shared<Payment>();
+    payment->amount = 4.0;
+    payment->createdAt = QStringLiteral("2024-05-01 10:20:30");
+    made.payments = std::vector {payment};
+    const Json written = made.toJson();
+    EXPECT_EQ(written, json::copyOf(made).toJson());
+    EXPECT_EQ(written["tax_rate"], 0.0) << "an absent rate is read as 0";
+    EXPECT_EQ(written["tax_amount"], 0.0);
+}
+
 TEST(OrderRecord, FormattedAmounts)
 {
     Currency riel;

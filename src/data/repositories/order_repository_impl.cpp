@@ -22,22 +22,24 @@ bool reachesThePush(const Order& order)
 }
 
 // The payment as it is kept on this terminal: a fresh uuid, no server id, taken now. The
-// cashier's note goes with it, as it would have gone to the back end online.
+// cashier's note goes with it, as it would have gone to the back end online. Its user and
+// method are its own copies.
 Payment localPaymentOf(const Payment& payment)
 {
-    Json value = Json::object();
-    value["uuid"] = json::write(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    value["amount"] = json::write(payment.amount);
-    value["note"] = json::write(payment.note);
-    value["order_id"] = json::write(payment.orderId);
-    value["user_id"] = json::write(payment.userId);
-    value["user"] = payment.user ? payment.user->toJson() : Json();
-    value["payment_method_id"]
-        = payment.paymentMethod ? json::write(payment.paymentMethod->id) : Json();
-    value["payment_method"] = payment.paymentMethod ? payment.paymentMethod->toJson() : Json();
-    value["created_at"]
-        = json::write(helpers::getStandardFormattedDateTime(QDateTime::currentDateTime()));
-    return Payment::fromJson(value);
+    Payment local;
+    local.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    local.amount = payment.amount;
+    local.note = payment.note;
+    local.orderId = payment.orderId;
+    local.userId = payment.userId;
+    if (payment.user)
+        local.user = std::make_shared<User>(*payment.user);
+    if (payment.paymentMethod) {
+        local.paymentMethodId = payment.paymentMethod->id;
+        local.paymentMethod = std::make_shared<PaymentMethod>(*payment.paymentMethod);
+    }
+    local.createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
+    return local;
 }
 
 } // namespace
@@ -55,14 +57,13 @@ QCoro::Task<OrderList> OrderRepositoryImpl::getLocalTempOrders(GetOrdersParams p
 
 QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
 {
-    // Taken before the call: the order's payments are shared with the screen that took them,
-    // and the local copy must hold what was sent even if they change meanwhile.
-    const Order snapshot = Order::fromJson(order.toJson());
+    // The order is this call's own value: its caller hands over a copy that shares no line or
+    // payment with a screen, so the copy kept below holds what was sent.
     std::exception_ptr failure;
     try {
         // The back end gets the payments it does not hold yet (a reopened order's earlier
         // payments carry its ids).
-        Order sent = snapshot;
+        Order sent = order;
         if (sent.payments)
             std::erase_if(
                 *sent.payments, [](const auto& payment) { return payment && payment->id; });
@@ -75,10 +76,10 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // the failure.
     const Failure::Kind kind = Failure::kindOf(failure);
     if (!(kind == Failure::Kind::connection || kind == Failure::Kind::unauthenticated)
-        || snapshot.allowOfflineUsage != true || !reachesThePush(snapshot))
+        || order.allowOfflineUsage != true || !reachesThePush(order))
         std::rethrow_exception(failure);
     // Every payment counts in what the kept order has received.
-    Order copy = snapshot;
+    Order copy = std::move(order);
     copy.calculate();
     co_await recordStore(copy);
     // Awaited: a sale is reported saved only once it is stored.
@@ -115,17 +116,17 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPaymentLocally(Payment payment)
     Payment local = localPaymentOf(payment);
     if (!payment.order)
         co_return local;
-    // The caller's order object changes in place, so the screen holding it shows the payment;
-    // only once it is stored, so a failed write leaves no payment on screen that is not kept.
-    const std::shared_ptr<Order> order = payment.order;
-    Order updated = *order;
+    // Only this terminal's copy of the order takes the payment (the copy's list of payments is
+    // its own); the caller's order stays as it is. The payment comes back once it is stored, and
+    // the caller shows it as it shows one the back end took, so it is shown and counted once,
+    // and a failed write leaves no payment on screen that is not kept.
+    Order updated = *payment.order;
     if (!updated.payments)
         updated.payments.emplace();
-    updated.payments->push_back(std::make_shared<Payment>(Payment::fromJson(local.toJson())));
+    updated.payments->push_back(std::make_shared<Payment>(local));
     updated.receivedAmount = updated.receivedAmount.value_or(0) + payment.amount.value_or(0);
     co_await recordStore(updated);
     co_await m_dataSource.insertOrUpdate(updated);
-    *order = std::move(updated);
     co_return local;
 }
 
@@ -157,7 +158,8 @@ QCoro::Task<SendTempOrdersResponse> OrderRepositoryImpl::sendTempOrdersToApi()
                 [&](const auto& entry) { return entry.first == order->storeId; });
             if (group == byStore.end())
                 group = byStore.insert(byStore.end(), {order->storeId, {}});
-            group->second.push_back(Order::fromJson(order->toJson()));
+            // Read just now and held by nothing else: moved, not copied.
+            group->second.push_back(std::move(*order));
         }
         if (byStore.empty())
             break;

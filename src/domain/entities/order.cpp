@@ -8,6 +8,15 @@
 #include "domain/entities/entity_helpers.h"
 #include "domain/entities/table_model.h"
 
+namespace {
+
+template <class T> std::shared_ptr<T> ownCopyOf(const std::shared_ptr<T>& record)
+{
+    return record ? std::make_shared<T>(*record) : nullptr;
+}
+
+} // namespace
+
 OrderItem OrderItem::fromJson(const Json& j)
 {
     OrderItem i;
@@ -197,11 +206,47 @@ Json Order::toJson() const
     j["supplier_id"] = json::write(supplierId);
     j["tax_type"] = json::write(taxType);
     j["tax_name"] = json::write(taxName);
-    j["tax_rate"] = json::write(taxRate);
-    j["tax_amount"] = json::write(taxAmount);
+    // Written as they are read, an absent rate or amount as 0: an order sends and stores the
+    // same text whether or not it was read back from it.
+    j["tax_rate"] = taxRate.value_or(0.0);
+    j["tax_amount"] = taxAmount.value_or(0.0);
     j["allow_offline_usage"] = json::write(allowOfflineUsage);
     json::writeWhenSet(j, "sync_error", syncError);
     return j;
+}
+
+Order Order::deepCopy() const
+{
+    Order copy = *this;
+    copy.customer = ownCopyOf(customer);
+    copy.user = ownCopyOf(user);
+    copy.table = ownCopyOf(table);
+    if (items) {
+        std::vector<std::shared_ptr<OrderItem>>& lines = copy.items.emplace();
+        lines.reserve(items->size());
+        for (const auto& item : *items) {
+            std::shared_ptr<OrderItem> line = ownCopyOf(item);
+            if (line) {
+                line->product = ownCopyOf(item->product);
+                line->variant = ownCopyOf(item->variant);
+            }
+            lines.push_back(std::move(line));
+        }
+    }
+    if (payments) {
+        std::vector<std::shared_ptr<Payment>>& taken = copy.payments.emplace();
+        taken.reserve(payments->size());
+        for (const auto& payment : *payments) {
+            std::shared_ptr<Payment> own = ownCopyOf(payment);
+            if (own) {
+                own->paymentMethod = ownCopyOf(payment->paymentMethod);
+                own->user = ownCopyOf(payment->user);
+                own->order = ownCopyOf(payment->order);
+            }
+            taken.push_back(std::move(own));
+        }
+    }
+    return copy;
 }
 
 void Order::calculate()

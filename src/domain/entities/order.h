@@ -113,6 +113,12 @@ struct Order {
 
     static Order fromJson(const Json& j);
     Json toJson() const;
+    // A copy that shares nothing the order holds: its own lines and payments, and its own
+    // copies of the records the order, its lines and its payments point at (customer, user,
+    // table; product, variant; method, user, order). What those point at in turn (a product's
+    // category) stays shared. Every value stays as it is, where a copy through the JSON form
+    // would write a payment's dates in display form.
+    Order deepCopy() const;
 
     // Recomputes the line totals, subtotal, received amount, discount, tax and total.
     void calculate();

@@ -277,7 +277,7 @@ void StoreModule::registerOrderStore()
             .getTablesLocal = use<GetTablesLocalUseCase>(),
             .getTables = use<GetTablesUseCase>(),
         },
-        locator.create<ErrorStore>()));
+        use<CurrentContext>(), locator.create<ErrorStore>()));
 }
 
 QCoro::Task<void> StoreModule::configureStoreModuleInjection()
@@ -302,11 +302,11 @@ void StoreModule::registerStores()
     locator.registerSingleton<Clock>(
         options.clock ? options.clock() : std::make_unique<SystemClock>());
     locator.registerSingleton<Bell>(options.bell ? options.bell() : std::make_unique<MediaBell>());
-    registerOrderStore();
     locator.registerSingleton(makeKitchenDisplayStore());
     locator.registerSingleton(makeStoreStore());
     locator.registerSingleton(makeUserStore());
     registerCurrentContext();
+    registerOrderStore();
     locator.registerSingleton(makeCategoryStore());
     locator.registerSingleton(makeProductStore());
     locator.registerSingleton(makeIngredientStore());

@@ -77,7 +77,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
             co_return Outcome {CheckoutResult::busy, {}};
     }
     orders.newOrder()->status = OrderStatus::pending;
-    ActionOutcome<Order> outcome = co_await orders.insert(flow.context.user(), store);
+    ActionOutcome<Order> outcome = co_await orders.insert();
     const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
         tellWhySaleFailed(outcome, tell);
@@ -124,8 +124,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
     orders.newOrder()->status = OrderStatus::billed;
-    ActionOutcome<Order> outcome
-        = co_await orders.insert(flow.context.user(), flow.context.store());
+    ActionOutcome<Order> outcome = co_await orders.insert();
     const std::shared_ptr<Order> billed = storedSale(outcome);
     if (!billed) {
         tellWhySaleFailed(outcome, tell);
@@ -160,8 +159,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     payment.userId = user ? user->id : std::nullopt;
     payment.user = user;
     order->status = OrderStatus::completed;
-    const std::shared_ptr<StoreModel> saleStore = flow.context.store();
-    ActionOutcome<Order> outcome = co_await orders.insert(user, saleStore, std::move(payment));
+    ActionOutcome<Order> outcome = co_await orders.insert(std::move(payment));
     const std::shared_ptr<Order> paid = storedSale(outcome);
     if (!paid) {
         tellWhySaleFailed(outcome, tell);

@@ -545,19 +545,21 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
             dialog->showAmountError();
             co_return false;
         }
-        Json value = Json::object();
-        value["amount"] = *amount;
-        value["order"] = order->toJson();
-        value["order_id"] = json::write(order->id);
-        const std::shared_ptr<User>& me = m_context.user();
-        value["user_id"] = json::write(me ? me->id : std::nullopt);
-        value["user"] = me ? me->toJson() : Json();
-        value["note"] = json::write(m_note);
+        auto payment = std::make_shared<Payment>();
+        payment->amount = *amount;
+        // A copy of its own: the order shown is the listed row, which the store changes once
+        // the payment is taken.
+        payment->order = std::make_shared<Order>(order->deepCopy());
+        payment->orderId = order->id;
+        const std::shared_ptr<User> me = m_context.user();
+        payment->userId = me ? me->id : std::nullopt;
+        payment->user = me;
+        payment->note = m_note;
         // Nothing chosen is the "CASH" entry the form shows as marked, and goes out as it.
-        const std::shared_ptr<PaymentMethod> method = m_method ? m_method : cashMethod();
-        value["payment_method_id"] = json::write(method->id);
-        value["payment_method"] = method->toJson();
-        m_orders.addPayment(std::make_shared<Payment>(Payment::fromJson(value)));
+        std::shared_ptr<PaymentMethod> method = m_method ? m_method : cashMethod();
+        payment->paymentMethodId = method->id;
+        payment->paymentMethod = std::move(method);
+        m_orders.addPayment(std::move(payment));
         co_return true;
     });
     const bool submitted = co_await dialog->ask();

@@ -977,3 +977,52 @@ TEST_F(OrderScreensTest, OfflineTotalsAddUpTheListedSales)
             + QStringLiteral(": $7"));
     backend.clearFailure();
 }
+
+// A later payment on a sale kept here is kept here too: the list's row and the order's detail
+// show it once, and it counts once in what was received.
+TEST_F(OrderScreensTest, ALaterPaymentOnASaleKeptHereShowsOnce)
+{
+    signIn();
+    Order kept;
+    kept.uuid = QStringLiteral("kept-pay");
+    kept.storeId = storeId;
+    kept.status = OrderStatus::completed;
+    kept.total = 12.0;
+    kept.receivedAmount = 5.0;
+    kept.createdAt = QStringLiteral("2026-03-01 10:00:00");
+    auto first = std::make_shared<Payment>();
+    first->uuid = QStringLiteral("kept-pay-1");
+    first->amount = 5.0;
+    kept.payments = std::vector {first};
+    test::await(locator.get<OrderDataSource>().insert(kept));
+    test::Failure down;
+    down.kind = test::Failure::Kind::ServerError;
+    down.pathContains = "/api/orders";
+    backend.setFailure(down);
+    QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    ASSERT_TRUE(test::waitUntil([&] { return rows() == 1 && !orders().loadingOrders(); }));
+    test::processPending();
+
+    openRow(0);
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"))->text(),
+        QStringLiteral("7"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return cell(0, "received_amount") == QStringLiteral("$12");
+    })) << cell(0, "received_amount").toStdString();
+
+    openRow(0);
+    EXPECT_EQ(labelText("receivedRowValue"), QStringLiteral("$12"));
+    EXPECT_TRUE(hasRow("paymentRow_1"));
+    EXPECT_FALSE(hasRow("paymentRow_2")) << "the payment is shown once";
+    EXPECT_FALSE(hasRow("addPaymentButton")) << "settled";
+    const auto stored = test::await(locator.get<OrderDataSource>().getByUUID(kept.uuid.value()));
+    ASSERT_TRUE(stored && stored->payments);
+    EXPECT_EQ(stored->payments->size(), 2u);
+    EXPECT_DOUBLE_EQ(stored->receivedAmount.value_or(0), 12.0);
+    backend.clearFailure();
+}

@@ -29,6 +29,7 @@
 #include "data/repositories/order_repository_impl.h"
 #include "data/repositories/product_repository_impl.h"
 #include "data/repositories/table_repository_impl.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
@@ -71,6 +72,7 @@ protected:
         std::unique_ptr<AddPaymentUseCase> addPayment;
         std::unique_ptr<GetTablesLocalUseCase> getTablesLocal;
         std::unique_ptr<GetTablesUseCase> getTables;
+        std::unique_ptr<CurrentContext> context;
         std::unique_ptr<OrderStore> store;
     };
 
@@ -161,6 +163,11 @@ protected:
         g.addPayment = std::make_unique<AddPaymentUseCase>(*g.orders);
         g.getTablesLocal = std::make_unique<GetTablesLocalUseCase>(*g.tables);
         g.getTables = std::make_unique<GetTablesUseCase>(*g.tables);
+        // Who sells and where: `user` and `currentStore` as they are when asked.
+        CurrentContext::Sources session;
+        session.store = [this] { return currentStore; };
+        session.user = [this] { return user; };
+        g.context = std::make_unique<CurrentContext>(std::move(session));
         g.store = std::make_unique<OrderStore>(
             OrderUseCases {
                 .getOrders = *g.getOrders,
@@ -178,7 +185,7 @@ protected:
                 .getTablesLocal = *g.getTablesLocal,
                 .getTables = *g.getTables,
             },
-            std::make_unique<ErrorStore>());
+            *g.context, std::make_unique<ErrorStore>());
         // What a watching screen shows: one banner per failure, keys translated.
         QObject::connect(&g.store->errorStore(), &ErrorStore::failed,
             [this](const Failure& failure) { banners << failure.text; });
@@ -245,6 +252,7 @@ protected:
     std::unique_ptr<test::FakeBackend> backend;
     std::optional<QString> token;
     std::optional<qint64> storeId;
+    // The signed-in user and the current store the store's context gives.
     std::shared_ptr<User> user;
     std::shared_ptr<StoreModel> currentStore;
     QStringList banners;

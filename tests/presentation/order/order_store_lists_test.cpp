@@ -40,10 +40,11 @@ protected:
     std::shared_ptr<Order> sell(
         const std::shared_ptr<StoreModel>& shop, OrderStatus status = OrderStatus::completed)
     {
+        currentStore = shop;
         store().createNewForm(user, shop);
         store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
         store().newOrder()->status = status;
-        return storedBy(test::await(store().insert(user, shop, paying(11))));
+        return storedBy(test::await(store().insert(paying(11))));
     }
 
     // Seeds server orders of one status, oldest first.
@@ -182,11 +183,11 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
 {
     test::ClosedPort offline; // the back end's address before it is reachable
     buildStore(offline.baseUrl());
-    const auto mart = shopOfType(QStringLiteral("mart"));
-    store().createNewForm(user, mart);
+    currentStore = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
     store().newOrder()->status = OrderStatus::pending;
-    const auto saved = storedBy(test::await(store().insert(user, mart)));
+    const auto saved = storedBy(test::await(store().insert()));
     ASSERT_TRUE(saved);
 
     test::await(store().getSavedOrders());
@@ -278,19 +279,21 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     user = std::make_shared<User>();
     user->id = 1;
     buildStore(offline.baseUrl());
-    const auto mart = shopOfType(QStringLiteral("mart"));
-    store().createNewForm(user, mart);
+    currentStore = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
     store().newOrder()->status = OrderStatus::completed;
-    const auto kept = storedBy(test::await(store().insert(user, mart, paying(4))));
+    const auto kept = storedBy(test::await(store().insert(paying(4))));
     ASSERT_TRUE(kept);
     test::await(store().getOrders());
     ASSERT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
     const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
 
-    // As the order detail sends it: the order goes as its JSON form, without an id.
-    Json sent {{"amount", 7.0}, {"order", row->toJson()}, {"order_id", nullptr}};
-    store().addPayment(std::make_shared<Payment>(Payment::fromJson(sent)));
+    // As the order detail sends it: with a copy of the order, which has no id.
+    auto payment = std::make_shared<Payment>();
+    payment->amount = 7.0;
+    payment->order = std::make_shared<Order>(row->deepCopy());
+    store().addPayment(payment);
     ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
     EXPECT_EQ(store().ordersResponse()->data->front(), row);
     EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0) << "the row shows the payment";
@@ -309,3 +312,54 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     EXPECT_EQ(stored[0]["payments"].size(), 2u);
     EXPECT_DOUBLE_EQ(stored[0]["payments"][1]["amount"].get<double>(), 7.0);
 }
+
+// A payment kept offline is shown once and counted once: on the listed row, in the order the
+// detail shows (that row), in the list's totals and in the copy kept here, whether the payment
+// names a copy of the order (as the order detail sends it) or the listed row itself.
+class OfflinePaymentCountTest : public OrderListsTest,
+                                public ::testing::WithParamInterface<bool> { };
+
+TEST_P(OfflinePaymentCountTest, APaymentKeptOfflineIsShownAndCountedOnce)
+{
+    const bool namesTheRow = GetParam();
+    test::ClosedPort offline;
+    user = std::make_shared<User>();
+    user->id = 1;
+    buildStore(offline.baseUrl());
+    currentStore = shopOfType(QStringLiteral("mart"));
+    store().createNewForm(user, currentStore);
+    store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+    store().newOrder()->status = OrderStatus::completed;
+    ASSERT_TRUE(storedBy(test::await(store().insert(paying(4)))));
+    test::await(store().getOrders());
+    ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
+    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    store().setOrder(row);
+    const double listedBefore = store().ordersResponse()->receivedAmount.value_or(0);
+
+    auto payment = std::make_shared<Payment>();
+    payment->amount = 7.0;
+    payment->order = namesTheRow ? row : std::make_shared<Order>(row->deepCopy());
+    store().addPayment(payment);
+    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+
+    EXPECT_EQ(store().order(), row);
+    ASSERT_TRUE(row->payments);
+    EXPECT_EQ(row->payments->size(), 2u);
+    EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0);
+    EXPECT_DOUBLE_EQ(store().ordersResponse()->receivedAmount.value_or(0), listedBefore + 7.0);
+    const OrderList kept = unsentOrders();
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept.front()->payments);
+    EXPECT_EQ(kept.front()->payments->size(), 2u);
+    EXPECT_DOUBLE_EQ(kept.front()->receivedAmount.value_or(0), 11.0);
+    if (!namesTheRow) {
+        EXPECT_EQ(payment->order->payments->size(), 1u) << "the payment's own copy is left alone";
+        EXPECT_DOUBLE_EQ(payment->order->receivedAmount.value_or(0), 4.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderNamed, OfflinePaymentCountTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) {
+        return info.param ? std::string("TheListedRow") : std::string("ACopyOfIt");
+    });

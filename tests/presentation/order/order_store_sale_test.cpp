@@ -258,8 +258,7 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     const QString saleUuid = *store().newOrder()->uuid;
     const QString paymentUuid = *store().payment()->uuid;
 
-    const std::shared_ptr<Order> stored
-        = storedBy(test::await(store().insert(user, currentStore, paying(20, card))));
+    const std::shared_ptr<Order> stored = storedBy(test::await(store().insert(paying(20, card))));
 
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->id);
@@ -295,8 +294,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     const QDateTime beforeSale = now.addMSecs(-now.time().msec());
     const std::string before = helpers::getStandardFormattedDateTime(beforeSale).toStdString();
 
-    const std::shared_ptr<Order> paid
-        = storedBy(test::await(store().insert(user, currentStore, paying(10))));
+    const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(10))));
 
     ASSERT_TRUE(paid);
     const Json sent = backend->lastRequest()->json;
@@ -316,7 +314,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
                 {"uuid", "tea"}}})}}));
     store().extractSavedOrder(saved);
     store().newOrder()->status = OrderStatus::billed;
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)).ok());
+    ASSERT_TRUE(test::await(store().insert()).ok());
     EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
 }
 
@@ -328,8 +326,7 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::billed;
-    const std::shared_ptr<Order> billed
-        = storedBy(test::await(store().insert(user, currentStore, paying(3))));
+    const std::shared_ptr<Order> billed = storedBy(test::await(store().insert(paying(3))));
     ASSERT_TRUE(billed);
     EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
     EXPECT_EQ(billed->status, OrderStatus::billed) << "not covered yet";
@@ -337,8 +334,7 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     store().extractSavedOrder(billed);
     // 8 and its 10% tax: 8.80 in all.
     store().newOrder()->status = OrderStatus::billed;
-    const std::shared_ptr<Order> paid
-        = storedBy(test::await(store().insert(user, currentStore, paying(5.8))));
+    const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(5.8))));
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->id, billed->id);
     ASSERT_TRUE(paid->payments);
@@ -365,7 +361,7 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     refused.times = 1;
     backend->setFailure(refused);
 
-    const ActionOutcome<Order> refusal = test::await(store().insert(user, currentStore, paying(8)));
+    const ActionOutcome<Order> refusal = test::await(store().insert(paying(8)));
     EXPECT_EQ(refusal.status, ActionStatus::failed);
     EXPECT_EQ(refusal.error, QStringLiteral("The table is taken."));
     EXPECT_EQ(Failure::kindOf(refusal.failure), Failure::Kind::serverMessage);
@@ -380,7 +376,7 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     EXPECT_FALSE(store().inserting());
 
     // The cashier pays again and the sale goes through, with the same payment.
-    ASSERT_TRUE(test::await(store().insert(user, currentStore, paying(8))).ok());
+    ASSERT_TRUE(test::await(store().insert(paying(8))).ok());
     const Json sent = backend->lastRequest()->json;
     ASSERT_EQ(sent["payments"].size(), 1u) << sent.dump();
     EXPECT_EQ(sent["payments"][0]["uuid"], paymentUuid.toStdString());
@@ -395,9 +391,9 @@ TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
 
-    auto first = store().insert(user, currentStore);
+    auto first = store().insert();
     EXPECT_TRUE(store().inserting());
-    EXPECT_EQ(test::await(store().insert(user, currentStore)).status, ActionStatus::abandoned);
+    EXPECT_EQ(test::await(store().insert()).status, ActionStatus::abandoned);
     EXPECT_TRUE(test::await(std::move(first)).ok());
     EXPECT_FALSE(store().inserting());
     EXPECT_EQ(backend->records(*storeId, "orders").size(), 1u);
@@ -427,11 +423,11 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
             down.kind = test::Failure::Kind::ServerError;
             down.times = 1;
             backend->setFailure(down);
-            ASSERT_FALSE(test::await(store().insert(user, currentStore, std::move(payment))).ok());
+            ASSERT_FALSE(test::await(store().insert(std::move(payment))).ok());
             payment.reset();
         }
         store().newOrder()->status = OrderStatus::pending;
-        ASSERT_TRUE(test::await(store().insert(user, currentStore, std::move(payment))).ok());
+        ASSERT_TRUE(test::await(store().insert(std::move(payment))).ok());
         const Json sent = backend->lastRequest()->json;
         EXPECT_TRUE(!sent.contains("payments") || sent["payments"].empty()) << sent.dump();
         EXPECT_EQ(sent.value("received_amount", Json(0.0)), 0.0);
@@ -444,7 +440,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
-    const auto saved = storedBy(test::await(store().insert(user, currentStore)));
+    const auto saved = storedBy(test::await(store().insert()));
     ASSERT_TRUE(saved);
 
     // The order detail opened the saved order and its "edit" reopened it in the sale: a copy,
@@ -458,7 +454,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     EXPECT_EQ(store().items().size(), 2u);
     store().newOrder()->status = OrderStatus::billed;
 
-    const auto billed = storedBy(test::await(store().insert(user, currentStore)));
+    const auto billed = storedBy(test::await(store().insert()));
     ASSERT_TRUE(billed);
     EXPECT_EQ(billed->id, saved->id);
     EXPECT_EQ(store().order(), billed);
@@ -471,7 +467,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
-    ASSERT_TRUE(test::await(store().insert(user, currentStore)).ok());
+    ASSERT_TRUE(test::await(store().insert()).ok());
     test::await(store().getOrders(1, OrderStatus::pending));
     ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
     ASSERT_EQ(store().ordersResponse()->data->size(), 1u);
@@ -490,7 +486,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
 
     // Saved after all: the listed row shows what was stored.
     store().newOrder()->status = OrderStatus::pending;
-    const std::shared_ptr<Order> stored = storedBy(test::await(store().insert(user, currentStore)));
+    const std::shared_ptr<Order> stored = storedBy(test::await(store().insert()));
     ASSERT_TRUE(stored);
     EXPECT_EQ(store().ordersResponse()->data->front(), stored);
     EXPECT_EQ(stored->items->size(), 2u);
@@ -521,8 +517,7 @@ TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheN
         store().createNewForm(user, currentStore);
         store().extractSavedOrder(billed());
         store().newOrder()->status = OrderStatus::completed;
-        const std::shared_ptr<Order> paid
-            = storedBy(test::await(store().insert(user, currentStore, paying(1))));
+        const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(1))));
         ASSERT_TRUE(paid);
         if (c.online) {
             const Json sent = backend->lastRequest()->json;
@@ -555,7 +550,7 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
     slow.times = 1;
     backend->setFailure(slow);
 
-    EXPECT_FALSE(test::await(store().insert(user, currentStore)).ok());
+    EXPECT_FALSE(test::await(store().insert()).ok());
     EXPECT_EQ(banners,
         QStringList {QStringLiteral(
             "The server did not answer in time, so this sale may or may not have been stored. It "
@@ -585,7 +580,7 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
         store().newOrder()->status = c.status;
         std::shared_ptr<Order> order = store().newOrder();
         if (c.stored) {
-            order = storedBy(test::await(store().insert(user, currentStore)));
+            order = storedBy(test::await(store().insert()));
             ASSERT_TRUE(order);
             store().extractSavedOrder(order);
             test::await(store().getSavedOrders());
@@ -628,7 +623,7 @@ TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
-    const auto saved = storedBy(test::await(store().insert(user, currentStore)));
+    const auto saved = storedBy(test::await(store().insert()));
     ASSERT_TRUE(saved);
     EXPECT_FALSE(store().isPendingOrder(*saved)) << "nothing loaded yet";
     test::await(store().getSavedOrders());
@@ -641,7 +636,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::billed;
-    const auto billed = storedBy(test::await(store().insert(user, currentStore)));
+    const auto billed = storedBy(test::await(store().insert()));
     ASSERT_TRUE(billed);
 
     // Paid while no list is loaded: the list becomes an empty response.
@@ -727,6 +722,7 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
     locator.registerSingleton(std::move(g.getTablesLocal));
     locator.registerSingleton(std::move(g.getTables));
 
+    locator.registerSingleton(std::make_unique<CurrentContext>(CurrentContext::Sources {}));
     StoreModule::registerFactories();
     StoreModule::registerOrderStore();
 

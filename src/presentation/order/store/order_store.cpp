@@ -12,6 +12,7 @@
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
 #include "core/widgets/number_text.h"
+#include "presentation/context/current_context.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -109,10 +110,11 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
 
 } // namespace
 
-OrderStore::OrderStore(
-    OrderUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore)),
-      m_newOrder(std::make_shared<Order>()), m_payment(freshPayment())
+OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
+    std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_context(context),
+      m_errorStore(std::move(errorStore)), m_newOrder(std::make_shared<Order>()),
+      m_payment(freshPayment())
 {
     // Local data stands in for the back end here: a connection failure is no news.
     const auto offline = [](std::exception_ptr failure) {
@@ -401,12 +403,14 @@ void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
         order.calculate();
 }
 
-QCoro::Task<ActionOutcome<Order>> OrderStore::insert(
-    std::shared_ptr<User> user, std::shared_ptr<StoreModel> store, std::optional<Payment> payment)
+QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> payment)
 {
     // A second click while the sale is on its way must not send it twice.
     if (m_inserting.loading())
         co_return ActionOutcome<Order> {};
+    // Who made the sale, and where: the session may end before its answer comes.
+    const std::shared_ptr<User> user = m_context.user();
+    const std::shared_ptr<StoreModel> store = m_context.store();
     const std::shared_ptr<Order> sale = m_newOrder;
     // A sale is dated when it is stored, not when its empty cart was opened (after the last
     // sale, maybe the day before); an order taken back keeps the time it was first stored.
@@ -423,7 +427,10 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(
         replaceListed(stored);
         createNewForm(user, store);
     };
-    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, *sale);
+    // The repository gets an order of its own: the cart's lines and the sale's payment stay
+    // this store's, and what is sent or kept offline does not change with them meanwhile.
+    Order sent = sale->deepCopy();
+    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, std::move(sent));
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
     ActionOutcome<Order> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::failed)
@@ -548,19 +555,7 @@ void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
         return;
     // The cart edits a copy: the listed order stays as it was until the sale is stored, so
     // lines changed and not saved never show in the lists nor prefill a payment there.
-    auto copy = std::make_shared<Order>(*order);
-    if (copy->items) {
-        OrderItemList lines;
-        for (const auto& line : *copy->items)
-            lines.push_back(line ? std::make_shared<OrderItem>(*line) : line);
-        copy->items = std::move(lines);
-    }
-    if (copy->payments) {
-        std::vector<std::shared_ptr<Payment>> payments;
-        for (const auto& payment : *copy->payments)
-            payments.push_back(payment ? std::make_shared<Payment>(*payment) : payment);
-        copy->payments = std::move(payments);
-    }
+    auto copy = std::make_shared<Order>(order->deepCopy());
     m_reopened = true;
     setCustomerValue(copy->customer);
     setNewOrder(std::move(copy));

@@ -27,6 +27,8 @@
 #include "domain/usecases/product_use_cases.h"
 #include "domain/usecases/table_use_cases.h"
 
+class CurrentContext;
+
 using OrderItemList = std::vector<std::shared_ptr<OrderItem>>;
 using CustomerList = std::vector<std::shared_ptr<Customer>>;
 using TableList = std::vector<std::shared_ptr<TableModel>>;
@@ -60,11 +62,13 @@ struct OrderUseCases {
 // Failures go into the error store, which the sale screens watch (one banner per failure).
 // Where local data stands in for the back end (products, customers, an offline payment), a
 // connection failure is not reported.
+//
+// Who sells and where (the signed-in user, the current store) it reads from the context.
 class OrderStore : public QObject {
     Q_OBJECT
 public:
-    OrderStore(
-        OrderUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+    OrderStore(OrderUseCases useCases, CurrentContext& context,
+        std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~OrderStore() override;
 
     // ---- the sale in progress
@@ -116,11 +120,11 @@ public:
     // Stores newOrder (the caller sets its status first) with `payment`, the payment taken with
     // it: put into the order under the sale's payment uuid when its amount is above 0. Without
     // one (a save or a bill), a payment an earlier failed insert left in the order is taken out.
-    // On success the store has already started a new order when this yields the stored one
-    // (also insertOrderResponse); on failure the sale stays as it was and the outcome says why.
-    // An insert asked for while one runs sends nothing and is `abandoned`.
-    QCoro::Task<ActionOutcome<Order>> insert(std::shared_ptr<User> user,
-        std::shared_ptr<StoreModel> store, std::optional<Payment> payment = std::nullopt);
+    // On success the store has already started a new order (of the user and store the context
+    // gave when the insert began) when this yields the stored one (also insertOrderResponse);
+    // on failure the sale stays as it was and the outcome says why. An insert asked for while
+    // one runs sends nothing and is `abandoned`.
+    QCoro::Task<ActionOutcome<Order>> insert(std::optional<Payment> payment = std::nullopt);
     // Starts taking the payment (its order field holds the order paid) and returns at once.
     // The payment is given a uuid of its own when it has none. When its answer never comes
     // (the connection broke after sending, the answer timed out) the order is looked up on the
@@ -280,6 +284,7 @@ private:
     QCoro::Task<OrderList> tempSavedOrders();
 
     OrderUseCases m_useCases;
+    CurrentContext& m_context;
     std::unique_ptr<ErrorStore> m_errorStore;
     // The sale's save; a second insert while it runs is ignored.
     StoreAction m_inserting {m_errorStore.get()};
