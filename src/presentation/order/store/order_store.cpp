@@ -295,11 +295,8 @@ void OrderStore::changeQty(
             candidate->note = note;
         }
     }
-    // A fresh copy so that views of the order redraw; it takes the same lines, so they need
-    // not travel through the JSON form.
-    Order shell = *m_newOrder;
-    shell.items.reset();
-    auto copy = std::make_shared<Order>(Order::fromJson(shell.toJson()));
+    // A fresh copy so that views of the order redraw; it keeps the same lines.
+    auto copy = std::make_shared<Order>(m_newOrder->deepCopy());
     copy->items = m_newOrder->items;
     copy->calculate();
     setNewOrder(std::move(copy));
