@@ -147,30 +147,6 @@ void unwrapInPlace(Json& value, bool mayBeWrapper)
         unwrapInPlace(it.value(), true);
 }
 
-int kindRank(const Json* value)
-{
-    if (!value)
-        return 0;
-    switch (value->type()) {
-    case Json::value_t::boolean:
-        return 1;
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return 2;
-    case Json::value_t::string:
-        return 3;
-    case Json::value_t::binary:
-        return 4;
-    case Json::value_t::array:
-        return 5;
-    case Json::value_t::object:
-        return 6;
-    default:
-        return 0;
-    }
-}
-
 template <class T> int threeWay(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -594,14 +570,38 @@ bool DbFilter::matches(const DbValue& value, const DbRow& at) const
     return (*m_test)(value, at);
 }
 
+int dbKindRank(const Json* value)
+{
+    if (!value)
+        return 0;
+    switch (value->type()) {
+    case Json::value_t::boolean:
+        return 1;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return 2;
+    case Json::value_t::string:
+        return 3;
+    case Json::value_t::binary:
+        return 4;
+    case Json::value_t::array:
+        return 5;
+    case Json::value_t::object:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
 int compareDbValues(const Json* a, const Json* b)
 {
     // Sort members are mostly texts: they skip the ranking of kinds.
     if (a && b && a->is_string() && b->is_string())
         return threeWay(
             a->get_ref<const std::string&>().compare(b->get_ref<const std::string&>()), 0);
-    const int rankA = kindRank(a);
-    const int rankB = kindRank(b);
+    const int rankA = dbKindRank(a);
+    const int rankB = dbKindRank(b);
     if (rankA != rankB)
         return threeWay(rankA, rankB);
     if (!a || !b || a->is_null())

@@ -168,6 +168,9 @@ struct DbSortOrder {
 // boolean, number, text, array, object. Returns <0, 0 or >0. A nullptr stands for a missing
 // member and sorts like null.
 int compareDbValues(const Json* a, const Json* b);
+// Where the kind of a member value sorts among the others (compareDbValues' order of kinds):
+// 0 for a missing member or null, then boolean, number, text, bytes, array, object.
+int dbKindRank(const Json* value);
 
 // The member of a record's value, or nullptr when it is missing or null.
 const Json* dbMember(const Json& value, const std::string& member);

@@ -33,16 +33,7 @@ int memberRank(const DbMemberValue& value)
     case Kind::Built:
         break;
     }
-    switch (value.built()->type()) {
-    case Json::value_t::binary:
-        return 4;
-    case Json::value_t::array:
-        return 5;
-    case Json::value_t::object:
-        return 6;
-    default:
-        return 0;
-    }
+    return dbKindRank(value.built());
 }
 
 // The most digits a shaped text holds: their number fits in 64 bits.
