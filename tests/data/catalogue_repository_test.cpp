@@ -567,4 +567,19 @@ TEST_F(CatalogueRepositoryTest, OfflineDeleteOfANeverPushedProductRemovesIt)
         << "kept for the push, still found by its barcode";
 }
 
+// A product made while the back end is out of reach comes back as the terminal keeps it:
+// what the form left out reads as a later read of the kept copy gives it (a sale that takes the
+// product sends those values, as it does for a product read from the list).
+TEST_F(CatalogueRepositoryTest, AProductMadeOfflineComesBackAsItIsKept)
+{
+    goOffline();
+    Product typed = localProduct(QStringLiteral("typed"), QStringLiteral("Tea"));
+    typed.barcode = QStringLiteral("77");
+    const Product made = test::await(productRepository->insert(typed));
+    const Product read = test::await(productRepository->findProductByBarcode(QStringLiteral("77")));
+    EXPECT_EQ(made.type, 1);
+    EXPECT_EQ(made.cost, 0.0);
+    EXPECT_EQ(made.toJson().dump(), read.toJson().dump());
+}
+
 } // namespace

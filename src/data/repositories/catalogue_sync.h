@@ -171,7 +171,9 @@ public:
         if (Failure::kindOf(failure) != Failure::Kind::connection)
             std::rethrow_exception(failure);
         co_await m_dataSource.insert(record);
-        co_return record;
+        // The record as this terminal keeps it: members left out take the values every later
+        // read of the kept text gives them, so the caller holds what a reload would show.
+        co_return Record::fromJson(record.toJson());
     }
 
     template <class Update> QCoro::Task<Record> update(Record record, Update serverUpdate)
