@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "core/local_db/local_database_client.h"
 #include "core/local_db/local_database_error.h"
@@ -673,6 +674,67 @@ TEST_F(LocalDatabaseTest, ReadsPreparedAfterTheOpeningHoldBackOnlyTheirOwnCollec
     EXPECT_EQ(test::await(collection.count(DbFilter::isNull("id"))), 301);
     EXPECT_EQ(test::await(collection.removeKey(added)), 1);
     EXPECT_EQ(test::await(collection.count(DbFilter::isNull("id"))), 300);
+}
+
+// A prepared read with readWhenOpened is read whole once more, on the client's thread when its
+// event loop comes to it after the opening, and its page handed over; never when the opening
+// failed or the client is gone first.
+TEST_F(LocalDatabaseTest, ReadsWhenOpenedAreReadWholeOnTheClientsThreadAfterTheOpening)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key) {
+        const QByteArray n = QByteArray::number(key);
+        file += R"({"key":)" + n + R"(,"store":"products","value":{"name":"Product )" + n
+            + R"(","updated_at":"2024-05-)"
+            + QByteArray::number(key % 28 + 1).rightJustified(2, '0') + R"("}})" + "\n";
+    }
+    writeFile(path(), file);
+    const DbFinder firstPage(DbFilter::containsText({{"name"}, true}, QStringLiteral("product")),
+        {DbSortOrder::descending("updated_at")}, 0, 50);
+    struct Read {
+        int count = 0;
+        bool onClientThread = false;
+        DbPage page;
+    };
+    const auto preparedFor = [&](Read& read) {
+        DbPreparedRead prepared {"products", firstPage};
+        prepared.readWhenOpened = [&read](const DbPage& page) {
+            ++read.count;
+            read.onClientThread
+                = QThread::currentThread() == QCoreApplication::instance()->thread();
+            read.page = page;
+        };
+        return std::vector<DbPreparedRead> {prepared};
+    };
+
+    Read read;
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), preparedFor(read));
+    // Only the event loop of the client's thread runs it.
+    EXPECT_EQ(read.count, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return m_client->readWhenOpened().isFinished(); }));
+    EXPECT_EQ(read.count, 1);
+    EXPECT_TRUE(read.onClientThread);
+    const DbPage expected = test::await(m_client->collection("products").findPage(firstPage));
+    EXPECT_EQ(read.page.total, 3000);
+    ASSERT_EQ(read.page.records.size(), 50u);
+    for (size_t i = 0; i < expected.records.size(); ++i)
+        EXPECT_EQ(read.page.records[i].key, expected.records[i].key) << i;
+
+    // Another instance holds the file: nothing is read, and the wait ends.
+    Read locked;
+    auto second = LocalDatabaseClient::openInBackground(m_dir.path(), preparedFor(locked));
+    ASSERT_TRUE(test::waitUntil([&] { return second->readWhenOpened().isFinished(); }));
+    EXPECT_EQ(locked.count, 0);
+    second.reset();
+
+    // Closed before its event loop came to it: nothing is read.
+    close();
+    Read gone;
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), preparedFor(gone));
+    m_client->database().waitUntilOpen();
+    close();
+    test::processPending();
+    EXPECT_EQ(gone.count, 0);
 }
 
 // A read waiting for the opening thread when the database is closed (a test or the program
