@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <simdjson.h>
 
@@ -734,11 +735,21 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             m_kept.push_back(m_index ? m_index->member(member.member()) : nullptr);
     }
     m_room.matches.emplace_back(key, text);
+    const auto push = [&](const Json* held) {
+        if (held && held->is_string()) {
+            const std::string& chars = held->get_ref<const std::string&>();
+            if (chars.size() <= std::numeric_limits<quint32>::max()) {
+                m_room.values.push_back({chars.data(), quint32(chars.size()), true});
+                return;
+            }
+        }
+        m_room.values.push_back({held, 0, false});
+    };
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (m_kept[o]) {
             const Json& kept = (*m_kept[o])[at.row];
             if (!kept.is_discarded()) {
-                m_room.values.push_back(kept.is_null() ? nullptr : &kept);
+                push(kept.is_null() ? nullptr : &kept);
                 continue;
             }
         }
@@ -747,9 +758,32 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             m_read.push_front(*read);
             read = &m_read.front();
         }
-        m_room.values.push_back(read);
+        push(read);
     }
 }
+
+namespace {
+
+// compareDbValues for sort values.
+int compareSortValues(const DbSlicerRooms::SortValue& a, const DbSlicerRooms::SortValue& b)
+{
+    if (a.text && b.text) {
+        const std::string_view x(static_cast<const char*>(a.held), a.textSize);
+        const std::string_view y(static_cast<const char*>(b.held), b.textSize);
+        return threeWay(x.compare(y), 0);
+    }
+    if (!a.text && !b.text)
+        return a.held == b.held
+            ? 0
+            : compareDbValues(static_cast<const Json*>(a.held), static_cast<const Json*>(b.held));
+    // A text against a value of another kind.
+    constexpr int textRank = 3;
+    const int rankA = a.text ? textRank : kindRank(static_cast<const Json*>(a.held));
+    const int rankB = b.text ? textRank : kindRank(static_cast<const Json*>(b.held));
+    return threeWay(rankA, rankB);
+}
+
+} // namespace
 
 std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
 {
@@ -767,7 +801,7 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
     const auto before = [&](quint32 a, quint32 b) {
         for (size_t o = 0; o < width; ++o) {
             const int c
-                = compareDbValues(m_room.values[a * width + o], m_room.values[b * width + o]);
+                = compareSortValues(m_room.values[a * width + o], m_room.values[b * width + o]);
             if (c != 0)
                 return m_orders[o].ascending ? c < 0 : c > 0;
         }

@@ -194,10 +194,17 @@ using DbMatch = std::pair<qint64, std::string_view>;
 // growth and touching new memory page by page. Shared by the threads that read a database.
 class DbSlicerRooms {
 public:
+    // A sort value as a slice compares it: a text by its characters, at hand without going
+    // through its value; anything else by its value (null: missing or null).
+    struct SortValue {
+        const void* held = nullptr;
+        quint32 textSize = 0;
+        bool text = false;
+    };
     struct Room {
         std::vector<DbMatch> matches;
         // The sort values of each match, one row of the sort orders after another.
-        std::vector<const Json*> values;
+        std::vector<SortValue> values;
         // The matches' places while their slice is sorted.
         std::vector<quint32> positions;
     };
