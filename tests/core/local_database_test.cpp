@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "core/local_db/local_database_client.h"
 #include "core/local_db/local_database_error.h"
@@ -675,6 +676,67 @@ TEST_F(LocalDatabaseTest, ReadsPreparedAfterTheOpeningHoldBackOnlyTheirOwnCollec
     EXPECT_EQ(test::await(collection.count(DbFilter::isNull("id"))), 300);
 }
 
+// A prepared read with readWhenOpened is read whole once more, on the client's thread when its
+// event loop comes to it after the opening, and its page handed over; never when the opening
+// failed or the client is gone first.
+TEST_F(LocalDatabaseTest, ReadsWhenOpenedAreReadWholeOnTheClientsThreadAfterTheOpening)
+{
+    QByteArray file = metaLine;
+    for (int key = 1; key <= 3000; ++key) {
+        const QByteArray n = QByteArray::number(key);
+        file += R"({"key":)" + n + R"(,"store":"products","value":{"name":"Product )" + n
+            + R"(","updated_at":"2024-05-)"
+            + QByteArray::number(key % 28 + 1).rightJustified(2, '0') + R"("}})" + "\n";
+    }
+    writeFile(path(), file);
+    const DbFinder firstPage(DbFilter::containsText({{"name"}, true}, QStringLiteral("product")),
+        {DbSortOrder::descending("updated_at")}, 0, 50);
+    struct Read {
+        int count = 0;
+        bool onClientThread = false;
+        DbPage page;
+    };
+    const auto preparedFor = [&](Read& read) {
+        DbPreparedRead prepared {"products", firstPage};
+        prepared.readWhenOpened = [&read](const DbPage& page) {
+            ++read.count;
+            read.onClientThread
+                = QThread::currentThread() == QCoreApplication::instance()->thread();
+            read.page = page;
+        };
+        return std::vector<DbPreparedRead> {prepared};
+    };
+
+    Read read;
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), preparedFor(read));
+    // Only the event loop of the client's thread runs it.
+    EXPECT_EQ(read.count, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return m_client->readWhenOpened().isFinished(); }));
+    EXPECT_EQ(read.count, 1);
+    EXPECT_TRUE(read.onClientThread);
+    const DbPage expected = test::await(m_client->collection("products").findPage(firstPage));
+    EXPECT_EQ(read.page.total, 3000);
+    ASSERT_EQ(read.page.records.size(), 50u);
+    for (size_t i = 0; i < expected.records.size(); ++i)
+        EXPECT_EQ(read.page.records[i].key, expected.records[i].key) << i;
+
+    // Another instance holds the file: nothing is read, and the wait ends.
+    Read locked;
+    auto second = LocalDatabaseClient::openInBackground(m_dir.path(), preparedFor(locked));
+    ASSERT_TRUE(test::waitUntil([&] { return second->readWhenOpened().isFinished(); }));
+    EXPECT_EQ(locked.count, 0);
+    second.reset();
+
+    // Closed before its event loop came to it: nothing is read.
+    close();
+    Read gone;
+    m_client = LocalDatabaseClient::openInBackground(m_dir.path(), preparedFor(gone));
+    m_client->database().waitUntilOpen();
+    close();
+    test::processPending();
+    EXPECT_EQ(gone.count, 0);
+}
+
 // A read waiting for the opening thread when the database is closed (a test or the program
 // ends) ends with an error instead of reading a database that is gone.
 TEST_F(LocalDatabaseTest, AReadWaitingForTheOpeningEndsWhenTheDatabaseIsClosed)
@@ -1170,8 +1232,12 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
 {
     std::mt19937 random(5);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const std::vector<Json> values = {nullptr, "create", "update", "2024-05-02 11:30:00",
-        "2024-05-01 10:00:00", 3, 3.5, true, Json::array({1, 2})};
+    // Texts that differ in case only, one the start of another, empty, and beyond ASCII (by
+    // their bytes: "é" after "z"), beside other kinds, missing members and arrays (which the
+    // index leaves to their records).
+    const std::vector<Json> values
+        = {nullptr, "create", "update", "2024-05-02 11:30:00", "2024-05-01 10:00:00", "2024-05-01",
+            "", "Update", "z", "\u00e9", "\u4e2d", 3, 3.5, true, false, Json::array({1, 2})};
     LocalDatabase& db = open().database();
     for (int i = 0; i < 300; ++i) {
         Json value = Json::object();
@@ -1180,45 +1246,52 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
                 value[member] = values[size_t(pick(int(values.size())))];
         }
         value["keep"] = pick(4) > 0;
+        // A few records share a tag: finds of it are narrowed by the tag's index and read their
+        // sort values from the records rather than from copies the search index keeps.
+        value["tag"] = pick(6) == 0 ? "few" : "many";
         db.add("items", value);
     }
-    const DbFilter kept = DbFilter::equals("keep", true);
     const std::vector<DbSortOrder> orders = {DbSortOrder::descending("sync_type"),
         {"updated_at", true}, DbSortOrder::descending("created_at")};
-
-    std::vector<DbRecord> expected = db.find("items", {kept});
-    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-        for (const DbSortOrder& order : orders) {
-            const int c
-                = compareDbValues(dbMember(a.value, order.member), dbMember(b.value, order.member));
-            if (c != 0)
-                return order.ascending ? c < 0 : c > 0;
+    // The narrow find first, before any find has the index keep copies.
+    for (const DbFilter& kept :
+        {DbFilter::equals("tag", std::string("few")), DbFilter::equals("keep", true)}) {
+        std::vector<DbRecord> expected = db.find("items", {kept});
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+            for (const DbSortOrder& order : orders) {
+                const int c = compareDbValues(
+                    dbMember(a.value, order.member), dbMember(b.value, order.member));
+                if (c != 0)
+                    return order.ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+        const auto keysOf = [](auto first, auto last) {
+            std::vector<qint64> keys;
+            for (auto it = first; it != last; ++it)
+                keys.push_back(it->key);
+            return keys;
+        };
+        const qint64 total = qint64(expected.size());
+        for (const auto& [offset, limit] : std::vector<std::pair<qint64, std::optional<qint64>>> {
+                 {0, 50}, {50, 50}, {total - 7, 50}, {total, 50}, {total + 10, 5}, {-3, 4}, {0, 0},
+                 {10, std::nullopt}, {0, std::nullopt}, {0, total + 1}}) {
+            const DbPage page = db.findPage("items", DbFinder(kept, orders, offset, limit));
+            const std::vector<DbRecord> found
+                = db.find("items", DbFinder(kept, orders, offset, limit));
+            const qint64 first = std::clamp<qint64>(offset, 0, total);
+            const qint64 last = limit ? std::min(total, first + *limit) : total;
+            EXPECT_EQ(page.total, total);
+            EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
+                keysOf(expected.begin() + first, expected.begin() + last))
+                << "offset " << offset;
+            EXPECT_EQ(keysOf(found.begin(), found.end()),
+                keysOf(page.records.begin(), page.records.end()));
         }
-        return false;
-    });
-    const auto keysOf = [](auto first, auto last) {
-        std::vector<qint64> keys;
-        for (auto it = first; it != last; ++it)
-            keys.push_back(it->key);
-        return keys;
-    };
-    const qint64 total = qint64(expected.size());
-    for (const auto& [offset, limit] : std::vector<std::pair<qint64, std::optional<qint64>>> {
-             {0, 50}, {50, 50}, {total - 7, 50}, {total, 50}, {total + 10, 5}, {-3, 4}, {0, 0},
-             {10, std::nullopt}, {0, std::nullopt}, {0, total + 1}}) {
-        const DbPage page = db.findPage("items", DbFinder(kept, orders, offset, limit));
-        const std::vector<DbRecord> found = db.find("items", DbFinder(kept, orders, offset, limit));
-        const qint64 first = std::clamp<qint64>(offset, 0, total);
-        const qint64 last = limit ? std::min(total, first + *limit) : total;
-        EXPECT_EQ(page.total, total);
-        EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
-            keysOf(expected.begin() + first, expected.begin() + last))
-            << "offset " << offset;
-        EXPECT_EQ(
-            keysOf(found.begin(), found.end()), keysOf(page.records.begin(), page.records.end()));
     }
     // Every find collects its matches in room an earlier find left: a narrower one after them
     // holds its own matches only.
+    const qint64 total = db.count("items", DbFilter::equals("keep", true));
     const DbPage others
         = db.findPage("items", DbFinder(DbFilter::equals("keep", false), orders, 0, std::nullopt));
     EXPECT_EQ(others.total, 300 - total);

@@ -37,6 +37,7 @@
 // (their indexes and kept copies) on its opening thread, right after the file is read, so the
 // first such read costs what later ones do.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,10 +77,18 @@ struct DbPage {
 // then. The values its filter compares with do not matter, only what it tests. One prepared
 // `afterOpening` is built once the opening has ended, on the same thread: meanwhile the other
 // collections can be read (see readable()).
+//
+// What the opening thread builds lies in its own processor's caches, where the first read of the
+// thread that uses the database would meet it, and that read builds its answer in heap memory the
+// thread has not touched yet. A prepared read with `readWhenOpened` is also read whole once the
+// opening has ended, on the thread of the LocalDatabaseClient that opened it, when its event loop
+// comes to it; its answer is handed to `readWhenOpened`, which builds from it what its reader
+// builds, and dropped. The first read there then finds what it reads at hand.
 struct DbPreparedRead {
     std::string collection;
     DbFinder finder;
     bool afterOpening = false;
+    std::function<void(const DbPage& page)> readWhenOpened = nullptr;
 };
 
 class LocalDatabase {

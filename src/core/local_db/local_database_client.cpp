@@ -1,6 +1,8 @@
 #include "core/local_db/local_database_client.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDebug>
+#include <QPromise>
 #include <QStandardPaths>
 
 LocalDatabaseClient::LocalDatabaseClient(std::unique_ptr<LocalDatabase> database)
@@ -21,8 +23,45 @@ QString LocalDatabaseClient::defaultFolder()
 std::unique_ptr<LocalDatabaseClient> LocalDatabaseClient::openInBackground(
     const QString& folder, std::vector<DbPreparedRead> prepared)
 {
-    return std::make_unique<LocalDatabaseClient>(
+    std::vector<DbPreparedRead> again;
+    for (const DbPreparedRead& read : prepared) {
+        if (read.readWhenOpened)
+            again.push_back(read);
+    }
+    auto client = std::make_unique<LocalDatabaseClient>(
         LocalDatabase::openInBackground(folder, std::move(prepared)));
+    client->readWhenOpened(std::move(again));
+    return client;
+}
+
+void LocalDatabaseClient::readWhenOpened(std::vector<DbPreparedRead> reads)
+{
+    if (reads.empty())
+        return;
+    auto done = std::make_shared<QPromise<void>>();
+    m_readWhenOpened = done->future();
+    done->start();
+    m_openingWatcher = std::make_unique<QFutureWatcher<void>>();
+    QObject::connect(m_openingWatcher.get(), &QFutureWatcherBase::finished, m_openingWatcher.get(),
+        [database = m_database.get(), reads = std::move(reads), done] {
+            try {
+                database->opening().waitForFinished();
+            } catch (...) {
+                done->finish();
+                return;
+            }
+            for (const DbPreparedRead& read : reads) {
+                try {
+                    read.readWhenOpened(database->findPage(read.collection, read.finder));
+                } catch (const std::exception& error) {
+                    qWarning().noquote() << "Local database: could not read"
+                                         << QString::fromStdString(read.collection)
+                                         << "after the opening -" << error.what();
+                }
+            }
+            done->finish();
+        });
+    m_openingWatcher->setFuture(m_database->opening());
 }
 
 QCoro::Task<void> LocalDatabaseClient::opened()

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
 
 #include "core/local_db/db_collection.h"
@@ -27,6 +29,9 @@ public:
     // Completes once the database is open, without blocking; throws LocalDatabaseError when
     // another instance holds it or it cannot be read.
     QCoro::Task<void> opened();
+    // Finished once the prepared reads with readWhenOpened have been read on this client's
+    // thread (after the opening, when its event loop came to them), or the opening failed.
+    QFuture<void> readWhenOpened() const { return m_readWhenOpened; }
     // Where the file lives: the user's documents folder.
     static QString defaultFolder();
 
@@ -34,5 +39,11 @@ public:
     DbCollection collection(std::string name) { return DbCollection(*m_database, std::move(name)); }
 
 private:
+    // Reads `reads` once the opening has ended, on this thread's event loop.
+    void readWhenOpened(std::vector<DbPreparedRead> reads);
+
     std::unique_ptr<LocalDatabase> m_database;
+    QFuture<void> m_readWhenOpened;
+    // Tells this thread that the opening has ended; gone before the database.
+    std::unique_ptr<QFutureWatcher<void>> m_openingWatcher;
 };

@@ -79,6 +79,26 @@ std::vector<DbPreparedRead> local_search::preparedReads()
         {"products", ProductDataSource::sortedFinder({barcodeFilter(QStringLiteral("0"))})});
     reads.push_back(
         {"products", ProductDataSource::pageFinder(allFilters(productFilters(search)), 1)});
+    // Read again on the thread that reads the database once it is open, each whole and its
+    // products built as the sale screen builds them: the screen's first page (the catalogue
+    // sorted) and a search of it. A search there then reads what the opening built from its own
+    // processor's caches rather than another's, and builds its page in heap memory it has used
+    // before.
+    GetProductsParams firstPage;
+    firstPage.status = 1;
+    GetProductsParams typed = firstPage;
+    typed.search = QStringLiteral("0");
+    for (const GetProductsParams& params : {firstPage, typed}) {
+        DbPreparedRead whole {
+            "products", ProductDataSource::pageFinder(allFilters(productFilters(params)), 1)};
+        whole.readWhenOpened = [](const DbPage& page) {
+            std::vector<std::shared_ptr<Product>> products;
+            products.reserve(page.records.size());
+            for (const DbRecord& record : page.records)
+                products.push_back(std::make_shared<Product>(Product::fromJson(record.value)));
+        };
+        reads.push_back(std::move(whole));
+    }
     // What the sale screen reads when it opens, besides its products: the first page of
     // customers and the orders saved on this terminal and not yet sent. Built after the opening,
     // so the products can be read meanwhile; reads of these wait for them.
