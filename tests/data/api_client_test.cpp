@@ -414,7 +414,9 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
 // all, and one that stops halfway ends as a receive time-out once the silence has lasted.
 TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOut)
 {
-    constexpr int parts = 12;
+    // Each pause is far below the time-out, so a slow machine (a sanitizer build under load)
+    // still delivers every part in time; the parts together outlast it.
+    constexpr int parts = 25;
     constexpr auto pause = 60ms;
     std::mutex mutex;
     std::condition_variable released;
@@ -446,7 +448,7 @@ TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOu
     std::thread serving([&] { server.listen_after_bind(); });
     {
         ApiClientConfig config;
-        config.receiveTimeout = 400ms;
+        config.receiveTimeout = 1000ms;
         ASSERT_GT(pause * parts, config.receiveTimeout) << "the whole answer outlasts the time-out";
         Wiring wiring(QStringLiteral("http://127.0.0.1:%1/api").arg(port), config);
         ApiClient& client = *wiring.client;
@@ -458,8 +460,10 @@ TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOu
                 return ApiErrorUtil::handleError(std::current_exception());
             }
         };
-        EXPECT_EQ(
-            fetch({}), (std::variant<Json, QString>(Json::parse("[0,1,2,3,4,5,6,7,8,9,10,11]"))));
+        Json whole = Json::array();
+        for (int part = 0; part < parts; ++part)
+            whole.push_back(part);
+        EXPECT_EQ(fetch({}), (std::variant<Json, QString>(whole)));
         EXPECT_EQ(fetch("stall"), (std::variant<Json, QString>(QStringLiteral("receive_timeout"))));
     }
     {
