@@ -34,6 +34,7 @@
 #include "data/preferences/preference_store.h"
 #include "domain/entities/store.h"
 #include "fixtures.h"
+#include "support/permission_names.h"
 
 namespace {
 
@@ -129,8 +130,14 @@ struct Home {
                     QStringLiteral(".local/share/sarvelinto/sarvelinto_pos/preferences.json")));
         if (withToken)
             preferences.setString(QStringLiteral("authToken"), QStringLiteral("bench-token"));
+        // As the back end describes the store to its owner: the role with every permission.
+        Json permissions = Json::array();
+        for (size_t i = 0; i < test::permissionNames.size(); ++i)
+            permissions.push_back(Json {{"id", i + 1}, {"name", test::permissionNames[i]}});
+        const Json role {
+            {"id", 1}, {"name", "owner"}, {"display_name", "Owner"}, {"permissions", permissions}};
         StoreModel store = StoreModel::fromJson(Json {{"id", 7}, {"name", "Big Mart"},
-            {"type", "mart"}, {"store_role", {{"name", "owner"}}}});
+            {"store_type", "mart"}, {"role", role}, {"permissions", permissions}});
         preferences.setBool(QStringLiteral("isLoggedIn"), true);
         preferences.setString(QStringLiteral("current_language"), QStringLiteral("en"));
         preferences.setString(QStringLiteral("user"),
