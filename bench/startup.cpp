@@ -11,6 +11,11 @@
 // file and holding every record of it, against parse_ms, simdjson parsing the same file in the
 // same iteration (records_ratio). cpu_ms: the whole child process, those records included.
 // network_at_paint: how many starts had Qt Network loaded by their first paint.
+//
+// Both children start on the same offscreen screen of 1920 x 1080, a shop's counter screen:
+// the window keeps the 1280 x 720 it asks for (on a smaller screen the program fits its window
+// to the screen, and below 1100 pixels the sale screen takes its narrow form, without the
+// product grid).
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +34,7 @@
 #include "data/preferences/preference_store.h"
 #include "domain/entities/store.h"
 #include "fixtures.h"
+#include "support/permission_names.h"
 
 namespace {
 
@@ -43,6 +49,22 @@ struct ProbeResult {
     bool networkLoaded = false;
 };
 
+// The offscreen platform on a counter screen described in `home`. Qt's own offscreen screen
+// is 800 x 600.
+std::string offscreenPlatform(const QString& home)
+{
+    const QString config = QDir(home).filePath(QStringLiteral("screens.json"));
+    if (!QFile::exists(config)) {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": 1920,
+                "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                < 0)
+            qFatal("cannot write the benchmark's screen");
+    }
+    return "offscreen:configfile=" + config.toStdString();
+}
+
 ProbeResult probe(const std::string& program, const QString& home, const QString& route = {})
 {
     const QString out = QDir(home).filePath(QStringLiteral("probe.txt"));
@@ -50,9 +72,10 @@ ProbeResult probe(const std::string& program, const QString& home, const QString
     ProbeResult result;
     // No session bus: the token goes to the program's memory, never to a keychain of this machine.
     result.cost = bench::runChild({program},
-        {{"HOME", home.toStdString()}, {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_CONFIG_HOME", ""},
-            {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""}, {"POS_STARTUP_PROBE", out.toStdString()},
-            {"POS_STARTUP_ROUTE", route.toStdString()}, {"DBUS_SESSION_BUS_ADDRESS", ""},
+        {{"HOME", home.toStdString()}, {"QT_QPA_PLATFORM", offscreenPlatform(home)},
+            {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""},
+            {"POS_STARTUP_PROBE", out.toStdString()}, {"POS_STARTUP_ROUTE", route.toStdString()},
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
             {"POS_SPAWN_NS", std::to_string(bench::monotonicNs())}});
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
@@ -107,8 +130,14 @@ struct Home {
                     QStringLiteral(".local/share/sarvelinto/sarvelinto_pos/preferences.json")));
         if (withToken)
             preferences.setString(QStringLiteral("authToken"), QStringLiteral("bench-token"));
+        // As the back end describes the store to its owner: the role with every permission.
+        Json permissions = Json::array();
+        for (size_t i = 0; i < test::permissionNames.size(); ++i)
+            permissions.push_back(Json {{"id", i + 1}, {"name", test::permissionNames[i]}});
+        const Json role {
+            {"id", 1}, {"name", "owner"}, {"display_name", "Owner"}, {"permissions", permissions}};
         StoreModel store = StoreModel::fromJson(Json {{"id", 7}, {"name", "Big Mart"},
-            {"type", "mart"}, {"store_role", {{"name", "owner"}}}});
+            {"store_type", "mart"}, {"role", role}, {"permissions", permissions}});
         preferences.setBool(QStringLiteral("isLoggedIn"), true);
         preferences.setString(QStringLiteral("current_language"), QStringLiteral("en"));
         preferences.setString(QStringLiteral("user"),
@@ -222,7 +251,12 @@ void BM_StartSignedIn30k(benchmark::State& state)
         const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
         const ProbeResult app = probe(POS_PROGRAM, home.dir.path(), QStringLiteral("/pos"));
         if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.routeMs <= 0) {
-            state.SkipWithError("a child process failed, or the sale screen showed no products");
+            // The probe ends the program with 2 when the sale screen was not usable within 30 s.
+            const std::string why = "a child process failed, or the sale screen showed no "
+                                    "products (exit codes: bare window "
+                + std::to_string(bare.cost.exitCode) + ", program "
+                + std::to_string(app.cost.exitCode) + ")";
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(app.firstPaintMs / 1e3);
