@@ -1195,6 +1195,80 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
     }
 }
 
+// A product search's page: what its search texts' look-up lists is not tested against the
+// text again, while every other test of its filter still decides, in either language, with case
+// ignored, for parts of words, for records found only by an exact member, and in order with ties
+// kept in key order.
+TEST_F(LocalDatabaseTest, SearchPagesDecideEveryTestTheLookUpDoesNotProve)
+{
+    open();
+    const char* early = "2024-05-01 10:00:00";
+    const char* late = "2024-05-02 11:30:00";
+    const std::vector<Json> products = {
+        {{"name", "Green Tea"}, {"description", "hot"}, {"status", 1}, {"updated_at", early}},
+        {{"name", "green tea"}, {"status", 1}, {"sync_type", "delete"}, {"updated_at", late}},
+        {{"name", "TEA"}, {"status", 0}, {"updated_at", late}},
+        {{"name", "\u1780\u17B6\u17A0\u17D2\u179C\u17C1 \u1791\u17B9\u1780\u178A\u17C4\u17C7"},
+            {"status", 1}, {"updated_at", early}},
+        {{"name", "\u7EFF\u8336"}, {"status", 1}, {"updated_at", early}},
+        {{"name", "\u0130stanbul Tea"}, {"status", 1}, {"updated_at", late}},
+        // Found by its uuid or barcode alone: the name does not hold the text.
+        {{"name", "Latte"}, {"uuid", "tea"}, {"status", 1}, {"updated_at", early}},
+        {{"name", "Mocha"}, {"barcode", "tea"}, {"status", 0}, {"updated_at", late}},
+        {{"name", "Tea"}, {"status", 1}, {"updated_at", early}, {"sync_type", "create"}},
+    };
+    for (const Json& product : products)
+        m_client->database().add("products", product);
+    const auto productSearch = [](const QString& text) {
+        const std::string exact = text.toStdString();
+        return DbFilter::allOf({DbFilter::notEquals("sync_type", "delete"),
+            DbFilter::anyOf({DbFilter::containsText({{"name", "description"}, true}, text),
+                DbFilter::equals("uuid", exact), DbFilter::equals("barcode", exact)}),
+            DbFilter::equals("status", 1)});
+    };
+    // The search inside an allOf of its own beside an exact member: its list holds records whose
+    // status rules them out.
+    const auto nested = [](const QString& text) {
+        return DbFilter::anyOf({DbFilter::allOf({DbFilter::containsText({{"name"}, true}, text),
+                                    DbFilter::equals("status", 1)}),
+            DbFilter::equals("uuid", text.toStdString())});
+    };
+    const std::vector<DbSortOrder> orders = {DbSortOrder::descending("sync_type"),
+        DbSortOrder::descending("updated_at"), DbSortOrder::descending("created_at")};
+    struct Case {
+        const char* what;
+        DbFilter filter;
+        std::vector<qint64> keys;
+    };
+    const std::vector<Case> cases = {
+        {"any case; the deleted and the inactive left out", productSearch(QStringLiteral("tEa")),
+            {9, 6, 1}},
+        {"exact members match as typed", productSearch(QStringLiteral("tea")), {9, 6, 1, 7}},
+        {"a part of a word", productSearch(QStringLiteral("ea")), {9, 6, 1}},
+        {"the description", productSearch(QStringLiteral("HOT")), {1}},
+        {"Khmer, inside a word", productSearch(QStringLiteral("\u1791\u17B9\u1780")), {4}},
+        {"Chinese", productSearch(QStringLiteral("\u8336")), {5}},
+        {"a letter that lowers to two", productSearch(QStringLiteral("\u0130ST")), {6}},
+        {"nothing", productSearch(QStringLiteral("coffee")), {}},
+        {"a name whose record is inactive", productSearch(QStringLiteral("Mocha")), {}},
+        {"a search inside an allOf", nested(QStringLiteral("tea")), {2, 9, 6, 1, 7}},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            LocalDatabase& db = m_client->database();
+            const DbPage page = db.findPage("products", DbFinder(c.filter, orders, 0, 50));
+            std::vector<qint64> keys;
+            for (const DbRecord& r : page.records)
+                keys.push_back(r.key);
+            EXPECT_EQ(keys, c.keys) << c.what << ", pass " << pass;
+            EXPECT_EQ(page.total, qint64(c.keys.size())) << c.what;
+            EXPECT_EQ(db.count("products", c.filter), qint64(c.keys.size())) << c.what;
+        }
+        // The same after the records are read afresh from the file.
+        open();
+    }
+}
+
 // A compaction moves the text of every record: searches and pages that read the records through
 // what a search keeps of them read their new texts.
 TEST_F(LocalDatabaseTest, SearchesAfterACompactionReadTheRecordsWhereTheyNowLie)

@@ -170,10 +170,11 @@ std::shared_ptr<const DbLookup> combinedLookup(
 {
     DbLookup combined;
     combined.kind = kind;
-    for (const DbFilter& filter : filters) {
-        if (const DbLookup* part = filter.lookup())
+    for (size_t f = 0; f < filters.size(); ++f) {
+        if (const DbLookup* part = filters[f].lookup()) {
             combined.parts.push_back(*part);
-        else if (kind == DbLookup::Kind::AnyOf)
+            combined.parts.back().filterPart = f;
+        } else if (kind == DbLookup::Kind::AnyOf)
             return nullptr; // one part may hold for any record
     }
     if (combined.parts.empty())
@@ -190,34 +191,6 @@ std::shared_ptr<const DbLookup> memberLookup(
     lookup.text = std::move(text);
     return std::make_shared<const DbLookup>(std::move(lookup));
 }
-
-// What a filter keeps of where it found kept data last: filters are built once and tested
-// against many records of one index in a row.
-template <class Kept> struct KeptCache {
-    quint64 generation = 0;
-    const Kept* kept = nullptr;
-};
-
-// A member read from its kept copy where the record's index keeps one, else from the record.
-class KeptMember {
-public:
-    explicit KeptMember(std::string member) : m_lookup(std::move(member)) { }
-
-    DbMemberValue in(const DbValue& value, const DbRow& at) const
-    {
-        if (at.index) {
-            if (m_cache.generation != at.index->generation())
-                m_cache = {at.index->generation(), at.index->member(m_lookup.member())};
-            if (m_cache.kept && m_cache.kept->holds(at.row))
-                return m_cache.kept->at(at.row);
-        }
-        return DbMemberValue(m_lookup.in(value));
-    }
-
-private:
-    DbMemberLookup m_lookup;
-    mutable KeptCache<DbMemberColumn> m_cache;
-};
 
 std::vector<std::string> membersOf(const std::vector<DbFilter>& filters)
 {
@@ -324,30 +297,175 @@ DbValue::Peek DbValue::peek(std::string_view name) const
     return {Kind::Text, text->substr(1, text->size() - 2)};
 }
 
-DbFilter::DbFilter(
-    Test test, std::shared_ptr<const DbLookup> lookup, std::vector<std::string> members)
-    : m_test(std::make_shared<const Test>(std::move(test))), m_lookup(std::move(lookup)),
+// Parts of a filter's nodes (named, as the nodes that hold them are).
+namespace db_filter_parts {
+
+// What a filter keeps of where it found kept data last: filters are built once and tested
+// against many records of one index in a row.
+template <class Kept> struct KeptCache {
+    quint64 generation = 0;
+    const Kept* kept = nullptr;
+};
+
+// A member read from its kept copy where the record's index keeps one, else from the record.
+class KeptMember {
+public:
+    explicit KeptMember(std::string member) : m_lookup(std::move(member)) { }
+
+    // The column that holds the copy at `at`; null when the record must be read.
+    const DbMemberColumn* keptAt(const DbRow& at) const
+    {
+        if (!at.index)
+            return nullptr;
+        if (m_cache.generation != at.index->generation())
+            m_cache = {at.index->generation(), at.index->member(m_lookup.member())};
+        return m_cache.kept && m_cache.kept->holds(at.row) ? m_cache.kept : nullptr;
+    }
+
+    DbMemberValue in(const DbValue& value, const DbRow& at) const
+    {
+        if (const DbMemberColumn* kept = keptAt(at))
+            return kept->at(at.row);
+        return DbMemberValue(m_lookup.in(value));
+    }
+
+private:
+    DbMemberLookup m_lookup;
+    mutable KeptCache<DbMemberColumn> m_cache;
+};
+
+} // namespace db_filter_parts
+
+struct DbFilter::Node {
+    enum class Kind { AllOf, AnyOf, Not, Member, Contains, Value };
+    // What a Member node tests of its member's value.
+    enum class Test { Equals, Absent, Present, AnyElementEquals, AnyElementIsNull };
+
+    Kind kind = Kind::Value;
+    // AllOf, AnyOf: the filters, in order; Not: the one it negates.
+    std::vector<DbFilter> parts;
+    // Member: the member, the test, and what it compares with (Equals: a value other than null;
+    // the element tests: the element's name and, for AnyElementEquals, its text).
+    std::optional<db_filter_parts::KeptMember> member;
+    Test test = Test::Equals;
+    Json expected;
+    std::string element;
+    std::string text;
+    // Contains: the look-up (its fields and needle) and where the search texts were found last.
+    std::shared_ptr<const DbLookup> contains;
+    mutable db_filter_parts::KeptCache<DbTextColumn> texts;
+    // Value: the custom predicate; one that throws counts as false.
+    Predicate predicate;
+};
+
+namespace {
+
+bool anyElementHolds(
+    const DbMemberValue& value, const std::string& element, const std::string* text)
+{
+    const Json* actual = value.built();
+    if (!actual || !actual->is_array())
+        return false;
+    return std::any_of(actual->begin(), actual->end(), [&](const Json& item) {
+        if (!item.is_object())
+            return false;
+        const Json* held = dbMember(item, element);
+        if (!text)
+            return !held;
+        return held && held->is_string() && held->get_ref<const std::string&>() == *text;
+    });
+}
+
+} // namespace
+
+DbFilter::DbFilter(std::shared_ptr<const Node> node, std::shared_ptr<const DbLookup> lookup,
+    std::vector<std::string> members)
+    : m_node(std::move(node)), m_lookup(std::move(lookup)),
       m_members(std::make_shared<const std::vector<std::string>>(std::move(members)))
 { }
 
-DbFilter DbFilter::ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup)
-{
-    return DbFilter([predicate = std::move(predicate)](
-                        const DbValue& v, const DbRow&) { return predicate(v.whole()); },
-        std::move(lookup));
-}
-
-DbFilter DbFilter::ofMember(std::string member,
-    std::function<bool(const DbMemberValue& actual)> test, std::shared_ptr<const DbLookup> lookup)
+DbFilter DbFilter::ofMember(Node node, std::string member, std::shared_ptr<const DbLookup> lookup)
 {
     // A test whose own index narrows the records has little left to decide, unless it tests a
     // member's absence: many records may lack it (all the orders not sent yet).
     std::vector<std::string> members;
     if (!lookup || (lookup->kind == DbLookup::Kind::Absent && lookup->element.empty()))
         members.push_back(member);
-    return DbFilter([member = KeptMember(std::move(member)), test = std::move(test)](
-                        const DbValue& v, const DbRow& at) { return test(member.in(v, at)); },
-        std::move(lookup), std::move(members));
+    node.kind = Node::Kind::Member;
+    node.member.emplace(std::move(member));
+    return DbFilter(
+        std::make_shared<const Node>(std::move(node)), std::move(lookup), std::move(members));
+}
+
+bool DbFilter::holds(const Node& node, const DbValue& value, const DbRow& at)
+{
+    switch (node.kind) {
+    case Node::Kind::AllOf:
+        for (const DbFilter& part : node.parts) {
+            if (!holds(*part.m_node, value, at))
+                return false;
+        }
+        return true;
+    case Node::Kind::AnyOf:
+        for (const DbFilter& part : node.parts) {
+            if (holds(*part.m_node, value, at))
+                return true;
+        }
+        return false;
+    case Node::Kind::Not:
+        return !holds(*node.parts.front().m_node, value, at);
+    case Node::Kind::Member: {
+        if (const DbMemberColumn* kept = node.member->keptAt(at)) {
+            switch (node.test) {
+            case Node::Test::Equals:
+                return kept->equalsAt(at.row, node.expected);
+            case Node::Test::Absent:
+                return kept->absentAt(at.row);
+            case Node::Test::Present:
+                return !kept->absentAt(at.row);
+            case Node::Test::AnyElementEquals:
+            case Node::Test::AnyElementIsNull:
+                break;
+            }
+        }
+        const DbMemberValue actual = node.member->in(value, at);
+        switch (node.test) {
+        case Node::Test::Equals:
+            return actual.equals(node.expected);
+        case Node::Test::Absent:
+            return actual.absent();
+        case Node::Test::Present:
+            return !actual.absent();
+        case Node::Test::AnyElementEquals:
+            return anyElementHolds(actual, node.element, &node.text);
+        case Node::Test::AnyElementIsNull:
+            return anyElementHolds(actual, node.element, nullptr);
+        }
+        return false;
+    }
+    case Node::Kind::Contains: {
+        const DbLookup& lookup = *node.contains;
+        if (!lookup.needle)
+            return false;
+        const std::string_view needle = *lookup.needle;
+        if (at.index) {
+            if (node.texts.generation != at.index->generation())
+                node.texts = {at.index->generation(), at.index->texts(lookup.fields)};
+            if (node.texts.kept)
+                return node.texts.kept->at(at.row).find(needle) != std::string_view::npos;
+        }
+        return lookup.fields.textOf(value).find(needle) != std::string::npos;
+    }
+    case Node::Kind::Value: {
+        const Json& whole = value.whole();
+        try {
+            return node.predicate(whole);
+        } catch (...) {
+            return false;
+        }
+    }
+    }
+    return false;
 }
 
 const Json* dbMember(const Json& value, const std::string& member)
@@ -425,27 +543,26 @@ DbFilter DbFilter::equals(std::string member, Json expected)
 {
     // Only texts and absence are indexed: a text equals nothing but the same text.
     std::shared_ptr<const DbLookup> lookup;
-    if (expected.is_null())
+    Node node;
+    if (expected.is_null()) {
         lookup = memberLookup(DbLookup::Kind::Absent, member);
-    else if (expected.is_string())
-        lookup = memberLookup(DbLookup::Kind::Text, member, expected.get<std::string>());
-    return ofMember(
-        std::move(member),
-        [expected = std::move(expected)](const DbMemberValue& actual) {
-            if (expected.is_null())
-                return actual.absent();
-            return actual.equals(expected);
-        },
-        std::move(lookup));
+        node.test = Node::Test::Absent;
+    } else {
+        if (expected.is_string())
+            lookup = memberLookup(DbLookup::Kind::Text, member, expected.get<std::string>());
+        node.test = Node::Test::Equals;
+        node.expected = std::move(expected);
+    }
+    return ofMember(std::move(node), std::move(member), std::move(lookup));
 }
 
 DbFilter DbFilter::notEquals(std::string member, Json value)
 {
     std::vector<std::string> members {member};
-    const DbFilter equal = equals(std::move(member), std::move(value));
-    return DbFilter(
-        [test = equal.m_test](const DbValue& v, const DbRow& at) { return !(*test)(v, at); },
-        nullptr, std::move(members));
+    Node node;
+    node.kind = Node::Kind::Not;
+    node.parts.push_back(equals(std::move(member), std::move(value)));
+    return DbFilter(std::make_shared<const Node>(std::move(node)), nullptr, std::move(members));
 }
 
 DbFilter DbFilter::anyElementEquals(std::string member, std::string element, std::string text)
@@ -455,18 +572,12 @@ DbFilter DbFilter::anyElementEquals(std::string member, std::string element, std
     lookup.member = member;
     lookup.element = element;
     lookup.text = text;
+    Node node;
+    node.test = Node::Test::AnyElementEquals;
+    node.element = std::move(element);
+    node.text = std::move(text);
     return ofMember(
-        std::move(member),
-        [element = std::move(element), text = std::move(text)](const DbMemberValue& value) {
-            const Json* actual = value.built();
-            if (!actual || !actual->is_array())
-                return false;
-            return std::any_of(actual->begin(), actual->end(), [&](const Json& item) {
-                const Json* held = item.is_object() ? dbMember(item, element) : nullptr;
-                return held && held->is_string() && held->get_ref<const std::string&>() == text;
-            });
-        },
-        std::make_shared<const DbLookup>(std::move(lookup)));
+        std::move(node), std::move(member), std::make_shared<const DbLookup>(std::move(lookup)));
 }
 
 DbFilter DbFilter::anyElementIsNull(std::string member, std::string element)
@@ -475,30 +586,26 @@ DbFilter DbFilter::anyElementIsNull(std::string member, std::string element)
     lookup.kind = DbLookup::Kind::Absent;
     lookup.member = member;
     lookup.element = element;
+    Node node;
+    node.test = Node::Test::AnyElementIsNull;
+    node.element = std::move(element);
     return ofMember(
-        std::move(member),
-        [element = std::move(element)](const DbMemberValue& value) {
-            const Json* actual = value.built();
-            if (!actual || !actual->is_array())
-                return false;
-            return std::any_of(actual->begin(), actual->end(),
-                [&](const Json& item) { return item.is_object() && !dbMember(item, element); });
-        },
-        std::make_shared<const DbLookup>(std::move(lookup)));
+        std::move(node), std::move(member), std::make_shared<const DbLookup>(std::move(lookup)));
 }
 
 DbFilter DbFilter::isNull(std::string member)
 {
     auto lookup = memberLookup(DbLookup::Kind::Absent, member);
-    return ofMember(
-        std::move(member), [](const DbMemberValue& actual) { return actual.absent(); },
-        std::move(lookup));
+    Node node;
+    node.test = Node::Test::Absent;
+    return ofMember(std::move(node), std::move(member), std::move(lookup));
 }
 
 DbFilter DbFilter::notNull(std::string member)
 {
-    return ofMember(
-        std::move(member), [](const DbMemberValue& actual) { return !actual.absent(); });
+    Node node;
+    node.test = Node::Test::Present;
+    return ofMember(std::move(node), std::move(member));
 }
 
 DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
@@ -510,64 +617,62 @@ DbFilter DbFilter::containsText(DbSearchFields fields, const QString& needle)
         contains.needle = (fields.ignoreCase ? needle.toLower() : needle).toStdString();
     contains.fields = std::move(fields);
     auto lookup = std::make_shared<const DbLookup>(std::move(contains));
-    return DbFilter(
-        [lookup, cache = std::make_shared<KeptCache<DbTextColumn>>()](
-            const DbValue& v, const DbRow& at) {
-            if (!lookup->needle)
-                return false;
-            if (at.index && cache->generation != at.index->generation())
-                *cache = {at.index->generation(), at.index->texts(lookup->fields)};
-            const std::string_view needle = *lookup->needle;
-            return at.index && cache->kept
-                ? cache->kept->at(at.row).find(needle) != std::string_view::npos
-                : lookup->fields.textOf(v).find(needle) != std::string::npos;
-        },
-        lookup);
+    Node node;
+    node.kind = Node::Kind::Contains;
+    node.contains = lookup;
+    return DbFilter(std::make_shared<const Node>(std::move(node)), std::move(lookup));
 }
 
 DbFilter DbFilter::custom(Predicate predicate)
 {
-    return ofValue([predicate = std::move(predicate)](const Json& v) {
-        try {
-            return predicate(v);
-        } catch (...) {
-            return false;
-        }
-    });
+    Node node;
+    node.kind = Node::Kind::Value;
+    node.predicate = std::move(predicate);
+    return DbFilter(std::make_shared<const Node>(std::move(node)));
 }
 
 DbFilter DbFilter::allOf(std::vector<DbFilter> filters)
 {
     auto lookup = combinedLookup(DbLookup::Kind::AllOf, filters);
     auto members = membersOf(filters);
+    Node node;
+    node.kind = Node::Kind::AllOf;
+    node.parts = std::move(filters);
     return DbFilter(
-        [filters = std::move(filters)](const DbValue& v, const DbRow& at) {
-            return std::all_of(filters.begin(), filters.end(),
-                [&](const DbFilter& f) { return (*f.m_test)(v, at); });
-        },
-        std::move(lookup), std::move(members));
+        std::make_shared<const Node>(std::move(node)), std::move(lookup), std::move(members));
 }
 
 DbFilter DbFilter::anyOf(std::vector<DbFilter> filters)
 {
     auto lookup = combinedLookup(DbLookup::Kind::AnyOf, filters);
     auto members = membersOf(filters);
+    Node node;
+    node.kind = Node::Kind::AnyOf;
+    node.parts = std::move(filters);
     return DbFilter(
-        [filters = std::move(filters)](const DbValue& v, const DbRow& at) {
-            return std::any_of(filters.begin(), filters.end(),
-                [&](const DbFilter& f) { return (*f.m_test)(v, at); });
-        },
-        std::move(lookup), std::move(members));
+        std::make_shared<const Node>(std::move(node)), std::move(lookup), std::move(members));
 }
 
 bool DbFilter::matches(const Json& value) const
 {
-    return (*m_test)(value, DbRow {});
+    return holds(*m_node, value, DbRow {});
 }
 
 bool DbFilter::matches(const DbValue& value, const DbRow& at) const
 {
-    return (*m_test)(value, at);
+    return holds(*m_node, value, at);
+}
+
+bool DbFilter::matchesBesides(size_t skipped, const DbValue& value, const DbRow& at) const
+{
+    if (m_node->kind != Node::Kind::AllOf)
+        return skipped == 0 || holds(*m_node, value, at);
+    const std::vector<DbFilter>& parts = m_node->parts;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (p != skipped && !holds(*parts[p].m_node, value, at))
+            return false;
+    }
+    return true;
 }
 
 int dbKindRank(const Json* value)
@@ -766,10 +871,18 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
         return (value & 1) != 0 ? m_kept[o]->at(size_t(value >> 1))
                                 : DbMemberValue(reinterpret_cast<const Json*>(value));
     };
+    // Two kept copies compare in their column, without being read out of it.
+    const auto compare = [&](size_t o, quintptr x, quintptr y) {
+        if ((x & y & 1) != 0)
+            return m_kept[o]->compareRows(size_t(x >> 1), size_t(y >> 1));
+        return compareDbMemberValues(valueOf(o, x), valueOf(o, y));
+    };
+    const quintptr* values = m_room.values.data();
     const auto before = [&](quint32 a, quint32 b) {
+        const quintptr* x = values + size_t(a) * width;
+        const quintptr* y = values + size_t(b) * width;
         for (size_t o = 0; o < width; ++o) {
-            const int c = compareDbMemberValues(
-                valueOf(o, m_room.values[a * width + o]), valueOf(o, m_room.values[b * width + o]));
+            const int c = compare(o, x[o], y[o]);
             if (c != 0)
                 return m_orders[o].ascending ? c < 0 : c > 0;
         }

@@ -101,6 +101,8 @@ struct DbLookup {
     // which no text holds.
     DbSearchFields fields;
     std::optional<std::string> needle;
+    // A part of AllOf: which of the allOf's filters it is the look-up of.
+    size_t filterPart = 0;
 };
 
 // A condition on a record's value. Members are top-level members of the value; a missing member
@@ -133,6 +135,8 @@ public:
     // The same verdict for a record of a collection, reading what its search index keeps of
     // the record (at its row) instead of the value wherever it can.
     bool matches(const DbValue& value, const DbRow& at) const;
+    // The same, leaving out the filter `skipped` of an allOf: the caller knows that it holds.
+    bool matchesBesides(size_t skipped, const DbValue& value, const DbRow& at) const;
     // Null when no index can narrow the records the filter may hold for.
     const DbLookup* lookup() const { return m_lookup.get(); }
     // The members that its tests of single members (notEquals, notNull, equals a value other
@@ -141,15 +145,16 @@ public:
     const std::vector<std::string>& members() const { return *m_members; }
 
 private:
-    using Test = std::function<bool(const DbValue& value, const DbRow& at)>;
+    // What the filter tests: a tree of these, walked for each record without a call through a
+    // function object, except for custom predicates.
+    struct Node;
 
-    explicit DbFilter(Test test, std::shared_ptr<const DbLookup> lookup = nullptr,
-        std::vector<std::string> members = {});
-    static DbFilter ofValue(Predicate predicate, std::shared_ptr<const DbLookup> lookup = nullptr);
-    static DbFilter ofMember(std::string member,
-        std::function<bool(const DbMemberValue& actual)> test,
-        std::shared_ptr<const DbLookup> lookup = nullptr);
-    std::shared_ptr<const Test> m_test;
+    explicit DbFilter(std::shared_ptr<const Node> node,
+        std::shared_ptr<const DbLookup> lookup = nullptr, std::vector<std::string> members = {});
+    static DbFilter ofMember(
+        Node node, std::string member, std::shared_ptr<const DbLookup> lookup = nullptr);
+    static bool holds(const Node& node, const DbValue& value, const DbRow& at);
+    std::shared_ptr<const Node> m_node;
     std::shared_ptr<const DbLookup> m_lookup;
     std::shared_ptr<const std::vector<std::string>> m_members;
 };

@@ -194,8 +194,13 @@ bool DbMemberValue::equals(const Json& expected) const
     case Kind::Boolean:
         return Json(m_boolean) == expected;
     case Kind::Integer:
+        // Numbers of one kind compare as they are; others as Json compares them.
+        if (const auto* number = expected.get_ptr<const Json::number_integer_t*>())
+            return m_integer == *number;
         return Json(m_integer) == expected;
     case Kind::Unsigned:
+        if (const auto* number = expected.get_ptr<const Json::number_unsigned_t*>())
+            return m_unsigned == *number;
         return Json(m_unsigned) == expected;
     case Kind::Real:
         return Json(m_real) == expected;
@@ -270,6 +275,23 @@ DbMemberValue DbMemberColumn::at(size_t row) const
     if (m_kinds[row] == shapedKind)
         return DbMemberValue::ofShapedText(&*m_shape, cell);
     return DbMemberValue();
+}
+
+int DbMemberColumn::compareRowsOfKinds(size_t a, size_t b) const
+{
+    if (m_kinds[a] == m_kinds[b]) {
+        switch (Kind(m_kinds[a])) {
+        case Kind::Boolean:
+        case Kind::Unsigned:
+            return memberThreeWay(m_cells[a], m_cells[b]);
+        case Kind::Integer:
+            return memberThreeWay(
+                std::bit_cast<qint64>(m_cells[a]), std::bit_cast<qint64>(m_cells[b]));
+        default:
+            break;
+        }
+    }
+    return compareDbMemberValues(at(a), at(b));
 }
 
 void DbMemberColumn::chooseShape(std::string_view text)

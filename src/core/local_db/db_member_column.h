@@ -80,6 +80,31 @@ public:
     bool holds(size_t row) const { return Kind(m_kinds[row]) != Kind::Built; }
     // The copy at `row`, which holds one.
     DbMemberValue at(size_t row) const;
+    // at(row).absent() and at(row).equals(expected), read from the column as it keeps them.
+    bool absentAt(size_t row) const { return m_kinds[row] == quint8(Kind::Absent); }
+    bool equalsAt(size_t row, const Json& expected) const
+    {
+        if (m_kinds[row] == quint8(Kind::Absent))
+            return false;
+        if (m_kinds[row] == quint8(Kind::Integer))
+            if (const auto* number = expected.get_ptr<const Json::number_integer_t*>())
+                return qint64(m_cells[row]) == *number;
+        return at(row).equals(expected);
+    }
+    // compareDbMemberValues(at(a), at(b)) of two rows that hold copies, read from the column as
+    // it keeps them where the two are of one kind.
+    int compareRows(size_t a, size_t b) const
+    {
+        // Mostly dates of the column's shape, or missing: decided here, the rest out of line.
+        const quint8 kind = m_kinds[a];
+        if (kind == m_kinds[b]) {
+            if (kind == shapedKind)
+                return m_cells[a] < m_cells[b] ? -1 : (m_cells[b] < m_cells[a] ? 1 : 0);
+            if (kind == quint8(Kind::Absent))
+                return 0;
+        }
+        return compareRowsOfKinds(a, b);
+    }
 
     // The copies of `members[i]` into `columns[i]` (emptied first) of the records whose texts
     // `records` holds, one row each, on a few threads: each record is read once for all.
@@ -108,6 +133,7 @@ private:
     void placeText(std::string_view text, quint8& kind, quint64& cell, std::string& block) const;
     // Takes the shape of `text` as the column's when it has none and the text has one.
     void chooseShape(std::string_view text);
+    int compareRowsOfKinds(size_t a, size_t b) const;
     void forget(size_t row);
     void compactWhenMostlyUnused();
 

@@ -1101,45 +1101,71 @@ void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const 
 }
 
 std::optional<std::vector<qint64>> LocalDatabase::candidates(
-    Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms)
+    Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms, Proof& proof)
 {
+    proof = {};
     switch (lookup.kind) {
     case DbLookup::Kind::Text: {
+        // Filed by the hash of the text: a key listed may hold another text, but none is left
+        // out, so an empty list is exact.
         const MemberIndex& index = indexOf(collection, lookup.member, lookup.element);
-        return index.keysOf(textHash(lookup.text));
+        std::vector<qint64> keys = index.keysOf(textHash(lookup.text));
+        proof.all = keys.empty();
+        return keys;
     }
-    case DbLookup::Kind::Absent:
-        return indexOf(collection, lookup.member, lookup.element).absent;
+    case DbLookup::Kind::Absent: {
+        std::vector<qint64> keys = indexOf(collection, lookup.member, lookup.element).absent;
+        proof.all = keys.empty();
+        return keys;
+    }
     case DbLookup::Kind::Contains:
+        // The keys of the very search texts that the filter tests, with the same needle.
         collection.searchIndex.keepTexts(lookup.fields, collection.records);
+        proof.all = true;
         if (!lookup.needle)
             return std::vector<qint64>();
         return collection.searchIndex.keysContaining(
             lookup.fields, *lookup.needle, rooms.takeKeys());
     case DbLookup::Kind::AnyOf: {
+        // Each key comes from a part that lists it: the parts' proofs together prove the whole.
         std::vector<std::vector<qint64>> lists;
+        bool all = true;
         for (const DbLookup& part : lookup.parts) {
-            auto keys = candidates(collection, part, rooms);
+            Proof partProof;
+            auto keys = candidates(collection, part, rooms, partProof);
             if (!keys) {
                 for (std::vector<qint64>& list : lists)
                     rooms.giveBackKeys(std::move(list));
                 return std::nullopt;
             }
+            all = all && partProof.all;
             lists.push_back(std::move(*keys));
         }
+        proof.all = all;
         return unionOf(std::move(lists), rooms);
     }
     case DbLookup::Kind::AllOf: {
         // Every part must hold: the shortest list of any part is enough.
         std::optional<std::vector<qint64>> fewest;
+        Proof fewestProof;
+        size_t fewestPart = 0;
         for (const DbLookup& part : lookup.parts) {
-            auto keys = candidates(collection, part, rooms);
+            Proof partProof;
+            auto keys = candidates(collection, part, rooms, partProof);
             if (!keys)
                 continue;
-            if (!fewest || keys->size() < fewest->size())
+            if (!fewest || keys->size() < fewest->size()) {
                 std::swap(fewest, keys);
+                fewestProof = partProof;
+                fewestPart = part.filterPart;
+            }
             if (keys)
                 rooms.giveBackKeys(std::move(*keys));
+        }
+        if (fewest) {
+            proof.all = fewest->empty();
+            if (fewestProof.all)
+                proof.part = fewestPart;
         }
         return fewest;
     }
@@ -1178,8 +1204,9 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     Collection& collection = it->second;
     const DbLookup* lookup = filter ? filter->lookup() : nullptr;
     std::optional<std::vector<qint64>> keys;
+    Proof proof;
     if (lookup)
-        keys = candidates(collection, *lookup, m_slicerRooms);
+        keys = candidates(collection, *lookup, m_slicerRooms, proof);
     // The list's memory serves the next look-up.
     const struct GiveBack {
         std::optional<std::vector<qint64>>& keys;
@@ -1199,13 +1226,19 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     const DbSearchIndex& index = collection.searchIndex;
     if (index.hasRows()) {
         // The index holds a row for every record: the records are reached through it, and only
-        // the tests that its copies cannot answer read them.
+        // the tests that its copies cannot answer read them. What the look-up proved of its keys
+        // is not tested again.
+        const auto passes = [&](const DbValue& value, const DbRow& at) {
+            if (!filter || (keys && proof.all))
+                return true;
+            return keys && proof.part ? filter->matchesBesides(*proof.part, value, at)
+                                      : filter->matches(value, at);
+        };
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};
             const std::string_view text = index.textAt(row);
             const DbValue value(text);
-            return (filter && !filter->matches(value, at))
-                || visit(index.keyAt(row), text, value, at);
+            return !passes(value, at) || visit(index.keyAt(row), text, value, at);
         };
         if (!keys) {
             for (size_t row = 0; row < index.rowCount(); ++row) {

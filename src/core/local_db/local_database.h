@@ -262,10 +262,16 @@ private:
         Collection& collection, const std::string& member, const std::string& element);
     static void addToIndexes(Collection& collection, qint64 key, const DbValue& value);
     static void removeFromIndexes(Collection& collection, qint64 key, const DbValue& value);
+    // What a look-up proves of the keys it lists: `all`, that the filter it is the look-up of
+    // holds for each; `part`, that the filter `part` of that allOf holds for each.
+    struct Proof {
+        bool all = false;
+        std::optional<size_t> part;
+    };
     // The keys, ascending, of the only records that `lookup` may hold for; none when the
     // index cannot narrow them. Long lists are made in lists kept by `rooms`, to be given back.
     static std::optional<std::vector<qint64>> candidates(
-        Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms);
+        Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms, Proof& proof);
     // Calls `visit(key, text, value, row)` for the records that `filter` (none: every record)
     // holds for, in ascending key order, while it returns true; `value` reads the record's
     // `text`. A text search keeps copies of the
