@@ -1848,16 +1848,27 @@ TEST_F(LocalDatabaseTest, ValuesWrittenAsTextAreStoredAsTheirBuiltValuesWouldBe)
 
 // Tests of single members read them from the record's text without parsing the rest: a member
 // found after texts that hold quotes, backslashes and brackets, and after nested values, reads
-// as the parsed record's member does; a missing or null one reads as absent.
+// as the parsed record's member does; a missing or null one reads as absent. So does one whose
+// name the text holds earlier within a text, after a comma in a text or in a nested object.
 TEST(DbValueTest, AMemberReadFromTheTextIsTheParsedRecordsMember)
 {
-    const Json record = object(
-        R"({"a":"x\\\"}],{\"b\":1","b":[{"c":"]}\""},[],{}],"o":{"p":{"q":"\\"}},"n":-2.5,)"
-        R"("t":true,"f":false,"z":null,"s":"caf\u00e9 \"q\"","e":"","name":"n1","last":7})");
-    const std::string text = record.dump();
-    for (const std::string member :
-        {"a", "b", "o", "n", "t", "f", "z", "s", "e", "name", "last", "missing", "p", "c"}) {
+    const std::vector<Json> records {
+        object(R"({"a":"x\\\"}],{\"b\":1","b":[{"c":"]}\""},[],{}],"o":{"p":{"q":"\\"}},"n":-2.5,)"
+               R"("t":true,"f":false,"z":null,"s":"caf\u00e9 \"q\"","e":"","name":"n1","last":7})"),
+        object(R"({"s":"x,\"k\":1,\"t\":\"y\"","t":"the t","k":"the k","n":"{","z":null})"),
+        object(R"({"o":{"k":"in o","z":1},"k":"the k","l":[{"z":2}],"z":"the z"})"),
+        object(R"({"a":"{","k":"after a brace in a text","b":"[","z":3})"),
+    };
+    for (const auto& [record, member] : std::vector<std::pair<Json, std::string>> {
+             {records[0], "a"}, {records[0], "b"}, {records[0], "o"}, {records[0], "n"},
+             {records[0], "t"}, {records[0], "f"}, {records[0], "z"}, {records[0], "s"},
+             {records[0], "e"}, {records[0], "name"}, {records[0], "last"}, {records[0], "missing"},
+             {records[0], "p"}, {records[0], "c"}, {records[1], "k"}, {records[1], "t"},
+             {records[1], "z"}, {records[1], "missing"}, {records[2], "k"}, {records[2], "z"},
+             {records[2], "missing"}, {records[3], "k"}, {records[3], "z"}}) {
         SCOPED_TRACE(member);
+        const std::string text = record.dump();
+        SCOPED_TRACE(text);
         const DbValue fromText(text);
         // What the text alone tells of the member agrees with the parsed record.
         const DbValue::Peek peeked = fromText.peek(member);

@@ -1,7 +1,11 @@
 #include "core/local_db/db_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
+
+#include <string.h>
 
 #include <simdjson.h>
 
@@ -70,6 +74,39 @@ size_t writtenValueEnd(std::string_view text, size_t at)
     return depth == 0 ? at : std::string_view::npos;
 }
 
+// Where the value of the member `name` of `text` (an object in written form) begins, found
+// without stepping over the members before it: where `"name":` first follows `{` or `,` with no
+// `{` or `[` between the object's opening and it, so that it can only be a name of the object
+// itself. A name of letters, digits and underscores written that way begins a name: a quote
+// within a text is escaped, and a text's closing quote is followed by `:`, `,`, `}` or `]`.
+// None when that cannot be told so (then the members are stepped over one by one).
+std::optional<size_t> leadingMemberValue(std::string_view text, std::string_view name)
+{
+    constexpr size_t longestName = 62;
+    if (name.empty() || name.size() > longestName)
+        return std::nullopt;
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_'))
+            return std::nullopt;
+    }
+    std::array<char, longestName + 3> quoted;
+    quoted[0] = '"';
+    std::memcpy(quoted.data() + 1, name.data(), name.size());
+    quoted[name.size() + 1] = '"';
+    quoted[name.size() + 2] = ':';
+    const size_t quotedSize = name.size() + 3;
+    const void* found = memmem(text.data() + 1, text.size() - 1, quoted.data(), quotedSize);
+    if (!found)
+        return std::nullopt;
+    const size_t at = size_t(static_cast<const char*>(found) - text.data());
+    if (text[at - 1] != '{' && text[at - 1] != ',')
+        return std::nullopt;
+    if (std::memchr(text.data() + 1, '{', at - 1) || std::memchr(text.data() + 1, '[', at - 1))
+        return std::nullopt;
+    return at + quotedSize;
+}
+
 // The text of the value of the top-level member `name` of `text`, an object in written form
 // (no spacing; the database writes each name once); empty when the object has no such member,
 // none when the text is not such an object. `name` needs no escapes.
@@ -79,6 +116,13 @@ std::optional<std::string_view> writtenMember(std::string_view text, std::string
         return std::nullopt;
     if (text[1] == '}')
         return std::string_view();
+    if (const std::optional<size_t> valueStart = leadingMemberValue(text, name)) {
+        const size_t valueEnd = writtenValueEnd(text, *valueStart);
+        if (valueEnd == std::string_view::npos || valueEnd == *valueStart || valueEnd >= text.size()
+            || (text[valueEnd] != ',' && text[valueEnd] != '}'))
+            return std::nullopt;
+        return text.substr(*valueStart, valueEnd - *valueStart);
+    }
     for (size_t at = 1; at < text.size();) {
         if (text[at] != '"')
             return std::nullopt;
