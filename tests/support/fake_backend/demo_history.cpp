@@ -110,8 +110,11 @@ void seedSalesHistory(
             }
             if (received > 0) {
                 const Json& method = methods[static_cast<size_t>(dice.roll(3))];
-                Json payment {{"amount", received},
-                    {"payment_method_id", method.is_null() ? Json() : method["id"]}};
+                // Taken at the till by the seller when the sale was made, as the back end
+                // keeps it: its own id, who took it and when.
+                Json payment {{"id", 900000 + numberOrZero}, {"amount", received},
+                    {"payment_method_id", method.is_null() ? Json() : method["id"]},
+                    {"user_id", user["id"]}, {"user", user}, {"created_at", order["created_at"]}};
                 if (!method.is_null())
                     payment["payment_method"] = method;
                 order["payments"] = Json::array({payment});
