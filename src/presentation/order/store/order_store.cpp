@@ -295,8 +295,11 @@ void OrderStore::changeQty(
             candidate->note = note;
         }
     }
-    // A fresh copy so that views of the order redraw; it keeps the same lines.
-    auto copy = std::make_shared<Order>(m_newOrder->deepCopy());
+    // A fresh copy so that views of the order redraw; it keeps the same lines, so they are
+    // not copied.
+    Order shell = *m_newOrder;
+    shell.items.reset();
+    auto copy = std::make_shared<Order>(shell.deepCopy());
     copy->items = m_newOrder->items;
     copy->calculate();
     setNewOrder(std::move(copy));
