@@ -1900,6 +1900,20 @@ TEST(DbValueTest, AMemberReadFromTheTextIsTheParsedRecordsMember)
         EXPECT_EQ(fromText.member(member), read);
     }
     EXPECT_EQ(DbValue(std::string("{}")).member("a"), nullptr);
+
+    // The name at every place of the text, with look-alikes before it: a name that begins
+    // another ("kk"), the name's start within a text, and the name at the very end of the text.
+    for (size_t pad = 0; pad <= 40; ++pad) {
+        const std::string padding(pad, 'x');
+        for (const std::string& text : {R"({"p":")" + padding + R"(","kk":1,"s":"\"k\"","k":"v"})",
+                 R"({"p":")" + padding + R"(\"k\":","k":"v"})"}) {
+            SCOPED_TRACE(text);
+            const DbValue::Peek peeked = DbValue(text).peek("k");
+            EXPECT_EQ(peeked.kind, DbValue::Peek::Kind::Text);
+            EXPECT_EQ(peeked.text, "v");
+            EXPECT_EQ(DbValue(text).peek("q").kind, DbValue::Peek::Kind::Absent);
+        }
+    }
 }
 
 // Texts replaced, inserted and erased many times over, so that most of the block is left behind

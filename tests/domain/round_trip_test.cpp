@@ -335,6 +335,19 @@ TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
         R"({"variants":[{"id":3,"is_sale":"true","is_purchase":"no","price":"4","qty_conversion":)"
         R"("x"},{"id":4,"id":5}],"extract_from":{"variants":[],"extract_from":{"id":2}}})",
         R"({"variants":[],"product_ingredients":[],"category":{}})",
+        // Lists whose records share their members, then differ: reordered, repeated, dropped,
+        // missing, added or null members, and back; and nested lists that do the same.
+        R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
+        R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
+        R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
+        R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
+        R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
+        R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",
+        R"({"id":1,"variants":[{"id":1,"name":"s"},{"id":2,"name":"l"}]},{"id":2,"variants":)"
+        R"([{"name":"m","id":3},{"id":4,"name":null},{"id":5,"name":"x","id":6}]},)"
+        R"({"id":3,"variants":[{"id":7,"name":"s"},{"id":8,"name":"t"}],"extract_from":)"
+        R"({"id":1,"variants":[{"id":9,"name":"u"}]}},{"id":4,"variants":[{"id":"10"}]})",
+        R"({"id":1,"name":"a"},{"id":2,"name":"b"},{"id":3,"name":5})",
         R"({"name":5})",
         R"({"variants":{}})",
         R"({"variants":[1]})",
@@ -423,6 +436,19 @@ TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
         R"("extract_from":{"variants":[],"extract_from":{"id":2,"category":{"id":1}}}})",
         R"({"variants":[],"product_ingredients":[],"category":{},"extract_from":null})",
         R"({"variants":null,"product_ingredients":[{"quantity":null,"product":{"name":"p"}}]})",
+        // Lists whose records share their members, then differ: reordered, repeated, dropped,
+        // missing, added or null members, and back; and nested lists that do the same.
+        R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
+        R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
+        R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
+        R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
+        R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
+        R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",
+        R"({"id":1,"variants":[{"id":1,"name":"s"},{"id":2,"name":"l"}]},{"id":2,"variants":)"
+        R"([{"name":"m","id":3},{"id":4,"name":null},{"id":5,"name":"x","id":6}]},)"
+        R"({"id":3,"variants":[{"id":7,"name":"s"},{"id":8,"name":"t"}],"extract_from":)"
+        R"({"id":1,"variants":[{"id":9,"name":"u"}]}},{"id":4,"variants":[{"id":"10"}]})",
+        R"({"id":1,"name":"a"},{"id":2,"name":"b"},{"id":3,"name":5})",
         // Members of the wrong type fail the read.
         R"({"name":5})",
         R"({"image":3})",
@@ -452,6 +478,12 @@ TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
         R"({"avatar":{"x":1},"id":"7","status":"2","store_id":3.0,"avatar_upload":"/x",)"
         R"("user":{"id":1,"name":"n"},"name":"Dara \"D\" \u17d2"})",
         R"({"user":null,"name":null})",
+        // One list, its dates read the quick way, then not (a date of another form), then again.
+        R"({"id":1,"created_at":"2024-05-01T10:00:00.000000Z","updated_at":"2024-05-01 10:00:00",)"
+        R"("name":"a"},{"id":2,"created_at":"yesterday","updated_at":"2024-05-02T11:00:00Z",)"
+        R"("name":"b"},{"id":3,"created_at":"2024-05-03T10:00:00.000000Z","updated_at":)"
+        R"("2024-05-03 10:00:00","name":"c"},{"id":4,"created_at":"2024-05-04 10:00:00Z",)"
+        R"("updated_at":"","name":"d"})",
         R"({"avatar":3})",
         R"({"created_at":5})",
         R"({"user":"7"})",

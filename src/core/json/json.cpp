@@ -51,7 +51,7 @@ std::string typeOf(const Json& value)
 
 // Whether two member names are the same. Most are short: those are compared in a few loads
 // of overlapping words, without a call.
-bool sameName(std::string_view a, std::string_view b)
+[[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b)
 {
     const size_t size = a.size();
     if (size != b.size())
@@ -472,12 +472,78 @@ std::uint64_t signOf(std::string_view name)
 
 } // namespace
 
+struct Parsed::Shape {
+    // The member names of the last object read, in their order, each with the place of its field
+    // (-1: a dropped name), the number of fields and the signs of their names.
+    std::vector<std::string> names;
+    std::vector<std::int32_t> places;
+    size_t fieldCount = 0;
+    std::uint64_t signs = 0;
+    std::span<const std::string_view> dropped;
+    bool known = false;
+    // The look-ups of the objects read with this shape, in the order made: each name and the
+    // place of its field (-1: none). Objects whose reader looks up other names in another order
+    // are read without.
+    struct Lookup {
+        std::string name;
+        std::int32_t place;
+    };
+    std::vector<Lookup> lookups;
+    bool lookupsDiffer = false;
+    // The shapes of the objects nested in these, by the member they are read of.
+    std::vector<std::pair<std::string, std::unique_ptr<Shape>>> nested;
+
+    // Learns the members of an object read without it.
+    void learn(simdjson::dom::object object, std::span<const std::string_view> droppedNames,
+        std::span<const Parsed::Field> fields, std::uint64_t fieldSigns)
+    {
+        known = false;
+        names.clear();
+        places.clear();
+        lookups.clear();
+        lookupsDiffer = false;
+        for (const auto field : object) {
+            const std::string_view name = field.key;
+            std::int32_t place = -1;
+            if (!isDropped(name, droppedNames)) {
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (sameName(fields[i].name, name)) {
+                        place = std::int32_t(i);
+                        break;
+                    }
+                }
+                if (place < 0)
+                    return; // not as read: nothing is learnt
+            }
+            names.emplace_back(name);
+            places.push_back(place);
+        }
+        fieldCount = fields.size();
+        signs = fieldSigns;
+        dropped = droppedNames;
+        known = true;
+    }
+
+    Shape* nestedIn(std::string_view name)
+    {
+        for (auto& [member, shape] : nested) {
+            if (sameName(member, name))
+                return shape.get();
+        }
+        // A bounded number: an object read of many members in turn keeps the first few.
+        if (nested.size() >= 16)
+            return nullptr;
+        return nested.emplace_back(std::string(name), std::make_unique<Shape>()).second.get();
+    }
+};
+
 struct ParsedAccess {
     // Reads `object`'s members into fields as the built value keeps them: a dropped name left out,
     // a repeated name in its first place with its last value. Most records have a few dozen
-    // members: those are kept on the stack.
+    // members: those are kept on the stack. With a shape, an object with the members of the last
+    // one read with it is read by their places; any other is read in full and its shape learnt.
     static void read(simdjson::dom::object object, std::span<const std::string_view> dropped,
-        const std::function<void(const Parsed&)>& read)
+        const std::function<void(const Parsed&)>& read, Parsed::Shape* shape = nullptr)
     {
         constexpr size_t kept = 48;
         // Room left uninitialised (a field is written before it is read): clearing it would cost
@@ -487,6 +553,34 @@ struct ParsedAccess {
         alignas(Parsed::Field) std::array<std::byte, kept * sizeof(Parsed::Field)> room;
         Parsed::Field* const onStack = reinterpret_cast<Parsed::Field*>(room.data());
         std::vector<Parsed::Field> onHeap;
+        if (shape && shape->known && shape->dropped.data() == dropped.data()
+            && shape->dropped.size() == dropped.size()) {
+            Parsed::Field* fields = onStack;
+            if (shape->fieldCount > kept) {
+                onHeap.resize(shape->fieldCount);
+                fields = onHeap.data();
+            }
+            size_t at = 0;
+            const size_t count = shape->names.size();
+            bool same = true;
+            for (const auto field : object) {
+                const std::string_view name = field.key;
+                if (at == count || !sameName(shape->names[at], name)) {
+                    same = false;
+                    break;
+                }
+                if (const std::int32_t place = shape->places[at]; place >= 0)
+                    std::construct_at(fields + place, Parsed::Field {name, valueOf(field.value)});
+                ++at;
+            }
+            if (same && at == count) {
+                const Parsed parsed(std::span<const Parsed::Field>(fields, shape->fieldCount),
+                    dropped, shape->signs, shape);
+                read(parsed);
+                return;
+            }
+            onHeap.clear();
+        }
         size_t count = 0;
         std::uint64_t signs = 0;
         const auto fieldAt
@@ -516,9 +610,12 @@ struct ParsedAccess {
                 onHeap.push_back({name, valueOf(field.value)});
             ++count;
         }
-        const Parsed parsed(onHeap.empty() ? std::span<const Parsed::Field>(onStack, count)
-                                           : std::span<const Parsed::Field>(onHeap),
-            dropped, signs);
+        const std::span<const Parsed::Field> fields = onHeap.empty()
+            ? std::span<const Parsed::Field>(onStack, count)
+            : std::span<const Parsed::Field>(onHeap);
+        if (shape)
+            shape->learn(object, dropped, fields, signs);
+        const Parsed parsed(fields, dropped, signs, shape && shape->known ? shape : nullptr);
         read(parsed);
     }
 
@@ -526,36 +623,89 @@ struct ParsedAccess {
     {
         return object.m_dropped;
     }
+
+    // The shape for objects nested in `object` under the member looked up last.
+    static Parsed::Shape* nestedShape(const Parsed& object)
+    {
+        return object.m_shape ? object.m_shape->nestedIn(object.m_lastLookup) : nullptr;
+    }
+
+    // The place of the field named `name`, or -1.
+    static std::int32_t placeOf(const Parsed& object, std::string_view name)
+    {
+        // Most records read several members that the answer leaves out: most of those are told
+        // absent by their sign alone.
+        if (!(object.m_signs & signOf(name)))
+            return -1;
+        const auto& fields = object.m_fields;
+        const size_t count = fields.size();
+        size_t at = object.m_next;
+        for (size_t i = 0; i < count; ++i, ++at) {
+            if (at >= count)
+                at = 0;
+            if (sameName(fields[at].name, name)) {
+                object.m_next = at + 1;
+                return std::int32_t(at);
+            }
+        }
+        return -1;
+    }
+
+    static const Parsed::Value* member(const Parsed& object, std::string_view name)
+    {
+        // Mostly the look-up that objects of this shape made at this point before.
+        const Parsed::Shape* const shape = object.m_shape;
+        if (shape && !shape->lookupsDiffer) {
+            const size_t lookup = object.m_lookups;
+            if (lookup < shape->lookups.size() && sameName(shape->lookups[lookup].name, name)) {
+                object.m_lookups = lookup + 1;
+                object.m_lastLookup = name;
+                return valueAt(object, shape->lookups[lookup].place);
+            }
+        }
+        return memberLookedFor(object, name);
+    }
+
+    static const Parsed::Value* valueAt(const Parsed& object, std::int32_t place)
+    {
+        if (place < 0)
+            return nullptr;
+        const Parsed::Field& field = object.m_fields[size_t(place)];
+        return elementOf(field.value).is_null() ? nullptr : &field.value;
+    }
+
+    // The other look-ups: the first of their kind for a shape is learnt.
+    [[gnu::noinline]] static const Parsed::Value* memberLookedFor(
+        const Parsed& object, std::string_view name)
+    {
+        const std::int32_t place = placeOf(object, name);
+        if (Parsed::Shape* const shape = object.m_shape) {
+            const size_t lookup = object.m_lookups++;
+            object.m_lastLookup = name;
+            auto& lookups = shape->lookups;
+            if (!shape->lookupsDiffer && lookup == lookups.size())
+                lookups.push_back({std::string(name), place});
+            else
+                shape->lookupsDiffer = true;
+        }
+        return valueAt(object, place);
+    }
 };
 
 void ListElements::forEachObject(const std::function<void(const Parsed& element)>& read) const
 {
+    // The elements of one list mostly have one shape.
+    Parsed::Shape shape;
     for (auto item : m_source->list) {
         if (!item.is_object())
             throw JsonReadError(m_source->key, "an object, got " + typeOf(item));
-        ParsedAccess::read(simdjson::dom::object(item), m_source->dropped, read);
+        ParsedAccess::read(simdjson::dom::object(item), m_source->dropped, read, &shape);
     }
 }
 
 const Parsed::Value* member(const Parsed& object, std::string_view name)
 {
-    // Most records read several members that the answer leaves out: most of those are told
-    // absent by their sign alone.
-    if (!(object.m_signs & signOf(name)))
-        return nullptr;
-    const auto& fields = object.m_fields;
-    const size_t count = fields.size();
-    size_t at = object.m_next;
-    for (size_t i = 0; i < count; ++i, ++at) {
-        if (at >= count)
-            at = 0;
-        const Parsed::Field& field = fields[at];
-        if (sameName(field.name, name)) {
-            object.m_next = at + 1;
-            return elementOf(field.value).is_null() ? nullptr : &field.value;
-        }
-    }
-    return nullptr;
+    return ParsedAccess::member(object, name);
 }
 
 bool isObject(const Parsed::Value& value)
@@ -583,8 +733,8 @@ void requireArray(const Parsed::Value& value, std::string_view key)
 void readObject(const Parsed& parent, const Parsed::Value& value,
     const std::function<void(const Parsed& object)>& read)
 {
-    ParsedAccess::read(
-        simdjson::dom::object(elementOf(value)), ParsedAccess::dropped(parent), read);
+    ParsedAccess::read(simdjson::dom::object(elementOf(value)), ParsedAccess::dropped(parent), read,
+        ParsedAccess::nestedShape(parent));
 }
 
 size_t itemCount(const Parsed::Value& list)

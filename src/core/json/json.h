@@ -132,6 +132,10 @@ public:
         Value value;
     };
 
+    // What reading the objects of a list learns of them: the objects of one list mostly have the
+    // same members in the same order, and their reader looks them up in the same order.
+    struct Shape;
+
     Parsed(const Parsed&) = delete;
     Parsed& operator=(const Parsed&) = delete;
 
@@ -139,8 +143,8 @@ private:
     friend struct ParsedAccess;
     friend const Value* member(const Parsed& object, std::string_view key);
     Parsed(std::span<const Field> fields, std::span<const std::string_view> dropped,
-        std::uint64_t signs)
-        : m_fields(fields), m_dropped(dropped), m_signs(signs)
+        std::uint64_t signs, Shape* shape)
+        : m_fields(fields), m_dropped(dropped), m_signs(signs), m_shape(shape)
     { }
 
     std::span<const Field> m_fields;
@@ -149,6 +153,11 @@ private:
     std::uint64_t m_signs;
     // Where the next look-up starts: a record reads its members mostly in the order they come.
     mutable size_t m_next = 0;
+    // The shape of this object's list, when it has the members of the list's last object.
+    Shape* m_shape;
+    // The look-ups so far, and the name of the last one (the member a nested object is read of).
+    mutable size_t m_lookups = 0;
+    mutable std::string_view m_lastLookup;
 };
 
 // As parseWithout. When the text is an object whose member `listed` holds a list, that list is

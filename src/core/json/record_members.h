@@ -15,6 +15,7 @@
 //   without a record: byte for byte the text TextMembers writes of the record read from it
 //   (writtenFromParsed).
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,16 +172,15 @@ private:
 // The object `write` writes to the TextMembers it is given.
 template <class Write> WrittenObject writtenWith(const Write& write)
 {
-    // Written into a buffer that keeps its room, then copied to a text of its own size.
-    thread_local std::string buffer;
-    buffer.clear();
+    // Written straight into its own text, with room for a little more than the last object
+    // written on this thread took: the records of a list are much alike.
+    thread_local size_t lastSize = 0;
     WrittenObject written;
-    TextMembers members(buffer, written);
+    written.text.reserve(lastSize + lastSize / 8 + 16);
+    TextMembers members(written.text, written);
     write(members);
     members.close();
-    written.text = std::string(buffer);
-    if (buffer.capacity() > (size_t(1) << 20))
-        buffer = std::string(); // the room of a rare large record is not kept
+    lastSize = std::min(written.text.size(), size_t(1) << 16);
     return written;
 }
 

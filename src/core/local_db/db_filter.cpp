@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
-#include <string.h>
-
 #include <simdjson.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/local_db/search_index.h"
 
@@ -80,6 +83,44 @@ size_t writtenValueEnd(std::string_view text, size_t at)
 // itself. A name of letters, digits and underscores written that way begins a name: a quote
 // within a text is escaped, and a text's closing quote is followed by `:`, `,`, `}` or `]`.
 // None when that cannot be told so (then the members are stepped over one by one).
+// Where `needle` (two bytes or more) first occurs in `text`, or npos: the places holding its
+// first two bytes are found sixteen at a time and only those are compared whole. A record's
+// member names are found this way in its text.
+size_t findFrom(std::string_view text, std::string_view needle)
+{
+    const size_t size = needle.size();
+    if (size < 2 || text.size() < size)
+        return text.find(needle);
+    const char* const data = text.data();
+    const size_t lastStart = text.size() - size;
+    const auto matchesAt
+        = [&](size_t at) { return std::memcmp(data + at + 2, needle.data() + 2, size - 2) == 0; };
+    size_t at = 0;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i second = _mm_set1_epi8(needle[1]);
+    for (; at + 17 <= text.size(); at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+        unsigned pairs = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
+        while (pairs != 0) {
+            const size_t start = at + size_t(std::countr_zero(pairs));
+            if (start > lastStart)
+                return std::string_view::npos;
+            if (matchesAt(start))
+                return start;
+            pairs &= pairs - 1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (data[at] == needle[0] && data[at + 1] == needle[1] && matchesAt(at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 std::optional<size_t> leadingMemberValue(std::string_view text, std::string_view name)
 {
     constexpr size_t longestName = 62;
@@ -96,10 +137,10 @@ std::optional<size_t> leadingMemberValue(std::string_view text, std::string_view
     quoted[name.size() + 1] = '"';
     quoted[name.size() + 2] = ':';
     const size_t quotedSize = name.size() + 3;
-    const void* found = memmem(text.data() + 1, text.size() - 1, quoted.data(), quotedSize);
-    if (!found)
+    const size_t found = findFrom(text.substr(1), std::string_view(quoted.data(), quotedSize));
+    if (found == std::string_view::npos)
         return std::nullopt;
-    const size_t at = size_t(static_cast<const char*>(found) - text.data());
+    const size_t at = found + 1;
     if (text[at - 1] != '{' && text[at - 1] != ',')
         return std::nullopt;
     if (std::memchr(text.data() + 1, '{', at - 1) || std::memchr(text.data() + 1, '[', at - 1))

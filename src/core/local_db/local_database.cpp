@@ -1,8 +1,10 @@
 #include "core/local_db/local_database.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -1076,7 +1078,8 @@ std::vector<qint64> LocalDatabase::MemberIndex::keysOf(size_t hash) const
 
 void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbValue& value)
 {
-    std::vector<size_t> hashes;
+    // Kept from record to record: a download files tens of thousands in a row.
+    thread_local std::vector<size_t> hashes;
     bool absent = false;
     for (auto& [path, index] : collection.indexes) {
         filingsOf(value, path.first, path.second, hashes, absent);
@@ -1281,29 +1284,37 @@ QByteArray LocalDatabase::metaLine()
     return QByteArrayLiteral("{\"version\":1,\"svl_db\":1}\n");
 }
 
-size_t LocalDatabase::appendLine(
-    std::string& out, const std::string& collection, qint64 key, const std::string_view* valueText)
+std::string LocalDatabase::storePartOf(const std::string& collection)
 {
-    out += "{\"key\":";
-    out += std::to_string(key);
-    const auto appendStore = [&] {
-        if (collection.empty())
-            return;
-        out += ",\"store\":";
-        json::dumpTextTo(out, collection);
-    };
+    std::string part;
+    if (collection.empty())
+        return part;
+    part = ",\"store\":";
+    json::dumpTextTo(part, collection);
+    return part;
+}
+
+size_t LocalDatabase::appendLine(
+    std::string& out, std::string_view storePart, qint64 key, const std::string_view* valueText)
+{
+    std::array<char, 32> start {};
+    constexpr std::string_view keyName = "{\"key\":";
+    std::memcpy(start.data(), keyName.data(), keyName.size());
+    const char* const end
+        = std::to_chars(start.data() + keyName.size(), start.data() + start.size(), key).ptr;
+    out.append(start.data(), size_t(end - start.data()));
     if (!valueText) {
         out += ",\"deleted\":true";
-        appendStore();
+        out += storePart;
         out += "}\n";
         return 0;
     }
-    appendStore();
+    out += storePart;
     out += ",\"value\":";
-    const size_t start = out.size();
+    const size_t valueStart = out.size();
     out += *valueText;
     out += "}\n";
-    return start;
+    return valueStart;
 }
 
 void LocalDatabase::collectMatches(
@@ -1533,9 +1544,10 @@ void LocalDatabase::drop(std::string_view name)
     // Deleting needs the keys only: nothing kept of the records (indexes, search texts) is
     // brought up to date, as it all goes at once.
     const std::string collection(name);
+    const std::string storePart = storePartOf(collection);
     m_lines.clear();
     for (const auto& entry : it->second.records)
-        appendLine(m_lines, collection, entry.first, nullptr);
+        appendLine(m_lines, storePart, entry.first, nullptr);
     const qint64 lines = m_lineCount;
     const qint64 obsolete = m_obsoleteCount;
     if (!m_needsRewrite) {
@@ -1581,10 +1593,17 @@ void LocalDatabase::commit(std::vector<Change> changes)
     // Where in the lines each value's text lies.
     std::vector<std::pair<size_t, size_t>> spans;
     spans.reserve(changes.size());
+    // The part naming the collection, written once for a run of changes to one collection.
+    std::string storePart;
+    const std::string* storePartOfCollection = nullptr;
     for (Change& change : changes) {
+        if (!storePartOfCollection || *storePartOfCollection != change.collection) {
+            storePart = storePartOf(change.collection);
+            storePartOfCollection = &change.collection;
+        }
         const std::string_view value = change.text;
         spans.emplace_back(
-            appendLine(text, change.collection, change.key, change.stores() ? &value : nullptr),
+            appendLine(text, storePart, change.key, change.stores() ? &value : nullptr),
             value.size());
         change.text = std::string();
     }
@@ -1597,9 +1616,19 @@ void LocalDatabase::commit(std::vector<Change> changes)
     const std::string_view held = m_texts.keep(std::move(text));
     for (size_t i = 0; i < changes.size(); ++i)
         changes[i].held = held.substr(spans[i].first, spans[i].second);
+    // A transaction's changes mostly go to one collection: it is looked up once for them.
+    Collection* collection = nullptr;
+    const std::string* collectionName = nullptr;
+    const auto apply = [&](Change& change) {
+        if (!collectionName || *collectionName != change.collection) {
+            collection = &collectionFor(change.collection);
+            collectionName = &change.collection;
+        }
+        applyChange(change, *collection);
+    };
     if (!m_needsRewrite) {
         for (Change& change : changes)
-            applyChange(change);
+            apply(change);
         compactWhenNeeded();
         return;
     }
@@ -1616,7 +1645,7 @@ void LocalDatabase::commit(std::vector<Change> changes)
     const qint64 lines = m_lineCount;
     const qint64 obsolete = m_obsoleteCount;
     for (Change& change : changes)
-        applyChange(change);
+        apply(change);
     try {
         compact();
     } catch (...) {
@@ -1632,11 +1661,12 @@ void LocalDatabase::commit(std::vector<Change> changes)
     }
 }
 
-void LocalDatabase::applyChange(Change& change)
+void LocalDatabase::applyChange(Change& change, Collection& collection)
 {
-    Collection& collection = collectionFor(change.collection);
     collection.lastKey = std::max(collection.lastKey, change.key);
-    const auto stored = collection.records.find(change.key);
+    // A key past every held one (each record a download adds) is not looked for.
+    const bool past = collection.records.empty() || collection.records.rbegin()->first < change.key;
+    const auto stored = past ? collection.records.end() : collection.records.find(change.key);
     const bool held = stored != collection.records.end();
     if (held)
         removeFromIndexes(collection, change.key, DbValue(stored->second));
@@ -1646,7 +1676,7 @@ void LocalDatabase::applyChange(Change& change)
             stored->second = change.held;
             text = &stored->second;
         } else {
-            text = &collection.records.emplace(change.key, change.held).first->second;
+            text = &collection.records.emplace_hint(stored, change.key, change.held)->second;
         }
         // A value that came as text is built only for what reads whole values.
         const DbValue value = change.value ? DbValue(*change.value) : DbValue(*text);
@@ -1751,8 +1781,9 @@ void LocalDatabase::compact(std::optional<std::string_view> leftOut)
         if (name == leftOut)
             continue;
         // Each record's text as it is: nothing is encoded again.
+        const std::string storePart = storePartOf(name);
         for (const auto& [key, text] : collection.records) {
-            valueStarts.push_back(written + appendLine(chunk, name, key, &text));
+            valueStarts.push_back(written + appendLine(chunk, storePart, key, &text));
             ++lines;
             if (qsizetype(chunk.size()) > compactionChunkSize)
                 writeChunk();

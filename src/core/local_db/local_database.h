@@ -242,7 +242,7 @@ private:
     void finishOpening();
 
     void commit(std::vector<Change> changes);
-    void applyChange(Change& change);
+    void applyChange(Change& change, Collection& collection);
     void appendToFile(std::string_view text, bool syncToDisk);
     void compactWhenNeeded();
     // Rewrites the file with the live records, those of `leftOut` (when given) left out.
@@ -290,9 +290,13 @@ private:
         std::string_view name, const DbFinder& finder, qint64 enough, DbSlicer& slicer) const;
 
     // Appends the line of a record (with the text of its value) or of a deletion (without) to
-    // `out`; returns where in `out` the value's text begins (0 for a deletion).
-    static size_t appendLine(std::string& out, const std::string& collection, qint64 key,
+    // `out`; returns where in `out` the value's text begins (0 for a deletion). `storePart`
+    // names the record's collection as storePartOf writes it.
+    static size_t appendLine(std::string& out, std::string_view storePart, qint64 key,
         const std::string_view* valueText);
+    // The part of a line that names its collection: ,"store":"name" (nothing for the default
+    // collection, which has no name).
+    static std::string storePartOf(const std::string& collection);
     static QByteArray metaLine();
 
     QString m_folder;

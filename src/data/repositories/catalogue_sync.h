@@ -14,7 +14,6 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -27,6 +26,7 @@
 #include "core/store/failure.h"
 #include "data/local/local_data_source.h"
 #include "data/repositories/repository_support.h"
+#include "utils/id_set.h"
 
 template <class Record, class Response, class SendResponse, class DataSource> class CatalogueSync {
 public:
@@ -313,7 +313,7 @@ private:
 
     private:
         // A record without an id cannot be told from another: it is stored.
-        bool isNew(const std::optional<qint64>& id) { return !id || m_ids.insert(*id).second; }
+        bool isNew(const std::optional<qint64>& id) { return !id || m_ids.insert(*id); }
         // The id a record's text begins with: a catalogue record writes its id first.
         static std::optional<qint64> leadingId(std::string_view text)
         {
@@ -328,7 +328,7 @@ private:
             return id;
         }
 
-        std::unordered_set<qint64> m_ids;
+        IdSet m_ids;
     };
 
     [[noreturn]] static void downloadFailed(std::exception_ptr failure, qint64 stored)
