@@ -15,6 +15,10 @@
 // parsed and each record made into its line (its value's compact text under a key), the page's
 // lines appended to a file and held in memory, each found by key (keep_transfer_ratio: that
 // against the transfer alone); keep_ratio is the client's CPU against it.
+// A store switch clears the local copy of the store it leaves (the catalogue's drop, the
+// compaction that follows) before it downloads the next store's: each download here starts from
+// a cleared copy in the same way, and the clearing's own CPU is printed beside it (clear_cpu_ms;
+// switch_keep_ratio: clearing and download together against the keep floor).
 // BM_FirstDownloadAfterStart downloads in a process of its own, as the first store switch of a
 // started program does, against the later switches of the same process.
 // Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
@@ -55,6 +59,7 @@
 #include "domain/params/list_params.h"
 #include "domain/repositories/customer_repository.h"
 #include "domain/repositories/product_repository.h"
+#include "domain/repositories/store_repository.h"
 #include "fixtures.h"
 #include "modules/network/buffered_direct_proxies.h"
 #include "platform/secret_store.h"
@@ -343,6 +348,16 @@ struct Download {
     double faults = 0;
 };
 
+// What a store switch does before its download: the local copy of the store it leaves goes.
+// Gives its CPU time.
+double clearLocalCopy()
+{
+    const double start = processCpuMs();
+    auto clear = locator.get<StoreRepository>().clearLocalData();
+    QCoro::waitFor(clear);
+    return processCpuMs() - start;
+}
+
 // The catalogue download of a store switch, through the program's graph.
 Download downloadCatalogue()
 {
@@ -368,7 +383,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor, transfer, least, keep, faults;
+    std::vector<double> cpu, wall, floor, transfer, least, keep, faults, clear;
     const QTemporaryDir pagesFolder;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
@@ -378,6 +393,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
         transfer.push_back(qtTransferFloorMs(scale));
         least.push_back(qtTransferFloorMs(scale, Floor::least, &pagesFolder));
         keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder));
+        clear.push_back(clearLocalCopy());
         const Download download = downloadCatalogue();
         wall.push_back(download.wallMs);
         cpu.push_back(download.cpuMs);
@@ -402,6 +418,9 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["keep_ms"] = bench::median(keep);
     state.counters["keep_transfer_ratio"] = bench::median(keep) / bench::median(transfer);
     state.counters["keep_ratio"] = bench::median(cpu) / bench::median(keep);
+    state.counters["clear_cpu_ms"] = bench::median(clear);
+    state.counters["switch_keep_ratio"]
+        = (bench::median(clear) + bench::median(cpu)) / bench::median(keep);
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
     state.counters["client_faults"] = bench::median(faults);
     state.counters["pages_MB"] = double(bytes) / 1e6;
@@ -424,8 +443,8 @@ constexpr int laterDownloads = 3;
 
 // In a child started for it, against the parent's back end: the program's graph made afresh,
 // then the catalogue downloaded as the first store switch of a started program does, and again
-// as later ones do. Writes the CPU time and fresh pages of the first and the median of the later
-// ones to `report`.
+// as later ones do (each after clearing the copy of the store it leaves). Writes the CPU time and
+// fresh pages of the first download and the median of the later ones to `report`.
 int downloadInFreshProcess(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
@@ -439,6 +458,7 @@ int downloadInFreshProcess(int argc, char** argv)
     const Download first = downloadCatalogue();
     std::vector<double> cpu, faults;
     for (int i = 0; i < laterDownloads; ++i) {
+        clearLocalCopy();
         const Download later = downloadCatalogue();
         cpu.push_back(later.cpuMs);
         faults.push_back(later.faults);

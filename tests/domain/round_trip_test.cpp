@@ -340,6 +340,7 @@ TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
         R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
         R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
         R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
+        R"({"id":55,"name":"e3","price":6,"status":1,"name":"e4"},)"
         R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
         R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
         R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",
@@ -441,6 +442,7 @@ TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
         R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
         R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
         R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
+        R"({"id":55,"name":"e3","price":6,"status":1,"name":"e4"},)"
         R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
         R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
         R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",

@@ -493,32 +493,25 @@ struct Parsed::Shape {
     // The shapes of the objects nested in these, by the member they are read of.
     std::vector<std::pair<std::string, std::unique_ptr<Shape>>> nested;
 
-    // Learns the members of an object read without it.
-    void learn(simdjson::dom::object object, std::span<const std::string_view> droppedNames,
-        std::span<const Parsed::Field> fields, std::uint64_t fieldSigns)
+    // Learns the members of an object as it is read without it, one at a time (`place`: its
+    // field's, -1 for a dropped name), then the fields they made.
+    void startLearning()
     {
         known = false;
         names.clear();
         places.clear();
         lookups.clear();
         lookupsDiffer = false;
-        for (const auto field : object) {
-            const std::string_view name = field.key;
-            std::int32_t place = -1;
-            if (!isDropped(name, droppedNames)) {
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    if (sameName(fields[i].name, name)) {
-                        place = std::int32_t(i);
-                        break;
-                    }
-                }
-                if (place < 0)
-                    return; // not as read: nothing is learnt
-            }
-            names.emplace_back(name);
-            places.push_back(place);
-        }
-        fieldCount = fields.size();
+    }
+    void learnMember(std::string_view name, std::int32_t place)
+    {
+        names.emplace_back(name);
+        places.push_back(place);
+    }
+    void learnFields(
+        std::span<const std::string_view> droppedNames, size_t count, std::uint64_t fieldSigns)
+    {
+        fieldCount = count;
         signs = fieldSigns;
         dropped = droppedNames;
         known = true;
@@ -585,10 +578,15 @@ struct ParsedAccess {
         std::uint64_t signs = 0;
         const auto fieldAt
             = [&](size_t i) -> Parsed::Field& { return onHeap.empty() ? onStack[i] : onHeap[i]; };
+        if (shape)
+            shape->startLearning();
         for (const auto field : object) {
             const std::string_view name = field.key;
-            if (isDropped(name, dropped))
+            if (isDropped(name, dropped)) {
+                if (shape)
+                    shape->learnMember(name, -1);
                 continue;
+            }
             const std::uint64_t sign = signOf(name);
             if (signs & sign) {
                 bool repeated = false;
@@ -596,11 +594,15 @@ struct ParsedAccess {
                     if (sameName(fieldAt(i).name, name)) {
                         fieldAt(i).value = valueOf(field.value);
                         repeated = true;
+                        if (shape)
+                            shape->learnMember(name, std::int32_t(i));
                     }
                 }
                 if (repeated)
                     continue;
             }
+            if (shape)
+                shape->learnMember(name, std::int32_t(count));
             signs |= sign;
             if (count == kept && onHeap.empty())
                 onHeap.assign(onStack, onStack + kept);
@@ -614,8 +616,8 @@ struct ParsedAccess {
             ? std::span<const Parsed::Field>(onStack, count)
             : std::span<const Parsed::Field>(onHeap);
         if (shape)
-            shape->learn(object, dropped, fields, signs);
-        const Parsed parsed(fields, dropped, signs, shape && shape->known ? shape : nullptr);
+            shape->learnFields(dropped, count, signs);
+        const Parsed parsed(fields, dropped, signs, shape);
         read(parsed);
     }
 
