@@ -307,6 +307,29 @@ std::string readOutcome(const std::function<std::vector<std::shared_ptr<R>>()>& 
     }
 }
 
+// Lists of products whose records share their members, then differ: reordered, repeated,
+// dropped, missing, added or null members, and back; and nested lists that do the same. A list's
+// records are read by the shape of the one before where they have its members.
+std::vector<std::string> withListsOfShapes(std::vector<std::string> elements)
+{
+    const std::vector<std::string> lists {
+        R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
+        R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
+        R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
+        R"({"id":55,"name":"e3","price":6,"status":1,"name":"e4"},)"
+        R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
+        R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
+        R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",
+        R"({"id":1,"variants":[{"id":1,"name":"s"},{"id":2,"name":"l"}]},{"id":2,"variants":)"
+        R"([{"name":"m","id":3},{"id":4,"name":null},{"id":5,"name":"x","id":6}]},)"
+        R"({"id":3,"variants":[{"id":7,"name":"s"},{"id":8,"name":"t"}],"extract_from":)"
+        R"({"id":1,"variants":[{"id":9,"name":"u"}]}},{"id":4,"variants":[{"id":"10"}]})",
+        R"({"id":1,"name":"a"},{"id":2,"name":"b"},{"id":3,"name":5})",
+    };
+    elements.insert(elements.end(), lists.begin(), lists.end());
+    return elements;
+}
+
 template <class R> void expectReadInPlaceAsBuilt(const std::vector<std::string>& elements)
 {
     static_assert(json::ReadsInPlace<R>);
@@ -326,7 +349,7 @@ template <class R> void expectReadInPlaceAsBuilt(const std::vector<std::string>&
 
 TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
 {
-    expectReadInPlaceAsBuilt<Product>({
+    expectReadInPlaceAsBuilt<Product>(withListsOfShapes({
         PRODUCT,
         PLAIN_PRODUCT "," PRODUCT,
         R"({"id":1,"name":"a","name":"b","price":"2.50","price":null,"status":null,"status":"0"})",
@@ -335,20 +358,6 @@ TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
         R"({"variants":[{"id":3,"is_sale":"true","is_purchase":"no","price":"4","qty_conversion":)"
         R"("x"},{"id":4,"id":5}],"extract_from":{"variants":[],"extract_from":{"id":2}}})",
         R"({"variants":[],"product_ingredients":[],"category":{}})",
-        // Lists whose records share their members, then differ: reordered, repeated, dropped,
-        // missing, added or null members, and back; and nested lists that do the same.
-        R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
-        R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
-        R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
-        R"({"id":55,"name":"e3","price":6,"status":1,"name":"e4"},)"
-        R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
-        R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
-        R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",
-        R"({"id":1,"variants":[{"id":1,"name":"s"},{"id":2,"name":"l"}]},{"id":2,"variants":)"
-        R"([{"name":"m","id":3},{"id":4,"name":null},{"id":5,"name":"x","id":6}]},)"
-        R"({"id":3,"variants":[{"id":7,"name":"s"},{"id":8,"name":"t"}],"extract_from":)"
-        R"({"id":1,"variants":[{"id":9,"name":"u"}]}},{"id":4,"variants":[{"id":"10"}]})",
-        R"({"id":1,"name":"a"},{"id":2,"name":"b"},{"id":3,"name":5})",
         R"({"name":5})",
         R"({"variants":{}})",
         R"({"variants":[1]})",
@@ -357,7 +366,7 @@ TEST(RecordReadInPlace, ReadsAsFromTheBuiltValue)
         R"({"extract_from":{"name":1}})",
         R"({"id":1},2)",
         R"({})",
-    });
+    }));
     expectReadInPlaceAsBuilt<Customer>({
         CUSTOMER,
         R"({"avatar":{"x":1},"id":"7","avatar_upload":"/x","user":{"id":1,"name":"n"}})",
@@ -411,7 +420,7 @@ template <class R> void expectCopiedAsReadThenWritten(const std::vector<std::str
 
 TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
 {
-    expectCopiedAsReadThenWritten<Product>({
+    expectCopiedAsReadThenWritten<Product>(withListsOfShapes({
         PRODUCT,
         PLAIN_PRODUCT "," PRODUCT "," VARIANT,
         R"({})",
@@ -437,20 +446,6 @@ TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
         R"("extract_from":{"variants":[],"extract_from":{"id":2,"category":{"id":1}}}})",
         R"({"variants":[],"product_ingredients":[],"category":{},"extract_from":null})",
         R"({"variants":null,"product_ingredients":[{"quantity":null,"product":{"name":"p"}}]})",
-        // Lists whose records share their members, then differ: reordered, repeated, dropped,
-        // missing, added or null members, and back; and nested lists that do the same.
-        R"({"id":1,"name":"a","price":2.5,"status":1},{"id":2,"name":"b","price":3.5,"status":0},)"
-        R"({"id":3,"name":null,"price":"4","status":1},{"id":4,"price":5,"name":"d","status":1},)"
-        R"({"id":5,"name":"e","price":6,"status":1,"name":"e2"},)"
-        R"({"id":55,"name":"e3","price":6,"status":1,"name":"e4"},)"
-        R"({"id":6,"name":"f","price":7,"status":1,"image_upload":"/x"},{"id":7,"name":"g",)"
-        R"("price":8},{"id":8,"name":"h","price":9,"status":1,"extra":true},)"
-        R"({"id":9,"name":"i","price":1,"status":1},{"id":10,"name":"j","price":1,"status":1})",
-        R"({"id":1,"variants":[{"id":1,"name":"s"},{"id":2,"name":"l"}]},{"id":2,"variants":)"
-        R"([{"name":"m","id":3},{"id":4,"name":null},{"id":5,"name":"x","id":6}]},)"
-        R"({"id":3,"variants":[{"id":7,"name":"s"},{"id":8,"name":"t"}],"extract_from":)"
-        R"({"id":1,"variants":[{"id":9,"name":"u"}]}},{"id":4,"variants":[{"id":"10"}]})",
-        R"({"id":1,"name":"a"},{"id":2,"name":"b"},{"id":3,"name":5})",
         // Members of the wrong type fail the read.
         R"({"name":5})",
         R"({"image":3})",
@@ -464,7 +459,7 @@ TEST(RecordCopiedText, IsTheTextOfTheRecordReadThenWritten)
         R"({"extract_from":{"name":1}})",
         R"({"extract_from":"1"})",
         R"({"id":1},2)",
-    });
+    }));
     expectCopiedAsReadThenWritten<Customer>({
         CUSTOMER,
         R"({})",
