@@ -327,6 +327,15 @@ std::vector<std::string> withListsOfShapes(std::vector<std::string> elements)
         R"({"id":1,"name":"a"},{"id":2,"name":"b"},{"id":3,"name":5})",
     };
     elements.insert(elements.end(), lists.begin(), lists.end());
+    // A record of thousands of members, some of its names repeated far apart.
+    std::string many = R"({"name":"first","id":1)";
+    for (int i = 0; i < 3000; ++i) {
+        many += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+        if (i == 2000)
+            many += R"(,"price":1.25)";
+    }
+    many += R"(,"name":"last","m7":"x","price":2.5,"id":2})";
+    elements.push_back(many + "," + many);
     return elements;
 }
 

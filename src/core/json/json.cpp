@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include <simdjson.h>
 
@@ -578,6 +580,11 @@ struct ParsedAccess {
         std::uint64_t signs = 0;
         const auto fieldAt
             = [&](size_t i) -> Parsed::Field& { return onHeap.empty() ? onStack[i] : onHeap[i]; };
+        // Past a few dozen fields a repeated name is found through a map of the names: testing
+        // each name against every earlier one would take time growing with the square of their
+        // number, which an answer of a great many members would make hang.
+        constexpr size_t scannedFields = 64;
+        std::unordered_map<std::string_view, size_t> places;
         if (shape)
             shape->startLearning();
         for (const auto field : object) {
@@ -589,18 +596,29 @@ struct ParsedAccess {
             }
             const std::uint64_t sign = signOf(name);
             if (signs & sign) {
-                bool repeated = false;
-                for (size_t i = 0; i < count && !repeated; ++i) {
-                    if (sameName(fieldAt(i).name, name)) {
-                        fieldAt(i).value = valueOf(field.value);
-                        repeated = true;
-                        if (shape)
-                            shape->learnMember(name, std::int32_t(i));
+                std::optional<size_t> earlier;
+                if (count > scannedFields) {
+                    if (places.empty()) {
+                        for (size_t i = 0; i < count; ++i)
+                            places.emplace(fieldAt(i).name, i);
+                    }
+                    if (const auto found = places.find(name); found != places.end())
+                        earlier = found->second;
+                } else {
+                    for (size_t i = 0; i < count && !earlier; ++i) {
+                        if (sameName(fieldAt(i).name, name))
+                            earlier = i;
                     }
                 }
-                if (repeated)
+                if (earlier) {
+                    fieldAt(*earlier).value = valueOf(field.value);
+                    if (shape)
+                        shape->learnMember(name, std::int32_t(*earlier));
                     continue;
+                }
             }
+            if (!places.empty())
+                places.emplace(name, count);
             if (shape)
                 shape->learnMember(name, std::int32_t(count));
             signs |= sign;
