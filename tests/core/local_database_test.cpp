@@ -24,6 +24,23 @@ namespace {
 
 const QByteArray metaLine = "{\"version\":1,\"svl_db\":1}\n";
 
+// The records in the order a stable sort by `orders` of their stored values gives: what a find
+// with those sort orders must answer.
+std::vector<DbRecord> sortedAsStored(
+    std::vector<DbRecord> records, const std::vector<DbSortOrder>& orders)
+{
+    std::stable_sort(records.begin(), records.end(), [&](const DbRecord& a, const DbRecord& b) {
+        for (const DbSortOrder& order : orders) {
+            const int c
+                = compareDbValues(dbMember(a.value, order.member), dbMember(b.value, order.member));
+            if (c != 0)
+                return order.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return records;
+}
+
 class LocalDatabaseTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("svl_pos.db")); }
@@ -1117,16 +1134,7 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
     // stored values.
     const auto sortedKeys
         = [](LocalDatabase& db, const DbFilter& scan, const std::vector<DbSortOrder>& orders) {
-              std::vector<DbRecord> all = db.find("items", {scan});
-              std::stable_sort(all.begin(), all.end(), [&](const DbRecord& a, const DbRecord& b) {
-                  for (const DbSortOrder& order : orders) {
-                      const int c = compareDbValues(
-                          dbMember(a.value, order.member), dbMember(b.value, order.member));
-                      if (c != 0)
-                          return order.ascending ? c < 0 : c > 0;
-                  }
-                  return false;
-              });
+              const std::vector<DbRecord> all = sortedAsStored(db.find("items", {scan}), orders);
               std::vector<qint64> keys;
               for (const DbRecord& r : all)
                   keys.push_back(r.key);
@@ -1330,16 +1338,7 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
     // The narrow find first, before any find has the index keep copies.
     for (const DbFilter& kept :
         {DbFilter::equals("tag", std::string("few")), DbFilter::equals("keep", true)}) {
-        std::vector<DbRecord> expected = db.find("items", {kept});
-        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-            for (const DbSortOrder& order : orders) {
-                const int c = compareDbValues(
-                    dbMember(a.value, order.member), dbMember(b.value, order.member));
-                if (c != 0)
-                    return order.ascending ? c < 0 : c > 0;
-            }
-            return false;
-        });
+        const std::vector<DbRecord> expected = sortedAsStored(db.find("items", {kept}), orders);
         const auto keysOf = [](auto first, auto last) {
             std::vector<qint64> keys;
             for (auto it = first; it != last; ++it)
@@ -1438,17 +1437,8 @@ TEST_F(LocalDatabaseTest, KeptDatesSortAndTestAsTheRecordsThemselves)
         SCOPED_TRACE(when);
         for (const auto& [filter, rule] : filters) {
             for (const std::vector<DbSortOrder>& orders : sortings) {
-                std::vector<DbRecord> expected = db->find("items", {DbFilter::custom(rule)});
-                std::stable_sort(
-                    expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-                        for (const DbSortOrder& order : orders) {
-                            const int c = compareDbValues(
-                                dbMember(a.value, order.member), dbMember(b.value, order.member));
-                            if (c != 0)
-                                return order.ascending ? c < 0 : c > 0;
-                        }
-                        return false;
-                    });
+                const std::vector<DbRecord> expected
+                    = sortedAsStored(db->find("items", {DbFilter::custom(rule)}), orders);
                 std::vector<qint64> expectedKeys, foundKeys;
                 for (const DbRecord& record : expected)
                     expectedKeys.push_back(record.key);

@@ -80,25 +80,16 @@ void TextMembers::startMember(Key key)
     const std::string_view name = key.view();
     const size_t comma = m_first ? 0 : 1;
     m_first = false;
-    // Most names are short: put together here and appended in one copy.
-    std::array<char, 64> room;
-    if (name.size() + 4 <= room.size()) {
-        char* out = room.data();
-        *out = ',';
-        out += comma;
-        *out++ = '"';
-        std::memcpy(out, name.data(), name.size());
-        out += name.size();
-        *out++ = '"';
-        *out++ = ':';
-        m_out.append(room.data(), size_t(out - room.data()));
-        return;
-    }
+    const size_t at = m_out.size();
+    m_out.resize(at + comma + name.size() + 3);
+    char* out = m_out.data() + at;
     if (comma)
-        m_out += ',';
-    m_out += '"';
-    m_out += name;
-    m_out += "\":";
+        *out++ = ',';
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    out[0] = '"';
+    out[1] = ':';
 }
 
 void TextMembers::put(Key key, const std::optional<qint64>& value)
@@ -157,6 +148,7 @@ void TextMembers::putUtf8(Key key, const std::optional<std::string_view>& value)
     // mark at its start.
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     std::string_view text = *value;
+    // Its first byte alone tells almost every text apart from it, without a comparison call.
     if (!text.empty() && text.front() == byteOrderMark.front() && text.starts_with(byteOrderMark))
         text.remove_prefix(byteOrderMark.size());
     dumpTextTo(m_out, text);

@@ -1616,19 +1616,9 @@ void LocalDatabase::commit(std::vector<Change> changes)
     const std::string_view held = m_texts.keep(std::move(text));
     for (size_t i = 0; i < changes.size(); ++i)
         changes[i].held = held.substr(spans[i].first, spans[i].second);
-    // A transaction's changes mostly go to one collection: it is looked up once for them.
-    Collection* collection = nullptr;
-    const std::string* collectionName = nullptr;
-    const auto apply = [&](Change& change) {
-        if (!collectionName || *collectionName != change.collection) {
-            collection = &collectionFor(change.collection);
-            collectionName = &change.collection;
-        }
-        applyChange(change, *collection);
-    };
     if (!m_needsRewrite) {
         for (Change& change : changes)
-            apply(change);
+            applyChange(change);
         compactWhenNeeded();
         return;
     }
@@ -1645,7 +1635,7 @@ void LocalDatabase::commit(std::vector<Change> changes)
     const qint64 lines = m_lineCount;
     const qint64 obsolete = m_obsoleteCount;
     for (Change& change : changes)
-        apply(change);
+        applyChange(change);
     try {
         compact();
     } catch (...) {
@@ -1661,8 +1651,9 @@ void LocalDatabase::commit(std::vector<Change> changes)
     }
 }
 
-void LocalDatabase::applyChange(Change& change, Collection& collection)
+void LocalDatabase::applyChange(Change& change)
 {
+    Collection& collection = collectionFor(change.collection);
     collection.lastKey = std::max(collection.lastKey, change.key);
     // A key past every held one (each record a download adds) is not looked for.
     const bool past = collection.records.empty() || collection.records.rbegin()->first < change.key;

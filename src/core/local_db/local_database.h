@@ -242,7 +242,7 @@ private:
     void finishOpening();
 
     void commit(std::vector<Change> changes);
-    void applyChange(Change& change, Collection& collection);
+    void applyChange(Change& change);
     void appendToFile(std::string_view text, bool syncToDisk);
     void compactWhenNeeded();
     // Rewrites the file with the live records, those of `leftOut` (when given) left out.
