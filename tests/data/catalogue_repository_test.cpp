@@ -168,6 +168,32 @@ TEST_F(CatalogueRepositoryTest, AFullSyncWithAnOverlongTextStoresNothing)
     EXPECT_EQ(localCount("products"), 1) << "the old copy";
 }
 
+// A product of a great many members (names the program does not know) is read and stored like
+// any other: reading it in place no longer compares each member with every earlier one, which
+// held the download for half a minute at this size.
+TEST_F(CatalogueRepositoryTest, AFullSyncStoresAProductOfSixtyThousandMembers)
+{
+    Json wide = serverProduct("wide", "2026-01-01");
+    wide["name"] = "Wide";
+    // Appended to the object's list of members as they are: each name is new, and the object's
+    // own insertion would look through every earlier name first.
+    auto& members = static_cast<Json::object_t::Container&>(wide.get_ref<Json::object_t&>());
+    for (int i = 0; i < 60000; ++i)
+        members.emplace_back("extra_" + std::to_string(i), i);
+    backend.add(storeId, "products", wide);
+    backend.add(storeId, "products", serverProduct("s1", "2026-01-01"));
+
+    test::await(productRepository->syncProducts());
+    settle();
+
+    EXPECT_EQ(localCount("products"), 2);
+    const std::vector<DbRecord> stored
+        = database->database().find("products", {DbFilter::equals("uuid", std::string("wide"))});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].value["name"], "Wide");
+    EXPECT_FALSE(stored[0].value.contains("extra_0"));
+}
+
 // A record created at the back end between two requests moves the others a place on: the
 // next page begins with the last record of the page before, which is stored once.
 TEST_F(CatalogueRepositoryTest, AFullSyncStoresARecordOnceWhenTheListMovedBetweenPages)
