@@ -90,20 +90,24 @@ Backend& backend()
     return instance;
 }
 
-// The paths of every page of both lists at a scale.
+// A page of a list as the program's sync asks for it.
+template <class Params> std::string pagePath(const char* list, int page)
+{
+    Params params;
+    params.page = page;
+    params.perPage = 100;
+    return std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString();
+}
+
+// The paths of every page of both lists at a scale, as the program's sync asks for them.
 std::vector<std::string> pagePaths(int scale)
 {
     std::vector<std::string> paths;
     const int pages = (baseCount * scale + 99) / 100;
-    for (const char* list : {"products", "customers"}) {
-        for (int page = 1; page <= pages; ++page) {
-            GetProductsParams params;
-            params.page = page;
-            params.perPage = 100;
-            paths.push_back(
-                std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString());
-        }
-    }
+    for (int page = 1; page <= pages; ++page)
+        paths.push_back(pagePath<GetProductsParams>("products", page));
+    for (int page = 1; page <= pages; ++page)
+        paths.push_back(pagePath<GetCustomersParams>("customers", page));
     return paths;
 }
 
