@@ -379,11 +379,11 @@ public:
         m_matches.reserve(m_rows.size());
     }
 
-    // The milliseconds a search for `needle` takes; the page's first row, for the optimiser.
-    double searchMs(const QString& needle)
+    // The CPU milliseconds a search for `needle` takes on this thread.
+    double searchCpuMs(const QString& needle)
     {
         const std::string lowered = needle.toLower().toStdString();
-        const qint64 start = bench::monotonicNs();
+        const double start = threadCpuMs();
         m_matches.clear();
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];
@@ -397,7 +397,7 @@ public:
             return std::tie(y.updated, y.created, b) < std::tie(x.updated, x.created, a);
         });
         benchmark::DoNotOptimize(m_matches.data());
-        return msSince(start);
+        return threadCpuMs() - start;
     }
 
 private:
@@ -419,8 +419,9 @@ private:
 // steadier on a busy machine), and the pages each touched for the first time (first_faults,
 // later_faults); paused_ms (with paused_cpu_ms and paused_faults): a search after the program sat
 // idle for 1.5 s. The aims: every one of them at most 3 ms at 80,000 products and 6 ms at
-// 160,000. loop_ms: the plain loop over the same rows, measured in this process in the same
-// iteration (the median of the same searches).
+// 160,000. loop_cpu_ms: the plain loop over the same rows, its CPU time measured in this process
+// in the same iteration (the median of the same searches), against the later searches' CPU time
+// (later_loop_ratio).
 void BM_SearchAfterStart(benchmark::State& state)
 {
     const int products = int(state.range(0));
@@ -449,7 +450,7 @@ void BM_SearchAfterStart(benchmark::State& state)
         pausedFaults.push_back((*figures)[8]);
         std::vector<double> loops;
         for (const QString& text : typedSearches())
-            loops.push_back(rows.searchMs(text));
+            loops.push_back(rows.searchCpuMs(text));
         loop.push_back(bench::median(loops));
         state.SetIterationTime(first.back() / 1e3);
     }
@@ -464,8 +465,8 @@ void BM_SearchAfterStart(benchmark::State& state)
     state.counters["paused_ms"] = bench::median(paused);
     state.counters["paused_cpu_ms"] = bench::median(pausedCpu);
     state.counters["paused_faults"] = bench::median(pausedFaults);
-    state.counters["loop_ms"] = bench::median(loop);
-    state.counters["later_loop_ratio"] = bench::median(later) / bench::median(loop);
+    state.counters["loop_cpu_ms"] = bench::median(loop);
+    state.counters["later_loop_ratio"] = bench::median(laterCpu) / bench::median(loop);
     state.counters["load"] = bench::median(load);
 }
 BENCHMARK(BM_SearchAfterStart)
