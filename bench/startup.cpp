@@ -253,14 +253,16 @@ void BM_StartBigShop(benchmark::State& state)
 std::string selfPath;
 
 // In a child started for it: a fresh process's simdjson parse of the database file, one document
-// per line. Writes the parse alone (the file read before its clock) and the file's reading and
-// parse together, in milliseconds, to `report`.
+// per line, on this one thread (a second thread's hand-offs would make it a measure of the
+// machine's scheduling under load). Writes the parse alone (the file read before its clock) and
+// the file's reading and parse together, in milliseconds, to `report`.
 int parseInFreshProcess(const char* path, const char* report)
 {
     const qint64 start = bench::monotonicNs();
     const simdjson::padded_string text = simdjson::padded_string::load(path);
     const qint64 loaded = bench::monotonicNs();
     simdjson::dom::parser parser;
+    parser.threaded = false;
     simdjson::dom::document_stream lines;
     if (parser.parse_many(text).get(lines))
         return 1;
