@@ -6,13 +6,13 @@
 //
 // first_paint_ms: from starting the process to the end of its first paint with the first
 // screen in place, paint_added_ms what that adds to the bare window's in the same iteration
-// (cpu_added_ms: the same of the whole child's CPU time); paint_rss_MB: peak memory by then. ready_ms, peak_rss_MB: until the records
-// of products, customers and orders are also in memory; ready_after_paint_ms: how much of that
-// came after the first paint; records_ms: the part of it the local database spent reading its
-// file and holding every record of it, against parse_ms, simdjson parsing the same file in the
-// same iteration (records_ratio). cpu_ms: the whole child process, those records included.
-// network_at_paint: how many starts had Qt Network loaded by their first paint. load: the
-// machine's load average over the last minute during the run.
+// (cpu_added_ms: the same of the whole child's CPU time); paint_rss_MB: peak memory by then.
+// ready_ms, peak_rss_MB: until the records of products, customers and orders are also in memory;
+// ready_after_paint_ms: how much of that came after the first paint; records_ms: the part of it
+// the local database spent reading its file and holding every record of it, against parse_ms,
+// simdjson parsing the same file in the same iteration (records_ratio). cpu_ms: the whole child
+// process, those records included. network_at_paint: how many starts had Qt Network loaded by
+// their first paint. load: the machine's load average over the last minute during the run.
 //
 // Both children start on the same offscreen screen of 1920 x 1080, a shop's counter screen:
 // the window keeps the 1280 x 720 it asks for (on a smaller screen the program fits its window
