@@ -12,6 +12,7 @@
 // since the last preparation, so a benchmark can tell that its figures were all answered at once.
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +42,8 @@ public:
         m_server.Put(".*", answer);
         m_server.Delete(".*", answer);
         m_port = m_server.bind_to_any_port("127.0.0.1");
+        if (m_port < 0)
+            std::abort();
         // Bound and listening already: a request made before the thread accepts waits for it.
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
