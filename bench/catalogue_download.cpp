@@ -16,7 +16,8 @@
 // database keeps them: the same transfer, each page parsed and each record made into its line
 // (its value's compact text under a key), the page's lines appended to a file and held in memory,
 // each found by key (keep_transfer_ratio: that against the transfer alone); keep_ratio is the
-// client's CPU against it.
+// client's CPU against it, keep_faults the pages of memory the floor touched for the first time
+// (it builds its lines and its map anew in each run).
 // A store switch clears the local copy of the store it leaves (the catalogue's drop, the
 // compaction that follows) before it downloads the next store's: each download here starts from
 // a cleared copy in the same way, and the clearing's own CPU is printed beside it (clear_cpu_ms;
@@ -293,9 +294,10 @@ struct KeptLines {
 
 // Qt's HTTP client fetching every page as the program's transport does (the same headers and
 // proxy look-up, the compression Qt asks for and decodes), each answer read whole and then
-// handled as `floor` says, in the file `pages` when it writes one.
-double qtTransferFloorMs(
-    int scale, Floor floor = Floor::transfer, const QTemporaryDir* folder = nullptr)
+// handled as `floor` says, in the file `pages` when it writes one. Gives its CPU time, and the
+// pages of memory it touched for the first time in `faults` when asked.
+double qtTransferFloorMs(int scale, Floor floor = Floor::transfer,
+    const QTemporaryDir* folder = nullptr, double* faults = nullptr)
 {
     const bool keepPages = floor != Floor::transfer;
     KeptLines kept;
@@ -312,6 +314,7 @@ double qtTransferFloorMs(
         if (!pages.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             std::abort();
     }
+    const double faultsStart = processFaults();
     const double start = processCpuMs();
     for (const std::string& path : paths) {
         QNetworkRequest request(QUrl::fromEncoded(base + QByteArray::fromStdString(path)));
@@ -339,6 +342,8 @@ double qtTransferFloorMs(
         delete reply;
     }
     const double spent = processCpuMs() - start;
+    if (faults)
+        *faults = processFaults() - faultsStart;
     benchmark::DoNotOptimize(kept.records.size());
     return spent;
 }
@@ -407,7 +412,8 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor, transfer, least, keep, faults, clear, resync, load;
+    std::vector<double> cpu, wall, floor, transfer, least, keep, keepFaults, faults, clear, resync,
+        load;
     const QTemporaryDir pagesFolder;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
@@ -424,7 +430,9 @@ void BM_StoreSwitchDownload(benchmark::State& state)
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
         transfer.push_back(qtTransferFloorMs(scale));
         least.push_back(qtTransferFloorMs(scale, Floor::least, &pagesFolder));
-        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder));
+        double keepFaultsNow = 0;
+        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder, &keepFaultsNow));
+        keepFaults.push_back(keepFaultsNow);
         clear.push_back(clearLocalCopy());
         const Download download = downloadCatalogue();
         complete = complete && stored() == expected;
@@ -457,6 +465,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["resync_keep_ratio"] = bench::median(resync) / keepMs;
     state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / (2.0 * baseCount * scale);
     state.counters["client_faults"] = bench::median(faults);
+    state.counters["keep_faults"] = bench::median(keepFaults);
     state.counters["pages_MB"] = double(bytes) / 1e6;
     state.counters["unprepared_answers"] = unpreparedAnswers() - unpreparedBefore;
     state.counters["load"] = bench::median(load);
@@ -535,9 +544,9 @@ int keepFloorInFreshProcess(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const int scale = takeBackend(argv);
     const QTemporaryDir folder;
-    const double faultsBefore = processFaults();
-    const double cpuMs = qtTransferFloorMs(scale, Floor::keep, &folder);
-    return writeFigures(argv[6], {cpuMs, processFaults() - faultsBefore}) ? 0 : 1;
+    double faults = 0;
+    const double cpuMs = qtTransferFloorMs(scale, Floor::keep, &folder, &faults);
+    return writeFigures(argv[6], {cpuMs, faults}) ? 0 : 1;
 }
 
 // The figures a child started with `mode` writes, or nothing when it failed.
