@@ -17,7 +17,7 @@
 // (its value's compact text under a key), the page's lines appended to a file and held in memory,
 // each found by key (keep_transfer_ratio: that against the transfer alone); keep_ratio is the
 // client's CPU against it, keep_faults the pages of memory the floor touched for the first time
-// (it builds its lines and its map anew in each run).
+// (it builds its lines and its map anew in each run, mostly in memory the last run freed).
 // A store switch clears the local copy of the store it leaves (the catalogue's drop, the
 // compaction that follows) before it downloads the next store's: each download here starts from
 // a cleared copy in the same way, and the clearing's own CPU is printed beside it (clear_cpu_ms;
