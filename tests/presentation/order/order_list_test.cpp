@@ -1209,3 +1209,39 @@ TEST_F(OrderScreensTest, ALaterPaymentAnsweredUnauthenticatedSaysItWasNotRecorde
         || backend.records(storeId, "orders").front()["payments"].empty());
     EXPECT_EQ(keptInDoubt(), 0) << "its outcome is known";
 }
+
+// The other way round: an order taken back and paid on the sale screen, its sale on its way,
+// takes no payment on its detail meanwhile.
+TEST_F(OrderScreensTest, ThePaymentOfAnOrderTakenBackHoldsItsDetail)
+{
+    addOrder(Json {{"total", 5.75}, {"subtotal", 5.75}, {"received_amount", 1.0},
+        {"order_number", "M01034"}, {"uuid", "b7c1e2d0-0000-4000-8000-000000000034"},
+        {"payments", Json::array({Json {{"id", 634}, {"amount", 1.0}}})},
+        {"items", Json::array({Json {{"name", "Tea"}, {"price", 5.75}, {"quantity", 1.0}}})}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    menuAction("editAction")->trigger();
+    ASSERT_TRUE(reaches(Routes::pos));
+    const int held = backend.closeGate("POST", "/api/orders");
+    tap(find<QWidget>("payOrder"));
+    PaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (dialog = dialogNamed<PaymentDialog>("paymentDialog")) != nullptr; }));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
+
+    ASSERT_TRUE(navigator()->pop());
+    ASSERT_TRUE(reaches(Routes::orderDetail));
+    EXPECT_EQ(labelText("checkingPaymentLabel"), translate("checking_payment"));
+    auto* pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+    ASSERT_TRUE(pay);
+    EXPECT_FALSE(pay->isEnabled());
+    backend.openGate(held);
+    ASSERT_TRUE(test::waitUntil([&] { return !hasRow("checkingPaymentLabel"); }));
+    EXPECT_TRUE(requestsTo("POST",
+        "/api/orders/"
+            + std::to_string(backend.records(storeId, "orders").front()["id"].get<qint64>())
+            + "/payments")
+                    .empty());
+}

@@ -144,6 +144,7 @@ OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
     m_refreshing.setQuietWhen([](std::exception_ptr) { return true; });
 
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::insertingChanged);
+    connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::checkingPaymentChanged);
     connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, [this] {
         emit fetchingProductsChanged();
         emit loadingChanged();

@@ -141,10 +141,11 @@ public:
     // take that copy's payments. Ignored while the order is checkingPayment.
     void addPayment(std::shared_ptr<Payment> payment);
     // Whether a payment on the order (matched by id, or by uuid for an order only this
-    // terminal has) is on its way, or its answer never came and the back end's copy of the order
-    // does not show it yet: no other payment is taken on the order meanwhile, by any way to pay
-    // it. When the last look still does not show it, the order takes payments again, and the
-    // next one is sent as that payment again, with its uuid.
+    // terminal has) is on its way (also with the order taken back into the cart and paid
+    // there), or its answer never came and the back end's copy of the order does not show it
+    // yet: no other payment is taken on the order meanwhile, by any way to pay it. When the last
+    // look still does not show it, the order takes payments again, and the next one is sent as that
+    // payment again, with its uuid.
     bool checkingPayment(const Order& order) const;
     // Whether the order's last payment was looked for on the back end to the end and not found.
     bool paymentNotFound(const Order& order) const;

@@ -38,7 +38,11 @@ QString OrderStore::paymentCheckKey(const Order& order)
 bool OrderStore::checkingPayment(const Order& order) const
 {
     const auto found = m_paymentChecks.find(paymentCheckKey(order));
-    return found != m_paymentChecks.end() && found->second.open;
+    if (found != m_paymentChecks.end() && found->second.open)
+        return true;
+    // An order taken back into the cart and paid there: its payment is on its way with it.
+    return order.id && m_inserting.loading() && m_newOrder->id == order.id
+        && m_payment->amount.value_or(0.0) > 0.0;
 }
 
 void OrderStore::setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays)
