@@ -282,6 +282,34 @@ TEST_F(ApiClientTest, MalformedJsonArrivesAsTextForTheReaderToRefuse)
     EXPECT_EQ(response.bodyText(), QStringLiteral("{\"data\": ["));
 }
 
+// An answer whose body cannot be decoded (a corrupt compressed body, a wrong Content-Encoding)
+// did arrive: to a read it is malformed, to a change an unknown outcome (the back end applied
+// it), never a connection failure that would have the change sent again.
+TEST_F(ApiClientTest, AnAnswerThatCannotBeDecodedIsMalformedOrOfUnknownOutcome)
+{
+    backend.setRequireAuth(false);
+    wiring.storeId = 3;
+    for (const auto kind :
+        {test::Failure::Kind::CorruptGzip, test::Failure::Kind::MislabelledEncoding}) {
+        SCOPED_TRACE(int(kind));
+        test::Failure failure;
+        failure.kind = kind;
+        failure.times = 1;
+        backend.setFailure(failure);
+        const auto read = failureOf(client.get(client.url(QStringLiteral("/products"))));
+        EXPECT_EQ(Failure::kindOf(read), Failure::Kind::local);
+        EXPECT_EQ(failureKey(read), QStringLiteral("server_data_unreadable"));
+
+        backend.setFailure(failure);
+        const std::size_t before = backend.records(3, "categories").size();
+        const auto write = failureOf(
+            client.post(client.url(QStringLiteral("/categories")), Json {{"name", "Tea"}}));
+        EXPECT_EQ(kindOf(write), Kind::OutcomeUnknown);
+        EXPECT_EQ(Failure::kindOf(write), Failure::Kind::outcomeUnknown);
+        EXPECT_EQ(backend.records(3, "categories").size(), before + 1) << "it was applied";
+    }
+}
+
 // The back end compresses its JSON as web servers do: the client asks for brotli and reads the
 // page it carries.
 TEST_F(ApiClientTest, CompressedAnswersAreReadAsTheJsonTheyCarry)

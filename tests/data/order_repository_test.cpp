@@ -81,7 +81,9 @@ TEST_F(OrderRepositoryTest, MartSaleWithoutConnectionIsStoredBeforeItIsReportedS
 
     const Order saved = test::await(orderRepository->insert(saleOf(QStringLiteral("u-1"), true)));
 
-    EXPECT_EQ(fileLines(), linesBefore + 1) << "the sale is in the file when the call returns";
+    // The sale was kept in doubt while it was sent, then forgotten: the file ends with it.
+    EXPECT_EQ(fileLines(), linesBefore + 3) << "the sale is in the file when the call returns";
+    EXPECT_EQ(localCount("writes_in_doubt"), 0);
     EXPECT_EQ(saved.total, 10.0) << "recomputed before it is kept";
     EXPECT_EQ(saved.receivedAmount, 10.0);
     const auto stored = test::await(orders->getByUUID(QStringLiteral("u-1")));
@@ -375,7 +377,7 @@ TEST_F(OrderRepositoryTest, UnsentOrdersGoUnderTheStoreTheyWereSoldIn)
     const qint64 soldIn = storeId;
     // Kept offline with the store selected at the time.
     goOffline();
-    OrderRepositoryImpl recording(*orders, remote->orderApi,
+    OrderRepositoryImpl recording(*orders, *doubts, remote->orderApi,
         [this]() -> QCoro::Task<std::optional<qint64>> { co_return std::optional(storeId); });
     test::await(recording.insert(saleOf(QStringLiteral("sold-offline"), true)));
     const auto kept = test::await(orders->getByUUID(QStringLiteral("sold-offline")));

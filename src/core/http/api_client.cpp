@@ -222,10 +222,19 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     }
     QCoro::Task<HttpOutcome> exchanging = transport->exchange(exchange);
     HttpOutcome outcome = co_await std::move(exchanging);
-    if (outcome.tooLarge)
+    // An answer that came and cannot be read says nothing of what a change did: the back end
+    // may have applied it (never "not connected", which would have it sent again). To a read it
+    // is a malformed answer.
+    const bool changing = exchange.body.has_value();
+    if (outcome.tooLarge || outcome.undecodable) {
+        if (changing)
+            throw ApiException(Kind::OutcomeUnknown, outcome.errorText);
+        const std::string what = outcome.tooLarge
+            ? " is larger than " + std::to_string(m_config.maxAnswerBytes) + " bytes"
+            : " cannot be decoded (" + outcome.errorText.toStdString() + ')';
         throw MalformedAnswerError("The answer to " + request.method.toStdString() + ' '
-            + request.url.toString(QUrl::RemoveQuery).toStdString() + " is larger than "
-            + std::to_string(m_config.maxAnswerBytes) + " bytes");
+            + request.url.toString(QUrl::RemoveQuery).toStdString() + what);
+    }
 
     if (outcome.answer) {
         ApiResponse response = readResponse(*outcome.answer, request);

@@ -52,6 +52,9 @@ struct Failure {
         RepeatedPage, // every page answered is page 1
         EndlessPages, // counts a billion pages; those past the records are empty
         ShiftedPages, // later pages start a record early, as after a record was put first
+        // Answers that cannot be read, of requests worked out as usual (a change is applied):
+        CorruptGzip, // "Content-Encoding: gzip" over a body that does not inflate
+        MislabelledEncoding, // the JSON as it is, under "Content-Encoding: gzip"
     };
     Kind kind = Kind::None;
     std::string message = "The given data was invalid.";
