@@ -113,7 +113,7 @@ TEST(FailureTest, OnlyAnUnauthenticatedFailureTellsTheSession)
 
     ErrorStore errors;
     StoreAction action(&errors);
-    action.setQuietWhen([](std::exception_ptr) { return true; });
+    action.setQuietWhen([](const Failure&) { return true; });
     const auto refused = []() -> QCoro::Task<int> {
         std::rethrow_exception(unauthenticated());
         co_return 0;

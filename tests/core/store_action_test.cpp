@@ -158,7 +158,7 @@ TEST(StoreActionTest, FailureGoesIntoTheErrorStateAndTheOutcome)
 
     // A failure the store marks as quiet ends the run as failed but leaves the error state.
     errors.clear();
-    f.action.setQuietWhen([](std::exception_ptr) { return true; });
+    f.action.setQuietWhen([](const Failure&) { return true; });
     const ActionOutcome<int> quiet = test::await(f.action.run(after(1, 1, true), f.apply()));
     EXPECT_EQ(quiet.status, ActionStatus::failed);
     EXPECT_EQ(quiet.error, unexpected);

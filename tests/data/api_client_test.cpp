@@ -31,7 +31,6 @@
 #include "support/fake_backend/self_signed_server.h"
 #include "support/http_detail.h"
 #include "support/resetting_proxy.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
@@ -212,7 +211,7 @@ TEST_F(ApiClientTest, FailedCallsHideTheOverlayAndPublishAnErrorEvent)
 {
     QSignalSpy events(&wiring.eventBus, &EventBus::errorEvent);
     const auto error = failureOf(client.get(client.url(QStringLiteral("/products"))));
-    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Unauthenticated."));
+    EXPECT_EQ(failureKey(error), QStringLiteral("Unauthenticated."));
     EXPECT_FALSE(wiring.loading.shown);
     ASSERT_EQ(events.count(), 1);
     const auto event = events.first().first().value<ErrorEvent>();
@@ -266,7 +265,7 @@ TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
         const auto error = failureOf(
             client.post(client.url(QStringLiteral("/categories")), Json {{"name", ""}}));
         EXPECT_EQ(kindOf(error), Kind::BadResponse);
-        EXPECT_EQ(ApiErrorUtil::handleError(error), QString::fromUtf8(c.text));
+        EXPECT_EQ(failureKey(error), QString::fromUtf8(c.text));
         EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
     }
 }
@@ -370,7 +369,7 @@ TEST(ApiClientFailures, ClosedPortIsAConnectionError)
     }
     ASSERT_TRUE(error);
     EXPECT_EQ(Failure::kindOf(error), Failure::Kind::connection);
-    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("connection_timeout"));
+    EXPECT_EQ(failureKey(error), QStringLiteral("connection_timeout"));
     EXPECT_FALSE(wiring.loading.shown);
 }
 
@@ -430,7 +429,7 @@ TEST(ApiClientFailures, SilenceAfterTheRequestIsAReceiveTimeout)
                 error = std::current_exception();
             }
             ASSERT_TRUE(error);
-            EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("receive_timeout"));
+            EXPECT_EQ(failureKey(error), QStringLiteral("receive_timeout"));
             EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
         }
     }
@@ -485,7 +484,7 @@ TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOu
             try {
                 return test::await(client.get(client.url(QStringLiteral("/slow")), query), 5s).body;
             } catch (...) {
-                return ApiErrorUtil::handleError(std::current_exception());
+                return failureKey(std::current_exception());
             }
         };
         Json whole = Json::array();
@@ -541,7 +540,7 @@ TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
             }
             EXPECT_EQ(proxy.forwarded() - before, 1) << "the request reached the back end once";
             ASSERT_TRUE(error) << "a lost answer is no success";
-            EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("request_outcome_unknown"));
+            EXPECT_EQ(failureKey(error), QStringLiteral("request_outcome_unknown"));
             EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection)
                 << "not taken for an unreachable back end, which would keep it for a replay";
         }
@@ -559,7 +558,7 @@ TEST(ApiClientFailures, SelfSignedCertificateIsRefused)
         error = std::current_exception();
     }
     ASSERT_TRUE(error);
-    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Incorrect certificate"));
+    EXPECT_EQ(failureKey(error), QStringLiteral("Incorrect certificate"));
     EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
 }
 

@@ -15,8 +15,8 @@
 #include "core/http/api_exception.h"
 #include "core/json/record_members.h"
 #include "core/local_db/local_database_error.h"
+#include "core/store/failure.h"
 #include "repository_fixture.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ TEST_P(DiskFullDownloadTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskFull
     setDetachedErrorHandler({});
 
     ASSERT_TRUE(failure) << "a download that was not stored is no success";
-    EXPECT_EQ(ApiErrorUtil::handleError(failure), QStringLiteral("local_storage_full"));
+    EXPECT_EQ(failureKey(failure), QStringLiteral("local_storage_full"));
     const qint64 kept = localCount("customers");
     const qint64 fullPages = roomFor / 100;
     EXPECT_GT(kept, fullPages * 100);

@@ -10,7 +10,6 @@
 #include "domain/entities/ingredient.h"
 #include "domain/entities/table_model.h"
 #include "repository_fixture.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
@@ -195,7 +194,7 @@ TEST_P(RepositoryFailureTest, OnlyTheNamedOperationsFallBackOnAConnectionError)
     }
 
     if (c.kind == FailureKind::ClosedPort && c.operation.answersOffline) {
-        EXPECT_FALSE(failure) << ApiErrorUtil::handleError(failure).toStdString();
+        EXPECT_FALSE(failure) << failureKey(failure).toStdString();
         return;
     }
     ASSERT_TRUE(failure) << "the failure was turned into success";
@@ -227,8 +226,7 @@ TEST_P(RepositoryFailureTest, OnlyTheNamedOperationsFallBackOnAConnectionError)
         EXPECT_TRUE(e.keptHere());
         EXPECT_EQ(Failure::of(failure).kind, Failure::Kind::unauthenticated);
     } catch (...) {
-        ADD_FAILURE() << "not the back end's failure: "
-                      << ApiErrorUtil::handleError(failure).toStdString();
+        ADD_FAILURE() << "not the back end's failure: " << failureKey(failure).toStdString();
     }
 }
 

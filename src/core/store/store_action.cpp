@@ -50,12 +50,10 @@ void StoreAction::supersede()
     }
 }
 
-QString StoreAction::report(std::exception_ptr failure)
+void StoreAction::report(const Failure& failure)
 {
-    const Failure classified = Failure::of(failure);
     if (m_errors && !(m_quiet && m_quiet(failure)))
-        m_errors->report(classified);
+        m_errors->report(failure);
     // Quiet or not, an answer that the sign-in is gone ends the session.
-    SessionExpiry::tell(classified);
-    return classified.text;
+    SessionExpiry::tell(failure);
 }

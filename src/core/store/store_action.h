@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/async/detach.h"
+#include "core/store/failure.h"
 
 class ErrorStore;
 
@@ -32,15 +33,21 @@ template <class T> struct ActionOutcome {
     ActionStatus status = ActionStatus::abandoned;
     std::optional<Value> value; // set when done
     QString error; // the failure's text, ready to show, when failed
-    std::exception_ptr failure; // what the work threw, when failed
+    std::optional<Failure> failure; // what the work's failure was, classified once, when failed
 
     bool ok() const { return status == ActionStatus::done; }
+    bool failedWith(Failure::Kind kind) const { return failure && failure->kind == kind; }
     // For the actions whose caller is also told of a failure by the exception itself.
     void rethrowFailure() const
     {
-        if (failure)
-            std::rethrow_exception(failure);
+        if (m_thrown)
+            std::rethrow_exception(m_thrown);
     }
+
+private:
+    friend class StoreAction;
+    // What the work threw, kept only to be thrown again: it is classified in `failure`.
+    std::exception_ptr m_thrown;
 };
 
 // Runs a store's use cases: the loading flag and its signal, "newest run wins" where asked,
@@ -78,7 +85,7 @@ public:
 
     // Failures the predicate accepts end the run as failed but stay out of the error state
     // (e.g. a connection failure where local data stands in).
-    void setQuietWhen(std::function<bool(std::exception_ptr)> quiet) { m_quiet = std::move(quiet); }
+    void setQuietWhen(std::function<bool(const Failure&)> quiet) { m_quiet = std::move(quiet); }
 
     // Awaits the work and ends when it ends, telling the outcome.
     template <class T, class Apply>
@@ -120,11 +127,12 @@ private:
     quint64 begin();
     // Ends the run with the given number; answers false when a newer run superseded it.
     bool finish(quint64 run);
-    QString report(std::exception_ptr failure);
+    // Reports the failure to the error store (unless quiet) and to SessionExpiry.
+    void report(const Failure& failure);
 
     ErrorStore* m_errors;
     Runs m_runs;
-    std::function<bool(std::exception_ptr)> m_quiet;
+    std::function<bool(const Failure&)> m_quiet;
     int m_running = 0;
     quint64 m_latest = 0;
     // newestAppliedWins: the newest run applied, and the runs that supersede() ended (no
@@ -164,8 +172,10 @@ QCoro::Task<ActionOutcome<T>> StoreAction::runStarted(
     if (failure) {
         outcome.value.reset();
         outcome.status = ActionStatus::failed;
-        outcome.error = report(failure);
-        outcome.failure = failure;
+        outcome.failure = Failure::of(failure);
+        outcome.m_thrown = failure;
+        outcome.error = outcome.failure->text;
+        report(*outcome.failure);
         co_return outcome;
     }
     outcome.status = ActionStatus::done;

@@ -26,11 +26,8 @@ void quiet(const QString&, bool)
 // sale screen has gone with the sign-out.
 void tellWhySaleFailed(const ActionOutcome<Order>& outcome, const CheckoutFlow::Tell& tell)
 {
-    if (outcome.status != ActionStatus::failed)
-        return;
-    const Failure failure = Failure::of(outcome.failure);
-    if (failure.kind == Failure::Kind::unauthenticated)
-        tell(failure.text, false);
+    if (outcome.failedWith(Failure::Kind::unauthenticated))
+        tell(outcome.failure->text, false);
 }
 
 // The stored sale of a successful insert, null otherwise.
@@ -155,15 +152,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         co_return Outcome {CheckoutResult::busy, {}};
     }
     const std::shared_ptr<User> user = flow.context.user();
-    Payment payment;
-    payment.amount = entry.amount;
-    payment.note = std::move(entry.note);
-    if (entry.method) {
-        payment.paymentMethodId = entry.method->id;
-        payment.paymentMethod = std::move(entry.method);
-    }
-    payment.userId = user ? user->id : std::nullopt;
-    payment.user = user;
+    Payment payment = paymentFrom(std::move(entry), user);
     order->status = OrderStatus::completed;
     ActionOutcome<Order> outcome = co_await orders.insert(std::move(payment));
     const std::shared_ptr<Order> paid = storedSale(outcome);

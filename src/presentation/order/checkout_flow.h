@@ -2,25 +2,17 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include "presentation/order/payment_entry.h"
+
 class OrderStore;
 class PrintDispatcher;
 class CurrentContext;
 struct Order;
-struct PaymentMethod;
-
-// What the cashier entered for a payment: the amount in the primary currency (none when the
-// field holds no number), the note and the method (none or one without an id for cash).
-struct PaymentEntry {
-    std::optional<double> amount;
-    std::optional<QString> note;
-    std::shared_ptr<PaymentMethod> method;
-};
 
 // How an attempt to end the sale in the cart went.
 enum class CheckoutResult {
@@ -66,7 +58,7 @@ struct CheckoutFlow {
     QCoro::Task<Outcome> bill(Tell tell = {}) const;
     // Completes `order` with the payment entered, when `order` is still the sale in the
     // cart, holds lines and has no payment being checked; refuses otherwise. The payment is built
-    // here, from the entry and the signed-in user, and handed to the insert as a value.
+    // (paymentFrom) from the entry and the signed-in user, and handed to the insert as a value.
     QCoro::Task<Outcome> pay(
         std::shared_ptr<Order> order, PaymentEntry entry, Tell tell = {}) const;
 

@@ -68,13 +68,6 @@ protected:
     }
 };
 
-// The "CASH" entry of the method list: no id, the title "CASH".
-std::shared_ptr<PaymentMethod> cashMethod()
-{
-    StoreModel none;
-    return none.paymentMethodsWithCash().front();
-}
-
 } // namespace
 
 AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
@@ -188,12 +181,13 @@ QWidget* AddPaymentDialog::buildMethods(const StoreModel* store)
     return box;
 }
 
-std::optional<double> AddPaymentDialog::amount() const
+PaymentEntry AddPaymentDialog::entry() const
 {
     // A text that cannot be taken gives no amount; showAmountError says why.
-    if (!FormParts::numberFault(m_primaryField).isEmpty())
-        return std::nullopt;
-    return FormParts::numberIn(m_primaryField);
+    const std::optional<double> amount = FormParts::numberFault(m_primaryField).isEmpty()
+        ? FormParts::numberIn(m_primaryField)
+        : std::nullopt;
+    return {amount, m_note, m_method};
 }
 
 void AddPaymentDialog::showAmountError()
@@ -547,27 +541,17 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
     QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
         m_context.primaryCurrency(), m_context.secondaryCurrency(), m_note, m_method, this);
     dialog->setConfirmHandler([this, order, dialog]() -> QCoro::Task<bool> {
-        const std::optional<double> amount = dialog->amount();
+        PaymentEntry entry = dialog->entry();
         // A payment of nothing records nothing: the form stays open and asks for an amount.
-        if (!amount || *amount <= 0) {
+        if (!entry.amount || *entry.amount <= 0) {
             dialog->showAmountError();
             co_return false;
         }
-        auto payment = std::make_shared<Payment>();
-        payment->amount = *amount;
         // A copy of its own: the order shown is the listed row, which the store changes once
         // the payment is taken.
-        payment->order = std::make_shared<Order>(order->deepCopy());
-        payment->orderId = order->id;
-        const std::shared_ptr<User> me = m_context.user();
-        payment->userId = me ? me->id : std::nullopt;
-        payment->user = me;
-        payment->note = m_note;
-        // Nothing chosen is the "CASH" entry the form shows as marked, and goes out as it.
-        std::shared_ptr<PaymentMethod> method = m_method ? m_method : cashMethod();
-        payment->paymentMethodId = method->id;
-        payment->paymentMethod = std::move(method);
-        m_orders.addPayment(std::move(payment));
+        auto paid = std::make_shared<Order>(order->deepCopy());
+        Payment payment = paymentFrom(std::move(entry), m_context.user(), std::move(paid));
+        m_orders.addPayment(std::make_shared<Payment>(std::move(payment)));
         co_return true;
     });
     const bool submitted = co_await dialog->ask();

@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/screen.h"
 #include "domain/entities/order.h"
+#include "presentation/order/payment_entry.h"
 
 class LanguageStore;
 class OrderStore;
@@ -24,7 +25,7 @@ struct StoreModel;
 // A later payment of an order, in the primary currency and, when the store has one, the
 // secondary: the two amounts follow each other at the currencies' rates and each shows the
 // change it leaves. Opens with what is still owed; the note and the method are the screen's
-// and stay between openings. Confirming builds the payment and hands it to the submit function.
+// and stay between openings. What was entered is `entry()`.
 class AddPaymentDialog : public ConfirmDialog {
     Q_OBJECT
 public:
@@ -32,8 +33,9 @@ public:
         std::shared_ptr<Currency> secondary, QString& note, std::shared_ptr<PaymentMethod>& method,
         QWidget* parent);
 
-    // The amount in the primary field, when it holds a number.
-    std::optional<double> amount() const;
+    // The amount in the primary field, when it holds a number; the note (empty when nothing
+    // was typed) and the method chosen (none when nothing was).
+    PaymentEntry entry() const;
     // Says under the form that a payment needs an amount above 0.
     void showAmountError();
 

@@ -34,7 +34,6 @@
 #include "presentation/context/current_context.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
-#include "presentation/order/payment_math.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/cart_line_dialog.h"
@@ -56,7 +55,6 @@
 #include "presentation/product/unknown_code_prompt.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/widgets/product_grid.h"
-#include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
 #include "utils/widgets/notification_banner.h"
@@ -683,9 +681,6 @@ QString PosScreen::receiptLanguage() const
 
 void PosScreen::resetForm()
 {
-    m_primaryAmount.clear();
-    m_secondaryAmount.clear();
-    m_paymentNote.clear();
     m_orderNote.clear();
     m_title.clear();
 }
@@ -806,18 +801,10 @@ QCoro::Task<void> PosScreen::handleOrder()
         co_return;
     }
     QPointer self(this);
-    const double prefill = checkout().amountDue();
-    const std::shared_ptr<Currency> primary = m_context.primaryCurrency();
-    const std::shared_ptr<Currency> secondary = m_context.secondaryCurrency();
-    m_primaryAmount = helpers::formatNumberWithoutComma(prefill);
-    const std::optional<double> converted = paymentMath::convert(prefill,
-        primary ? primary->rate : std::nullopt, secondary ? secondary->rate : std::nullopt);
-    m_secondaryAmount = converted ? helpers::formatNumberWithoutComma(converted) : QString();
-
-    QPointer<PaymentDialog> dialog
-        = new PaymentDialog(m_orderStore.newOrder(), m_context.store().get(), primary, secondary,
-            {m_primaryAmount, m_secondaryAmount, m_paymentNote},
-            m_orderStore.payment()->paymentMethodId, this);
+    const std::shared_ptr<Payment> earlier = m_orderStore.salePayment();
+    QPointer<PaymentDialog> dialog = new PaymentDialog(m_orderStore.newOrder(),
+        m_context.store().get(), m_context.primaryCurrency(), m_context.secondaryCurrency(),
+        checkout().amountDue(), earlier ? earlier->paymentMethodId : std::nullopt, this);
     // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();

@@ -152,8 +152,5 @@ private:
     QString m_orderNote;
     QString m_customerSearch;
     QString m_title;
-    QString m_primaryAmount;
-    QString m_secondaryAmount;
-    QString m_paymentNote;
     QPointer<CustomerPicker> m_picker;
 };

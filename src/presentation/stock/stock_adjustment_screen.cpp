@@ -729,7 +729,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleSubmitAdjustment()
     dialog->setConfirmHandler([this, answerLost, resend]() -> QCoro::Task<bool> {
         QCoro::Task<ActionOutcome<bool>> run = m_store.stockAdjustment(resend);
         ActionOutcome<bool> outcome = co_await std::move(run);
-        *answerLost = StockStore::answerLost(outcome.failure);
+        *answerLost = outcome.failure && StockStore::answerLost(*outcome.failure);
         co_return outcome.ok() || *answerLost;
     });
     m_busy = true;

@@ -177,7 +177,7 @@ TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
     EXPECT_EQ(dialog->entry().note, QStringLiteral("tip"));
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<PaymentDialog*>(); }));
-    EXPECT_FALSE(orders().payment()->amount);
+    EXPECT_FALSE(orders().salePayment());
     EXPECT_TRUE(postedOrders().empty());
     dialog = openPayment(pos.get());
     ASSERT_TRUE(dialog);
@@ -796,7 +796,8 @@ TEST_F(CheckoutTest, ThePaymentDialogStaysOpenWhileItsPaymentIsSent)
     QTest::mouseClick(child<QToolButton>(dialog, "confirmClose"), Qt::LeftButton);
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(orders().payment()->amount, 12.5) << "the payment sent is untouched";
+    ASSERT_TRUE(orders().salePayment());
+    EXPECT_EQ(orders().salePayment()->amount, 12.5) << "the payment sent is untouched";
 
     backend.openGate(gate);
     auto* receipt = dialogOf<ReceiptDialog>(pos.get());

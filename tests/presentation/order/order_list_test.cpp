@@ -875,8 +875,8 @@ TEST_F(OrderScreensTest, PaymentAndChangeFollowTheAmountsAtTheCent)
 }
 
 // A payment taken with nothing chosen in the method list is the "CASH" the list shows marked,
-// and goes out as that method.
-TEST_F(OrderScreensTest, APaymentWithNothingChosenGoesOutAsCash)
+// and goes out without a method, as the sale's does.
+TEST_F(OrderScreensTest, APaymentWithNothingChosenGoesOutAsCashWithoutAMethod)
 {
     const qint64 id
         = addOrder(Json {{"total", 25.0}, {"received_amount", 0.0}, {"order_number", "M01010"}});
@@ -890,7 +890,7 @@ TEST_F(OrderScreensTest, APaymentWithNothingChosenGoesOutAsCash)
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
     const Json sent = requestsTo("POST", path).front().json;
     EXPECT_TRUE(sent["payment_method_id"].is_null());
-    EXPECT_EQ(sent["payment_method"], (Json {{"id", nullptr}, {"title", "CASH"}})) << sent.dump();
+    EXPECT_TRUE(sent["payment_method"].is_null()) << sent.dump();
 }
 
 // "CASH" chosen in the form goes out as the method it is; an empty or zero amount is refused

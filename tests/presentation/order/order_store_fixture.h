@@ -31,6 +31,7 @@
 #include "data/repositories/product_repository_impl.h"
 #include "data/repositories/table_repository_impl.h"
 #include "presentation/context/current_context.h"
+#include "presentation/order/payment_entry.h"
 #include "presentation/order/store/order_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
@@ -231,13 +232,7 @@ protected:
     static Payment paying(
         std::optional<double> amount, std::shared_ptr<PaymentMethod> method = nullptr)
     {
-        Payment payment;
-        payment.amount = amount;
-        if (method) {
-            payment.paymentMethodId = method->id;
-            payment.paymentMethod = std::move(method);
-        }
-        return payment;
+        return paymentFrom({amount, std::nullopt, std::move(method)}, nullptr);
     }
 
     static std::shared_ptr<Product> product(qint64 id, const QString& name, double price)

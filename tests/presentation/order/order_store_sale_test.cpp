@@ -225,9 +225,9 @@ TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
     EXPECT_EQ(first->allowOfflineUsage, false);
     EXPECT_FALSE(first->items);
     EXPECT_FALSE(first->status);
-    EXPECT_NE(store().payment()->uuid, first->uuid);
-    EXPECT_EQ(store().payment()->userId, user->id);
-    EXPECT_FALSE(store().payment()->amount);
+    EXPECT_EQ(store().paymentUuid().size(), 36);
+    EXPECT_NE(store().paymentUuid(), first->uuid);
+    EXPECT_FALSE(store().salePayment());
 
     auto mart = std::make_shared<StoreModel>(*currentStore);
     mart->storeType = QStringLiteral("mart");
@@ -256,7 +256,7 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     card->title = QStringLiteral("Card");
     store().newOrder()->status = OrderStatus::completed;
     const QString saleUuid = *store().newOrder()->uuid;
-    const QString paymentUuid = *store().payment()->uuid;
+    const QString paymentUuid = store().paymentUuid();
 
     const std::shared_ptr<Order> stored = storedBy(test::await(store().insert(paying(20, card))));
 
@@ -274,7 +274,7 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
 
     EXPECT_NE(store().newOrder()->uuid, saleUuid);
     EXPECT_TRUE(store().items().empty());
-    EXPECT_NE(store().payment()->uuid, paymentUuid);
+    EXPECT_NE(store().paymentUuid(), paymentUuid);
     EXPECT_FALSE(store().customer());
     EXPECT_TRUE(banners.isEmpty());
 }
@@ -286,7 +286,6 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     store().createNewForm(user, currentStore);
     const QString opened = QStringLiteral("2026-03-01 23:58:00");
     store().newOrder()->createdAt = opened;
-    store().payment()->createdAt = opened;
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::completed;
     // To the second, as the times are written.
@@ -294,7 +293,9 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     const QDateTime beforeSale = now.addMSecs(-now.time().msec());
     const std::string before = helpers::getStandardFormattedDateTime(beforeSale).toStdString();
 
-    const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(10))));
+    Payment given = paying(10);
+    given.createdAt = opened;
+    const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(std::move(given))));
 
     ASSERT_TRUE(paid);
     const Json sent = backend->lastRequest()->json;
@@ -343,6 +344,40 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     EXPECT_EQ(paid->status, OrderStatus::completed) << "paid to the cent: complete";
 }
 
+// A refused payment stays in the sale under its uuid; a line changed afterwards copies the order
+// and its payments. Paid again, the sale sends that payment once; saved instead, none of it.
+TEST_F(OrderStoreTest, ARefusedPaymentThenAChangedLineLeavesOnePaymentOrNone)
+{
+    startOnline();
+    const auto refuseOnce = [this] {
+        test::Failure refused;
+        refused.kind = test::Failure::Kind::Validation;
+        refused.message = "The table is taken.";
+        refused.times = 1;
+        backend->setFailure(refused);
+    };
+    for (const bool payAgain : {true, false}) {
+        SCOPED_TRACE(payAgain ? "paid again" : "saved");
+        store().createNewForm(user, currentStore);
+        store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+        const QString paymentUuid = store().paymentUuid();
+        refuseOnce();
+        store().newOrder()->status = OrderStatus::completed;
+        ASSERT_EQ(test::await(store().insert(paying(8))).status, ActionStatus::failed);
+        store().changeQty(store().items().front(), QString(), 2);
+        store().newOrder()->status = payAgain ? OrderStatus::completed : OrderStatus::pending;
+        const std::optional<Payment> payment
+            = payAgain ? std::optional<Payment>(paying(16)) : std::nullopt;
+        ASSERT_TRUE(test::await(store().insert(payment)).ok());
+        const Json sent = backend->lastRequest()->json;
+        ASSERT_EQ(sent["payments"].size(), payAgain ? 1u : 0u) << sent.dump();
+        if (payAgain) {
+            EXPECT_EQ(sent["payments"][0]["uuid"], paymentUuid.toStdString());
+            EXPECT_EQ(sent["payments"][0]["amount"], 16.0);
+        }
+    }
+}
+
 TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
 {
     startOnline();
@@ -353,8 +388,7 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     store().setCustomer(buyer);
     store().newOrder()->status = OrderStatus::completed;
     const std::shared_ptr<Order> sale = store().newOrder();
-    const std::shared_ptr<Payment> payment = store().payment();
-    const QString paymentUuid = *payment->uuid;
+    const QString paymentUuid = store().paymentUuid();
     test::Failure refused;
     refused.kind = test::Failure::Kind::Validation;
     refused.message = "The table is taken.";
@@ -364,15 +398,16 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     const ActionOutcome<Order> refusal = test::await(store().insert(paying(8)));
     EXPECT_EQ(refusal.status, ActionStatus::failed);
     EXPECT_EQ(refusal.error, QStringLiteral("The table is taken."));
-    EXPECT_EQ(Failure::kindOf(refusal.failure), Failure::Kind::serverMessage);
+    EXPECT_TRUE(refusal.failedWith(Failure::Kind::serverMessage));
     EXPECT_EQ(banners, QStringList {QStringLiteral("The table is taken.")});
     EXPECT_EQ(store().newOrder(), sale);
     EXPECT_EQ(store().items().size(), 1u);
-    EXPECT_EQ(store().payment(), payment);
+    EXPECT_EQ(store().paymentUuid(), paymentUuid);
     EXPECT_EQ(store().customer(), buyer);
     EXPECT_EQ(sale->status, OrderStatus::completed);
     ASSERT_TRUE(sale->payments);
-    EXPECT_EQ(sale->payments->front(), payment);
+    EXPECT_EQ(sale->payments->front(), store().salePayment());
+    EXPECT_EQ(sale->payments->front()->uuid, paymentUuid);
     EXPECT_FALSE(store().inserting());
 
     // The cashier pays again and the sale goes through, with the same payment.
@@ -685,13 +720,13 @@ TEST_F(OrderStoreTest, ResetEmptiesTheSaleAndTheCatalogueButKeepsTheLists)
     test::await(store().getOrders());
     ASSERT_TRUE(test::waitUntil(
         [&] { return !store().fetchingProducts() && !store().fetchingCustomers(); }));
-    const QString paymentUuid = *store().payment()->uuid;
+    const QString paymentUuid = store().paymentUuid();
 
     store().reset();
 
     EXPECT_FALSE(store().newOrder()->uuid);
     EXPECT_TRUE(store().items().empty());
-    EXPECT_NE(store().payment()->uuid, paymentUuid);
+    EXPECT_NE(store().paymentUuid(), paymentUuid);
     EXPECT_FALSE(store().customer());
     EXPECT_FALSE(store().productsResponse());
     EXPECT_FALSE(store().customersResponse());

@@ -113,8 +113,7 @@ QCoro::Task<void> CustomerStore::fetchServerPage(
     const ActionOutcome<CustomersResponse> outcome = co_await std::move(run);
     // Without a connection a later page adds the local rows of that page below those shown;
     // page 1 keeps the local page already placed. The failure is in the error store.
-    if (outcome.status == ActionStatus::failed
-        && Failure::kindOf(outcome.failure) == Failure::Kind::connection
+    if (outcome.status == ActionStatus::failed && outcome.failedWith(Failure::Kind::connection)
         && pageOf(m_getCustomersParams) > 1) {
         localPage.data = appended(m_customersResponse, localPage);
         setCustomersResponse(std::move(localPage));
@@ -198,7 +197,7 @@ QCoro::Task<ActionOutcome<Customer>> CustomerStore::save(bool update)
             setCustomerActionType(QStringLiteral("update"));
     };
     const auto find = [this](QString uuid) { return findCreated(std::move(uuid)); };
-    const bool lost = Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown;
+    const bool lost = outcome.failedWith(Failure::Kind::outcomeUnknown);
     QCoro::Task<bool> settling = lostCreate::settle(lost, sent, find, adopted);
     const bool settled = co_await std::move(settling);
     if (settled)

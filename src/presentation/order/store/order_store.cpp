@@ -35,13 +35,6 @@ std::optional<qint64> wholeNumberIn(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-std::shared_ptr<Payment> freshPayment()
-{
-    auto payment = std::make_shared<Payment>();
-    payment->uuid = newUuid();
-    return payment;
-}
-
 const OrderItemList& noItems()
 {
     static const OrderItemList empty;
@@ -93,11 +86,16 @@ std::shared_ptr<OrderItem> makeLine(const std::shared_ptr<Product>& product,
 
 // The sale sent. When the answer never came after the order went out, the back end may have
 // stored it: the cashier is told so, and that sending it again is safe (it keeps its uuid). When
-// the session ended, the cashier is told where the sale is kept.
-QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
+// the session ended, the cashier is told where the sale is kept, and `keptHere` says whether it
+// was stored on this terminal as an unsent record.
+QCoro::Task<Order> sendOrder(
+    InsertOrderUseCase& insert, Order order, std::shared_ptr<bool> keptHere)
 {
     try {
         co_return co_await insert.call(std::move(order));
+    } catch (const SessionEndedError& ended) {
+        *keptHere = ended.keptHere();
+        throw;
     } catch (const ApiException&) {
         const Failure::Kind kind = Failure::kindOf(std::current_exception());
         if (kind == Failure::Kind::outcomeUnknown)
@@ -127,21 +125,20 @@ OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
     std::unique_ptr<ErrorStore> errorStore, QObject* parent)
     : QObject(parent), m_useCases(useCases), m_context(context),
       m_errorStore(std::move(errorStore)), m_newOrder(std::make_shared<Order>()),
-      m_payment(freshPayment())
+      m_paymentUuid(newUuid())
 {
     // Local data stands in for the back end here: a connection failure is no news.
-    const auto offline = [](std::exception_ptr failure) {
-        return Failure::kindOf(failure) == Failure::Kind::connection;
-    };
+    const auto offline
+        = [](const Failure& failure) { return failure.kind == Failure::Kind::connection; };
     // A lost answer is told with what the store does about it, not as "try again".
-    m_paying.setQuietWhen([](std::exception_ptr failure) {
-        const Failure::Kind kind = Failure::kindOf(failure);
-        return kind == Failure::Kind::connection || kind == Failure::Kind::outcomeUnknown;
+    m_paying.setQuietWhen([](const Failure& failure) {
+        return failure.kind == Failure::Kind::connection
+            || failure.kind == Failure::Kind::outcomeUnknown;
     });
     m_fetchingProducts.setQuietWhen(offline);
     m_fetchingCustomers.setQuietWhen(offline);
     m_readingSaved.setQuietWhen(offline);
-    m_refreshing.setQuietWhen([](std::exception_ptr) { return true; });
+    m_refreshing.setQuietWhen([](const Failure&) { return true; });
 
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::insertingChanged);
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::checkingPaymentChanged);
@@ -175,12 +172,14 @@ void OrderStore::setNewOrder(std::shared_ptr<Order> order)
     emit newOrderChanged();
 }
 
-void OrderStore::setPayment(std::shared_ptr<Payment> payment)
+std::shared_ptr<Payment> OrderStore::salePayment() const
 {
-    if (m_payment == payment)
-        return;
-    m_payment = std::move(payment);
-    emit paymentChanged();
+    for (const auto& payment :
+        m_newOrder->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (payment && payment->uuid == m_paymentUuid)
+            return payment;
+    }
+    return nullptr;
 }
 
 void OrderStore::setCustomerValue(std::shared_ptr<Customer> customer)
@@ -257,12 +256,7 @@ void OrderStore::createNewForm(std::shared_ptr<User> user, std::shared_ptr<Store
     setNewOrder(std::move(order));
     m_cutOffSale.reset();
     m_reopened = false;
-
-    auto payment = freshPayment();
-    payment->userId = user ? user->id : std::nullopt;
-    payment->user = user;
-    payment->createdAt = now();
-    setPayment(std::move(payment));
+    m_paymentUuid = newUuid();
 
     setCustomerValue(nullptr);
     emit cartChanged();
@@ -397,25 +391,29 @@ void OrderStore::setCustomer(std::shared_ptr<Customer> customer)
 
 void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
 {
+    const auto salesOwn = [this](const std::shared_ptr<Payment>& kept) {
+        return kept && kept->uuid == m_paymentUuid;
+    };
     if (payment && payment->amount.value_or(0.0) > 0.0) {
-        // The sale's own payment: the same uuid whenever the sale is paid again.
-        payment->uuid = m_payment->uuid;
-        *m_payment = std::move(*payment);
+        // The sale's own payment: the same uuid whenever the sale is paid again, taken now, not
+        // when the sale began.
+        payment->uuid = m_paymentUuid;
+        payment->createdAt = now();
+        auto taken = std::make_shared<Payment>(std::move(*payment));
         // A reopened order keeps its earlier payments beside the new one: the back end is sent
         // only those it does not hold, and a copy kept offline counts them all.
         if (!order.payments)
             order.payments.emplace();
-        if (std::find(order.payments->begin(), order.payments->end(), m_payment)
-            == order.payments->end())
-            order.payments->push_back(m_payment);
-        // Taken now, not when the sale began.
-        m_payment->createdAt = now();
+        const auto earlier = std::find_if(order.payments->begin(), order.payments->end(), salesOwn);
+        if (earlier != order.payments->end())
+            *earlier = std::move(taken);
+        else
+            order.payments->push_back(std::move(taken));
         return;
     }
     // A pay that failed left the payment in the order; nothing was taken, so it must not ride
     // along on this save or bill, nor count in what the order says was received.
-    m_payment->amount.reset();
-    if (order.payments && std::erase(*order.payments, m_payment) > 0)
+    if (order.payments && std::erase_if(*order.payments, salesOwn) > 0)
         order.calculate();
 }
 
@@ -446,28 +444,24 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> paym
     // The repository gets an order of its own: the cart's lines and the sale's payment stay
     // this store's, and what is sent or kept offline does not change with them meanwhile.
     Order sent = sale->deepCopy();
-    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, std::move(sent));
+    auto keptHere = std::make_shared<bool>(false);
+    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, std::move(sent), keptHere);
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
     ActionOutcome<Order> outcome = co_await std::move(running);
-    if (outcome.status == ActionStatus::failed)
-        keepCutOffSale(outcome.failure, user, store);
+    if (outcome.failedWith(Failure::Kind::unauthenticated))
+        keepCutOffSale(*keptHere, user, store);
     co_return outcome;
 }
 
-void OrderStore::keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,
-    const std::shared_ptr<StoreModel>& store)
+void OrderStore::keepCutOffSale(
+    bool keptHere, const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionEndedError& ended) {
-        // Stored here as an unsent record: the cart must not offer it a second time.
-        if (ended.keptHere()) {
-            createNewForm(user, store);
-            return;
-        }
-        m_cutOffSale
-            = CutOffSale {user ? user->id : std::nullopt, store ? store->id : std::nullopt};
-    } catch (...) { }
+    // Stored here as an unsent record: the cart must not offer it a second time.
+    if (keptHere) {
+        createNewForm(user, store);
+        return;
+    }
+    m_cutOffSale = CutOffSale {user ? user->id : std::nullopt, store ? store->id : std::nullopt};
 }
 
 void OrderStore::replaceListed(const std::shared_ptr<Order>& stored)
@@ -520,9 +514,7 @@ QCoro::Task<void> OrderStore::takePayment(QCoro::Task<Payment> work,
     const ActionOutcome<Payment> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::abandoned)
         co_return;
-    if (outcome.status == ActionStatus::failed
-        && Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown
-        && !checkKey.isEmpty()) {
+    if (outcome.failedWith(Failure::Kind::outcomeUnknown) && !checkKey.isEmpty()) {
         m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
         co_await checkLostPayment(std::move(checkKey), std::move(sent));
         co_return;
@@ -607,7 +599,7 @@ void OrderStore::reset()
         emit checkingPaymentChanged();
     }
     setNewOrder(std::make_shared<Order>());
-    setPayment(freshPayment());
+    m_paymentUuid = newUuid();
     setCustomerValue(nullptr);
     setCustomersResponse(std::nullopt);
     setProductsResponse(std::nullopt);

@@ -85,9 +85,12 @@ public:
     const std::shared_ptr<Order>& newOrder() const { return m_newOrder; }
     // The cart: newOrder's own item list (empty while the order has none).
     const OrderItemList& items() const;
-    // Never null: the payment taken with the sale, as insert last put it into the order (its
-    // uuid stays the same until a new sale starts, so a sale paid again sends the same payment).
-    const std::shared_ptr<Payment>& payment() const { return m_payment; }
+    // The uuid of the payment taken with the sale: the same until a new sale starts, so a sale
+    // paid again sends the same payment.
+    const QString& paymentUuid() const { return m_paymentUuid; }
+    // The payment taken with the sale, as insert last put it into the order; null while the
+    // order holds none (not paid yet, or saved or billed since).
+    std::shared_ptr<Payment> salePayment() const;
     const std::shared_ptr<Customer>& customer() const { return m_customer; }
     // Sets only the observed customer, not the order's fields (the sale screen clears both).
     void assignCustomer(std::shared_ptr<Customer> customer);
@@ -233,7 +236,6 @@ signals:
     // The lines, the totals or the order of the sale in progress changed.
     void cartChanged();
     void newOrderChanged();
-    void paymentChanged();
     void customerChanged();
     void orderChanged();
     void insertOrderResponseChanged();
@@ -267,7 +269,6 @@ private:
     };
 
     void setNewOrder(std::shared_ptr<Order> order);
-    void setPayment(std::shared_ptr<Payment> payment);
     void setCustomerValue(std::shared_ptr<Customer> customer);
     void setOrdersResponse(std::optional<OrdersResponse> response);
     void setSavedOrdersResponse(std::optional<OrdersResponse> response);
@@ -296,9 +297,10 @@ private:
     template <class T, class Fetch, class Show>
     QCoro::Task<void> showLocalThenFetch(
         QCoro::Task<T> local, StoreAction& fetching, Fetch fetch, Show show);
-    // After a failed insert: a sale the end of the session cut off is kept (see resetForEntry).
-    void keepCutOffSale(std::exception_ptr failure, const std::shared_ptr<User>& user,
-        const std::shared_ptr<StoreModel>& store);
+    // After an insert the end of the session cut off: a sale stored here as unsent starts a new
+    // one, any other is kept for the account that made it (see resetForEntry).
+    void keepCutOffSale(
+        bool keptHere, const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
     QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
     QCoro::Task<void> loadOrders(qint64 page, OrderStatus status);
     QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
@@ -348,7 +350,7 @@ private:
     };
     std::optional<CutOffSale> m_cutOffSale;
     bool m_reopened = false;
-    std::shared_ptr<Payment> m_payment;
+    QString m_paymentUuid;
     std::shared_ptr<Customer> m_customer;
     std::shared_ptr<Order> m_order;
     std::shared_ptr<Order> m_insertOrderResponse;

@@ -283,7 +283,7 @@ QString OrderStore::toString() const
                           "tables: %10, loading: %11}")
         .arg(m_newOrder->uuid.value_or(QStringLiteral("none")))
         .arg(items().size())
-        .arg(m_payment->uuid.value_or(QString()))
+        .arg(m_paymentUuid)
         .arg(m_customer ? m_customer->name.value_or(QString()) : QStringLiteral("none"))
         .arg(m_order && m_order->id ? QString::number(*m_order->id) : QStringLiteral("none"))
         .arg(count(m_ordersResponse), count(m_savedOrdersResponse), count(m_productsResponse),

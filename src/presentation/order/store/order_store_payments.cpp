@@ -41,8 +41,7 @@ bool OrderStore::checkingPayment(const Order& order) const
     if (found != m_paymentChecks.end() && found->second.open)
         return true;
     // An order taken back into the cart and paid there: its payment is on its way with it.
-    return order.id && m_inserting.loading() && m_newOrder->id == order.id
-        && m_payment->amount.value_or(0.0) > 0.0;
+    return order.id && m_inserting.loading() && m_newOrder->id == order.id && salePayment();
 }
 
 void OrderStore::setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays)
@@ -272,8 +271,8 @@ void OrderStore::restoreSale(const WriteInDoubt& sale)
     }
     m_reopened = order->id.has_value();
     setCustomerValue(order->customer);
-    if (own)
-        setPayment(own);
+    if (own && own->uuid)
+        m_paymentUuid = *own->uuid;
     setNewOrder(std::move(order));
     emit cartChanged();
 }

@@ -58,7 +58,7 @@ void alignOnBaseline(const std::vector<QLabel*>& labels)
 } // namespace
 
 PaymentDialog::PaymentDialog(std::shared_ptr<Order> order, const StoreModel* store,
-    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
+    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, double prefill,
     std::optional<qint64> methodId, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("payment").toUpper(), translate("submit"), parent),
       m_order(std::move(order)), m_primary(std::move(primary)), m_secondary(std::move(secondary))
@@ -72,9 +72,9 @@ PaymentDialog::PaymentDialog(std::shared_ptr<Order> order, const StoreModel* sto
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildTotals(sale, store));
     layout->addSpacing(10);
-    layout->addWidget(buildAmounts(texts));
+    layout->addWidget(buildAmounts(prefill));
     layout->addSpacing(6);
-    m_note = new QPlainTextEdit(texts.note, content);
+    m_note = new QPlainTextEdit(content);
     m_note->setObjectName(QStringLiteral("paymentNote"));
     m_note->setPlaceholderText(translate("note"));
     m_note->setFixedHeight(64);
@@ -161,7 +161,7 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
     return box;
 }
 
-QWidget* PaymentDialog::buildAmounts(const Texts& texts)
+QWidget* PaymentDialog::buildAmounts(double prefill)
 {
     auto* box = new QWidget(this);
     auto* grid = new QGridLayout(box);
@@ -179,7 +179,8 @@ QWidget* PaymentDialog::buildAmounts(const Texts& texts)
     const auto caption = [box](const Currency* currency) {
         return plainLabel(currency ? currency->name.value_or(QString()) : QString(), box);
     };
-    m_primaryField = field("primaryAmount", texts.primary, m_primary.get());
+    m_primaryField
+        = field("primaryAmount", helpers::formatNumberWithoutComma(prefill), m_primary.get());
     m_primaryChange = plainLabel(QString(), box);
     m_primaryChange->setObjectName(QStringLiteral("primaryChange"));
     grid->addWidget(caption(m_primary.get()), 0, 0);
@@ -187,7 +188,7 @@ QWidget* PaymentDialog::buildAmounts(const Texts& texts)
     grid->addWidget(m_primaryChange, 2, 0);
     connect(m_primaryField, &QLineEdit::textEdited, this, &PaymentDialog::onPrimaryEdited);
     if (m_secondary) {
-        m_secondaryField = field("secondaryAmount", texts.secondary, m_secondary.get());
+        m_secondaryField = field("secondaryAmount", secondaryText(prefill), m_secondary.get());
         m_secondaryChange = plainLabel(QString(), box);
         m_secondaryChange->setObjectName(QStringLiteral("secondaryChange"));
         grid->addWidget(caption(m_secondary.get()), 0, 1);
@@ -278,10 +279,4 @@ PaymentEntry PaymentDialog::entry() const
     const QString note = m_note->toPlainText();
     return {FormParts::readNumber(m_primaryField->text()),
         note.isEmpty() ? std::nullopt : std::optional<QString>(note), m_method};
-}
-
-PaymentDialog::Texts PaymentDialog::texts() const
-{
-    return {m_primaryField->text(), m_secondaryField ? m_secondaryField->text() : QString(),
-        m_note->toPlainText()};
 }

@@ -24,18 +24,12 @@ class QPlainTextEdit;
 class PaymentDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    struct Texts {
-        QString primary;
-        QString secondary;
-        QString note;
-    };
-
-    // `methodId` is the method marked first (none: cash).
+    // Opens with `prefill` in the primary field (and converted, in the second); `methodId` is
+    // the method marked first (none: cash).
     PaymentDialog(std::shared_ptr<Order> order, const StoreModel* store,
-        std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, Texts texts,
+        std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, double prefill,
         std::optional<qint64> methodId, QWidget* parent);
 
-    Texts texts() const;
     // The payment as entered: the first field's amount, the note and the method chosen.
     PaymentEntry entry() const;
     // Why a typed amount cannot be taken ("not_a_number", "number_too_large"), empty when both
@@ -48,7 +42,7 @@ public slots:
 
 private:
     QWidget* buildTotals(const Order& order, const StoreModel* store);
-    QWidget* buildAmounts(const Texts& texts);
+    QWidget* buildAmounts(double prefill);
     QWidget* buildMethods(const StoreModel* store, std::optional<qint64> methodId);
     void onPrimaryEdited(const QString& text);
     void onSecondaryEdited(const QString& text);

@@ -1,7 +1,6 @@
 #include "presentation/printer/store/printer_store.h"
 
 #include "core/async/detach.h"
-#include "utils/api_error_util.h"
 
 PrinterStore::PrinterStore(
     PrinterUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
@@ -72,8 +71,12 @@ QCoro::Task<ActionOutcome<qint64>> PrinterStore::save(UseCase& useCase, bool nee
     const PrinterModel printer = m_printer ? *m_printer : PrinterModel {};
     // A printer with neither uuid nor record key names no record: touching "every record
     // without uuid" would change printers the user never chose.
-    if (needsTarget && !printer.uuid && !printer.id)
-        co_return ActionOutcome<qint64> {ActionStatus::done, 0, {}, {}};
+    if (needsTarget && !printer.uuid && !printer.id) {
+        ActionOutcome<qint64> untouched;
+        untouched.status = ActionStatus::done;
+        untouched.value = 0;
+        co_return untouched;
+    }
 
     QCoro::Task<qint64> work = useCase.call(printer);
     QCoro::Task<ActionOutcome<qint64>> run

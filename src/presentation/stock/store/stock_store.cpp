@@ -32,16 +32,9 @@ ActionOutcome<bool> bookedOutcome()
 
 } // namespace
 
-bool StockStore::answerLost(std::exception_ptr failure)
+bool StockStore::answerLost(const Failure& failure)
 {
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.kind() == ApiException::Kind::OutcomeUnknown
-            || e.kind() == ApiException::Kind::ReceiveTimeout;
-    } catch (...) { }
-    return false;
+    return failure.kind == Failure::Kind::outcomeUnknown;
 }
 
 StockStore::StockStore(
@@ -52,9 +45,8 @@ StockStore::StockStore(
       m_fetchingLists(m_errorStore.get()), m_submitting(m_errorStore.get())
 {
     // Without a connection the adjustment screen shows no tiles and says nothing.
-    m_fetchingProducts.setQuietWhen([](std::exception_ptr failure) {
-        return Failure::kindOf(failure) == Failure::Kind::connection;
-    });
+    m_fetchingProducts.setQuietWhen(
+        [](const Failure& failure) { return failure.kind == Failure::Kind::connection; });
     connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, &StockStore::loadingChanged);
     // A lost answer is told after the history has been checked.
     m_submitting.setQuietWhen(&StockStore::answerLost);
@@ -321,6 +313,7 @@ QCoro::Task<ActionOutcome<bool>> StockStore::checkLostSubmission(ActionOutcome<b
     }
     // Not in the history (or the history did not load): the cashier decides.
     lost.error = translate("stock_adjustment_check_history");
+    lost.failure = Failure {Failure::Kind::outcomeUnknown, lost.error};
     m_errorStore->setErrorMessage(lost.error);
     co_return lost;
 }
@@ -343,8 +336,7 @@ QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment(bool resendConfirme
         // The last cart may have been booked: the history is checked, nothing is sent.
         ActionOutcome<bool> owed;
         owed.status = ActionStatus::failed;
-        owed.failure = std::make_exception_ptr(
-            ApiException(ApiException::Kind::OutcomeUnknown, QStringLiteral("outcome unknown")));
+        owed.failure = Failure {Failure::Kind::outcomeUnknown, QString()};
         QCoro::Task<ActionOutcome<bool>> check = checkLostSubmission(std::move(owed));
         ActionOutcome<bool> checked = co_await std::move(check);
         co_return checked;
@@ -379,7 +371,7 @@ QCoro::Task<ActionOutcome<bool>> StockStore::stockAdjustment(bool resendConfirme
     // and chose to send again.
     if (outcome.status == ActionStatus::done)
         m_lostLines.clear();
-    if (outcome.status != ActionStatus::failed || !answerLost(outcome.failure))
+    if (!outcome.failure || !answerLost(*outcome.failure))
         co_return outcome;
     // Sending the same cart again could book it twice: the history is reloaded first.
     m_historyBefore = std::move(before);

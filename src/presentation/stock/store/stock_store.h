@@ -70,7 +70,7 @@ public:
     // history shows it booked: sending the cart again may book it twice.
     bool submissionUnconfirmed() const { return !m_lostLines.empty(); }
     // Whether a submission failed after it went out, so the back end may have booked it.
-    static bool answerLost(std::exception_ptr failure);
+    static bool answerLost(const Failure& failure);
     ErrorStore& errorStore() { return *m_errorStore; }
 
     // A line's identity: the product's, variant's and ingredient's ids, each replaced by the

@@ -129,7 +129,7 @@ QCoro::Task<ActionOutcome<Supplier>> SupplierStore::save(bool update)
             setSupplierActionType(QStringLiteral("update"));
     };
     const auto find = [this, sent](QString) { return findCreated(*sent); };
-    const bool lost = Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown;
+    const bool lost = outcome.failedWith(Failure::Kind::outcomeUnknown);
     QCoro::Task<bool> settling = lostCreate::settle(lost, sent, find, adopted);
     co_await std::move(settling);
     getSuppliers();

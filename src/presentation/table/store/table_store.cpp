@@ -13,7 +13,7 @@ TableStore::TableStore(
 {
     connect(&m_fetching, &StoreAction::loadingChanged, this, &TableStore::loadingChanged);
     // A local read that fails ends the load without a message of its own.
-    m_reading.setQuietWhen([](std::exception_ptr) { return true; });
+    m_reading.setQuietWhen([](const Failure&) { return true; });
 }
 
 void TableStore::setTablesResponse(std::optional<TablesResponse> response)

@@ -5,50 +5,49 @@
 #include "core/http/api_exception.h"
 #include "core/local_db/local_database_error.h"
 #include "core/store/failure.h"
-#include "utils/api_error_util.h"
 
 namespace {
 
-using Kind = ApiException::Kind;
+using ApiKind = ApiException::Kind;
 
-std::exception_ptr badResponse(int status, Json body, const char* reason = "")
+std::exception_ptr badAnswer(int status, Json body, const char* reason = "")
 {
     ApiResponse response;
     response.statusCode = status;
     response.statusMessage = QString::fromUtf8(reason);
     response.body = std::move(body);
-    return std::make_exception_ptr(ApiException(Kind::BadResponse, {}, response));
+    return std::make_exception_ptr(ApiException(ApiKind::BadResponse, {}, response));
 }
 
-std::exception_ptr failure(Kind kind)
+std::exception_ptr apiFailure(ApiKind kind)
 {
     return std::make_exception_ptr(ApiException(kind, QStringLiteral("detail")));
 }
 
-TEST(ApiErrorUtil, EachFailureKindHasItsTextAndConnectionFlag)
+TEST(FailureKey, EachFailureKindHasItsTextAndConnectionFlag)
 {
     struct Case {
-        Kind kind;
+        ApiKind kind;
         const char* text;
         bool connection;
     };
     const Case cases[] = {
-        {Kind::ConnectionTimeout, "connection_timeout", true},
-        {Kind::ConnectionError, "connection_timeout", true},
-        {Kind::Unknown, "connection_timeout", true},
-        {Kind::SendTimeout, "send_timeout", false},
-        {Kind::ReceiveTimeout, "receive_timeout", false},
-        {Kind::BadCertificate, "Incorrect certificate", false},
-        {Kind::Cancelled, "Request to API server was cancelled", false},
+        {ApiKind::ConnectionTimeout, "connection_timeout", true},
+        {ApiKind::ConnectionError, "connection_timeout", true},
+        {ApiKind::Unknown, "connection_timeout", true},
+        {ApiKind::SendTimeout, "send_timeout", false},
+        {ApiKind::ReceiveTimeout, "receive_timeout", false},
+        {ApiKind::BadCertificate, "Incorrect certificate", false},
+        {ApiKind::Cancelled, "Request to API server was cancelled", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ApiException::kindName(c.kind).toStdString());
-        EXPECT_EQ(ApiErrorUtil::handleError(failure(c.kind)), QString::fromUtf8(c.text));
-        EXPECT_EQ(Failure::kindOf(failure(c.kind)) == Failure::Kind::connection, c.connection);
+        EXPECT_EQ(failureKey(apiFailure(c.kind)), QString::fromUtf8(c.text));
+        EXPECT_EQ(Failure::kindOf(apiFailure(c.kind)) == Failure::Kind::connection, c.connection);
     }
 }
 
-TEST(ApiErrorUtil, BadResponseTextComesFromTheBody)
+TEST(FailureKey, BadResponseTextComesFromTheBody)
 {
     struct Case {
         const char* name;
@@ -74,21 +73,20 @@ TEST(ApiErrorUtil, BadResponseTextComesFromTheBody)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ApiErrorUtil::handleError(badResponse(c.status, c.body, c.reason)),
-            QString::fromUtf8(c.text));
-        EXPECT_NE(Failure::kindOf(badResponse(c.status, c.body)), Failure::Kind::connection);
+        EXPECT_EQ(failureKey(badAnswer(c.status, c.body, c.reason)), QString::fromUtf8(c.text));
+        EXPECT_NE(Failure::kindOf(badAnswer(c.status, c.body)), Failure::Kind::connection);
     }
 }
 
-TEST(ApiErrorUtil, ARecordWithoutIdIsRefusedWithItsOwnText)
+TEST(FailureKey, ARecordWithoutIdIsRefusedWithItsOwnText)
 {
     const auto error = std::make_exception_ptr(MissingRecordIdError("no id"));
-    EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("missing_record_id"));
+    EXPECT_EQ(failureKey(error), QStringLiteral("missing_record_id"));
     EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection) << "never saved offline instead";
 }
 
 // An answer of the wrong shape, one that is not JSON, or one that cannot be believed says so.
-TEST(ApiErrorUtil, AnAnswerThatCannotBeReadIsSaidToBeSoAndIsNoConnectionError)
+TEST(FailureKey, AnAnswerThatCannotBeReadIsSaidToBeSoAndIsNoConnectionError)
 {
     const std::exception_ptr errors[] = {
         std::make_exception_ptr(json::JsonReadError("data", "object")),
@@ -96,12 +94,12 @@ TEST(ApiErrorUtil, AnAnswerThatCannotBeReadIsSaidToBeSoAndIsNoConnectionError)
         std::make_exception_ptr(MalformedAnswerError("page 1 again")),
     };
     for (const auto& error : errors) {
-        EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("server_data_unreadable"));
+        EXPECT_EQ(failureKey(error), QStringLiteral("server_data_unreadable"));
         EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
     }
 }
 
-TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
+TEST(FailureKey, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
 {
     const std::exception_ptr errors[] = {
         std::make_exception_ptr(std::runtime_error("Product not found")),
@@ -109,12 +107,12 @@ TEST(ApiErrorUtil, OtherErrorsAreUnexpectedAndNeverConnectionErrors)
         std::exception_ptr(),
     };
     for (const auto& error : errors) {
-        EXPECT_EQ(ApiErrorUtil::handleError(error), QStringLiteral("Unexpected error occurred"));
+        EXPECT_EQ(failureKey(error), QStringLiteral("Unexpected error occurred"));
         EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
     }
 }
 
-TEST(ApiErrorUtil, ALocalDatabaseFailureIsToldInTheCashiersWordsAndTheDetailIsLogged)
+TEST(FailureKey, ALocalDatabaseFailureIsToldInTheCashiersWordsAndTheDetailIsLogged)
 {
     using DbKind = LocalDatabaseError::Kind;
     const std::string detail = "Local database /home/cashier/.local/share/pos/pos.db: write failed";
@@ -133,8 +131,8 @@ TEST(ApiErrorUtil, ALocalDatabaseFailureIsToldInTheCashiersWordsAndTheDetailIsLo
         const QtMessageHandler previous
             = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
                                          const QString& message) { logged << message; });
-        const QString text = ApiErrorUtil::handleError(
-            std::make_exception_ptr(LocalDatabaseError(c.kind, detail)));
+        const QString text
+            = failureKey(std::make_exception_ptr(LocalDatabaseError(c.kind, detail)));
         qInstallMessageHandler(previous);
         EXPECT_EQ(text, QString::fromUtf8(c.text)) << int(c.kind);
         if (c.kind != DbKind::DiskFull) {
