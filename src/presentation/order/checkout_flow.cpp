@@ -14,11 +14,6 @@
 
 namespace {
 
-bool isRestaurant(const StoreModel* store)
-{
-    return store && store->storeType == QStringLiteral("restaurant");
-}
-
 void quiet(const QString&, bool)
 { }
 
@@ -53,11 +48,12 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     }
     if (orders.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
-    const std::shared_ptr<StoreModel> store = flow.context.store();
+    // Where the sale is made: the session may end before its answer comes.
+    const bool restaurant = flow.context.isRestaurant();
     // An order taken back with a title (an empty one too) is saved as it is.
     if (!orders.newOrder()->title) {
         bool answered = true;
-        if (isRestaurant(store.get())) {
+        if (restaurant) {
             detach(orders.getTables());
             if (askTable)
                 answered = co_await askTable();
@@ -82,7 +78,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     }
     detach(orders.getSavedOrders());
     tell(translate("order_saved"), true);
-    if (isRestaurant(store.get()))
+    if (restaurant)
         flow.printOrderTasks(*saved);
     co_return Outcome {CheckoutResult::saved, saved};
 }

@@ -668,12 +668,6 @@ void PosScreen::tell(const QString& message, ToastTypes type)
         window(), type, translate(type == ToastTypes::success ? "success" : "error"), message);
 }
 
-bool PosScreen::isRestaurant() const
-{
-    const auto& store = m_context.store();
-    return store && store->storeType == QStringLiteral("restaurant");
-}
-
 QString PosScreen::receiptLanguage() const
 {
     return locator.get<LanguageStore>().locale();
@@ -867,8 +861,9 @@ QCoro::Task<void> PosScreen::showSavedOrders()
     std::vector<std::shared_ptr<Order>> orders;
     if (response && response->data)
         orders = *response->data;
-    QPointer<SavedOrdersDialog> dialog = new SavedOrdersDialog(std::move(orders),
-        m_context.primaryCurrency(), isRestaurant(), locator.get<Clock>().currentDateTime(), this);
+    QPointer<SavedOrdersDialog> dialog
+        = new SavedOrdersDialog(std::move(orders), m_context.primaryCurrency(),
+            m_context.isRestaurant(), locator.get<Clock>().currentDateTime(), this);
     co_await dialog->ask();
     if (!self || !dialog)
         co_return;

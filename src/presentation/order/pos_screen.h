@@ -109,7 +109,6 @@ private:
     QCoro::Task<void> showOutcome(CheckoutFlow::Outcome outcome);
     QCoro::Task<void> showReceiptDialog(std::shared_ptr<Order> order);
     QCoro::Task<void> openSavedOrders();
-    bool isRestaurant() const;
     QString receiptLanguage() const;
     // A banner on this screen's window.
     void tell(const QString& message, ToastTypes type = ToastTypes::error);

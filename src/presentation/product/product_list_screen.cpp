@@ -64,11 +64,7 @@ std::vector<ProductColumn> productColumns(const CurrentContext& context)
             },
             true},
         {QStringLiteral("barcode"),
-            [&context] {
-                const auto store = context.store();
-                const bool restaurant = store && store->storeType == QStringLiteral("restaurant");
-                return translate(restaurant ? "code" : "product_barcode");
-            },
+            [&context] { return translate(context.isRestaurant() ? "code" : "product_barcode"); },
             [](const Product& p) { return textOrDash(p.barcode); }, false},
         {QStringLiteral("quantity"), [] { return translate("quantity"); },
             [](const Product& p) { return QVariant(p.getFormatedQuantity()); }, true},

@@ -330,15 +330,9 @@ QWidget* CartPanel::buildButtons()
     return box;
 }
 
-bool CartPanel::isRestaurant() const
-{
-    const auto& store = m_context.store();
-    return store && store->storeType == QStringLiteral("restaurant");
-}
-
 void CartPanel::showStore()
 {
-    const bool restaurant = isRestaurant();
+    const bool restaurant = m_context.isRestaurant();
     m_bill->setVisible(restaurant);
     m_payBeside->setVisible(!restaurant);
     m_payBelow->setVisible(restaurant);
@@ -348,7 +342,7 @@ void CartPanel::showStore()
 void CartPanel::showLines()
 {
     const OrderItemList& lines = m_orders.items();
-    m_model->setShowCounts(isRestaurant() && m_orders.newOrder()->isCooking());
+    m_model->setShowCounts(m_context.isRestaurant() && m_orders.newOrder()->isCooking());
     m_model->updateRecords(lines);
     m_view->setVisible(!lines.empty());
     m_empty->setVisible(lines.empty());

@@ -83,7 +83,6 @@ private:
     void showLines();
     void showTotals();
     void showStore();
-    bool isRestaurant() const;
 
     OrderStore& m_orders;
     CurrentContext& m_context;

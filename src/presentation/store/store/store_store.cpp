@@ -109,16 +109,6 @@ StoreStore::StoreStore(
 
 StoreStore::~StoreStore() = default;
 
-bool StoreStore::isRestaurant() const
-{
-    return m_currentStore && m_currentStore->isRestaurant();
-}
-
-bool StoreStore::shouldHaveIngredient() const
-{
-    return m_currentStore && m_currentStore->shouldHaveIngredient();
-}
-
 void StoreStore::setStore(std::shared_ptr<StoreModel> store)
 {
     m_store = std::move(store);

@@ -96,8 +96,6 @@ public:
     bool loading() const { return m_fetchingStores.loading(); }
     // The roles are being fetched.
     bool loadingRoles() const { return m_fetchingRoles.loading(); }
-    bool isRestaurant() const;
-    bool shouldHaveIngredient() const;
 
     void setStore(std::shared_ptr<StoreModel> store);
     // Changes the store in memory only; the sign-out uses it to forget the store.
