@@ -101,7 +101,7 @@ private:
     KeepWriteInDoubtUseCase m_keepWriteInDoubt;
     ForgetWriteInDoubtUseCase m_forgetWriteInDoubt;
     // Nobody signed in, no store entered.
-    CurrentContext m_context {CurrentContext::Sources {}};
+    CurrentContext m_context;
 
 public:
     OrderStore store;

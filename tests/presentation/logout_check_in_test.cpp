@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/session_fixture.h"
 
 #include <QMenu>
@@ -98,7 +99,7 @@ TEST_F(CheckInTest, LogoutWithoutSyncForgetsTheAccountAndTheLocalRecords)
     const Json kept = documents.onlyFile();
     ASSERT_EQ(kept["customers"].size(), 1u) << "the deleted customer is kept in a file";
     EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
-    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(locator.get<CurrentContext>().store());
     EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
     const PreferenceStore preferences = storedPreferences();
     EXPECT_EQ(preferences.getBool(QStringLiteral("isLoggedIn")), false);
@@ -129,7 +130,7 @@ TEST_F(CheckInTest, FailedSyncKeepsTheAccountAndTheRecords)
 
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
     EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
-    EXPECT_TRUE(locator.get<StoreStore>().currentStore());
+    EXPECT_TRUE(locator.get<CurrentContext>().store());
     EXPECT_EQ(unsentCustomers().size(), 1u);
     EXPECT_TRUE(storedPreferences().contains(QStringLiteral("store")));
 }
@@ -208,7 +209,7 @@ TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
     EXPECT_EQ(checkIns[0].header("Authorization"), "Bearer " + clerkToken);
     EXPECT_EQ(requestsTo("GET", "/api/stores/" + std::to_string(storeId)).size(), 2u)
         << "the store is read again with the clerk's role";
-    EXPECT_EQ(locator.get<UserStore>().authUser()->id, clerkId);
+    EXPECT_EQ(locator.get<CurrentContext>().user()->id, clerkId);
     EXPECT_TRUE(locator.get<UserStore>().isCheckIn());
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), true);
 }
@@ -357,12 +358,12 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
     auto& users = locator.get<UserStore>();
     auto& stores = locator.get<StoreStore>();
     ASSERT_TRUE(test::await(users.checkIn()).ok());
-    const std::shared_ptr<StoreModel> entered = stores.currentStore();
+    const std::shared_ptr<StoreModel> entered = locator.get<CurrentContext>().store();
     ASSERT_TRUE(entered);
 
     SessionExpiry::tell({Failure::Kind::unauthenticated, QStringLiteral("Unauthenticated.")});
     ASSERT_TRUE(reaches(Routes::login));
-    EXPECT_FALSE(stores.currentStore());
+    EXPECT_FALSE(locator.get<CurrentContext>().store());
     EXPECT_FALSE(users.isCheckIn());
     EXPECT_FALSE(users.isLoggedIn());
     const PreferenceStore stored = storedPreferences();
@@ -380,7 +381,7 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
     // The clerk taps the store the owner had entered: a full entry with a check-in of the
     // clerk, not the shortcut into the owner's session.
     const StoreSwitchFlow flow {stores, users, locator.get<OrderStore>(),
-        locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<CategoryStore>(), locator.get<DeviceSettings>(), locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush keep
         = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
     EXPECT_NE(test::await(flow.run(entered, keep)), StoreSwitchResult::sameStore);
@@ -437,7 +438,7 @@ TEST_F(CheckInTest, ARestartWithoutTheTokenStartsAtSignIn)
     EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
     // The next person to sign in starts from the store list, with a check-in of their own.
     EXPECT_FALSE(locator.get<UserStore>().isCheckIn());
-    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(locator.get<CurrentContext>().store());
     EXPECT_FALSE(storedPreferences().contains(QStringLiteral("store")));
 }
 

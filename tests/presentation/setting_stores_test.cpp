@@ -147,7 +147,7 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
         &locator.get<PrinterStore>().errorStore(), &locator.get<CategoryStore>().errorStore());
     EXPECT_FALSE(locator.get<PrinterStore>().printers());
 
-    // Features read who works where through one context over the store and user stores.
+    // Features read who works where from one context, which holds it.
     auto& context = locator.get<CurrentContext>();
     QSignalSpy storeChanges(&context, &CurrentContext::storeChanged);
     QSignalSpy userChanges(&context, &CurrentContext::userChanged);
@@ -157,7 +157,7 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     auto permission = std::make_shared<StorePermission>();
     permission->name = QStringLiteral("create_user");
     store->permissions = std::vector {permission};
-    locator.get<StoreStore>().setCurrentStore(store);
+    locator.get<CurrentContext>().setStore(store);
     EXPECT_EQ(context.store(), store);
     EXPECT_TRUE(context.can(QStringLiteral("create_user")));
     EXPECT_FALSE(context.can(QStringLiteral("delete_user")));
@@ -165,7 +165,7 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     me->id = 7;
     locator.get<UserStore>().setAuthUser(me);
     EXPECT_EQ(context.user(), me);
-    locator.get<StoreStore>().setCurrentStore(nullptr);
+    locator.get<CurrentContext>().setStore(nullptr);
     EXPECT_FALSE(context.can(QStringLiteral("create_user")));
     EXPECT_EQ(storeChanges.count(), 2);
     EXPECT_EQ(userChanges.count(), 1);
@@ -188,7 +188,7 @@ TEST(ObjectGraphTest, SingletonsAreSharedAndEveryFormGetsItsOwnErrors)
     EXPECT_EQ(primaryChanges.count(), 1);
     EXPECT_EQ(secondaryChanges.count(), 1);
     EXPECT_TRUE(context.hasConnection());
-    locator.get<UserStore>().setHasConnection(false);
+    locator.get<CurrentContext>().setConnection(false);
     EXPECT_FALSE(context.hasConnection());
     EXPECT_EQ(connectionChanges.count(), 1);
     QSignalSpy pushes(&locator.get<StoreStore>(), &StoreStore::tempDataSent);

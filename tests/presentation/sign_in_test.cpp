@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/session_fixture.h"
 
 #include <QPushButton>
@@ -83,7 +84,7 @@ TEST_F(SessionTest, FirstRunChoosesKhmerThenSignsInToTheStoreList)
         Json({{"email", ownerEmail.toStdString()}, {"password", ownerPassword.toStdString()},
             {"provider", nullptr}, {"token", nullptr}}));
     EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
-    EXPECT_EQ(locator.get<UserStore>().authUser()->email.value_or(QString()), ownerEmail);
+    EXPECT_EQ(locator.get<CurrentContext>().user()->email.value_or(QString()), ownerEmail);
     EXPECT_TRUE(PreferenceStore(graph.preferencesFile()).getBool(QStringLiteral("isLoggedIn")));
     EXPECT_TRUE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
     EXPECT_TRUE(storedText(graph.preferencesFile(), "authToken").isEmpty())
@@ -191,7 +192,7 @@ TEST_F(SessionTest, RegistrationRulesThenBackEndRefusalThenSuccess)
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::storeList});
     const Json body = requestsTo("POST", "/api/register").back().json;
     EXPECT_EQ(body.value("phone", "?"), "") << "an empty phone is sent as typed";
-    EXPECT_EQ(locator.get<UserStore>().authUser()->email.value_or(QString()),
+    EXPECT_EQ(locator.get<CurrentContext>().user()->email.value_or(QString()),
         QStringLiteral("new@shop.test"));
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/di/service_locator.h"
 #include "domain/entities/currency.h"
+#include "presentation/context/current_context.h"
 #include "presentation/store/store/store_store.h"
 #include "support/await.h"
 #include "support/stores.h"
@@ -55,9 +56,9 @@ inline std::shared_ptr<StoreModel> enterStore(
 inline void keepOnlyPermissions(const char* type, const QStringList& permissions)
 {
     StoreStore& stores = locator.get<StoreStore>();
-    const std::optional<qint64> id = stores.currentStore()->id;
-    *stores.currentStore() = storeOf(type, permissions);
-    stores.currentStore()->id = id;
+    const std::optional<qint64> id = locator.get<CurrentContext>().store()->id;
+    *locator.get<CurrentContext>().store() = storeOf(type, permissions);
+    locator.get<CurrentContext>().store()->id = id;
 }
 
 } // namespace test

@@ -1,4 +1,5 @@
 #include "presentation/account/change_password_screen.h"
+#include "presentation/context/current_context.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -29,7 +30,8 @@ void showText(QToolButton* toggle, QLineEdit* edit, bool shown)
 } // namespace
 
 ChangePasswordScreen::ChangePasswordScreen(QWidget* parent)
-    : Screen(parent), m_users(locator.get<UserStore>()), m_save(FormParts::saveButton(this))
+    : Screen(parent), m_users(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
+      m_save(FormParts::saveButton(this))
 {
     showBackButton();
     appBar()->addAction(m_save);
@@ -43,7 +45,7 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget* parent)
 
     watchErrors(m_users.errorStore());
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(&m_users, &UserStore::authUserChanged, this, &ChangePasswordScreen::showUser);
+    connect(&m_context, &CurrentContext::userChanged, this, &ChangePasswordScreen::showUser);
     showUser();
     retranslate();
 }
@@ -76,7 +78,7 @@ ChangePasswordScreen::Row ChangePasswordScreen::addRow(const char* name)
 
 bool ChangePasswordScreen::hasPassword() const
 {
-    const auto& user = m_users.authUser();
+    const auto& user = m_context.user();
     return user && user->hasPassword == true;
 }
 
@@ -109,7 +111,7 @@ QCoro::Task<void> ChangePasswordScreen::save()
     for (const Row* row : {&m_current, &m_new, &m_confirm})
         row->field->setText(QString());
     // The account has a password from now on: the next change asks for it.
-    const auto& user = m_users.authUser();
+    const auto& user = m_context.user();
     if (user && user->hasPassword != true) {
         auto updated = std::make_shared<User>(*user);
         updated->hasPassword = true;

@@ -4,6 +4,7 @@
 
 #include "core/widgets/screen.h"
 
+class CurrentContext;
 class QPushButton;
 class QToolButton;
 class TextFieldWidget;
@@ -31,6 +32,7 @@ private:
     QCoro::Task<void> save();
 
     UserStore& m_users;
+    CurrentContext& m_context;
     QPushButton* m_save;
     Row m_current;
     Row m_new;

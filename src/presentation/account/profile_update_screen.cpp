@@ -1,4 +1,5 @@
 #include "presentation/account/profile_update_screen.h"
+#include "presentation/context/current_context.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -33,10 +34,10 @@ TextFieldWidget* field(const char* name, const char* icon)
 } // namespace
 
 ProfileUpdateScreen::ProfileUpdateScreen(QWidget* parent)
-    : Screen(parent), m_users(locator.get<UserStore>()), m_save(FormParts::saveButton(this)),
-      m_name(field("nameField", "person")), m_email(field("emailField", "email")),
-      m_phone(field("phoneField", "phone")), m_telegram(field("telegramField", "chat")),
-      m_info(new QLabel), m_help(new QPushButton)
+    : Screen(parent), m_users(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
+      m_save(FormParts::saveButton(this)), m_name(field("nameField", "person")),
+      m_email(field("emailField", "email")), m_phone(field("phoneField", "phone")),
+      m_telegram(field("telegramField", "chat")), m_info(new QLabel), m_help(new QPushButton)
 {
     showBackButton();
     appBar()->addAction(m_save);
@@ -73,7 +74,7 @@ ProfileUpdateScreen::ProfileUpdateScreen(QWidget* parent)
 
 void ProfileUpdateScreen::fill()
 {
-    const auto& user = m_users.authUser();
+    const auto& user = m_context.user();
     if (!user)
         return;
     m_name->setText(user->name.value_or(QString()));
@@ -105,7 +106,7 @@ void ProfileUpdateScreen::openHelp()
 QCoro::Task<void> ProfileUpdateScreen::save()
 {
     QPointer self(this);
-    const auto& current = m_users.authUser();
+    const auto& current = m_context.user();
     Json written = current ? current->toJson() : Json::object();
     auto edited = std::make_shared<User>(User::fromJson(written));
     edited->name = m_name->text();

@@ -4,6 +4,7 @@
 
 #include "core/widgets/screen.h"
 
+class CurrentContext;
 class QLabel;
 class QPushButton;
 class TextFieldWidget;
@@ -24,6 +25,7 @@ private:
     QCoro::Task<void> save();
 
     UserStore& m_users;
+    CurrentContext& m_context;
     QPushButton* m_save;
     TextFieldWidget* m_name;
     TextFieldWidget* m_email;

@@ -4,50 +4,54 @@
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 
-CurrentContext::CurrentContext(Sources sources, QObject* parent)
-    : QObject(parent), m_sources(std::move(sources))
+CurrentContext::CurrentContext(QObject* parent) : QObject(parent)
 { }
-
-std::shared_ptr<StoreModel> CurrentContext::store() const
-{
-    return m_sources.store ? m_sources.store() : nullptr;
-}
-
-std::shared_ptr<User> CurrentContext::user() const
-{
-    return m_sources.user ? m_sources.user() : nullptr;
-}
 
 bool CurrentContext::can(const QString& permission) const
 {
-    const std::shared_ptr<StoreModel> current = store();
-    return current && current->can(permission);
+    return m_store && m_store->can(permission);
 }
 
 bool CurrentContext::isRestaurant() const
 {
-    const std::shared_ptr<StoreModel> current = store();
-    return current && current->isRestaurant();
-}
-
-std::shared_ptr<Currency> CurrentContext::primaryCurrency() const
-{
-    return m_sources.primaryCurrency ? m_sources.primaryCurrency() : nullptr;
-}
-
-std::shared_ptr<Currency> CurrentContext::secondaryCurrency() const
-{
-    return m_sources.secondaryCurrency ? m_sources.secondaryCurrency() : nullptr;
-}
-
-bool CurrentContext::hasConnection() const
-{
-    return !m_sources.hasConnection || m_sources.hasConnection();
+    return m_store && m_store->isRestaurant();
 }
 
 QCoro::Task<void> CurrentContext::pushUnsentRecords()
 {
-    if (!m_sources.pushUnsentRecords)
+    if (!m_push)
         co_return;
-    co_await m_sources.pushUnsentRecords();
+    co_await m_push();
+}
+
+void CurrentContext::selectStore(std::shared_ptr<StoreModel> store)
+{
+    m_primaryCurrency = store ? store->primaryCurrency : nullptr;
+    m_secondaryCurrency = store ? store->secondaryCurrency : nullptr;
+    setStore(std::move(store));
+    emit primaryCurrencyChanged();
+    emit secondaryCurrencyChanged();
+}
+
+void CurrentContext::setStore(std::shared_ptr<StoreModel> store)
+{
+    m_store = std::move(store);
+    emit storeChanged();
+}
+
+void CurrentContext::setUser(std::shared_ptr<User> user)
+{
+    m_user = std::move(user);
+    emit userChanged();
+}
+
+void CurrentContext::setConnection(bool hasConnection)
+{
+    m_hasConnection = hasConnection;
+    emit connectionChanged();
+}
+
+void CurrentContext::setUnsentRecordsPush(std::function<QCoro::Task<void>()> push)
+{
+    m_push = std::move(push);
 }

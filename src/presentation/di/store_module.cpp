@@ -78,7 +78,7 @@ std::unique_ptr<UserStore> makeUserStore()
             .setUserCheckIn = use<SetUserCheckInUseCase>(),
             .isCheckIn = use<IsCheckInUseCase>(),
         },
-        locator.create<ErrorStore>());
+        use<CurrentContext>(), locator.create<ErrorStore>());
 }
 
 std::unique_ptr<StoreStore> makeStoreStore()
@@ -105,7 +105,7 @@ std::unique_ptr<StoreStore> makeStoreStore()
             .syncProducts = use<SyncProductsUseCase>(),
             .syncCustomers = use<SyncCustomersUseCase>(),
         },
-        locator.create<ErrorStore>());
+        use<CurrentContext>(), locator.create<ErrorStore>());
 }
 
 std::unique_ptr<CategoryStore> makeCategoryStore()
@@ -306,8 +306,6 @@ void StoreModule::registerStores()
         options.clock ? options.clock() : std::make_unique<SystemClock>());
     locator.registerSingleton<Bell>(options.bell ? options.bell() : std::make_unique<MediaBell>());
     locator.registerSingleton(makeKitchenDisplayStore());
-    locator.registerSingleton(makeStoreStore());
-    locator.registerSingleton(makeUserStore());
     registerCurrentContext();
     registerOrderStore();
     locator.registerSingleton(makeCategoryStore());
@@ -336,27 +334,12 @@ void StoreModule::registerStores()
 
 void StoreModule::registerCurrentContext()
 {
+    // The session's owner comes first: the store and user stores write into it.
+    locator.registerSingleton(std::make_unique<CurrentContext>());
+    locator.registerSingleton(makeStoreStore());
+    locator.registerSingleton(makeUserStore());
     StoreStore& stores = use<StoreStore>();
-    UserStore& users = use<UserStore>();
-    auto context = std::make_unique<CurrentContext>(CurrentContext::Sources {
-        .store = [&stores] { return stores.currentStore(); },
-        .user = [&users] { return users.authUser(); },
-        .primaryCurrency = [&stores] { return stores.primaryCurrency(); },
-        .secondaryCurrency = [&stores] { return stores.secondaryCurrency(); },
-        .hasConnection = [&users] { return users.hasConnection(); },
-        .pushUnsentRecords = [&stores] { return pushUnsentRecordsOf(stores); },
-    });
-    QObject::connect(
-        &stores, &StoreStore::currentStoreChanged, context.get(), &CurrentContext::storeChanged);
-    QObject::connect(
-        &users, &UserStore::authUserChanged, context.get(), &CurrentContext::userChanged);
-    QObject::connect(&stores, &StoreStore::primaryCurrencyChanged, context.get(),
-        &CurrentContext::primaryCurrencyChanged);
-    QObject::connect(&stores, &StoreStore::secondaryCurrencyChanged, context.get(),
-        &CurrentContext::secondaryCurrencyChanged);
-    QObject::connect(&users, &UserStore::hasConnectionChanged, context.get(),
-        &CurrentContext::connectionChanged);
-    locator.registerSingleton(std::move(context));
+    use<CurrentContext>().setUnsentRecordsPush([&stores] { return pushUnsentRecordsOf(stores); });
 }
 
 void StoreModule::registerPrinting()
@@ -371,6 +354,6 @@ void StoreModule::registerPrinting()
 
 void StoreModule::registerSession()
 {
-    locator.registerSingleton<AppSession>(std::make_unique<UserSession>(
-        locator.get<UserStore>(), locator.get<StoreStore>(), locator.get<PreferenceStore>()));
+    locator.registerSingleton<AppSession>(std::make_unique<UserSession>(locator.get<UserStore>(),
+        locator.get<StoreStore>(), locator.get<CurrentContext>(), locator.get<PreferenceStore>()));
 }

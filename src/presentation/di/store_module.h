@@ -16,7 +16,7 @@ public:
     // requests over both).
     static void registerFactories();
     static void registerOrderStore();
-    // Over the store and user stores: what features read of who works where.
+    // The owner of who works where, then the store and user stores, which write into it.
     static void registerCurrentContext();
     static void registerPrinting();
 };

@@ -25,6 +25,7 @@
 #include "core/widgets/text_style.h"
 #include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/store/store_switch_flow.h"
@@ -57,8 +58,8 @@ bool mayEdit(const std::shared_ptr<StoreModel>& store)
 
 StoreListScreen::StoreListScreen(QWidget* parent)
     : Screen(parent), m_storeStore(locator.get<StoreStore>()),
-      m_userStore(locator.get<UserStore>()), m_orderStore(locator.get<OrderStore>()),
-      m_categoryStore(locator.get<CategoryStore>()),
+      m_userStore(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
+      m_orderStore(locator.get<OrderStore>()), m_categoryStore(locator.get<CategoryStore>()),
       m_sync(storeListBarButton("syncButton", "sync", this)),
       m_search(storeListBarButton("searchButton", "search", this)),
       m_model(new StoreTableModel(StoreTableModel::Use::list, this)),
@@ -111,9 +112,9 @@ StoreListScreen::StoreListScreen(QWidget* parent)
         m_loadFailure.clear();
         showStores();
     });
-    connect(&m_storeStore, &StoreStore::currentStoreChanged, this, &StoreListScreen::showStores);
+    connect(&m_context, &CurrentContext::storeChanged, this, &StoreListScreen::showStores);
     connect(&m_storeStore, &StoreStore::loadingChanged, this, &StoreListScreen::showStores);
-    connect(&m_userStore, &UserStore::authUserChanged, this, &StoreListScreen::retranslate);
+    connect(&m_context, &CurrentContext::userChanged, this, &StoreListScreen::retranslate);
     showStores();
     retranslate();
     if (!m_storeStore.loading())
@@ -142,7 +143,7 @@ void StoreListScreen::retranslate()
     m_search->setToolTip(translate("search"));
     m_add->setToolTip(translate("add"));
     m_profile->setText(translate("update_profile"));
-    const auto& user = m_userStore.authUser();
+    const auto& user = m_context.user();
     m_password->setText(
         translate(user && user->hasPassword == true ? "change_password" : "set_password"));
     m_logout->setText(translate("logout"));
@@ -156,7 +157,7 @@ void StoreListScreen::showStores()
 {
     const auto& response = m_storeStore.storesResponse();
     StoreList stores = response && response->data ? *response->data : StoreList {};
-    const auto& current = m_storeStore.currentStore();
+    const auto& current = m_context.store();
     m_model->setCurrentId(current ? current->id : std::nullopt);
     m_model->updateRecords(std::move(stores));
     // While the first answer is on its way the list stays, empty, rather than saying there is
@@ -240,8 +241,8 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
         co_return;
     QPointer<StoreListScreen> self(this);
     m_switching = true;
-    const StoreSwitchFlow flow {
-        m_storeStore, m_userStore, m_orderStore, m_categoryStore, locator.get<DeviceSettings>()};
+    const StoreSwitchFlow flow {m_storeStore, m_userStore, m_orderStore, m_categoryStore,
+        locator.get<DeviceSettings>(), m_context};
     StoreSwitchFlow::AskToPush ask = [self]() -> QCoro::Task<std::optional<bool>> {
         if (!self)
             co_return std::nullopt;

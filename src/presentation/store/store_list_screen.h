@@ -8,6 +8,7 @@
 
 #include "core/widgets/screen.h"
 
+class CurrentContext;
 class CategoryStore;
 class OrderStore;
 class QMenu;
@@ -52,6 +53,7 @@ private:
 
     StoreStore& m_storeStore;
     UserStore& m_userStore;
+    CurrentContext& m_context;
     OrderStore& m_orderStore;
     CategoryStore& m_categoryStore;
     QToolButton* m_sync;

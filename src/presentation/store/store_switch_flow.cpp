@@ -5,6 +5,7 @@
 #include "core/store/failure.h"
 #include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
@@ -86,8 +87,9 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     OrderStore& orderStore = orders;
     CategoryStore& categoryStore = categories;
     DeviceSettings& deviceSettings = settings;
+    CurrentContext& session = context;
 
-    if (store->id == idOf(storeStore.currentStore())) {
+    if (store->id == idOf(session.store())) {
         detach([](StoreStore& target, std::shared_ptr<StoreModel> chosen) -> QCoro::Task<void> {
             co_await target.saveLocalStore(std::move(chosen));
         }(storeStore, store));
@@ -124,7 +126,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         tell(failure.text, false);
         co_return StoreSwitchResult::kept;
     }
-    const std::shared_ptr<User> user = userStore.authUser();
+    const std::shared_ptr<User> user = session.user();
     orderStore.resetForEntry(user ? user->id : std::nullopt, store->id);
     // The store is selected first, so that the downloads go to it; it stays current only when
     // the whole switch has completed. Otherwise a second tap would enter it with a partial

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+class CurrentContext;
 class CategoryStore;
 class OrderStore;
 class DeviceSettings;
@@ -36,6 +37,8 @@ struct StoreSwitchFlow {
     // Where the switch notes that it is under way, from the clearing of the previous store's
     // data until the new store is entered or forgotten, so a start after a crash can undo it.
     DeviceSettings& settings;
+    // Who works where: the store the terminal is in, and who switches.
+    CurrentContext& context;
 
     using AskToPush = std::function<QCoro::Task<std::optional<bool>>()>;
     // A translated text for the person; `success` tells good news from a failure.

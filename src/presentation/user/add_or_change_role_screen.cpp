@@ -1,4 +1,5 @@
 #include "presentation/user/add_or_change_role_screen.h"
+#include "presentation/context/current_context.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,7 +48,7 @@ std::shared_ptr<StoreRole> listedRole(const StoreStore& stores, std::optional<qi
 
 AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     : Screen(parent), m_users(locator.get<UserStore>()), m_stores(locator.get<StoreStore>()),
-      m_writes(this, [this] { closeScreen(); })
+      m_context(locator.get<CurrentContext>()), m_writes(this, [this] { closeScreen(); })
 {
     setObjectName(QStringLiteral("addOrChangeRoleScreen"));
     showBackButton();
@@ -98,7 +99,7 @@ AddOrChangeRoleScreen::AddOrChangeRoleScreen(QWidget* parent)
     connect(m_role, &QComboBox::activated, this, &AddOrChangeRoleScreen::chooseRole);
     connect(
         &m_stores, &StoreStore::storeRolesResponseChanged, this, &AddOrChangeRoleScreen::showRoles);
-    connect(&m_stores, &StoreStore::currentStoreChanged, this, [this] {
+    connect(&m_context, &CurrentContext::storeChanged, this, [this] {
         showRoles();
         showRemoveButton();
     });
@@ -119,7 +120,7 @@ bool AddOrChangeRoleScreen::isNew() const
 
 void AddOrChangeRoleScreen::showRoles()
 {
-    const auto& store = m_stores.currentStore();
+    const auto& store = m_context.store();
     m_role->clear();
     if (store) {
         for (const auto& role : store->getDownRoles(listedRoles(m_stores))) {
@@ -180,7 +181,7 @@ void AddOrChangeRoleScreen::showAbilities()
 
 void AddOrChangeRoleScreen::showRemoveButton()
 {
-    const auto& store = m_stores.currentStore();
+    const auto& store = m_context.store();
     m_remove->setVisible(!isNew() && store && store->can(QStringLiteral("delete_user")));
 }
 

@@ -8,6 +8,7 @@
 #include "core/widgets/form_parts.h"
 #include "core/widgets/screen.h"
 
+class CurrentContext;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -39,6 +40,7 @@ private:
 
     UserStore& m_users;
     StoreStore& m_stores;
+    CurrentContext& m_context;
     // The permissions of the role chosen in the dropdown; empty until a choice is made.
     std::vector<std::shared_ptr<StorePermission>> m_permissions;
 

@@ -1,4 +1,5 @@
 #include "presentation/user/sign_out_flow.h"
+#include "presentation/context/current_context.h"
 
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
@@ -61,7 +62,7 @@ QCoro::Task<UnsentRecords> SignOutFlow::signOut() const
     const SignOutFlow flow = *this;
     // Before anything changes: without a copy of the unsent records nothing is deleted.
     const UnsentRecords setAside = co_await flow.stores.setAsideUnsentRecords();
-    flow.stores.setCurrentStore(nullptr);
+    flow.context.setStore(nullptr);
     flow.orders.reset();
     co_await flow.users.logout();
     co_await flow.stores.clearLocalData();

@@ -9,6 +9,7 @@
 
 #include "domain/repositories/store_repository.h"
 
+class CurrentContext;
 class OrderStore;
 class PreferenceStore;
 class StoreStore;
@@ -36,6 +37,8 @@ struct SignOutFlow {
     UserStore& users;
     OrderStore& orders;
     PreferenceStore& preferences;
+    // Who works where: the flow forgets the store there.
+    CurrentContext& context;
 
     using AskWhatToDo = std::function<QCoro::Task<std::optional<UnsentRecordsChoice>>()>;
     // The text for the person: the push's failure text, or a translated sentence for records

@@ -1,4 +1,5 @@
 #include "presentation/user/user_check_in_screen.h"
+#include "presentation/context/current_context.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -149,9 +150,9 @@ QToolButton* contactButton(
 
 UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     : Screen(parent), m_userStore(locator.get<UserStore>()),
-      m_storeStore(locator.get<StoreStore>()), m_orderStore(locator.get<OrderStore>()),
-      m_refresh(new QToolButton(this)), m_model(new StaffModel(this)),
-      m_list(new RecordTableView(this)),
+      m_storeStore(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
+      m_orderStore(locator.get<OrderStore>()), m_refresh(new QToolButton(this)),
+      m_model(new StaffModel(this)), m_list(new RecordTableView(this)),
       m_body(new RecordListBody(m_list, this, RecordListBody::Frame::none)), m_welcomeText(nullptr)
 {
     setObjectName(QStringLiteral("userCheckInScreen"));
@@ -199,8 +200,7 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     connect(
         &m_userStore, &UserStore::storeUsersResponseChanged, this, &UserCheckInScreen::showStaff);
     connect(&m_userStore, &UserStore::isLoadingChanged, this, &UserCheckInScreen::showStaff);
-    connect(
-        &m_storeStore, &StoreStore::currentStoreChanged, this, &UserCheckInScreen::showAddButton);
+    connect(&m_context, &CurrentContext::storeChanged, this, &UserCheckInScreen::showAddButton);
     showStaff();
     showAddButton();
     retranslate();
@@ -292,7 +292,7 @@ void UserCheckInScreen::showStaff()
 
 void UserCheckInScreen::showAddButton()
 {
-    const auto& store = m_storeStore.currentStore();
+    const auto& store = m_context.store();
     m_add->setVisible(store && store->can(QStringLiteral("create_user")));
 }
 

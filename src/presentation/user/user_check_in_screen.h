@@ -8,6 +8,7 @@
 #include "core/widgets/screen.h"
 #include "domain/entities/user.h"
 
+class CurrentContext;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -43,6 +44,7 @@ private:
 
     UserStore& m_userStore;
     StoreStore& m_storeStore;
+    CurrentContext& m_context;
     OrderStore& m_orderStore;
     QToolButton* m_refresh;
     QMenu* m_menu;

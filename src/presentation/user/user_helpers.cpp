@@ -1,4 +1,5 @@
 #include "presentation/user/user_helpers.h"
+#include "presentation/context/current_context.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -33,7 +34,8 @@ QCoro::Task<std::optional<UnsentRecordsChoice>> askWhatToDo(
 
 SignOutFlow signOutFlow(OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
 {
-    return SignOutFlow {storeStore, userStore, orderStore, locator.get<PreferenceStore>()};
+    return SignOutFlow {storeStore, userStore, orderStore, locator.get<PreferenceStore>(),
+        locator.get<CurrentContext>()};
 }
 
 void showLoginAlone()

@@ -1,6 +1,7 @@
 #include "presentation/user/user_session.h"
 
 #include "data/preferences/preference_store.h"
+#include "presentation/context/current_context.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
@@ -12,7 +13,7 @@ bool UserSession::isLoggedIn() const
 
 bool UserSession::hasCurrentStore() const
 {
-    return m_storeStore.currentStore() != nullptr;
+    return m_context.store() != nullptr;
 }
 
 bool UserSession::isCheckIn() const
@@ -22,7 +23,7 @@ bool UserSession::isCheckIn() const
 
 void UserSession::setHasConnection(bool hasConnection)
 {
-    m_userStore.setHasConnection(hasConnection);
+    m_context.setConnection(hasConnection);
 }
 
 QCoro::Task<void> UserSession::sendTempData()
@@ -34,7 +35,7 @@ QCoro::Task<void> UserSession::sendTempData()
 QCoro::Task<void> UserSession::logout()
 {
     // The store stays the previous person's: whoever signs in next enters a store anew.
-    m_storeStore.setCurrentStore(nullptr);
+    m_context.setStore(nullptr);
     co_await m_userStore.logout();
 }
 

@@ -2,16 +2,19 @@
 
 #include "core/session/app_session.h"
 
+class CurrentContext;
 class PreferenceStore;
 class StoreStore;
 class UserStore;
 
 // The shell's view of the sign-in: the account and check-in flags of UserStore, the current
-// store of StoreStore and the stored sign-in in the preferences.
+// store and the connection of the context, and the stored sign-in in the preferences.
 class UserSession final : public AppSession {
 public:
-    UserSession(UserStore& userStore, StoreStore& storeStore, PreferenceStore& preferences)
-        : m_userStore(userStore), m_storeStore(storeStore), m_preferences(preferences)
+    UserSession(UserStore& userStore, StoreStore& storeStore, CurrentContext& context,
+        PreferenceStore& preferences)
+        : m_userStore(userStore), m_storeStore(storeStore), m_context(context),
+          m_preferences(preferences)
     { }
 
     bool isLoggedIn() const override;
@@ -25,5 +28,6 @@ public:
 private:
     UserStore& m_userStore;
     StoreStore& m_storeStore;
+    CurrentContext& m_context;
     PreferenceStore& m_preferences;
 };

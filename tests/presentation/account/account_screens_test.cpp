@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "core/widgets/app_bar.h"
+#include "presentation/context/current_context.h"
 
 class AccountScreensTest : public AdminSessionTest { };
 
@@ -91,7 +92,7 @@ TEST_F(AccountScreensTest, ProfileShowsTheAccountAndSendsTheEditedValues)
     EXPECT_EQ(sent[0].json.value("name", std::string()), "Dara Chan");
     EXPECT_EQ(sent[0].json.value("phone", std::string()), "099 111 222");
     EXPECT_EQ(sent[0].json["telegram_user_id"], Json(1234));
-    EXPECT_EQ(locator.get<UserStore>().authUser()->name, QStringLiteral("Dara Chan"));
+    EXPECT_EQ(locator.get<CurrentContext>().user()->name, QStringLiteral("Dara Chan"));
 
     // An emptied id is sent as none.
     type("telegramField", QString());

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "core/widgets/confirm_dialog.h"
+#include "presentation/context/current_context.h"
 #include "presentation/currency/store/currency_store.h"
 #include "support/window_input.h"
 
@@ -117,13 +118,13 @@ TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
     EXPECT_EQ(body["bank_account_number"], Json("001234"));
 
     // The terminal's store takes the values at once.
-    const auto& current = locator.get<StoreStore>().currentStore();
+    const auto& current = locator.get<CurrentContext>().store();
     EXPECT_EQ(current->secondaryCurrency, nullptr);
     EXPECT_EQ(current->taxRate, 12.5);
     // So do the store's two currency values that the sale screens read.
-    EXPECT_EQ(locator.get<StoreStore>().secondaryCurrency(), nullptr);
-    ASSERT_NE(locator.get<StoreStore>().primaryCurrency(), nullptr);
-    EXPECT_EQ(locator.get<StoreStore>().primaryCurrency()->id, usd);
+    EXPECT_EQ(locator.get<CurrentContext>().secondaryCurrency(), nullptr);
+    ASSERT_NE(locator.get<CurrentContext>().primaryCurrency(), nullptr);
+    EXPECT_EQ(locator.get<CurrentContext>().primaryCurrency()->id, usd);
 }
 
 // A tax rate that is no number is refused under the field; an empty one is sent as none.
@@ -238,7 +239,7 @@ TEST_F(SettingScreenTest, WheelOverAChoiceScrollsThePageInsteadOfChangingIt)
 // left out of an untouched save, so the back end keeps what it holds.
 TEST_F(SettingScreenWithoutSwitchesTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAndUnsetSwitches)
 {
-    auto& current = *locator.get<StoreStore>().currentStore();
+    auto& current = *locator.get<CurrentContext>().store();
     current.taxType = QStringLiteral("compound");
     openSettings();
     EXPECT_EQ(combo("taxType")->currentText(), QStringLiteral("compound"));

@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/customer/customer_fixture.h"
 
 #include <QFileInfo>
@@ -216,7 +217,7 @@ TEST_F(CustomerTest, DeleteIsOfferedByPermissionAndCreatorAndAsksFirst)
 {
     signIn();
     showApp();
-    const qint64 me = users().authUser()->id.value_or(0);
+    const qint64 me = locator.get<CurrentContext>().user()->id.value_or(0);
     struct Case {
         const char* mode;
         const char* role;

@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/store/store_session_fixture.h"
 
 #include <QMenu>
@@ -88,7 +89,7 @@ TEST_F(StoreSwitchTest, HomeMenuShowsTheStoreQrCodeOfItsPage)
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(titleOf(home), QStringLiteral("Hello Dara Owner! ($0)"));
     const QString uuid = QStringLiteral("5b0e1c7e-2f4a-4d8b-9e61-0a3c7d2f9b14");
-    locator.get<StoreStore>().currentStore()->uuid = uuid;
+    locator.get<CurrentContext>().store()->uuid = uuid;
     QAction* qr = menuEntry(home, "store_qr");
     ASSERT_NE(qr, nullptr);
     qr->trigger();

@@ -6,6 +6,7 @@
 
 #include "core/widgets/numeric_keyboard.h"
 #include "core/widgets/screen_dialog.h"
+#include "presentation/context/current_context.h"
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/order/pos_fixture.h"
 #include "presentation/order/widgets/cart_line_dialog.h"
@@ -158,7 +159,7 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
     EXPECT_EQ(orders().items()[0]->quantity, -2.0) << "taken back";
 
     orders().createNewForm(
-        locator.get<UserStore>().authUser(), locator.get<StoreStore>().currentStore());
+        locator.get<CurrentContext>().user(), locator.get<CurrentContext>().store());
     orders().addToCart(water, {}, 1e13);
     tapLine(pos.get(), 0);
     dialog = dialogOf<CartLineDialog>(pos.get());
@@ -182,7 +183,7 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
              Case {2, "abc", 1}, Case {2, "2.5", 2.5}}) {
         SCOPED_TRACE(c.typed ? c.typed : "unchanged");
         orders().createNewForm(
-            locator.get<UserStore>().authUser(), locator.get<StoreStore>().currentStore());
+            locator.get<CurrentContext>().user(), locator.get<CurrentContext>().store());
         orders().addToCart(water, {}, c.quantity);
         tapLine(pos.get(), 0);
         auto* dialog = dialogOf<CartLineDialog>(pos.get());

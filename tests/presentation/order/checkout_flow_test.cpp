@@ -83,7 +83,7 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(paid["payments"][0]["amount"], 10.0);
     EXPECT_EQ(paid["payments"][0]["note"], "tip");
     EXPECT_EQ(paid["payments"][0]["payment_method_id"], 3);
-    const std::shared_ptr<User> cashier = locator.get<UserStore>().authUser();
+    const std::shared_ptr<User> cashier = locator.get<CurrentContext>().user();
     ASSERT_TRUE(cashier);
     EXPECT_EQ(paid["payments"][0]["user_id"], *cashier->id);
     EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order completed")});

@@ -12,6 +12,7 @@
 #include "core/widgets/text_field_widget.h"
 #include "fake_printer/raster_decoder.h"
 #include "platform/document_services.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/payment_math.h"
 #include "presentation/order/pos_fixture.h"
 #include "presentation/order/widgets/payment_dialog.h"
@@ -463,8 +464,8 @@ TEST_F(CheckoutTest, PayingPrintsTheReceiptOfTheSaleWhenReceiptsPrintThemselves)
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->items->size(), 1u);
     EXPECT_EQ(stored->items->front()->name, QStringLiteral("Water"));
-    const Receipt expected(locator.get<StoreStore>().currentStore().get(), stored.get(),
-        locator.get<StoreStore>().primaryCurrency().get(), QStringLiteral("en"), 24);
+    const Receipt expected(locator.get<CurrentContext>().store().get(), stored.get(),
+        locator.get<CurrentContext>().primaryCurrency().get(), QStringLiteral("en"), 24);
     const QImage printed = test::decodeRaster(network().jobs.front().bytes);
     ASSERT_FALSE(printed.isNull());
     EXPECT_EQ(printed, test::thresholded(renderLayout(expected)));
@@ -764,7 +765,7 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
         QString::fromStdString(backend.issueToken(ownerId))));
     auto& stores = locator.get<StoreStore>();
     std::optional<bool> restored = test::await(stores.init());
-    ASSERT_TRUE(stores.currentStore());
+    ASSERT_TRUE(locator.get<CurrentContext>().store());
     for (int push = 0; push < 2; ++push) {
         const SendTempResult sent = test::await(stores.sendTempData());
         EXPECT_TRUE(isSendTempAccepted(sent)) << sendTempResultText(sent).toStdString();
@@ -1029,7 +1030,7 @@ TEST_F(CheckoutTest, ClosingTheSaleScreenKeepsTheCustomerOfAReopenedOrder)
 
     // A customer chosen for a new sale goes with the screen.
     orders().createNewForm(
-        locator.get<UserStore>().authUser(), locator.get<StoreStore>().currentStore());
+        locator.get<CurrentContext>().user(), locator.get<CurrentContext>().store());
     auto buyer = std::make_shared<Customer>();
     buyer->id = 8;
     orders().setCustomer(buyer);
@@ -1139,8 +1140,8 @@ TEST_F(CheckoutTest, HalfCentTotalsPaidAsPrefilledCompleteTheOrder)
 
         const std::shared_ptr<Order> sale = orders().insertOrderResponse();
         ASSERT_TRUE(sale);
-        const Receipt receipt(locator.get<StoreStore>().currentStore().get(), sale.get(),
-            locator.get<StoreStore>().primaryCurrency().get(), QStringLiteral("en"), 24);
+        const Receipt receipt(locator.get<CurrentContext>().store().get(), sale.get(),
+            locator.get<CurrentContext>().primaryCurrency().get(), QStringLiteral("en"), 24);
         std::map<QString, qint64> shown;
         for (const PrintBlock& block : receipt.blocks()) {
             if (block.kind == PrintBlock::Kind::Row)

@@ -174,11 +174,11 @@ protected:
         g.getWritesInDoubt = std::make_unique<GetWritesInDoubtUseCase>(*g.orders);
         g.keepWriteInDoubt = std::make_unique<KeepWriteInDoubtUseCase>(*g.orders);
         g.forgetWriteInDoubt = std::make_unique<ForgetWriteInDoubtUseCase>(*g.orders);
-        // Who sells and where: `user` and `currentStore` as they are when asked.
-        CurrentContext::Sources session;
-        session.store = [this] { return currentStore; };
-        session.user = [this] { return user; };
-        g.context = std::make_unique<CurrentContext>(std::move(session));
+        // Who sells and where: `user` and `currentStore` as they are now; enterStore changes
+        // the store later.
+        g.context = std::make_unique<CurrentContext>();
+        g.context->setUser(user);
+        g.context->setStore(currentStore);
         g.store = std::make_unique<OrderStore>(
             OrderUseCases {
                 .getOrders = *g.getOrders,
@@ -254,6 +254,14 @@ protected:
         v->name = name;
         v->price = price;
         return v;
+    }
+
+    // The store the context gives from now on.
+    void enterStore(std::shared_ptr<StoreModel> shop)
+    {
+        currentStore = shop;
+        if (graph)
+            graph->context->setStore(std::move(shop));
     }
 
     QTemporaryDir folder;

@@ -40,7 +40,7 @@ protected:
     std::shared_ptr<Order> sell(
         const std::shared_ptr<StoreModel>& shop, OrderStatus status = OrderStatus::completed)
     {
-        currentStore = shop;
+        enterStore(shop);
         store().createNewForm(user, shop);
         store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
         store().newOrder()->status = status;
@@ -183,7 +183,7 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
 {
     test::ClosedPort offline; // the back end's address before it is reachable
     buildStore(offline.baseUrl());
-    currentStore = shopOfType(QStringLiteral("mart"));
+    enterStore(shopOfType(QStringLiteral("mart")));
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
     store().newOrder()->status = OrderStatus::pending;
@@ -279,7 +279,7 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     user = std::make_shared<User>();
     user->id = 1;
     buildStore(offline.baseUrl());
-    currentStore = shopOfType(QStringLiteral("mart"));
+    enterStore(shopOfType(QStringLiteral("mart")));
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
     store().newOrder()->status = OrderStatus::completed;
@@ -326,7 +326,7 @@ TEST_P(OfflinePaymentCountTest, APaymentKeptOfflineIsShownAndCountedOnce)
     user = std::make_shared<User>();
     user->id = 1;
     buildStore(offline.baseUrl());
-    currentStore = shopOfType(QStringLiteral("mart"));
+    enterStore(shopOfType(QStringLiteral("mart")));
     store().createNewForm(user, currentStore);
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
     store().newOrder()->status = OrderStatus::completed;

@@ -760,7 +760,7 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
     locator.registerSingleton(std::move(g.keepWriteInDoubt));
     locator.registerSingleton(std::move(g.forgetWriteInDoubt));
 
-    locator.registerSingleton(std::make_unique<CurrentContext>(CurrentContext::Sources {}));
+    locator.registerSingleton(std::make_unique<CurrentContext>());
     StoreModule::registerFactories();
     StoreModule::registerOrderStore();
 

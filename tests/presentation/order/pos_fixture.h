@@ -14,6 +14,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/pos_screen.h"
 #include "presentation/order/store/order_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
@@ -206,7 +207,7 @@ protected:
         };
         auto store = test::enterStore(type, test::allPermissions(),
             {.id = storeId, .name = QStringLiteral("Corner Shop"), .adjust = taxedInDollars});
-        orders().createNewForm(locator.get<UserStore>().authUser(), store);
+        orders().createNewForm(locator.get<CurrentContext>().user(), store);
         return store;
     }
 

@@ -22,6 +22,7 @@
 #include "domain/entities/order.h"
 #include "platform/document_services.h"
 #include "presentation/app_graph.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/printables_fixture.h"
 #include "presentation/printing/pdf_viewer.h"
 #include "presentation/store/store/store_store.h"
@@ -124,7 +125,7 @@ TEST_F(PdfViewerTest, TheSpecialStoreOpensInTheMatrixFormat)
     InvoiceSettings::setCurrent(settings);
     auto store = std::make_shared<StoreModel>();
     store->id = 44;
-    locator.get<StoreStore>().setCurrentStore(store);
+    locator.get<CurrentContext>().setStore(store);
     preferences().setString(QStringLiteral("pdf_page_format"), QStringLiteral("A4"));
     PdfViewer* viewer = open();
     ASSERT_TRUE(viewer);

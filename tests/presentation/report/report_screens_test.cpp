@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/report/report_fixture.h"
 
 #include <QBarSeries>
@@ -58,7 +59,7 @@ TEST_F(ReportScreensTest, TheMenuOffersTheIngredientReportOnlyWhereIngredientsAr
         {Case {"mart", 5}, Case {"restaurant", 6}, Case {"coffee", 6}, Case {nullptr, 5}}) {
         open(c.storeType ? c.storeType : "mart");
         if (!c.storeType)
-            locator.get<StoreStore>().setCurrentStore(nullptr);
+            locator.get<CurrentContext>().setStore(nullptr);
         navigator()->push(Routes::report);
         ASSERT_TRUE(reaches(Routes::report));
         auto* menu = find<RecordTableView>("reportMenu");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/context/current_context.h"
 #include "presentation/session_fixture.h"
 
 #include <QDialog>
@@ -83,7 +84,7 @@ protected:
 
     qint64 currentStoreId() const
     {
-        const auto& store = locator.get<StoreStore>().currentStore();
+        const auto& store = locator.get<CurrentContext>().store();
         return store ? store->id.value_or(0) : 0;
     }
     static qint64 localCount(const char* collection)

@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/store/store_session_fixture.h"
 
 #include <QFile>
@@ -197,7 +198,8 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
             target = store;
     ASSERT_TRUE(target);
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
     int asked = 0;
     const StoreSwitchFlow::AskToPush unanswered = [&]() -> QCoro::Task<std::optional<bool>> {
         ++asked;
@@ -259,7 +261,8 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
     const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
     backend.refuseUploads({uuids[57].toStdString()});
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush push
         = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
     QStringList told;
@@ -286,7 +289,8 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
 TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     for (const char* failing : {"/api/check-in", "/api/customers"}) {
@@ -326,7 +330,7 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() != nullptr; }));
     EXPECT_TRUE(band()) << "still offline";
-    EXPECT_FALSE(locator.get<UserStore>().hasConnection());
+    EXPECT_FALSE(locator.get<CurrentContext>().hasConnection());
 
     graph.connectivity().report(ConnectivityResult::Wifi);
     EXPECT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && !band(); }));
@@ -338,7 +342,8 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     const int customers = backend.closeGate("GET", "/api/customers");
@@ -361,7 +366,7 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
     showApp();
     EXPECT_EQ(navigator()->currentRoute(), Routes::storeList);
     EXPECT_TRUE(locator.get<UserStore>().isLoggedIn());
-    EXPECT_FALSE(locator.get<StoreStore>().currentStore());
+    EXPECT_FALSE(locator.get<CurrentContext>().store());
     EXPECT_FALSE(storedStoreId());
     EXPECT_FALSE(locator.get<SharedPreferenceHelper>().checkIn());
 
@@ -379,7 +384,8 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 TEST_F(StoreSwitchTest, AStartAfterACompletedSwitchEntersItsStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     ASSERT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::switched);

@@ -1,3 +1,4 @@
+#include "presentation/context/current_context.h"
 #include "presentation/session_fixture.h"
 
 #include <QDir>
@@ -65,7 +66,8 @@ protected:
     static PreferenceStore& preferences() { return locator.get<PreferenceStore>(); }
     static SignOutFlow signOutFlow()
     {
-        return SignOutFlow {stores(), users(), locator.get<OrderStore>(), preferences()};
+        return SignOutFlow {stores(), users(), locator.get<OrderStore>(), preferences(),
+            locator.get<CurrentContext>()};
     }
     static CheckInFlow checkInFlow() { return CheckInFlow {users(), stores()}; }
 
@@ -92,7 +94,7 @@ TEST_F(UserFlowsTest, SignOutWithNothingUnsentAsksNothingAndForgetsTheSignIn)
 
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(users().isLoggedIn());
-    EXPECT_FALSE(stores().currentStore());
+    EXPECT_FALSE(locator.get<CurrentContext>().store());
     EXPECT_EQ(preferences().getBool(QStringLiteral("isLoggedIn")), false);
     EXPECT_FALSE(preferences().contains(QStringLiteral("store")));
     EXPECT_FALSE(preferences().contains(QStringLiteral("current_language")));
@@ -164,7 +166,7 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
         EXPECT_EQ(unsentCustomers(), c.unsentAfter);
         const bool signedOut = c.result == SignOutResult::signedOut;
         EXPECT_EQ(users().isLoggedIn(), !signedOut);
-        EXPECT_EQ(stores().currentStore() != nullptr, !signedOut);
+        EXPECT_EQ(locator.get<CurrentContext>().store() != nullptr, !signedOut);
         EXPECT_EQ(preferences().contains(QStringLiteral("store")), !signedOut);
         if (c.told) {
             ASSERT_EQ(told.size(), 1);
@@ -204,7 +206,7 @@ TEST_F(UserFlowsTest, CheckInSignsInAsTheMemberAndReadsTheStoreAgain)
     ASSERT_EQ(checkIns.size(), 1u);
     EXPECT_EQ(checkIns[0].header("Authorization"), "Bearer " + clerkToken);
     EXPECT_EQ(requestsTo("GET", "/api/stores/" + std::to_string(storeId)).size(), 1u);
-    EXPECT_EQ(users().authUser()->id, clerkId);
+    EXPECT_EQ(locator.get<CurrentContext>().user()->id, clerkId);
     EXPECT_TRUE(users().isCheckIn());
     EXPECT_EQ(preferences().getBool(QStringLiteral("check_in")), true);
 }

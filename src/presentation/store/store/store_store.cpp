@@ -8,6 +8,7 @@
 #include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
+#include "presentation/context/current_context.h"
 
 namespace {
 
@@ -95,9 +96,9 @@ QString sendTempResultText(const SendTempResult& result)
     return std::get<QString>(result);
 }
 
-StoreStore::StoreStore(
-    StoreUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+StoreStore::StoreStore(StoreUseCases useCases, CurrentContext& context,
+    std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_context(context), m_errorStore(std::move(errorStore))
 {
     connect(&m_fetchingStores, &StoreAction::loadingChanged, this, &StoreStore::loadingChanged);
     connect(&m_fetchingRoles, &StoreAction::loadingChanged, this, &StoreStore::loadingRolesChanged);
@@ -115,19 +116,9 @@ void StoreStore::setStore(std::shared_ptr<StoreModel> store)
     emit storeChanged();
 }
 
-void StoreStore::setCurrentStore(std::shared_ptr<StoreModel> store)
-{
-    m_currentStore = std::move(store);
-    emit currentStoreChanged();
-}
-
 void StoreStore::selectInMemory(std::shared_ptr<StoreModel> store)
 {
-    m_primaryCurrency = store ? store->primaryCurrency : nullptr;
-    m_secondaryCurrency = store ? store->secondaryCurrency : nullptr;
-    setCurrentStore(std::move(store));
-    emit primaryCurrencyChanged();
-    emit secondaryCurrencyChanged();
+    m_context.selectStore(std::move(store));
 }
 
 QCoro::Task<std::optional<bool>> StoreStore::init()
@@ -137,10 +128,11 @@ QCoro::Task<std::optional<bool>> StoreStore::init()
         = co_await m_reading.run(std::move(local), [this](const std::optional<StoreModel>& record) {
               selectInMemory(record ? std::make_shared<StoreModel>(*record) : nullptr);
           });
-    if (!saved.ok() || !m_currentStore || !m_currentStore->id)
+    const std::shared_ptr<StoreModel> current = m_context.store();
+    if (!saved.ok() || !current || !current->id)
         co_return std::nullopt;
     // A failed refresh keeps the saved copy: a terminal without a connection works with it.
-    QCoro::Task<StoreModel> remote = m_useCases.getStore.call(*m_currentStore->id);
+    QCoro::Task<StoreModel> remote = m_useCases.getStore.call(*current->id);
     const ActionOutcome<StoreModel> fresh = co_await m_reading.run(std::move(remote),
         [this](const StoreModel& record) { selectInMemory(std::make_shared<StoreModel>(record)); });
     co_return fresh.ok();
@@ -214,9 +206,10 @@ QCoro::Task<ActionOutcome<bool>> StoreStore::updateSetting(UpdateStoreSettingFor
     UpdateStoreSettingFormData sent = formData;
     QCoro::Task<bool> work = m_useCases.updateStoreSetting.call(std::move(sent));
     return m_updatingSetting.run(std::move(work), [this, formData](bool) {
-        if (!m_currentStore)
+        const std::shared_ptr<StoreModel> current = m_context.store();
+        if (!current)
             return;
-        StoreModel& store = *m_currentStore;
+        StoreModel& store = *current;
         store.primaryCurrency = formData.primaryCurrency;
         store.secondaryCurrency = formData.secondaryCurrency;
         store.sendDailyReportAt = formData.sendDailyReportAt;
@@ -230,7 +223,7 @@ QCoro::Task<ActionOutcome<bool>> StoreStore::updateSetting(UpdateStoreSettingFor
         store.bankAccountName = formData.bankAccountName;
         store.bankAccountNumber = formData.bankAccountNumber;
         // Sets the currencies from the changed record and stores it for the next start.
-        detach(saveLocalStore(m_currentStore));
+        detach(saveLocalStore(current));
     });
 }
 
@@ -287,9 +280,9 @@ QString StoreStore::toString() const
         QStringLiteral("storesResponse: ") + storeStoreDescribe(m_storesResponse),
         QStringLiteral("storeRolesResponse: ") + storeStoreDescribe(m_storeRolesResponse),
         QStringLiteral("store: ") + storeStoreDescribe(m_store),
-        QStringLiteral("currentStore: ") + storeStoreDescribe(m_currentStore),
-        QStringLiteral("primaryCurrency: ") + storeStoreDescribe(m_primaryCurrency),
-        QStringLiteral("secondaryCurrency: ") + storeStoreDescribe(m_secondaryCurrency),
+        QStringLiteral("currentStore: ") + storeStoreDescribe(m_context.store()),
+        QStringLiteral("primaryCurrency: ") + storeStoreDescribe(m_context.primaryCurrency()),
+        QStringLiteral("secondaryCurrency: ") + storeStoreDescribe(m_context.secondaryCurrency()),
         QStringLiteral("loading: ") + storeStoreDescribe(loading()),
         QStringLiteral("loadingRoles: ") + storeStoreDescribe(loadingRoles()),
     };

@@ -20,6 +20,8 @@
 #include "domain/usecases/product_use_cases.h"
 #include "domain/usecases/store_use_cases.h"
 
+class CurrentContext;
+
 // Records the back end refused in a push: they stay on this terminal, the others were sent.
 struct RefusedRecords {
     qint64 count = 0;
@@ -66,8 +68,9 @@ struct StoreUseCases {
     SyncCustomersUseCase& syncCustomers;
 };
 
-// The stores of the signed-in account and, above all, the current store: the one this terminal
-// works in. It also owns the push of every record made while the back end was out of reach.
+// The stores of the signed-in account, listed and edited, and the selection of the store this
+// terminal works in: the selection is written into the context, which holds it (and its
+// currencies). It also owns the push of every record made while the back end was out of reach.
 // One instance lives for the whole process; a restart of the screen tree keeps it.
 //
 // Every request runs through a StoreAction and tells its caller the outcome; a failure goes
@@ -77,8 +80,8 @@ class StoreStore : public QObject {
     Q_OBJECT
 public:
     // Starts init() without waiting for it.
-    StoreStore(
-        StoreUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+    StoreStore(StoreUseCases useCases, CurrentContext& context,
+        std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~StoreStore() override;
 
     ErrorStore& errorStore() { return *m_errorStore; }
@@ -89,17 +92,12 @@ public:
         return m_storeRolesResponse;
     }
     const std::shared_ptr<StoreModel>& store() const { return m_store; }
-    const std::shared_ptr<StoreModel>& currentStore() const { return m_currentStore; }
-    const std::shared_ptr<Currency>& primaryCurrency() const { return m_primaryCurrency; }
-    const std::shared_ptr<Currency>& secondaryCurrency() const { return m_secondaryCurrency; }
     // The store list is being fetched.
     bool loading() const { return m_fetchingStores.loading(); }
     // The roles are being fetched.
     bool loadingRoles() const { return m_fetchingRoles.loading(); }
 
     void setStore(std::shared_ptr<StoreModel> store);
-    // Changes the store in memory only; the sign-out uses it to forget the store.
-    void setCurrentStore(std::shared_ptr<StoreModel> store);
 
     // Reads the saved store, then refreshes it from the back end: nothing when no store is
     // saved, true after a refresh, false when the refresh failed (the saved copy stays).
@@ -123,7 +121,7 @@ public:
     QCoro::Task<ActionOutcome<bool>> remove();
     // One of the three runs.
     bool saving() const { return m_saving.loading(); }
-    // Sends the current store's settings; when done they are in `currentStore` and stored.
+    // Sends the current store's settings; when done they are in the context's store and stored.
     QCoro::Task<ActionOutcome<bool>> updateSetting(UpdateStoreSettingFormData formData);
     bool updatingSetting() const { return m_updatingSetting.loading(); }
     // Products, then customers, then orders. Never throws. True only when the back end took
@@ -150,9 +148,6 @@ signals:
     void storesResponseChanged();
     void storeRolesResponseChanged();
     void storeChanged();
-    void currentStoreChanged();
-    void primaryCurrencyChanged();
-    void secondaryCurrencyChanged();
     void loadingChanged();
     void loadingRolesChanged();
     void savingChanged();
@@ -163,10 +158,11 @@ signals:
 private:
     // Sends the store being edited through an insert or update and keeps the answer.
     template <class UseCase> QCoro::Task<ActionOutcome<StoreModel>> save(UseCase& useCase);
-    // The current store and its two currencies, in one step.
+    // The current store and its two currencies, in one step, in the context.
     void selectInMemory(std::shared_ptr<StoreModel> store);
 
     StoreUseCases m_useCases;
+    CurrentContext& m_context;
     std::unique_ptr<ErrorStore> m_errorStore;
     StoreAction m_fetchingStores {m_errorStore.get(), StoreAction::Runs::newestWins};
     StoreAction m_fetchingRoles {m_errorStore.get(), StoreAction::Runs::newestWins};
@@ -180,7 +176,4 @@ private:
     std::optional<StoresResponse> m_storesResponse;
     std::optional<StoreRolesResponse> m_storeRolesResponse;
     std::shared_ptr<StoreModel> m_store;
-    std::shared_ptr<StoreModel> m_currentStore;
-    std::shared_ptr<Currency> m_primaryCurrency;
-    std::shared_ptr<Currency> m_secondaryCurrency;
 };

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/async/detach.h"
+#include "presentation/context/current_context.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ QString userStoreDescribe(bool value)
 
 } // namespace
 
-UserStore::UserStore(UserUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
+UserStore::UserStore(UserUseCases useCases, CurrentContext& context,
+    std::unique_ptr<ErrorStore> errorStore, QObject* parent)
+    : QObject(parent), m_useCases(useCases), m_context(context), m_errorStore(std::move(errorStore))
 {
     connect(&m_signingIn, &StoreAction::loadingChanged, this, &UserStore::isLoadingChanged);
     connect(&m_fetchingStaff, &StoreAction::loadingChanged, this, &UserStore::isLoadingChanged);
@@ -129,8 +131,7 @@ QCoro::Task<void> UserStore::loadAuthUser()
 void UserStore::setAuthUser(std::shared_ptr<User> user)
 {
     ++m_authUserChanges;
-    m_authUser = std::move(user);
-    emit authUserChanged();
+    m_context.setUser(std::move(user));
 }
 
 void UserStore::setUser(std::shared_ptr<User> user)
@@ -143,12 +144,6 @@ void UserStore::setRole(std::shared_ptr<StoreRole> role)
 {
     m_role = std::move(role);
     emit roleChanged();
-}
-
-void UserStore::setHasConnection(bool hasConnection)
-{
-    m_hasConnection = hasConnection;
-    emit hasConnectionChanged();
 }
 
 void UserStore::setLoggedIn(bool loggedIn)
@@ -297,7 +292,8 @@ QCoro::Task<ActionOutcome<bool>> UserStore::changePassword(
 
 QCoro::Task<ActionOutcome<User>> UserStore::updateProfile()
 {
-    User record = m_authUser ? *m_authUser : User {};
+    const std::shared_ptr<User> signedIn = m_context.user();
+    User record = signedIn ? *signedIn : User {};
     QCoro::Task<User> work = updateProfileWork(m_useCases, std::move(record));
     return m_account.run(std::move(work));
 }
@@ -312,11 +308,11 @@ QString UserStore::toString() const
         QStringLiteral("usersResponse: ") + userStoreDescribe(m_usersResponse),
         QStringLiteral("storeUsersResponse: ") + userStoreDescribe(m_storeUsersResponse),
         QStringLiteral("filteredUsers: [") + usersText.join(QStringLiteral(", ")) + u']',
-        QStringLiteral("authUser: ") + userStoreDescribe(m_authUser),
+        QStringLiteral("authUser: ") + userStoreDescribe(m_context.user()),
         QStringLiteral("user: ") + userStoreDescribe(m_user),
         QStringLiteral("role: ")
             + (m_role ? QString::fromStdString(m_role->toJson().dump()) : QStringLiteral("null")),
-        QStringLiteral("hasConnection: ") + userStoreDescribe(m_hasConnection),
+        QStringLiteral("hasConnection: ") + userStoreDescribe(m_context.hasConnection()),
         QStringLiteral("signingIn: ") + userStoreDescribe(signingIn()),
         QStringLiteral("registering: ") + userStoreDescribe(registering()),
         QStringLiteral("isLoading: ") + userStoreDescribe(isLoading()),

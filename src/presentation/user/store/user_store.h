@@ -14,6 +14,8 @@
 #include "domain/entities/user.h"
 #include "domain/usecases/user_use_cases.h"
 
+class CurrentContext;
+
 // The collaborators of UserStore, none owned by the store.
 struct UserUseCases {
     GetAuthUserUseCase& getAuthUser;
@@ -45,8 +47,8 @@ struct UserUseCases {
 class UserStore : public QObject {
     Q_OBJECT
 public:
-    UserStore(
-        UserUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+    UserStore(UserUseCases useCases, CurrentContext& context,
+        std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~UserStore() override;
 
     ErrorStore& errorStore() { return *m_errorStore; }
@@ -54,10 +56,8 @@ public:
     const std::optional<UsersResponse>& usersResponse() const { return m_usersResponse; }
     const std::optional<UsersResponse>& storeUsersResponse() const { return m_storeUsersResponse; }
     const std::vector<std::shared_ptr<User>>& filteredUsers() const { return m_filteredUsers; }
-    const std::shared_ptr<User>& authUser() const { return m_authUser; }
     const std::shared_ptr<User>& user() const { return m_user; }
     const std::shared_ptr<StoreRole>& role() const { return m_role; }
-    bool hasConnection() const { return m_hasConnection; }
     // A sign-in runs.
     bool signingIn() const { return m_signingIn.loading(); }
     // A registration runs.
@@ -71,10 +71,10 @@ public:
     bool isAuthUserLoaded() const { return m_authUserLoaded; }
     bool isCheckIn() const { return m_isCheckIn; }
 
+    // The signed-in account, written into the context, which holds it.
     void setAuthUser(std::shared_ptr<User> user);
     void setUser(std::shared_ptr<User> user);
     void setRole(std::shared_ptr<StoreRole> role);
-    void setHasConnection(bool hasConnection);
 
     // Signs in and keeps the sign-in (login flag, account, token); the value is true when
     // done. A failure signs out in memory.
@@ -111,7 +111,8 @@ public:
     bool saving() const { return m_saving.loading(); }
     QCoro::Task<ActionOutcome<bool>> changePassword(
         QString currentPassword, QString newPassword, QString confirmNewPassword);
-    // Sends `authUser`; the answer becomes the stored account, `authUser` stays as it is.
+    // Sends the signed-in account (the context's user); the answer becomes the stored account,
+    // the context's user stays as it is.
     QCoro::Task<ActionOutcome<User>> updateProfile();
     // A password or profile request runs.
     bool updatingAccount() const { return m_account.loading(); }
@@ -121,10 +122,8 @@ public:
 signals:
     void usersResponseChanged();
     void storeUsersResponseChanged();
-    void authUserChanged();
     void userChanged();
     void roleChanged();
-    void hasConnectionChanged();
     void isLoadingChanged();
     void registeringChanged();
     void isLoggedInChanged();
@@ -142,6 +141,7 @@ private:
     QCoro::Task<void> loadAuthUser();
 
     UserUseCases m_useCases;
+    CurrentContext& m_context;
     std::unique_ptr<ErrorStore> m_errorStore;
     StoreAction m_signingIn {m_errorStore.get()};
     StoreAction m_registering {m_errorStore.get()};
@@ -155,10 +155,8 @@ private:
     std::optional<UsersResponse> m_usersResponse;
     std::optional<UsersResponse> m_storeUsersResponse;
     std::vector<std::shared_ptr<User>> m_filteredUsers;
-    std::shared_ptr<User> m_authUser;
     std::shared_ptr<User> m_user;
     std::shared_ptr<StoreRole> m_role;
-    bool m_hasConnection = true;
 
     std::uint64_t m_authUserChanges = 0;
     bool m_authUserLoaded = false;
