@@ -31,7 +31,9 @@ public:
         shop->taxRate = 10.0;
         auto cashier = std::make_shared<User>();
         cashier->id = 1;
-        store.createNewForm(cashier, shop);
+        m_graph.context.setUser(cashier);
+        m_graph.context.setStore(shop);
+        store.createNewForm();
         for (int i = 0; i < lineCount; ++i)
             store.addToCart(product(i), i % 2 ? variant(i) : nullptr, 1,
                 i % 5 ? std::nullopt : std::optional<QString>(QStringLiteral("less sugar")));

@@ -62,7 +62,7 @@ public:
                   .keepWriteInDoubt = m_keepWriteInDoubt,
                   .forgetWriteInDoubt = m_forgetWriteInDoubt,
               },
-              m_context, std::make_unique<ErrorStore>())
+              context, std::make_unique<ErrorStore>())
     { }
 
 private:
@@ -100,10 +100,10 @@ private:
     GetWritesInDoubtUseCase m_getWritesInDoubt;
     KeepWriteInDoubtUseCase m_keepWriteInDoubt;
     ForgetWriteInDoubtUseCase m_forgetWriteInDoubt;
-    // Nobody signed in, no store entered.
-    CurrentContext m_context;
 
 public:
+    // Nobody signed in, no store entered, until a benchmark says otherwise.
+    CurrentContext context;
     OrderStore store;
 };
 

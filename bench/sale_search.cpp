@@ -54,7 +54,9 @@ public:
         mart->storeType = QStringLiteral("mart");
         auto cashier = std::make_shared<User>();
         cashier->id = 1;
-        store.createNewForm(cashier, mart);
+        m_graph.context.setUser(cashier);
+        m_graph.context.setStore(mart);
+        store.createNewForm();
         QObject::connect(&store, &OrderStore::productsResponseChanged, &model, [this] {
             const auto& response = store.productsResponse();
             std::vector<std::shared_ptr<Product>> products;

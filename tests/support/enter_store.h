@@ -55,7 +55,6 @@ inline std::shared_ptr<StoreModel> enterStore(
 // role on the back end would; for a test that opens a screen again with fewer rights.
 inline void keepOnlyPermissions(const char* type, const QStringList& permissions)
 {
-    StoreStore& stores = locator.get<StoreStore>();
     const std::optional<qint64> id = locator.get<CurrentContext>().store()->id;
     *locator.get<CurrentContext>().store() = storeOf(type, permissions);
     locator.get<CurrentContext>().store()->id = id;

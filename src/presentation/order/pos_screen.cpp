@@ -168,8 +168,7 @@ PosScreen::PosScreen(QWidget* parent)
     connect(m_cart, &CartPanel::lineActivated, this,
         [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
     connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
-    connect(m_cart, &CartPanel::clearRequested, this,
-        [this] { m_orderStore.clearCart(m_context.user(), m_context.store()); });
+    connect(m_cart, &CartPanel::clearRequested, this, [this] { m_orderStore.clearCart(); });
     connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
     connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
     connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
@@ -369,7 +368,7 @@ void PosScreen::applyLayout()
 void PosScreen::loadLists()
 {
     if (!m_orderStore.newOrder() || !m_orderStore.newOrder()->uuid)
-        m_orderStore.createNewForm(m_context.user(), m_context.store());
+        m_orderStore.createNewForm();
     // The whole catalogue already on its way is not asked for twice; the products of a search
     // or a category (an earlier sale screen's, still on their way) are not what this one opens
     // on, so they do not hold its lists back.

@@ -158,8 +158,7 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
     EXPECT_EQ(orders().items()[0]->quantity, -2.0) << "taken back";
 
-    orders().createNewForm(
-        locator.get<CurrentContext>().user(), locator.get<CurrentContext>().store());
+    orders().createNewForm();
     orders().addToCart(water, {}, 1e13);
     tapLine(pos.get(), 0);
     dialog = dialogOf<CartLineDialog>(pos.get());
@@ -182,8 +181,7 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
     for (const Case& c : {Case {1500, nullptr, 1500}, Case {3, "", 1}, Case {3, "0", 0},
              Case {2, "abc", 1}, Case {2, "2.5", 2.5}}) {
         SCOPED_TRACE(c.typed ? c.typed : "unchanged");
-        orders().createNewForm(
-            locator.get<CurrentContext>().user(), locator.get<CurrentContext>().store());
+        orders().createNewForm();
         orders().addToCart(water, {}, c.quantity);
         tapLine(pos.get(), 0);
         auto* dialog = dialogOf<CartLineDialog>(pos.get());

@@ -1029,8 +1029,7 @@ TEST_F(CheckoutTest, ClosingTheSaleScreenKeepsTheCustomerOfAReopenedOrder)
     EXPECT_EQ(orders().customer()->name, QStringLiteral("Sokha"));
 
     // A customer chosen for a new sale goes with the screen.
-    orders().createNewForm(
-        locator.get<CurrentContext>().user(), locator.get<CurrentContext>().store());
+    orders().createNewForm();
     auto buyer = std::make_shared<Customer>();
     buyer->id = 8;
     orders().setCustomer(buyer);

@@ -213,6 +213,7 @@ protected:
     }
 
     OrderStore& store() { return *graph->store; }
+    CurrentContext& context() { return *graph->context; }
 
     // The orders kept on this terminal that the back end does not have yet.
     OrderList unsentOrders(OrderStatus status = OrderStatus::completed)

@@ -41,7 +41,7 @@ protected:
         const std::shared_ptr<StoreModel>& shop, OrderStatus status = OrderStatus::completed)
     {
         enterStore(shop);
-        store().createNewForm(user, shop);
+        store().createNewForm();
         store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
         store().newOrder()->status = status;
         return storedBy(test::await(store().insert(paying(11))));
@@ -184,7 +184,7 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
     test::ClosedPort offline; // the back end's address before it is reachable
     buildStore(offline.baseUrl());
     enterStore(shopOfType(QStringLiteral("mart")));
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
     store().newOrder()->status = OrderStatus::pending;
     const auto saved = storedBy(test::await(store().insert()));
@@ -280,7 +280,7 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     user->id = 1;
     buildStore(offline.baseUrl());
     enterStore(shopOfType(QStringLiteral("mart")));
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
     store().newOrder()->status = OrderStatus::completed;
     const auto kept = storedBy(test::await(store().insert(paying(4))));
@@ -327,7 +327,7 @@ TEST_P(OfflinePaymentCountTest, APaymentKeptOfflineIsShownAndCountedOnce)
     user->id = 1;
     buildStore(offline.baseUrl());
     enterStore(shopOfType(QStringLiteral("mart")));
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
     store().newOrder()->status = OrderStatus::completed;
     ASSERT_TRUE(storedBy(test::await(store().insert(paying(4)))));

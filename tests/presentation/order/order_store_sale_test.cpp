@@ -49,7 +49,7 @@ TEST_F(OrderStoreTest, SameProductVariantAndNoteAddUpOtherwiseANewLine)
     };
     for (const IdentityCase& c : cases) {
         SCOPED_TRACE(c.name);
-        store().createNewForm(user, currentStore);
+        store().createNewForm();
         const auto products = std::vector {
             product(1, QStringLiteral("Latte"), 3.0), product(2, QStringLiteral("Mocha"), 4.0)};
         const auto variants = std::vector {
@@ -75,7 +75,7 @@ TEST_F(OrderStoreTest, SameProductVariantAndNoteAddUpOtherwiseANewLine)
 TEST_F(OrderStoreTest, NewLineTakesVariantNameBarcodePriceAndKitchenPrinter)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     auto latte = product(1, QStringLiteral("Latte"), 3.0);
     latte->category = std::make_shared<Category>();
     latte->category->printer = std::make_shared<PrinterModel>();
@@ -126,7 +126,7 @@ TEST_F(OrderStoreTest, NewLineTakesVariantNameBarcodePriceAndKitchenPrinter)
 TEST_F(OrderStoreTest, ChangedLineIsTheSameObjectInAFreshOrderCopy)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     auto latte = product(1, QStringLiteral("Latte"), 3.0);
     store().addToCart(latte);
     store().addToCart(latte, {}, 1, QStringLiteral("hot"));
@@ -191,7 +191,8 @@ TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
         auto shop = std::make_shared<StoreModel>(*currentStore);
         shop->taxType = QString::fromLatin1(c.taxType);
         shop->taxRate = c.taxRate;
-        store().createNewForm(user, shop);
+        enterStore(shop);
+        store().createNewForm();
         store().addToCart(product(1, QStringLiteral("Cake"), 5.0), {}, 2);
         store().addToCart(product(2, QStringLiteral("Tea"), 3.5));
         QSignalSpy cart(&store(), &OrderStore::cartChanged);
@@ -212,7 +213,7 @@ TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
 TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
 {
     startOnline("restaurant");
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     const std::shared_ptr<Order> first = store().newOrder();
     EXPECT_EQ(first->uuid->size(), 36);
     EXPECT_EQ(first->discountType, QStringLiteral("percentage"));
@@ -231,11 +232,14 @@ TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
 
     auto mart = std::make_shared<StoreModel>(*currentStore);
     mart->storeType = QStringLiteral("mart");
-    store().createNewForm(user, mart);
+    enterStore(mart);
+    store().createNewForm();
     EXPECT_EQ(store().newOrder()->allowOfflineUsage, true);
     EXPECT_NE(store().newOrder()->uuid, first->uuid);
 
-    store().createNewForm(nullptr, nullptr);
+    context().setUser(nullptr);
+    enterStore(nullptr);
+    store().createNewForm();
     EXPECT_FALSE(store().newOrder()->allowOfflineUsage);
     EXPECT_FALSE(store().newOrder()->taxRate);
     EXPECT_FALSE(store().newOrder()->userId);
@@ -244,7 +248,7 @@ TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
 TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0), {}, 2);
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
@@ -283,7 +287,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
 {
     startOnline();
     // The cart was opened before midnight, after the last sale; the next one is rung now.
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     const QString opened = QStringLiteral("2026-03-01 23:58:00");
     store().newOrder()->createdAt = opened;
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
@@ -324,7 +328,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
 TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::billed;
     const std::shared_ptr<Order> billed = storedBy(test::await(store().insert(paying(3))));
@@ -358,7 +362,7 @@ TEST_F(OrderStoreTest, ARefusedPaymentThenAChangedLineLeavesOnePaymentOrNone)
     };
     for (const bool payAgain : {true, false}) {
         SCOPED_TRACE(payAgain ? "paid again" : "saved");
-        store().createNewForm(user, currentStore);
+        store().createNewForm();
         store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         const QString paymentUuid = store().paymentUuid();
         refuseOnce();
@@ -381,7 +385,7 @@ TEST_F(OrderStoreTest, ARefusedPaymentThenAChangedLineLeavesOnePaymentOrNone)
 TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
@@ -422,7 +426,7 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
 TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
 
@@ -449,7 +453,7 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().createNewForm(user, currentStore);
+        store().createNewForm();
         store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         std::optional<Payment> payment = paying(c.typed);
         if (c.failedPayFirst) {
@@ -472,7 +476,7 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
 TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
     const auto saved = storedBy(test::await(store().insert()));
@@ -499,7 +503,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
 TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItWas)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
     ASSERT_TRUE(test::await(store().insert()).ok());
@@ -549,7 +553,7 @@ TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheN
         backend.reset();
         startBackend();
         buildStore(c.online ? QString() : test::FakeBackend::closedBaseUrl());
-        store().createNewForm(user, currentStore);
+        store().createNewForm();
         store().extractSavedOrder(billed());
         store().newOrder()->status = OrderStatus::completed;
         const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(1))));
@@ -574,7 +578,7 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
 {
     startBackend();
     buildStore({}, std::chrono::milliseconds(200));
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::completed;
     const std::shared_ptr<Order> sale = store().newOrder();
@@ -610,7 +614,7 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().createNewForm(user, currentStore);
+        store().createNewForm();
         store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         store().newOrder()->status = c.status;
         std::shared_ptr<Order> order = store().newOrder();
@@ -623,7 +627,7 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
         backend->clearRequests();
         const QString uuidBefore = *store().newOrder()->uuid;
 
-        store().clearCart(user, currentStore);
+        store().clearCart();
 
         EXPECT_NE(store().newOrder()->uuid, uuidBefore);
         EXPECT_TRUE(store().items().empty());
@@ -655,7 +659,7 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
 TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::pending;
     const auto saved = storedBy(test::await(store().insert()));
@@ -668,7 +672,7 @@ TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
 TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     store().newOrder()->status = OrderStatus::billed;
     const auto billed = storedBy(test::await(store().insert()));
@@ -713,7 +717,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
 TEST_F(OrderStoreTest, ResetEmptiesTheSaleAndTheCatalogueButKeepsTheLists)
 {
     startOnline();
-    store().createNewForm(user, currentStore);
+    store().createNewForm();
     store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     test::await(store().getProducts());
     test::await(store().getCustomers());

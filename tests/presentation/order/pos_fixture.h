@@ -207,7 +207,7 @@ protected:
         };
         auto store = test::enterStore(type, test::allPermissions(),
             {.id = storeId, .name = QStringLiteral("Corner Shop"), .adjust = taxedInDollars});
-        orders().createNewForm(locator.get<CurrentContext>().user(), store);
+        orders().createNewForm();
         return store;
     }
 

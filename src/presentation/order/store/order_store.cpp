@@ -237,7 +237,13 @@ void OrderStore::setCustomersResponse(std::optional<CustomersResponse> response)
 
 // ---------------------------------------------------------------- the sale in progress
 
-void OrderStore::createNewForm(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store)
+void OrderStore::createNewForm()
+{
+    startNewSale(m_context.user(), m_context.store());
+}
+
+void OrderStore::startNewSale(
+    const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store)
 {
     auto order = std::make_shared<Order>();
     order->uuid = newUuid();
@@ -439,7 +445,7 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> paym
         if (m_order && m_order->id == stored->id)
             setOrder(stored);
         replaceListed(stored);
-        createNewForm(user, store);
+        startNewSale(user, store);
     };
     // The repository gets an order of its own: the cart's lines and the sale's payment stay
     // this store's, and what is sent or kept offline does not change with them meanwhile.
@@ -458,7 +464,7 @@ void OrderStore::keepCutOffSale(
 {
     // Stored here as an unsent record: the cart must not offer it a second time.
     if (keptHere) {
-        createNewForm(user, store);
+        startNewSale(user, store);
         return;
     }
     m_cutOffSale = CutOffSale {user ? user->id : std::nullopt, store ? store->id : std::nullopt};
@@ -546,7 +552,7 @@ QCoro::Task<void> OrderStore::deleteAndReload(std::shared_ptr<Order> order)
         co_await getSavedOrders();
 }
 
-void OrderStore::clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store)
+void OrderStore::clearCart()
 {
     if (cartLocked())
         return;
@@ -557,7 +563,7 @@ void OrderStore::clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreMode
         QString uuid = *m_newOrder->uuid;
         m_refreshing.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
     }
-    createNewForm(std::move(user), std::move(store));
+    createNewForm();
 }
 
 void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)

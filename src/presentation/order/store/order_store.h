@@ -106,9 +106,9 @@ public:
     bool inserting() const { return m_inserting.loading(); }
     bool cartLocked() const;
 
-    // A new order of the user in the store (its tax, and offline use in "mart" stores), a new
-    // payment, an empty cart and no customer.
-    void createNewForm(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
+    // A new order of the context's user in its store (the store's tax, and offline use in "mart"
+    // stores), a new payment, an empty cart and no customer.
+    void createNewForm();
     // Raises every line with the same product, variant and note by the quantity, or appends
     // a new line when there is none.
     void addToCart(const std::shared_ptr<Product>& product, std::shared_ptr<Variant> variant = {},
@@ -161,7 +161,7 @@ public:
     QCoro::Task<bool> deleteOrder(std::shared_ptr<Order> order);
     // Starts a new order at once; an order the back end holds and that is not completed is
     // also deleted there. A sale kept in doubt is settled: the cashier dropped it.
-    void clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
+    void clearCart();
     // Whether the loaded order list holds an order with the same id.
     bool isPendingOrder(const Order& order) const;
     // Makes a copy of the order (its lines and payments copied too) the sale in progress.
@@ -268,6 +268,9 @@ private:
         bool open = true;
     };
 
+    // createNewForm for the given user and store: an insert's answer starts the next sale where
+    // the insert began, whatever the context says by then.
+    void startNewSale(const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
     void setNewOrder(std::shared_ptr<Order> order);
     void setCustomerValue(std::shared_ptr<Customer> customer);
     void setOrdersResponse(std::optional<OrdersResponse> response);
