@@ -142,12 +142,7 @@ OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
 
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::insertingChanged);
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::checkingPaymentChanged);
-    connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, [this] {
-        emit fetchingProductsChanged();
-        emit loadingChanged();
-    });
-    connect(&m_fetchingCustomers, &StoreAction::loadingChanged, this,
-        &OrderStore::fetchingCustomersChanged);
+    connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, &OrderStore::loadingChanged);
     connect(&m_sendingTempOrders, &StoreAction::loadingChanged, this,
         &OrderStore::sendingTempOrdersChanged);
     connect(&m_listing, &StoreAction::loadingChanged, this, &OrderStore::loadingOrdersChanged);
@@ -441,7 +436,6 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> paym
     auto apply = [this, user, store](const Order& inserted) {
         auto stored = std::make_shared<Order>(inserted);
         m_insertOrderResponse = stored;
-        emit insertOrderResponseChanged();
         if (m_order && m_order->id == stored->id)
             setOrder(stored);
         replaceListed(stored);

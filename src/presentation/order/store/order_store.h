@@ -238,20 +238,14 @@ signals:
     void newOrderChanged();
     void customerChanged();
     void orderChanged();
-    void insertOrderResponseChanged();
-    void addPaymentResponseChanged();
     void insertingChanged();
     // ordersResponse was replaced (loaded or emptied) or its rows changed (a payment).
     void ordersChanged();
     void savedOrdersChanged();
     void productsResponseChanged();
     void customersResponseChanged();
-    void filteredCustomersChanged();
     void categoriesResponseChanged();
     void tablesChanged();
-    void sendTempOrdersResponseChanged();
-    void fetchingProductsChanged();
-    void fetchingCustomersChanged();
     void sendingTempOrdersChanged();
     void loadingChanged();
     void checkingPaymentChanged();

@@ -54,7 +54,6 @@ void OrderStore::applyPayment(
     const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid)
 {
     m_addPaymentResponse = stored;
-    emit addPaymentResponseChanged();
     takeIntoReopened(stored);
     if (!m_ordersResponse) {
         setOrdersResponse(OrdersResponse {});
@@ -131,7 +130,6 @@ QCoro::Task<void> OrderStore::getCustomers(std::optional<QString> search)
 void OrderStore::searchCustomers()
 {
     m_filteredCustomers = CustomerList {};
-    emit filteredCustomersChanged();
 }
 
 QCoro::Task<void> OrderStore::getCategories()
@@ -263,11 +261,9 @@ void OrderStore::sendTempOrders()
 QCoro::Task<void> OrderStore::uploadTempOrders()
 {
     QCoro::Task<SendTempOrdersResponse> work = m_useCases.sendTempOrders.call();
-    QCoro::Task<ActionOutcome<SendTempOrdersResponse>> running
-        = m_sendingTempOrders.run(std::move(work), [this](SendTempOrdersResponse& answer) {
-              m_sendTempOrdersResponse = std::move(answer);
-              emit sendTempOrdersResponseChanged();
-          });
+    QCoro::Task<ActionOutcome<SendTempOrdersResponse>> running = m_sendingTempOrders.run(
+        std::move(work),
+        [this](SendTempOrdersResponse& answer) { m_sendTempOrdersResponse = std::move(answer); });
     const ActionOutcome<SendTempOrdersResponse> outcome = co_await std::move(running);
     if (outcome.ok())
         co_await getOrders();
