@@ -131,6 +131,24 @@ TEST_F(BannerTest, AMessageShowsAboveTheWindowsOpenedOverTheMainWindow)
         small.frameGeometry().intersects(QRect(banner->mapToGlobal(QPoint(0, 0)), banner->size())));
 }
 
+// A window reaching past the screen's bottom (a maximised till's frame) with a dialog as tall
+// as the window: the message still lies on the screen.
+TEST_F(BannerTest, AMessageIsAlwaysOnTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    window->setGeometry(screen.x(), screen.y(), screen.width(), screen.height() + 120);
+    QDialog receipt(window.get(), Qt::Dialog | Qt::FramelessWindowHint);
+    receipt.setGeometry(QRect(window->mapToGlobal(QPoint(screen.width() / 4, 0)),
+        QSize(screen.width() / 2, window->height())));
+    receipt.show();
+    CommonWidget::toast(QStringLiteral("Order completed"), ToastTypes::success);
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    test::processPending();
+    const QRect shown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+    EXPECT_TRUE(screen.contains(shown)) << shown.y() << " to " << shown.bottom();
+}
+
 // A banner lies over the bottom of the page, where its own buttons are (pay, delete): a press on
 // it that is no swipe reaches the button under it, and a swipe still only sends it away.
 TEST_F(BannerTest, APressOnTheBannerReachesTheButtonUnderIt)

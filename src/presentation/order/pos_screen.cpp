@@ -435,6 +435,9 @@ QCoro::Task<void> PosScreen::handleAddToCart(
     QPointer self(this);
     QPointer<AddToCartDialog> dialog = new AddToCartDialog(
         *product, std::move(variants), std::move(chosen), m_context.primaryCurrency().get(), this);
+    // A press beside it dismisses it; a scan while it is open is the next product's.
+    dialog->setClosesOnClickOutside(true);
+    dialog->setScanRule(InputOwner::ScanRule::cancelsDialog);
     const bool added = co_await dialog->ask();
     if (!self || !dialog)
         co_return;
@@ -812,6 +815,9 @@ QCoro::Task<void> PosScreen::handleOrder()
         = new PaymentDialog(m_orderStore.newOrder(), m_context.store().get(), primary, secondary,
             {m_primaryAmount, m_secondaryAmount, m_paymentNote},
             m_orderStore.payment()->paymentMethodId, this);
+    // Dismissed by a press beside it, which keeps what was typed; a scan while it is open is
+    // no amount: it is refused there and taken once the dialog is gone.
+    dialog->setClosesOnClickOutside(true);
     // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();

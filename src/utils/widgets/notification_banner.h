@@ -33,9 +33,10 @@ public:
     QColor accentColor() const;
 
     void dismiss();
+    // Another window of the program changed: the banner finds its place again.
+    void windowChanged();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -58,6 +59,7 @@ private:
     bool m_swiped = false;
     bool m_leaving = false;
     bool m_rounded = false;
+    bool m_placing = false;
 };
 
 // Shows a non-empty text, ready to show (a Failure's text, a translated sentence), in an error

@@ -22,6 +22,7 @@
 #include "support/enter_store.h"
 #include "support/resetting_proxy.h"
 #include "support/stores.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -276,6 +277,28 @@ TEST_F(StockHistoryTest, PagesAndFiltersByTextAndType)
     ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
     EXPECT_EQ(lastQuery("product_type"), QString());
     EXPECT_EQ(lastQuery("search"), QString());
+}
+
+// The history's filter closes as the order and report filters do: on a press beside it, which
+// presses nothing behind it, and on Escape.
+TEST_F(StockHistoryTest, TheFilterClosesOnAPressBesideItAndOnEscape)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "a press beside it");
+        click("searchButton");
+        ConfirmDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window->findChild<ConfirmDialog*>(QStringLiteral("stockFilterDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        if (byEscape)
+            test::keyThrough(Qt::Key_Escape);
+        else
+            test::clickThrough(window->centralWidget(), QPoint(5, window->height() - 5));
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
 }
 
 TEST_F(StockHistoryTest, TheNarrowListLabelsEveryFigure)
