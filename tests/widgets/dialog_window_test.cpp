@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
 #include "core/widgets/screen_dialog.h"
 #include "support/await.h"

@@ -345,8 +345,10 @@ void ConfirmDialog::placeOver(const QWidget* host)
 void ConfirmDialog::done(int result)
 {
     InputOwner::instance().closeDialog(this);
+    // The opener may delete the dialog as soon as it has finished.
+    QPointer<QWidget> under = parentWidget() ? parentWidget()->window() : nullptr;
     QDialog::done(result);
-    handBackTheKeyboard(this);
+    handBackTheKeyboard(under);
 }
 
 void ConfirmDialog::pressedOutside()

@@ -345,9 +345,8 @@ bool InputOwner::windowsComposite()
     return composite;
 }
 
-void handBackTheKeyboard(const QWidget* dialog)
+void handBackTheKeyboard(QWidget* under)
 {
-    QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     const QWidget* open = InputOwner::instance().openDialog();
     if (under && under->isVisible() && (!open || open == under))
         under->activateWindow();

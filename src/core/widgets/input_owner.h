@@ -146,6 +146,6 @@ private:
     bool m_installed = false;
 };
 
-// A closed dialog hands the keyboard back to the window it was opened over (nothing else would
-// without a window manager, and the scanner would not be heard there).
-void handBackTheKeyboard(const QWidget* dialog);
+// A closed dialog hands the keyboard back to `under`, the window it was opened over (nothing else
+// would without a window manager, and the scanner would not be heard there).
+void handBackTheKeyboard(QWidget* under);

@@ -58,7 +58,7 @@ QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QSt
     if (!dialog)
         co_return std::any();
     InputOwner::instance().closeDialog(dialog);
-    handBackTheKeyboard(dialog);
+    handBackTheKeyboard(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
     // Gone before the opener goes on: what it opens next (a card, another dialog) takes the
     // focus and the modality from the window under it, not from a closing dialog.
     std::any kept = std::move(dialog->m_kept);

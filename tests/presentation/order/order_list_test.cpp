@@ -262,8 +262,10 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     EXPECT_EQ(sold->orderNumber, QStringLiteral("M01041")) << "the store's series goes on";
     EXPECT_EQ(sold->status, OrderStatus::completed);
     EXPECT_DOUBLE_EQ(sold->receivedAmount.value_or(0), 5.0);
+    // The sale screen deletes the receipt once it has closed.
+    QPointer<ReceiptDialog> closing(receipt);
     QTest::keyClick(receipt->windowHandle(), Qt::Key_Escape);
-    ASSERT_TRUE(test::waitUntil([&] { return !receipt->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
 
     ASSERT_TRUE(navigator()->pop());
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
@@ -933,7 +935,7 @@ TEST_F(OrderScreensTest, TheRefusalOfAnAmountIsScrolledIntoView)
 {
     addOrder(Json {{"total", 25.0}, {"received_amount", 0.0}, {"order_number", "M01008"}});
     signIn();
-    window->resize(1024, 420);
+    window->resize(1280, 420);
     openFromHome();
     openRow(0);
     ConfirmDialog* form = openPaymentForm();
