@@ -681,6 +681,30 @@ TEST_F(StockAdjustmentTest, ALineDialogKeepsEveryDecimal)
     EXPECT_EQ(stock().items()[0]->cost, 0.0012);
 }
 
+// The supplier picker reopens with the search whose results it shows.
+TEST_F(StockAdjustmentTest, TheSupplierPickerReopensWithItsLastSearch)
+{
+    open();
+    click("supplierButton");
+    ConfirmDialog* picker = dialogNamed("supplierPicker");
+    ASSERT_NE(picker, nullptr);
+    backend.clearRequests();
+    QTest::keyClicks(
+        picker->findChild<QLineEdit*>(QStringLiteral("supplierSearch")), QStringLiteral("Mek"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto asked = requestsTo("GET", "/api/suppliers");
+        return !asked.empty() && asked.back().rawQuery.find("search=Mek") != std::string::npos;
+    }));
+    const QPointer<ConfirmDialog> first(picker);
+    QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("confirmClose")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull() || !first->isVisible(); }));
+    click("supplierButton");
+    picker = dialogNamed("supplierPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->text(),
+        QStringLiteral("Mek"));
+}
+
 TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)
 {
     open();
