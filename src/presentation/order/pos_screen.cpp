@@ -424,7 +424,9 @@ void PosScreen::retranslate()
 QCoro::Task<void> PosScreen::handleAddToCart(
     std::shared_ptr<Product> product, std::optional<QString> barcode)
 {
-    if (!product)
+    // While the sale is being sent its cart takes nothing: no dialog is opened for a line it
+    // would then refuse.
+    if (!product || m_orderStore.cartLocked())
         co_return;
     std::vector<std::shared_ptr<Variant>> variants = saleVariants(*product);
     if (variants.empty()) {

@@ -15,6 +15,7 @@
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
 #include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "support/window_input.h"
 #include "utils/widgets/notification_banner.h"
@@ -388,4 +389,24 @@ TEST_F(SaleDialogInputTest, ThePaymentDialogGrowsWithItsChangeRow)
     EXPECT_TRUE(test::waitUntil([&] { return body->verticalScrollBar()->maximum() == 0; }))
         << "the body scrolls by " << body->verticalScrollBar()->maximum();
     EXPECT_LE(payment->frameGeometry().bottom(), window->geometry().bottom());
+}
+
+// While a saved sale is being sent its cart takes nothing: a product with variants scanned
+// then opens no dialog whose Add would close it without adding.
+TEST_F(SaleDialogInputTest, NoVariantDialogOpensWhileTheSaleIsSent)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    const int gate = backend.closeGate("POST", "/api/orders");
+    test::clickThrough(find<QPushButton>("saveOrder"));
+    auto* title = shownDialog("saveTitleDialog");
+    ASSERT_TRUE(title);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("T4"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    test::scanThrough(QStringLiteral("8840007000045"));
+    test::processPending();
+    // A dialog opened for the scan would still be open once the sale is stored.
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().inserting(); }));
+    settle();
+    EXPECT_FALSE(screen()->findChild<AddToCartDialog*>()) << "a dialog for a refused line";
 }

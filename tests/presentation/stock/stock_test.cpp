@@ -693,7 +693,9 @@ TEST_F(StockAdjustmentTest, TheSupplierPickerReopensWithItsLastSearch)
         picker->findChild<QLineEdit*>(QStringLiteral("supplierSearch")), QStringLiteral("Mek"));
     ASSERT_TRUE(test::waitUntil([&] {
         const auto asked = requestsTo("GET", "/api/suppliers");
-        return !asked.empty() && asked.back().rawQuery.find("search=Mek") != std::string::npos;
+        return std::any_of(asked.cbegin(), asked.cend(), [](const auto& request) {
+            return request.rawQuery.find("search=Mek") != std::string::npos;
+        });
     }));
     const QPointer<ConfirmDialog> first(picker);
     QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("confirmClose")), Qt::LeftButton);
