@@ -310,6 +310,27 @@ TEST_F(ApiClientTest, AnAnswerThatCannotBeDecodedIsMalformedOrOfUnknownOutcome)
     }
 }
 
+// A change answered with success in JSON cut short was applied all the same: its outcome is
+// unknown. A read keeps such a body as text for its reader to refuse.
+TEST_F(ApiClientTest, AChangeAnsweredInBrokenJsonIsOfUnknownOutcome)
+{
+    backend.setRequireAuth(false);
+    wiring.storeId = 3;
+    test::Failure failure;
+    failure.kind = test::Failure::Kind::TruncatedJson;
+    failure.times = 1;
+    backend.setFailure(failure);
+    const std::size_t before = backend.records(3, "categories").size();
+    const auto write
+        = failureOf(client.post(client.url(QStringLiteral("/categories")), Json {{"name", "Tea"}}));
+    EXPECT_EQ(Failure::kindOf(write), Failure::Kind::outcomeUnknown);
+    EXPECT_EQ(backend.records(3, "categories").size(), before + 1) << "it was applied";
+
+    backend.setFailure(failure);
+    const ApiResponse read = test::await(client.get(client.url(QStringLiteral("/categories"))));
+    EXPECT_TRUE(read.body.is_string());
+}
+
 // The back end compresses its JSON as web servers do: the client asks for brotli and reads the
 // page it carries.
 TEST_F(ApiClientTest, CompressedAnswersAreReadAsTheJsonTheyCarry)

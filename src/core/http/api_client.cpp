@@ -237,9 +237,16 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     }
 
     if (outcome.answer) {
+        const bool claimsJson = isJsonContentType(outcome.answer->contentType);
         ApiResponse response = readResponse(*outcome.answer, request);
         if (response.statusCode < 200 || response.statusCode > 299)
             throw ApiException(Kind::BadResponse, outcome.errorText, std::move(response));
+        // Success said of a change in a body that is not the JSON it claims to be (cut short,
+        // garbled on the way): the change may well be stored, so it must not look failed.
+        // The body is kept as text exactly when it does not parse.
+        if (changing && claimsJson && response.body.is_string())
+            throw ApiException(Kind::OutcomeUnknown,
+                QStringLiteral("The answer to a change is not readable JSON"));
         if (!outcome.failure)
             co_return response;
     }

@@ -55,6 +55,7 @@ struct Failure {
         // Answers that cannot be read, of requests worked out as usual (a change is applied):
         CorruptGzip, // "Content-Encoding: gzip" over a body that does not inflate
         MislabelledEncoding, // the JSON as it is, under "Content-Encoding: gzip"
+        TruncatedJson, // the first half of the JSON, still said to be JSON
     };
     Kind kind = Kind::None;
     std::string message = "The given data was invalid.";
