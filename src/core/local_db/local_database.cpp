@@ -724,14 +724,17 @@ void LocalDatabase::takeLock()
         if (m_lock->error() == QLockFile::LockFailedError) {
             qint64 pid = 0;
             QString host, application;
-            m_lock->getLockInfo(&pid, &host, &application);
+            // An instance starting at this moment writes its lock right after creating it.
+            if (!m_lock->getLockInfo(&pid, &host, &application)) {
+                QThread::msleep(100);
+                m_lock->getLockInfo(&pid, &host, &application);
+            }
+            const QString holder = pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
             fail(LocalDatabaseError::Kind::Locked,
                 QStringLiteral("The local database %1 is already in use by another running "
-                               "instance of the program (process %2). Close it and try again; "
+                               "instance of the program%2. Close it and try again; "
                                "if none runs, delete the lock file %3.")
-                    .arg(filePath())
-                    .arg(pid)
-                    .arg(lockPath));
+                    .arg(filePath(), holder, lockPath));
         }
         fail(LocalDatabaseError::Kind::Unreadable,
             QStringLiteral("Cannot lock the local database in %1: the folder is not writable")
@@ -1516,6 +1519,21 @@ qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
     changes.push_back({std::string(name), key, std::nullopt});
     commit(std::move(changes));
     return 1;
+}
+
+qint64 LocalDatabase::removeKeyRange(std::string_view name, qint64 first, qint64 last)
+{
+    waitUntilOpen();
+    const Collection* collection = collectionOrNull(name);
+    if (!collection || first > last)
+        return 0;
+    std::vector<Change> changes;
+    const auto end = collection->records.upper_bound(last);
+    for (auto it = collection->records.lower_bound(first); it != end; ++it)
+        changes.push_back({std::string(name), it->first, std::nullopt});
+    const qint64 removed = qint64(changes.size());
+    commit(std::move(changes));
+    return removed;
 }
 
 void LocalDatabase::drop(std::string_view name)
