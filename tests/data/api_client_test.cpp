@@ -374,6 +374,8 @@ TEST_F(ApiClientTest, AnAnswerPastTheSizeLimitIsMalformed)
     limited.storeId = 3;
     const QString products = limited.client->url(QStringLiteral("/products"));
     EXPECT_THROW(test::await(limited.client->get(products)), MalformedAnswerError);
+    EXPECT_EQ(limited.loading.shows, 1);
+    EXPECT_EQ(limited.loading.hides, 1) << "the overlay ends with the dropped answer";
 
     wiring.storeId = 3;
     const ApiResponse whole = test::await(client.get(products));
@@ -937,6 +939,46 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
     exchange();
     QLoggingCategory::setFilterRules(QString());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A search's text is customer data (a name, a phone number): the default log shows the names of
+// an address's query and masks their values, in every stage; the debug level shows them whole.
+TEST(LoggingInterceptor, TheDefaultLogMasksTheValuesOfAQuery)
+{
+    HttpMessages captured;
+    QStringList& messages = HttpMessages::messages;
+    LoggingInterceptor logging;
+    ApiRequest request {"GET",
+        QUrl(QStringLiteral("http://h/api/orders?search=Sok%20Dara%20012345678&page=2&empty=")), {},
+        {}};
+    ApiResponse response;
+    response.statusCode = 200;
+    const auto exchange = [&] {
+        test::await(logging.onRequest(request));
+        logging.onResponse(request, response);
+        logging.onError(
+            request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
+    };
+
+    exchange();
+    ASSERT_EQ(messages.size(), 3);
+    const QString masked
+        = QStringLiteral("GET http://h/api/orders?search=******&page=******&empty=");
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.contains(masked)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Dara"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("012345678"))) << message.toStdString();
+    }
+
+    messages.clear();
+    {
+        const test::HttpDetail detail;
+        exchange();
+    }
+    ASSERT_EQ(messages.size(), 3);
+    for (const QString& message : messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("search=Sok%20Dara%20012345678&page=2")))
+            << message.toStdString();
 }
 
 // The console's message of a stage is the lines a print function gets, joined: a payload's

@@ -177,14 +177,22 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     std::optional<ApiResponse> response;
     std::optional<ApiException> failure;
+    std::exception_ptr unreadable;
     try {
         response = co_await transfer(request);
     } catch (const ApiException& e) {
         failure = e;
+    } catch (const std::exception& e) {
+        // An answer dropped as malformed (past the size limit, not readable) ends the request
+        // too: the loading overlay it showed goes with it.
+        failure = ApiException(ApiException::Kind::BadResponse, QString::fromUtf8(e.what()));
+        unreadable = std::current_exception();
     }
     if (failure) {
         for (const auto& interceptor : interceptors)
             interceptor->onError(request, *failure);
+        if (unreadable)
+            std::rethrow_exception(unreadable);
         throw *failure;
     }
     for (const auto& interceptor : interceptors)
