@@ -1,28 +1,34 @@
 // The catalogue download of a store switch: the full sync of products and then customers, pages
 // of 100, through the program's own object graph (HTTP client with its interceptors, answer
-// readers, repositories, local database) against the fake back end on loopback.
+// readers, repositories, local database) against a back end that answers at once: the fake back
+// end's pages, each built and compressed once before the clock and then served as kept
+// (bench::PreparedBackend; unprepared_answers counts requests that were not, and should be 0).
 //
 // The back end runs in a child process forked before anything else starts, so the CPU time
-// measured here (getrusage of this process: the UI thread and Qt's network thread) is the
-// client's alone. Two floors, measured in the same run: simdjson parsing the same answer bodies,
-// and Qt's HTTP client fetching the same pages with nothing done with them (the part of the
-// client's time that is Qt's transfer, reading the answer and decoding its compression);
-// transfer_ratio is the client's CPU against the second. A third figure shows how far below the
-// client a client could go that keeps the pages at all: least_client_ms is the same transfer with
-// each page parsed by simdjson and appended whole to a file as it comes (nothing read of its
-// records, no index, no trace), least_ratio that against the transfer alone. keep_ms is the floor
-// of a client that keeps the records as the database keeps them: the same transfer, each page
-// parsed and each record made into its line (its value's compact text under a key), the page's
-// lines appended to a file and held in memory, each found by key (keep_transfer_ratio: that
-// against the transfer alone); keep_ratio is the client's CPU against it.
+// measured here (getrusage of this process: every thread of it, the UI thread and Qt's network
+// thread alike, for the client and for every floor) is the client's alone. Floors, measured in
+// the same run: simdjson parsing the same answer bodies, and Qt's HTTP client fetching the same
+// pages with nothing done with them (the part of the client's time that is Qt's transfer, reading
+// the answer and decoding its compression); transfer_ratio is the client's CPU against the
+// second. least_client_ms is the same transfer with each page parsed by simdjson and appended
+// whole to a file as it comes (nothing read of its records, no index, no trace), least_ratio that
+// against the transfer alone. keep_ms is the floor of a client that keeps the records as the
+// database keeps them: the same transfer, each page parsed and each record made into its line
+// (its value's compact text under a key), the page's lines appended to a file and held in memory,
+// each found by key (keep_transfer_ratio: that against the transfer alone); keep_ratio is the
+// client's CPU against it, keep_faults the pages of memory the floor touched for the first time
+// (it builds its lines and its map anew in each run, mostly in memory the last run freed).
 // A store switch clears the local copy of the store it leaves (the catalogue's drop, the
 // compaction that follows) before it downloads the next store's: each download here starts from
 // a cleared copy in the same way, and the clearing's own CPU is printed beside it (clear_cpu_ms;
-// switch_keep_ratio: clearing and download together against the keep floor).
+// switch_keep_ratio: clearing and download together against the keep floor). The product and
+// customer lists' sync buttons download over the kept copy of the same store instead: the
+// re-sync, measured right after each switch's download (resync_cpu_ms, resync_keep_ratio).
 // BM_FirstDownloadAfterStart downloads in a process of its own, as the first store switch of a
-// started program does, against the later switches of the same process.
+// started program does, against the later switches of the same process and against the keep
+// floor measured first thing in another fresh process.
 // Sizes are 1x, 4x and 16x of 1,250 products and 1,250 customers; 16x is the big shop of
-// 20,000 each.
+// 20,000 each. load is the machine's load average over the last minute during the run.
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +69,7 @@
 #include "fixtures.h"
 #include "modules/network/buffered_direct_proxies.h"
 #include "platform/secret_store.h"
+#include "prepared_backend.h"
 #include "quiet_console.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/fake_device/fake_connectivity.h"
@@ -84,15 +91,39 @@ Backend& backend()
     return instance;
 }
 
-// Runs in the child: seeds one store per scale, reports port, token and stores on `out`, and
-// serves until the parent goes away.
+// A page of a list as the program's sync asks for it.
+template <class Params> std::string pagePath(const char* list, int page)
+{
+    Params params;
+    params.page = page;
+    params.perPage = 100;
+    return std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString();
+}
+
+// The paths of every page of both lists at a scale, as the program's sync asks for them.
+std::vector<std::string> pagePaths(int scale)
+{
+    std::vector<std::string> paths;
+    const int pages = (baseCount * scale + 99) / 100;
+    for (int page = 1; page <= pages; ++page)
+        paths.push_back(pagePath<GetProductsParams>("products", page));
+    for (int page = 1; page <= pages; ++page)
+        paths.push_back(pagePath<GetCustomersParams>("customers", page));
+    return paths;
+}
+
+// Runs in the child: seeds one store per scale, prepares every page of each in front of the fake
+// back end, reports the port that answers at once, the token and the stores on `out`, and serves
+// until the parent goes away.
 [[noreturn]] void serveBackend(int out)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     test::FakeBackend server;
     const qint64 owner
         = server.addUser(Json {{"name", "Owner"}, {"email", "owner@big.test"}}, "pw");
-    std::string report = std::to_string(server.port()) + " " + server.issueToken(owner);
+    const std::string token = server.issueToken(owner);
+    bench::PreparedBackend prepared(server.port());
+    std::string report = std::to_string(prepared.port()) + " " + token;
     for (int scale : scales) {
         std::string name = "Big Mart ";
         name += std::to_string(scale);
@@ -101,6 +132,9 @@ Backend& backend()
             server.add(store, "products", bench::productAnswer(i));
             server.add(store, "customers", bench::customerAnswer(i));
         }
+        prepared.prepare(pagePaths(scale),
+            {{"Authorization", "Bearer " + token}, {"X-Store-ID", std::to_string(store)},
+                {"Accept", "application/json"}});
         report += ' ';
         report += std::to_string(scale);
         report += ':';
@@ -195,23 +229,6 @@ double processFaults()
     return double(usage.ru_minflt);
 }
 
-// The paths of every page of both lists at a scale.
-std::vector<std::string> pagePaths(int scale)
-{
-    std::vector<std::string> paths;
-    const int pages = (baseCount * scale + 99) / 100;
-    for (const char* list : {"products", "customers"}) {
-        for (int page = 1; page <= pages; ++page) {
-            GetProductsParams params;
-            params.page = page;
-            params.perPage = 100;
-            paths.push_back(
-                std::string("/api/") + list + "?" + encodeQuery(params.toQuery()).toStdString());
-        }
-    }
-    return paths;
-}
-
 // The answer bodies of every page of both lists, fetched once per scale for the floor.
 std::vector<std::string> fetchPages(int scale)
 {
@@ -277,9 +294,10 @@ struct KeptLines {
 
 // Qt's HTTP client fetching every page as the program's transport does (the same headers and
 // proxy look-up, the compression Qt asks for and decodes), each answer read whole and then
-// handled as `floor` says, in the file `pages` when it writes one.
-double qtTransferFloorMs(
-    int scale, Floor floor = Floor::transfer, const QTemporaryDir* folder = nullptr)
+// handled as `floor` says, in the file `pages` when it writes one. Gives its CPU time, and the
+// pages of memory it touched for the first time in `faults` when asked.
+double qtTransferFloorMs(int scale, Floor floor = Floor::transfer,
+    const QTemporaryDir* folder = nullptr, double* faults = nullptr)
 {
     const bool keepPages = floor != Floor::transfer;
     KeptLines kept;
@@ -296,6 +314,7 @@ double qtTransferFloorMs(
         if (!pages.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             std::abort();
     }
+    const double faultsStart = processFaults();
     const double start = processCpuMs();
     for (const std::string& path : paths) {
         QNetworkRequest request(QUrl::fromEncoded(base + QByteArray::fromStdString(path)));
@@ -323,6 +342,8 @@ double qtTransferFloorMs(
         delete reply;
     }
     const double spent = processCpuMs() - start;
+    if (faults)
+        *faults = processFaults() - faultsStart;
     benchmark::DoNotOptimize(kept.records.size());
     return spent;
 }
@@ -378,34 +399,54 @@ Download downloadCatalogue()
     return download;
 }
 
+// How many requests since the pages were prepared the back end could not answer at once.
+double unpreparedAnswers()
+{
+    httplib::Client client("127.0.0.1", backend().port);
+    const httplib::Result answer = client.Get("/bench/unprepared");
+    return answer && answer->status == 200 ? std::stod(answer->body) : -1;
+}
+
 void BM_StoreSwitchDownload(benchmark::State& state)
 {
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));
-    std::vector<double> cpu, wall, floor, transfer, least, keep, faults, clear;
+    std::vector<double> cpu, wall, floor, transfer, least, keep, keepFaults, faults, clear, resync,
+        load;
     const QTemporaryDir pagesFolder;
     size_t bytes = 0;
     const std::vector<std::string> bodies = fetchPages(scale);
-    qint64 products = 0, customers = 0;
+    const double unpreparedBefore = unpreparedAnswers();
+    const auto stored = [] {
+        auto& database = locator.get<LocalDatabaseClient>().database();
+        return std::pair(
+            database.count("products", std::nullopt), database.count("customers", std::nullopt));
+    };
+    const std::pair<qint64, qint64> expected(baseCount * scale, baseCount * scale);
+    bool complete = true;
     for (auto _ : state) {
+        load.push_back(bench::loadAverage());
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
         transfer.push_back(qtTransferFloorMs(scale));
         least.push_back(qtTransferFloorMs(scale, Floor::least, &pagesFolder));
-        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder));
+        double keepFaultsNow = 0;
+        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder, &keepFaultsNow));
+        keepFaults.push_back(keepFaultsNow);
         clear.push_back(clearLocalCopy());
         const Download download = downloadCatalogue();
+        complete = complete && stored() == expected;
         wall.push_back(download.wallMs);
         cpu.push_back(download.cpuMs);
         faults.push_back(download.faults);
         state.SetIterationTime(download.cpuMs / 1e3);
-        auto& database = locator.get<LocalDatabaseClient>().database();
-        products = database.count("products", std::nullopt);
-        customers = database.count("customers", std::nullopt);
+        resync.push_back(downloadCatalogue().cpuMs);
+        complete = complete && stored() == expected;
     }
-    if (products != baseCount * scale || customers != baseCount * scale)
-        state.SkipWithError("the download did not store every record");
-    state.counters["records"] = double(products + customers);
+    if (!complete)
+        state.SkipWithError("a download did not store every record");
+    const double keepMs = bench::median(keep);
+    state.counters["records"] = double(2 * baseCount * scale);
     state.counters["client_cpu_ms"] = bench::median(cpu);
     state.counters["wall_ms"] = bench::median(wall);
     state.counters["simdjson_ms"] = bench::median(floor);
@@ -415,15 +456,19 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["transfer_ratio"] = bench::median(cpu) / bench::median(transfer);
     state.counters["least_client_ms"] = bench::median(least);
     state.counters["least_ratio"] = bench::median(least) / bench::median(transfer);
-    state.counters["keep_ms"] = bench::median(keep);
-    state.counters["keep_transfer_ratio"] = bench::median(keep) / bench::median(transfer);
-    state.counters["keep_ratio"] = bench::median(cpu) / bench::median(keep);
+    state.counters["keep_ms"] = keepMs;
+    state.counters["keep_transfer_ratio"] = keepMs / bench::median(transfer);
+    state.counters["keep_ratio"] = bench::median(cpu) / keepMs;
     state.counters["clear_cpu_ms"] = bench::median(clear);
-    state.counters["switch_keep_ratio"]
-        = (bench::median(clear) + bench::median(cpu)) / bench::median(keep);
-    state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / double(products + customers);
+    state.counters["switch_keep_ratio"] = (bench::median(clear) + bench::median(cpu)) / keepMs;
+    state.counters["resync_cpu_ms"] = bench::median(resync);
+    state.counters["resync_keep_ratio"] = bench::median(resync) / keepMs;
+    state.counters["cpu_us_per_record"] = bench::median(cpu) * 1e3 / (2.0 * baseCount * scale);
     state.counters["client_faults"] = bench::median(faults);
+    state.counters["keep_faults"] = bench::median(keepFaults);
     state.counters["pages_MB"] = double(bytes) / 1e6;
+    state.counters["unprepared_answers"] = unpreparedAnswers() - unpreparedBefore;
+    state.counters["load"] = bench::median(load);
 }
 
 } // namespace
@@ -441,6 +486,29 @@ namespace {
 std::string selfPath;
 constexpr int laterDownloads = 3;
 
+// The parent's back end and the store of the scale, as a child is told them: port, token, scale
+// and store in argv[2] to argv[5]. Gives the scale.
+int takeBackend(char** argv)
+{
+    Backend& b = backend();
+    b.port = std::stoi(argv[2]);
+    b.token = argv[3];
+    const int scale = std::stoi(argv[4]);
+    b.storeOfScale[scale] = std::stoll(argv[5]);
+    return scale;
+}
+
+bool writeFigures(const char* report, const std::vector<double>& figures)
+{
+    QFile out(QString::fromLocal8Bit(report));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    for (double figure : figures)
+        text += QByteArray::number(figure, 'f', 3) + ' ';
+    return out.write(text) == text.size();
+}
+
 // In a child started for it, against the parent's back end: the program's graph made afresh,
 // then the catalogue downloaded as the first store switch of a started program does, and again
 // as later ones do (each after clearing the copy of the store it leaves). Writes the CPU time and
@@ -448,13 +516,9 @@ constexpr int laterDownloads = 3;
 int downloadInFreshProcess(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    Backend& b = backend();
-    b.port = std::stoi(argv[2]);
-    b.token = argv[3];
-    const int scale = std::stoi(argv[4]);
-    b.storeOfScale[scale] = std::stoll(argv[5]);
+    const int scale = takeBackend(argv);
     Graph graph;
-    graph.selectStore(b.storeOfScale.at(scale));
+    graph.selectStore(backend().storeOfScale.at(scale));
     const Download first = downloadCatalogue();
     std::vector<double> cpu, faults;
     for (int i = 0; i < laterDownloads; ++i) {
@@ -467,35 +531,53 @@ int downloadInFreshProcess(int argc, char** argv)
     if (database.count("products", std::nullopt) != baseCount * scale
         || database.count("customers", std::nullopt) != baseCount * scale)
         return 1;
-    QFile out(QString::fromLocal8Bit(argv[6]));
-    if (!out.open(QIODevice::WriteOnly))
-        return 1;
-    out.write(QStringLiteral("%1 %2 %3 %4")
-                  .arg(first.cpuMs)
-                  .arg(bench::median(cpu))
-                  .arg(first.faults)
-                  .arg(bench::median(faults))
-                  .toLatin1());
-    return 0;
+    return writeFigures(
+               argv[6], {first.cpuMs, bench::median(cpu), first.faults, bench::median(faults)})
+        ? 0
+        : 1;
+}
+
+// In a child started for it: the keep floor as the first thing a process does, with the pages it
+// touches for the first time. Writes its CPU time and those pages to `report`.
+int keepFloorInFreshProcess(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const int scale = takeBackend(argv);
+    const QTemporaryDir folder;
+    double faults = 0;
+    const double cpuMs = qtTransferFloorMs(scale, Floor::keep, &folder, &faults);
+    return writeFigures(argv[6], {cpuMs, faults}) ? 0 : 1;
+}
+
+// The figures a child started with `mode` writes, or nothing when it failed.
+std::optional<std::vector<double>> freshProcessFigures(
+    const char* mode, int scale, const std::string& report, size_t count)
+{
+    return bench::childFigures(
+        {selfPath, mode, std::to_string(backend().port), backend().token, std::to_string(scale),
+            std::to_string(backend().storeOfScale.at(scale)), report},
+        report, count);
 }
 
 // The first store switch of a started program against the later ones: each iteration a process
 // of its own that downloads the catalogue once as its first exchange with the back end and then
-// again (first_cpu_ms against later_cpu_ms; the aim: ratio at most 2), with the pages each
-// touched for the first time (first_faults, later_faults).
+// again (first_cpu_ms against later_cpu_ms; the aim: ratio at most 1.25 at any load), with the
+// pages each touched for the first time (first_faults, later_faults); and beside it the keep
+// floor as the first work of another fresh process (fresh_keep_ms, with its fresh pages
+// fresh_keep_faults; first_keep_ratio, the aim: at most 1.2).
 void BM_FirstDownloadAfterStart(benchmark::State& state)
 {
     const int scale = int(state.range(0));
     const QTemporaryDir folder;
     const std::string report = folder.filePath(QStringLiteral("download.txt")).toStdString();
-    std::vector<double> first, later, firstFaults, laterFaults;
+    std::vector<double> first, later, firstFaults, laterFaults, keep, keepFaults, load;
     for (auto _ : state) {
-        const std::optional<std::vector<double>> figures = bench::childFigures(
-            {selfPath, "--download-in-fresh-process", std::to_string(backend().port),
-                backend().token, std::to_string(scale),
-                std::to_string(backend().storeOfScale.at(scale)), report},
-            report, 4);
-        if (!figures) {
+        load.push_back(bench::loadAverage());
+        const std::optional<std::vector<double>> floor
+            = freshProcessFigures("--keep-floor-in-fresh-process", scale, report, 2);
+        const std::optional<std::vector<double>> figures
+            = freshProcessFigures("--download-in-fresh-process", scale, report, 4);
+        if (!figures || !floor) {
             state.SkipWithError("the child could not download the catalogue");
             return;
         }
@@ -503,6 +585,8 @@ void BM_FirstDownloadAfterStart(benchmark::State& state)
         later.push_back((*figures)[1]);
         firstFaults.push_back((*figures)[2]);
         laterFaults.push_back((*figures)[3]);
+        keep.push_back((*floor)[0]);
+        keepFaults.push_back((*floor)[1]);
         state.SetIterationTime(first.back() / 1e3);
     }
     state.counters["first_cpu_ms"] = bench::median(first);
@@ -510,6 +594,10 @@ void BM_FirstDownloadAfterStart(benchmark::State& state)
     state.counters["ratio"] = bench::median(first) / bench::median(later);
     state.counters["first_faults"] = bench::median(firstFaults);
     state.counters["later_faults"] = bench::median(laterFaults);
+    state.counters["fresh_keep_ms"] = bench::median(keep);
+    state.counters["fresh_keep_faults"] = bench::median(keepFaults);
+    state.counters["first_keep_ratio"] = bench::median(first) / bench::median(keep);
+    state.counters["load"] = bench::median(load);
 }
 
 } // namespace
@@ -524,6 +612,8 @@ int main(int argc, char** argv)
 {
     if (argc == 7 && std::string(argv[1]) == "--download-in-fresh-process")
         return downloadInFreshProcess(argc, argv);
+    if (argc == 7 && std::string(argv[1]) == "--keep-floor-in-fresh-process")
+        return keepFloorInFreshProcess(argc, argv);
     selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
     // Before any thread exists: the back end's process must not inherit one.
     startBackend();

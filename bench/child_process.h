@@ -105,6 +105,13 @@ inline double processCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The machine's load over the last minute, as uptime shows it: the setting a figure was taken in.
+inline double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 inline double median(std::vector<double> values)
 {
     if (values.empty())

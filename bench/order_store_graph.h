@@ -29,17 +29,19 @@ class OrderStoreGraph {
 public:
     explicit OrderStoreGraph(LocalDatabaseClient& database)
         : m_client(ApiClientConfig {QStringLiteral("http://127.0.0.1:9/api")}),
-          m_orderSource(database), m_productSource(database), m_customerSource(database),
-          m_categorySource(database), m_tableSource(database), m_orderApi(m_client),
-          m_productApi(m_client), m_customerApi(m_client), m_categoryApi(m_client),
-          m_tableApi(m_client), m_orders(m_orderSource, m_orderApi),
+          m_orderSource(database), m_doubtSource(database), m_productSource(database),
+          m_customerSource(database), m_categorySource(database), m_tableSource(database),
+          m_orderApi(m_client), m_productApi(m_client), m_customerApi(m_client),
+          m_categoryApi(m_client), m_tableApi(m_client),
+          m_orders(m_orderSource, m_doubtSource, m_orderApi),
           m_products(m_productSource, m_productApi), m_customers(m_customerSource, m_customerApi),
           m_categories(m_categorySource, m_categoryApi), m_tables(m_tableSource, m_tableApi),
           m_getOrders(m_orders), m_getProducts(m_products), m_getProductsLocal(m_products),
           m_insertOrder(m_orders), m_deleteOrder(m_orders), m_getTempOrders(m_orders),
           m_sendTempOrders(m_orders), m_getCustomers(m_customers), m_getCustomersLocal(m_customers),
           m_getCategories(m_categories), m_getCategoriesLocal(m_categories), m_addPayment(m_orders),
-          m_getTablesLocal(m_tables), m_getTables(m_tables),
+          m_getTablesLocal(m_tables), m_getTables(m_tables), m_getWritesInDoubt(m_orders),
+          m_keepWriteInDoubt(m_orders), m_forgetWriteInDoubt(m_orders),
           store(
               OrderUseCases {
                   .getOrders = m_getOrders,
@@ -56,6 +58,9 @@ public:
                   .addPayment = m_addPayment,
                   .getTablesLocal = m_getTablesLocal,
                   .getTables = m_getTables,
+                  .getWritesInDoubt = m_getWritesInDoubt,
+                  .keepWriteInDoubt = m_keepWriteInDoubt,
+                  .forgetWriteInDoubt = m_forgetWriteInDoubt,
               },
               m_context, std::make_unique<ErrorStore>())
     { }
@@ -63,6 +68,7 @@ public:
 private:
     ApiClient m_client;
     OrderDataSource m_orderSource;
+    WriteInDoubtDataSource m_doubtSource;
     ProductDataSource m_productSource;
     CustomerDataSource m_customerSource;
     CategoryDataSource m_categorySource;
@@ -91,6 +97,9 @@ private:
     AddPaymentUseCase m_addPayment;
     GetTablesLocalUseCase m_getTablesLocal;
     GetTablesUseCase m_getTables;
+    GetWritesInDoubtUseCase m_getWritesInDoubt;
+    KeepWriteInDoubtUseCase m_keepWriteInDoubt;
+    ForgetWriteInDoubtUseCase m_forgetWriteInDoubt;
     // Nobody signed in, no store entered.
     CurrentContext m_context {CurrentContext::Sources {}};
 

@@ -7,15 +7,19 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -290,9 +294,32 @@ BENCHMARK(BM_SearchAfterOpening)
 
 std::string selfPath;
 
+// The pause after which a cashier searches again: long enough for the processor's caches to hold
+// other work's memory.
+constexpr int pauseMs = 1500;
+
+struct SearchFigures {
+    double ms = 0;
+    double cpuMs = 0;
+    double faults = 0;
+};
+
+std::optional<SearchFigures> measuredSearch(Opened& database, const QString& text)
+{
+    const double faultsBefore = processFaults();
+    const double cpuBefore = threadCpuMs();
+    const qint64 start = bench::monotonicNs();
+    if (!database.search(text))
+        return std::nullopt;
+    return SearchFigures {
+        msSince(start), threadCpuMs() - cpuBefore, processFaults() - faultsBefore};
+}
+
 // In a child started for it: opens the database in `folder` as the program does, makes the
-// program's first call and then the searches of BM_SearchAfterOpening, and writes the time and
-// the fresh pages of the first search and the median of the later ones to `report`.
+// program's first call and then the searches of BM_SearchAfterOpening, then idles in the event
+// loop for the pause and searches once more. Writes the time, CPU time and fresh pages of the
+// first search, the median of the later ones and those of the search after the pause to
+// `report`.
 int searchOnce(const char* folder, const char* report)
 {
     // The program has logged its start long before its first search, which logs a line too.
@@ -301,48 +328,113 @@ int searchOnce(const char* folder, const char* report)
     database.firstCall();
     std::vector<double> times, cpu, faults;
     for (int i = 0; i < typedSearches().size(); ++i) {
-        const double faultsBefore = processFaults();
-        const double cpuBefore = threadCpuMs();
-        const qint64 start = bench::monotonicNs();
-        if (!database.search(typedSearches()[i]))
+        const std::optional<SearchFigures> figures = measuredSearch(database, typedSearches()[i]);
+        if (!figures)
             return 1;
-        times.push_back(msSince(start));
-        cpu.push_back(threadCpuMs() - cpuBefore);
-        faults.push_back(processFaults() - faultsBefore);
+        times.push_back(figures->ms);
+        cpu.push_back(figures->cpuMs);
+        faults.push_back(figures->faults);
     }
+    QEventLoop idle;
+    QTimer::singleShot(pauseMs, &idle, &QEventLoop::quit);
+    idle.exec();
+    const std::optional<SearchFigures> paused = measuredSearch(database, typedSearches()[0]);
+    if (!paused)
+        return 1;
     const auto later = [](const std::vector<double>& figures) {
         return bench::median(std::vector<double>(figures.begin() + 1, figures.end()));
     };
     QFile out(QString::fromLocal8Bit(report));
     if (!out.open(QIODevice::WriteOnly))
         return 1;
-    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                   .arg(times[0])
                   .arg(later(times))
                   .arg(cpu[0])
                   .arg(later(cpu))
                   .arg(faults[0])
                   .arg(later(faults))
+                  .arg(paused->ms)
+                  .arg(paused->cpuMs)
+                  .arg(paused->faults)
                   .toLatin1());
     return 0;
 }
 
+// The floor of a search: a plain loop over the same rows, held as plainly as they can be (each
+// product's name and description in lower case in one string, its status, whether it is
+// deleted and its two dates as numbers), testing each as the search does and picking the page of
+// 50 in the search's order (latest change first) from the matches.
+class PlainRows {
+public:
+    explicit PlainRows(int products)
+    {
+        for (int i = 1; i <= products; ++i) {
+            const Json product = bench::productAnswer(i);
+            const QString text = QString::fromStdString(product["name"].get<std::string>() + '\n'
+                + product["description"].get<std::string>());
+            m_rows.push_back({text.toLower().toStdString(), product["status"].get<int>(), false,
+                20240502113000, 20240501100000});
+        }
+        m_matches.reserve(m_rows.size());
+    }
+
+    // The CPU milliseconds a search for `needle` takes on this thread.
+    double searchCpuMs(const QString& needle)
+    {
+        const std::string lowered = needle.toLower().toStdString();
+        const double start = threadCpuMs();
+        m_matches.clear();
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            if (!row.deleted && row.status == 1 && row.text.find(lowered) != std::string::npos)
+                m_matches.push_back(uint32_t(i));
+        }
+        const auto page = m_matches.begin() + qsizetype(std::min<size_t>(50, m_matches.size()));
+        std::partial_sort(m_matches.begin(), page, m_matches.end(), [this](uint32_t a, uint32_t b) {
+            const Row& x = m_rows[a];
+            const Row& y = m_rows[b];
+            return std::tie(y.updated, y.created, b) < std::tie(x.updated, x.created, a);
+        });
+        benchmark::DoNotOptimize(m_matches.data());
+        return threadCpuMs() - start;
+    }
+
+private:
+    struct Row {
+        std::string text;
+        int status = 0;
+        bool deleted = false;
+        qint64 updated = 0;
+        qint64 created = 0;
+    };
+    std::vector<Row> m_rows;
+    std::vector<uint32_t> m_matches;
+};
+
 // The first search of a started program: BM_SearchAfterOpening, each iteration in a process of
 // its own, as a cashier meets it (a process that searched before has memory the first search
 // of a new one must first touch). first_ms against later_ms (the searches after it in the same
-// process; the aim: ratio at most 1.2), the same in CPU time of the searching thread
-// (first_cpu_ms, later_cpu_ms, cpu_ratio: steadier on a busy machine), and the pages each touched
-// for the first time (first_faults, later_faults).
+// process), the same in CPU time of the searching thread (first_cpu_ms, later_cpu_ms, cpu_ratio:
+// steadier on a busy machine), and the pages each touched for the first time (first_faults,
+// later_faults); paused_ms (with paused_cpu_ms and paused_faults): a search after the program sat
+// idle for 1.5 s. The aims: every one of them at most 3 ms at 80,000 products and 6 ms at
+// 160,000. loop_cpu_ms: the plain loop over the same rows, its CPU time measured in this process
+// in the same iteration (the median of the same searches), against the later searches' CPU time
+// (later_loop_ratio).
 void BM_SearchAfterStart(benchmark::State& state)
 {
     const int products = int(state.range(0));
     QTemporaryDir folder;
     bench::writeDatabase(folder.path(), {.products = products});
+    PlainRows rows(products);
     const std::string report = folder.filePath(QStringLiteral("search.txt")).toStdString();
-    std::vector<double> first, later, firstCpu, laterCpu, firstFaults, laterFaults;
+    std::vector<double> first, later, firstCpu, laterCpu, firstFaults, laterFaults, paused,
+        pausedCpu, pausedFaults, loop, load;
     for (auto _ : state) {
+        load.push_back(bench::loadAverage());
         const std::optional<std::vector<double>> figures = bench::childFigures(
-            {selfPath, "--search-once", folder.path().toStdString(), report}, report, 6);
+            {selfPath, "--search-once", folder.path().toStdString(), report}, report, 9);
         if (!figures) {
             state.SkipWithError("the child could not search");
             return;
@@ -353,6 +445,13 @@ void BM_SearchAfterStart(benchmark::State& state)
         laterCpu.push_back((*figures)[3]);
         firstFaults.push_back((*figures)[4]);
         laterFaults.push_back((*figures)[5]);
+        paused.push_back((*figures)[6]);
+        pausedCpu.push_back((*figures)[7]);
+        pausedFaults.push_back((*figures)[8]);
+        std::vector<double> loops;
+        for (const QString& text : typedSearches())
+            loops.push_back(rows.searchCpuMs(text));
+        loop.push_back(bench::median(loops));
         state.SetIterationTime(first.back() / 1e3);
     }
     state.counters["first_ms"] = bench::median(first);
@@ -363,10 +462,17 @@ void BM_SearchAfterStart(benchmark::State& state)
     state.counters["cpu_ratio"] = bench::median(firstCpu) / bench::median(laterCpu);
     state.counters["first_faults"] = bench::median(firstFaults);
     state.counters["later_faults"] = bench::median(laterFaults);
+    state.counters["paused_ms"] = bench::median(paused);
+    state.counters["paused_cpu_ms"] = bench::median(pausedCpu);
+    state.counters["paused_faults"] = bench::median(pausedFaults);
+    state.counters["loop_cpu_ms"] = bench::median(loop);
+    state.counters["later_loop_ratio"] = bench::median(laterCpu) / bench::median(loop);
+    state.counters["load"] = bench::median(load);
 }
 BENCHMARK(BM_SearchAfterStart)
     ->Arg(20000)
     ->Arg(80000)
+    ->Arg(160000)
     ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -5,12 +5,14 @@
 // folder (with the local database) and the preferences.
 //
 // first_paint_ms: from starting the process to the end of its first paint with the first
-// screen in place; paint_rss_MB: peak memory by then. ready_ms, peak_rss_MB: until the records
-// of products, customers and orders are also in memory; ready_after_paint_ms: how much of that
-// came after the first paint; records_ms: the part of it the local database spent reading its
-// file and holding every record of it, against parse_ms, simdjson parsing the same file in the
-// same iteration (records_ratio). cpu_ms: the whole child process, those records included.
-// network_at_paint: how many starts had Qt Network loaded by their first paint.
+// screen in place, paint_added_ms what that adds to the bare window's in the same iteration
+// (cpu_added_ms: the same of the whole child's CPU time); paint_rss_MB: peak memory by then.
+// ready_ms, peak_rss_MB: until the records of products, customers and orders are also in memory;
+// ready_after_paint_ms: how much of that came after the first paint; records_ms: the part of it
+// the local database spent reading its file and holding every record of it, against parse_ms,
+// simdjson parsing the same file in the same iteration (records_ratio). cpu_ms: the whole child
+// process, those records included. network_at_paint: how many starts had Qt Network loaded by
+// their first paint. load: the machine's load average over the last minute during the run.
 //
 // Both children start on the same offscreen screen of 1920 x 1080, a shop's counter screen:
 // the window keeps the 1280 x 720 it asks for (on a smaller screen the program fits its window
@@ -19,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ struct ProbeResult {
     double readyMs = 0;
     double recordsMs = 0;
     double routeMs = 0;
+    double routeRssMb = 0;
     double peakRssMb = 0;
     double paintRssMb = 0;
     bool networkLoaded = false;
@@ -92,6 +97,8 @@ ProbeResult probe(const std::string& program, const QString& home, const QString
             result.recordsMs = parts[1].toDouble();
         else if (parts[0] == "route_ms")
             result.routeMs = parts[1].toDouble();
+        else if (parts[0] == "route_rss_mb")
+            result.routeRssMb = parts[1].toDouble();
         else if (parts[0] == "paint_rss_mb")
             result.paintRssMb = parts[1].toDouble();
         else if (parts[0] == "peak_rss_mb")
@@ -172,9 +179,10 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
 {
     const Home home(shop);
     std::vector<double> barePaint, bareCpu, bareRss, paint, ready, cpu, rss, paintRss, records,
-        afterPaint, parse;
+        afterPaint, parse, added, cpuAdded, load;
     int networkLoaded = 0;
     for (auto _ : state) {
+        load.push_back(bench::loadAverage());
         const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
         if (shop)
             parse.push_back(home.simdjsonParseMs());
@@ -188,6 +196,8 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
         bareCpu.push_back(bare.cost.cpuMs);
         bareRss.push_back(bare.peakRssMb);
         paint.push_back(app.firstPaintMs);
+        added.push_back(app.firstPaintMs - bare.firstPaintMs);
+        cpuAdded.push_back(app.cost.cpuMs - bare.cost.cpuMs);
         ready.push_back(app.readyMs);
         records.push_back(app.recordsMs);
         afterPaint.push_back(app.readyMs - app.firstPaintMs);
@@ -199,10 +209,12 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     state.counters["first_paint_ms"] = bench::median(paint);
     state.counters["bare_paint_ms"] = bench::median(barePaint);
     state.counters["paint_ratio"] = bench::median(paint) / bench::median(barePaint);
+    state.counters["paint_added_ms"] = bench::median(added);
     state.counters["ready_ms"] = bench::median(ready);
     state.counters["cpu_ms"] = bench::median(cpu);
     state.counters["bare_cpu_ms"] = bench::median(bareCpu);
     state.counters["cpu_ratio"] = bench::median(cpu) / bench::median(bareCpu);
+    state.counters["cpu_added_ms"] = bench::median(cpuAdded);
     state.counters["paint_rss_MB"] = bench::median(paintRss);
     state.counters["peak_rss_MB"] = bench::median(rss);
     state.counters["bare_rss_MB"] = bench::median(bareRss);
@@ -219,6 +231,7 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     }
     // Starts that had Qt Network loaded by their first paint: none is expected.
     state.counters["network_at_paint"] = networkLoaded;
+    state.counters["load"] = bench::median(load);
 }
 
 void BM_StartEmptyFolder(benchmark::State& state)
@@ -237,40 +250,107 @@ void BM_StartBigShop(benchmark::State& state)
     runStartup(state, bench::ShopSize {20'000, 20'000, 5'000});
 }
 
-// Signed in, a store chosen and checked in, with 30,000 records: the home grid's first paint
-// against the bare window, then the sale screen opened at once. sale_usable_ms: from starting
-// the process until the sale screen can be used (its grid shows products and a scan of the first
-// one's code reaches the cart or asks for its variant), also against the bare window's paint.
-void BM_StartSignedIn30k(benchmark::State& state)
+std::string selfPath;
+
+// In a child started for it: a fresh process's simdjson parse of the database file, one document
+// per line, on this one thread (a second thread's hand-offs would make it a measure of the
+// machine's scheduling under load). Writes the parse alone (the file read before its clock) and
+// the file's reading and parse together, in milliseconds, to `report`.
+int parseInFreshProcess(const char* path, const char* report)
 {
-    const Home home(bench::ShopSize {10'000, 10'000, 10'000});
-    std::vector<double> barePaint, paint, usable;
+    const qint64 start = bench::monotonicNs();
+    const simdjson::padded_string text = simdjson::padded_string::load(path);
+    const qint64 loaded = bench::monotonicNs();
+    simdjson::dom::parser parser;
+    parser.threaded = false;
+    simdjson::dom::document_stream lines;
+    if (parser.parse_many(text).get(lines))
+        return 1;
+    size_t count = 0;
+    for (auto line : lines) {
+        if (line.error())
+            return 1;
+        ++count;
+    }
+    const qint64 end = bench::monotonicNs();
+    benchmark::DoNotOptimize(count);
+    QFile out(QString::fromLocal8Bit(report));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QByteArray::number(double(end - loaded) / 1e6) + ' '
+        + QByteArray::number(double(end - start) / 1e6));
+    return 0;
+}
+
+// Signed in, a store chosen and checked in: the home grid's first paint against the bare window,
+// and the time it adds to it (paint_added_ms), then the sale screen opened at once.
+// sale_usable_ms: from starting the process until the sale screen can be used (its grid shows
+// products and a scan of the first one's code reaches the cart or asks for its variant), also
+// against the bare window's paint; sale_rss_MB: the program's own peak memory by then, against
+// the file (sale_rss_per_file; floor_rss_per_file: the bare window's peak with the whole file
+// beside it, as a program that mapped the file and drew a window would hold).
+// Then the program once more on the same file without the token (its sign-in screen), for the
+// database's opening alone (records_ms: reading the file and holding every record of it) against
+// a fresh process's simdjson parse of the file (fresh_parse_ms; fresh_load_parse_ms with the
+// file's reading) in the same iteration (records_ratio).
+void BM_StartSignedIn(benchmark::State& state, const bench::ShopSize& shop)
+{
+    const Home home(shop);
+    const std::string report = home.dir.filePath(QStringLiteral("parse.txt")).toStdString();
+    std::vector<double> barePaint, bareRss, paint, added, usable, usableRss, records, parse,
+        loadParse, load;
     int networkLoaded = 0;
     for (auto _ : state) {
+        load.push_back(bench::loadAverage());
         home.writePreferences(true);
         const ProbeResult bare = probe(POS_BARE_WINDOW, home.dir.path());
         const ProbeResult app = probe(POS_PROGRAM, home.dir.path(), QStringLiteral("/pos"));
-        if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.routeMs <= 0) {
+        home.writePreferences(false);
+        const ProbeResult opening = probe(POS_PROGRAM, home.dir.path());
+        const std::optional<std::vector<double>> fresh = bench::childFigures(
+            {selfPath, "--parse-in-fresh-process", home.databasePath.toStdString(), report}, report,
+            2);
+        if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.routeMs <= 0
+            || opening.cost.exitCode != 0 || !fresh) {
             // The probe ends the program with 2 when the sale screen was not usable within 30 s.
             const std::string why = "a child process failed, or the sale screen showed no "
                                     "products (exit codes: bare window "
                 + std::to_string(bare.cost.exitCode) + ", program "
-                + std::to_string(app.cost.exitCode) + ")";
+                + std::to_string(app.cost.exitCode) + ", opening "
+                + std::to_string(opening.cost.exitCode) + ")";
             state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(app.firstPaintMs / 1e3);
         barePaint.push_back(bare.firstPaintMs);
+        bareRss.push_back(bare.peakRssMb);
         paint.push_back(app.firstPaintMs);
+        added.push_back(app.firstPaintMs - bare.firstPaintMs);
         usable.push_back(app.routeMs);
+        usableRss.push_back(app.routeRssMb);
+        records.push_back(opening.recordsMs);
+        parse.push_back((*fresh)[0]);
+        loadParse.push_back((*fresh)[1]);
         networkLoaded += app.networkLoaded ? 1 : 0;
     }
+    const double fileMib = double(home.databaseBytes) / (1024.0 * 1024.0);
+    state.counters["db_MB"] = double(home.databaseBytes) / 1e6;
     state.counters["first_paint_ms"] = bench::median(paint);
     state.counters["bare_paint_ms"] = bench::median(barePaint);
     state.counters["paint_ratio"] = bench::median(paint) / bench::median(barePaint);
+    state.counters["paint_added_ms"] = bench::median(added);
     state.counters["sale_usable_ms"] = bench::median(usable);
     state.counters["sale_usable_ratio"] = bench::median(usable) / bench::median(barePaint);
+    state.counters["sale_rss_MB"] = bench::median(usableRss);
+    state.counters["bare_rss_MB"] = bench::median(bareRss);
+    state.counters["sale_rss_per_file"] = bench::median(usableRss) / fileMib;
+    state.counters["floor_rss_per_file"] = (bench::median(bareRss) + fileMib) / fileMib;
+    state.counters["records_ms"] = bench::median(records);
+    state.counters["fresh_parse_ms"] = bench::median(parse);
+    state.counters["fresh_load_parse_ms"] = bench::median(loadParse);
+    state.counters["records_ratio"] = bench::median(records) / bench::median(parse);
     state.counters["network_at_paint"] = networkLoaded;
+    state.counters["load"] = bench::median(load);
 }
 
 } // namespace
@@ -278,6 +358,35 @@ void BM_StartSignedIn30k(benchmark::State& state)
 BENCHMARK(BM_StartEmptyFolder)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartDatabase30k)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartBigShop)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartSignedIn30k)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 30,000 records: 10,000 each of products, customers and orders.
+BENCHMARK_CAPTURE(BM_StartSignedIn, 30k, bench::ShopSize {10'000, 10'000, 10'000})
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// A catalogue of 80,000 and of 160,000 products.
+BENCHMARK_CAPTURE(BM_StartSignedIn, 80k_products, bench::ShopSize {80'000, 0, 0})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartSignedIn, 160k_products, bench::ShopSize {160'000, 0, 0})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// About 200 MB: 105,600 products, 105,600 customers and 35,200 orders.
+BENCHMARK_CAPTURE(BM_StartSignedIn, 200MB, bench::ShopSize {105'600, 105'600, 35'200})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--parse-in-fresh-process")
+        return parseInFreshProcess(argv[2], argv[3]);
+    selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/json/json.h"
+#include "support/permission_names.h"
 
 namespace {
 
@@ -76,6 +77,21 @@ TEST(AppLocalizations, EveryLanguageHasTheSameKeys)
                 << code << it.key().toStdString();
         }
         EXPECT_EQ(other.size(), en.size()) << code;
+    }
+}
+
+// The role screen lists a role's permissions by translate(name): a name without a text of its
+// own would be shown to the owner as "view_shift".
+TEST(AppLocalizations, EveryPermissionHasATextInEveryLanguage)
+{
+    for (const char* code : {"en", "km", "zh"}) {
+        const AppLocalizations language(QLocale(QString::fromLatin1(code)),
+            AppLocalizations::loadCustomLocale(QString::fromLatin1(code)));
+        for (const char* permission : test::permissionNames) {
+            const QString name = QString::fromLatin1(permission);
+            const QString text = language.translate(name);
+            EXPECT_FALSE(text.trimmed().isEmpty() || text == name) << code << " " << permission;
+        }
     }
 }
 

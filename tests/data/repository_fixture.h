@@ -77,6 +77,7 @@ public:
         products = std::make_unique<ProductDataSource>(*database);
         customers = std::make_unique<CustomerDataSource>(*database);
         orders = std::make_unique<OrderDataSource>(*database);
+        doubts = std::make_unique<WriteInDoubtDataSource>(*database);
         printers = std::make_unique<PrinterDataSource>(*database);
         categories = std::make_unique<CategoryDataSource>(*database);
         tables = std::make_unique<TableDataSource>(*database);
@@ -116,7 +117,7 @@ public:
         storeRepository = std::make_unique<StoreRepositoryImpl>(*preferences, *stores, *customers,
             *products, *orders, *categories, *tables, remote->storeApi);
         userRepository = std::make_unique<UserRepositoryImpl>(*preferences, remote->userApi);
-        orderRepository = std::make_unique<OrderRepositoryImpl>(*orders, remote->orderApi);
+        orderRepository = std::make_unique<OrderRepositoryImpl>(*orders, *doubts, remote->orderApi);
         productRepository = std::make_unique<ProductRepositoryImpl>(*products, remote->productApi);
         customerRepository
             = std::make_unique<CustomerRepositoryImpl>(*customers, remote->customerApi);
@@ -160,6 +161,7 @@ public:
     std::unique_ptr<ProductDataSource> products;
     std::unique_ptr<CustomerDataSource> customers;
     std::unique_ptr<OrderDataSource> orders;
+    std::unique_ptr<WriteInDoubtDataSource> doubts;
     std::unique_ptr<PrinterDataSource> printers;
     std::unique_ptr<CategoryDataSource> categories;
     std::unique_ptr<TableDataSource> tables;

@@ -32,9 +32,9 @@ TEST(OrderCalculate, TotalsDiscountAndTax)
           R"("tax_type":"included"})";
     const std::string flat = std::string("{") + lines + R"("discount_type":"flat","discount":2.5})";
     const std::vector<Case> cases = {
-        {"tax added", added.c_str(), 13.5, 1.35, 13.365, 1.215, 10.0, false, 3.37},
-        {"tax included is the share the total holds", included.c_str(), 13.5, 1.35, 12.15,
-            12.15 * 10.0 / 110.0, 10.0, false, 2.15},
+        {"tax added", added.c_str(), 13.5, 1.35, 13.37, 1.22, 10.0, false, 3.37},
+        {"tax included is the share the total holds", included.c_str(), 13.5, 1.35, 12.15, 1.1,
+            10.0, false, 2.15},
         {"flat keeps the entered amount", flat.c_str(), 13.5, 2.5, 11.0, 0.0, 10.0, false, 1.0},
         {"flat without amount", R"({"discount_type":"flat","items":[{"price":4,"quantity":1}]})",
             4.0, 0.0, 4.0, 0.0, 0.0, false, 4.0},
@@ -51,9 +51,24 @@ TEST(OrderCalculate, TotalsDiscountAndTax)
             R"({"discount_type":"percentage","discount_percentage":150,)"
             R"("items":[{"price":4,"quantity":1}]})",
             4.0, 4.0, 0.0, 0.0, 0.0, true, 0.0},
-        {"a half cent settles at the cent shown",
-            R"({"items":[{"price":11.385,"quantity":1}],"payments":[{"amount":11.38}]})", 11.385,
-            0.0, 11.385, 0.0, 11.38, true, 0.0},
+        {"a line of a half cent is rounded up, so a cent less is not paid",
+            R"({"items":[{"price":11.385,"quantity":1}],"payments":[{"amount":11.38}]})", 11.39,
+            0.0, 11.39, 0.0, 11.38, false, 0.01},
+        // Each amount lies just below its half cent as a double, and rounds up all the same.
+        {"4.25 with 10% added",
+            R"({"tax_rate":10,"tax_type":"added",)"
+            R"("items":[{"price":4.25,"quantity":1}],"payments":[{"amount":4.68}]})",
+            4.25, 0.0, 4.68, 0.43, 4.68, true, 0.0},
+        {"9.25 with 10% added",
+            R"({"tax_rate":10,"tax_type":"added",)"
+            R"("items":[{"price":9.25,"quantity":1}]})",
+            9.25, 0.0, 10.18, 0.93, 0.0, false, 10.18},
+        {"5% off 3.5",
+            R"({"discount_type":"percentage","discount_percentage":5,)"
+            R"("items":[{"price":3.5,"quantity":1}]})",
+            3.5, 0.18, 3.32, 0.0, 0.0, false, 3.32},
+        {"a weighed line", R"({"items":[{"price":2.35,"quantity":0.45}]})", 1.06, 0.0, 1.06, 0.0,
+            0.0, false, 1.06},
         {"rate 0 leaves the tax amount alone",
             R"({"tax_rate":0,"tax_amount":1.5,"tax_type":"added",)"
             R"("items":[{"price":4,"quantity":1}],"payments":[{"amount":4}]})",
@@ -79,8 +94,10 @@ TEST(OrderCalculate, TotalsDiscountAndTax)
 
     Order example = order(added.c_str());
     example.calculate();
-    // The computed total stays 13.365; what is still owed settles at the cent shown.
-    EXPECT_DOUBLE_EQ(example.getReceivable(), 3.37);
+    // Every amount is held to the cent: the lines of a receipt add up.
+    EXPECT_DOUBLE_EQ(
+        example.subtotal.value() - example.discount.value() + example.taxAmount.value(),
+        example.total.value());
     EXPECT_DOUBLE_EQ(example.items->at(0)->total.value(), 10.0);
 }
 

@@ -184,6 +184,33 @@ TEST_F(BannerTest, APressOnTheBannerReachesTheButtonUnderIt)
     EXPECT_EQ(clicked.count(), 1) << "a swipe presses nothing";
 }
 
+// A message the person must be able to read at leisure (where records set aside are kept) stays
+// past the time an ordinary banner leaves, under its own title, until it is swiped away.
+TEST_F(BannerTest, ALastingMessageStaysUntilItIsSentAway)
+{
+    QWidget other;
+    other.resize(400, 300);
+    other.show();
+    showLastingMessage(navigator()->currentWidget(), QStringLiteral("Records set aside"),
+        QStringLiteral("A copy is kept in /home/till/Documents/unsent.json"));
+    NotificationBanner* lasting = waitForBanner();
+    ASSERT_TRUE(lasting);
+    EXPECT_EQ(lasting->title(), QStringLiteral("Records set aside"));
+    QPointer<NotificationBanner> ordinary
+        = NotificationBanner::show(&other, ToastTypes::error, QStringLiteral("Error"), {});
+    ASSERT_TRUE(test::waitUntil([&] { return ordinary.isNull(); }, std::chrono::seconds(6)));
+    test::processPending();
+    EXPECT_EQ(NotificationBanner::current(window.get()), lasting) << "shown as long";
+
+    QPointer<NotificationBanner> watched(lasting);
+    QWindow* shown = lasting->windowHandle();
+    const QPoint start = lasting->rect().center();
+    QTest::mousePress(shown, Qt::LeftButton, {}, start);
+    QTest::mouseMove(shown, start + QPoint(0, 30));
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, start + QPoint(0, 30));
+    ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(3)));
+}
+
 TEST_F(BannerTest, ErrorMessageShowsTheFailureTextPlain)
 {
     QWidget* screen = navigator()->currentWidget();

@@ -221,8 +221,7 @@ TEST(FormNumberTextTest, ReadsATypedNumberOrNone)
         {"nan", {}, std::nullopt}, {"inf", {}, std::nullopt}, {"1e5", {}, std::nullopt},
         {"-3", {}, std::nullopt}, {"-3", signedRules, -3.0}, {"-1,000.25", signedRules, -1000.25},
         {"-", signedRules, std::nullopt}, {"3-", signedRules, std::nullopt},
-        {"2.5", whole, std::nullopt}, {"25", whole, 25.0},
-        {tooLong.c_str(), {}, std::nullopt}};
+        {"2.5", whole, std::nullopt}, {"25", whole, 25.0}, {tooLong.c_str(), {}, std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(FormParts::readNumber(QString::fromLatin1(c.text), c.rules), c.expected)
             << c.text;

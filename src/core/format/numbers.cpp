@@ -2,18 +2,33 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace helpers {
 
 namespace {
 
-// The whole part and the hundredths of an amount's size: the fraction in hundredths, as double
-// arithmetic gives it, rounded half away from zero.
+// The whole part and the hundredths of an amount's size, rounded half away from zero on its
+// decimal value: the amount is first written to six decimals, which hides the error of its binary
+// form (4.675 is held as 4.67499999...), so 4.675 gives 4.68 however it was computed.
 std::pair<double, double> centsOf(double size)
 {
-    double integral = std::trunc(size);
-    double hundredths = std::round((size - integral) * 100.0);
+    char text[48];
+    const auto written = std::to_chars(text, text + sizeof text, size, std::chars_format::fixed, 6);
+    const std::string_view digits(text, written.ptr - text);
+    const std::size_t point = digits.find('.');
+    double integral = 0;
+    if (written.ec != std::errc() || point == std::string_view::npos
+        || std::from_chars(digits.data(), digits.data() + point, integral).ec != std::errc()) {
+        // Too large for cents to matter in the text: the binary value as it is.
+        integral = std::trunc(size);
+        return {integral, std::round((size - integral) * 100.0)};
+    }
+    const std::string_view fraction = digits.substr(point + 1);
+    double hundredths = (fraction[0] - '0') * 10 + (fraction[1] - '0');
+    if (fraction[2] >= '5')
+        hundredths += 1;
     if (hundredths >= 100.0) {
         integral += 1.0;
         hundredths = 0.0;
@@ -51,7 +66,8 @@ double roundToCents(double amount)
     if (!std::isfinite(amount))
         return amount;
     const auto [integral, hundredths] = centsOf(std::fabs(amount));
-    const double size = integral + hundredths / 100.0;
+    // Divided once, so the result is the double nearest the amount in cents (11 + 0.39 is not).
+    const double size = (integral * 100.0 + hundredths) / 100.0;
     return amount < 0 ? -size : size;
 }
 

@@ -18,9 +18,9 @@ QString formatNumberWithoutComma(std::optional<double> number);
 // The shortest decimal text that reads back as the same double, for a field that edits it; a
 // whole number keeps ".0". An absent number gives the empty text.
 QString plainDouble(std::optional<double> number);
-// An amount to the cent as every amount is shown: its fraction in hundredths rounded half away
-// from zero. Money settles at the cent: paid, receivable and change compare these, so paying
-// the amount shown settles an order whose computed total has a half cent (11.385 shows 11.38).
+// An amount to the cent as every amount is shown: rounded half away from zero on its decimal
+// value (4.675 gives 4.68, whatever its binary form). Money settles at the cent: paid, receivable
+// and change compare these, and an order rounds every amount it computes with it.
 double roundToCents(double amount);
 
 } // namespace helpers

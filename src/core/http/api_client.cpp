@@ -177,14 +177,22 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     std::optional<ApiResponse> response;
     std::optional<ApiException> failure;
+    std::exception_ptr unreadable;
     try {
         response = co_await transfer(request);
     } catch (const ApiException& e) {
         failure = e;
+    } catch (const std::exception& e) {
+        // An answer dropped as malformed (past the size limit, not readable) ends the request
+        // too: the loading overlay it showed goes with it.
+        failure = ApiException(ApiException::Kind::BadResponse, QString::fromUtf8(e.what()));
+        unreadable = std::current_exception();
     }
     if (failure) {
         for (const auto& interceptor : interceptors)
             interceptor->onError(request, *failure);
+        if (unreadable)
+            std::rethrow_exception(unreadable);
         throw *failure;
     }
     for (const auto& interceptor : interceptors)
@@ -222,15 +230,31 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     }
     QCoro::Task<HttpOutcome> exchanging = transport->exchange(exchange);
     HttpOutcome outcome = co_await std::move(exchanging);
-    if (outcome.tooLarge)
+    // An answer that came and cannot be read says nothing of what a change did: the back end
+    // may have applied it (never "not connected", which would have it sent again). To a read it
+    // is a malformed answer.
+    const bool changing = exchange.body.has_value();
+    if (outcome.tooLarge || outcome.undecodable) {
+        if (changing)
+            throw ApiException(Kind::OutcomeUnknown, outcome.errorText);
+        const std::string what = outcome.tooLarge
+            ? " is larger than " + std::to_string(m_config.maxAnswerBytes) + " bytes"
+            : " cannot be decoded (" + outcome.errorText.toStdString() + ')';
         throw MalformedAnswerError("The answer to " + request.method.toStdString() + ' '
-            + request.url.toString(QUrl::RemoveQuery).toStdString() + " is larger than "
-            + std::to_string(m_config.maxAnswerBytes) + " bytes");
+            + request.url.toString(QUrl::RemoveQuery).toStdString() + what);
+    }
 
     if (outcome.answer) {
+        const bool claimsJson = isJsonContentType(outcome.answer->contentType);
         ApiResponse response = readResponse(*outcome.answer, request);
         if (response.statusCode < 200 || response.statusCode > 299)
             throw ApiException(Kind::BadResponse, outcome.errorText, std::move(response));
+        // Success said of a change in a body that is not the JSON it claims to be (cut short,
+        // garbled on the way): the change may well be stored, so it must not look failed.
+        // The body is kept as text exactly when it does not parse.
+        if (changing && claimsJson && response.body.is_string())
+            throw ApiException(Kind::OutcomeUnknown,
+                QStringLiteral("The answer to a change is not readable JSON"));
         if (!outcome.failure)
             co_return response;
     }

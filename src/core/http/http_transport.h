@@ -52,6 +52,9 @@ struct HttpOutcome {
     QString errorText;
     // The answer outgrew HttpExchange::maxAnswerBytes: no answer, no failure kind.
     bool tooLarge = false;
+    // A successful answer came whose body could not be decoded (a corrupt compressed body, a
+    // Content-Encoding that does not match it): no answer, no failure kind.
+    bool undecodable = false;
 };
 
 // One request and its answer over the network, with the time-outs of the request. Certificates

@@ -113,7 +113,7 @@ QString readyText(const QString& key)
         QStringLiteral("Incorrect certificate"),
         QStringLiteral("Request to API server was cancelled"),
         QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended"),
-        QStringLiteral("set_aside_failed")};
+        QStringLiteral("payment_not_recorded_session_ended"), QStringLiteral("set_aside_failed")};
     if (keys.contains(key))
         return translate(key);
     if (key.startsWith(invalidStatus)) {

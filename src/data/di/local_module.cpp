@@ -11,6 +11,7 @@
 #include "data/local/store_data_source.h"
 #include "data/local/table_data_source.h"
 #include "data/local/user_data_source.h"
+#include "data/local/write_in_doubt_data_source.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "data/repositories/local_search.h"
@@ -91,6 +92,7 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
     locator.registerSingleton(std::make_unique<ProductDataSource>(client));
     locator.registerSingleton(std::make_unique<CustomerDataSource>(client));
     locator.registerSingleton(std::make_unique<OrderDataSource>(client));
+    locator.registerSingleton(std::make_unique<WriteInDoubtDataSource>(client));
     locator.registerSingleton(std::make_unique<CategoryDataSource>(client));
     locator.registerSingleton(std::make_unique<TableDataSource>(client));
     locator.registerSingleton(std::make_unique<PrinterDataSource>(client));

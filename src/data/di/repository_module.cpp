@@ -36,12 +36,12 @@ QCoro::Task<void> RepositoryModule::configureRepositoryModuleInjection()
         locator.get<ProductDataSource>(), locator.get<ProductApi>()));
     locator.registerSingleton<CurrencyRepository>(
         std::make_unique<CurrencyRepositoryImpl>(locator.get<CurrencyApi>()));
-    locator.registerSingleton<OrderRepository>(
-        std::make_unique<OrderRepositoryImpl>(locator.get<OrderDataSource>(),
-            locator.get<OrderApi>(), [&preferences]() -> QCoro::Task<std::optional<qint64>> {
-                const std::optional<StoreModel> store = co_await preferences.getStore();
-                co_return store ? store->id : std::nullopt;
-            }));
+    locator.registerSingleton<OrderRepository>(std::make_unique<OrderRepositoryImpl>(
+        locator.get<OrderDataSource>(), locator.get<WriteInDoubtDataSource>(),
+        locator.get<OrderApi>(), [&preferences]() -> QCoro::Task<std::optional<qint64>> {
+            const std::optional<StoreModel> store = co_await preferences.getStore();
+            co_return store ? store->id : std::nullopt;
+        }));
     locator.registerSingleton<CustomerRepository>(std::make_unique<CustomerRepositoryImpl>(
         locator.get<CustomerDataSource>(), locator.get<CustomerApi>()));
     locator.registerSingleton<IngredientRepository>(

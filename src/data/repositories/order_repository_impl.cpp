@@ -42,6 +42,12 @@ Payment localPaymentOf(const Payment& payment)
     return local;
 }
 
+// Whether a write that failed this way may still have been applied by the back end.
+bool stillInDoubt(Failure::Kind kind)
+{
+    return kind == Failure::Kind::outcomeUnknown || kind == Failure::Kind::noAnswer;
+}
+
 } // namespace
 
 QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders(GetOrdersParams params)
@@ -59,6 +65,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
 {
     // The order is this call's own value: its caller hands over a copy that shares no line or
     // payment with a screen, so the copy kept below holds what was sent.
+    const std::optional<QString> saleUuid = order.uuid;
+    co_await keepSaleInDoubt(order);
     std::exception_ptr failure;
     try {
         // The back end gets the payments it does not hold yet (a reopened order's earlier
@@ -67,7 +75,9 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
         if (sent.payments)
             std::erase_if(
                 *sent.payments, [](const auto& payment) { return payment && payment->id; });
-        co_return co_await m_api.insert(std::move(sent));
+        Order stored = co_await m_api.insert(std::move(sent));
+        co_await forgetDoubtOf(saleUuid);
+        co_return stored;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -75,8 +85,14 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // store sells offline, and a later push will send the order; otherwise the cashier must see
     // the failure.
     const Failure::Kind kind = Failure::kindOf(failure);
-    if (!(kind == Failure::Kind::connection || kind == Failure::Kind::unauthenticated)
-        || order.allowOfflineUsage != true || !reachesThePush(order))
+    const bool keptAsUnsent
+        = (kind == Failure::Kind::connection || kind == Failure::Kind::unauthenticated)
+        && order.allowOfflineUsage == true && reachesThePush(order);
+    // A sale that may be stored, or that the end of the session cut off, stays in doubt: it
+    // comes back to the cart, with its uuid, after a restart.
+    if (keptAsUnsent || !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated))
+        co_await forgetDoubtOf(saleUuid);
+    if (!keptAsUnsent)
         std::rethrow_exception(failure);
     // Every payment counts in what the kept order has received.
     Order copy = std::move(order);
@@ -100,13 +116,20 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPayment(Payment payment)
     // An order that only this terminal has cannot take a payment on the back end.
     if (!payment.order || !payment.order->id)
         co_return co_await addPaymentLocally(std::move(payment));
+    const std::optional<QString> paymentUuid = payment.uuid;
+    co_await keepPaymentInDoubt(payment);
     std::exception_ptr failure;
     try {
-        co_return co_await m_api.addPayment(payment);
+        Payment taken = co_await m_api.addPayment(payment);
+        co_await forgetDoubtOf(paymentUuid);
+        co_return taken;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (Failure::kindOf(failure) != Failure::Kind::connection)
+    const Failure::Kind kind = Failure::kindOf(failure);
+    if (!stillInDoubt(kind))
+        co_await forgetDoubtOf(paymentUuid);
+    if (kind != Failure::Kind::connection)
         std::rethrow_exception(failure);
     co_return co_await addPaymentLocally(std::move(payment));
 }
@@ -267,4 +290,69 @@ QCoro::Task<void> OrderRepositoryImpl::keepChangedDuringPush(const Order& accept
         }
     }
     co_await m_dataSource.insertOrUpdate(kept);
+}
+
+QCoro::Task<std::optional<qint64>> OrderRepositoryImpl::selectedStoreId()
+{
+    if (!m_storeId)
+        co_return std::nullopt;
+    co_return co_await m_storeId();
+}
+
+QCoro::Task<void> OrderRepositoryImpl::keepSaleInDoubt(const Order& order)
+{
+    if (!order.uuid)
+        co_return;
+    WriteInDoubt sale;
+    sale.uuid = order.uuid;
+    sale.kind = WriteInDoubt::saleKind();
+    sale.userId = order.userId;
+    sale.storeId = order.storeId;
+    if (!sale.storeId)
+        sale.storeId = co_await selectedStoreId();
+    sale.order = std::make_shared<Order>(order.deepCopy());
+    co_await m_doubts.keep(std::move(sale));
+}
+
+QCoro::Task<void> OrderRepositoryImpl::keepPaymentInDoubt(const Payment& payment)
+{
+    if (!payment.uuid)
+        co_return;
+    WriteInDoubt sent;
+    sent.uuid = payment.uuid;
+    sent.kind = WriteInDoubt::paymentKind();
+    sent.userId = payment.userId;
+    sent.storeId = co_await selectedStoreId();
+    sent.order = std::make_shared<Order>(payment.order->deepCopy());
+    sent.payment = std::make_shared<Payment>(payment);
+    // The order is kept once, beside the payment.
+    sent.payment->order.reset();
+    sent.receivedBefore = payment.order->receivedAmount.value_or(0.0);
+    sent.notFound = false;
+    co_await m_doubts.keep(std::move(sent));
+}
+
+QCoro::Task<void> OrderRepositoryImpl::forgetDoubtOf(std::optional<QString> uuid)
+{
+    if (!uuid)
+        co_return;
+    QString key = *uuid;
+    co_await m_doubts.forget(std::move(key));
+}
+
+QCoro::Task<WritesInDoubt> OrderRepositoryImpl::getWritesInDoubt()
+{
+    co_return co_await m_doubts.all();
+}
+
+QCoro::Task<bool> OrderRepositoryImpl::keepWriteInDoubt(WriteInDoubt write)
+{
+    co_await m_doubts.keep(std::move(write));
+    co_return true;
+}
+
+QCoro::Task<bool> OrderRepositoryImpl::forgetWriteInDoubt(QString uuid)
+{
+    co_await m_doubts.forget(std::move(uuid));
+    co_return true;
 }

@@ -6,6 +6,7 @@
 
 #include "core/async/async_gate.h"
 #include "data/local/order_data_source.h"
+#include "data/local/write_in_doubt_data_source.h"
 #include "data/network/api/order_api.h"
 #include "domain/repositories/order_repository.h"
 
@@ -15,8 +16,9 @@ public:
     // order under its own store whatever store is selected then.
     using StoreIdProvider = std::function<QCoro::Task<std::optional<qint64>>()>;
 
-    OrderRepositoryImpl(OrderDataSource& dataSource, OrderApi& api, StoreIdProvider storeId = {})
-        : m_dataSource(dataSource), m_api(api), m_storeId(std::move(storeId))
+    OrderRepositoryImpl(OrderDataSource& dataSource, WriteInDoubtDataSource& doubts, OrderApi& api,
+        StoreIdProvider storeId = {})
+        : m_dataSource(dataSource), m_doubts(doubts), m_api(api), m_storeId(std::move(storeId))
     { }
 
     QCoro::Task<OrdersResponse> getOrders(GetOrdersParams params) override;
@@ -26,6 +28,9 @@ public:
     QCoro::Task<Payment> addPayment(Payment payment) override;
     QCoro::Task<Order> cookingUpdate(CookingUpdateFormData form) override;
     QCoro::Task<SendTempOrdersResponse> sendTempOrdersToApi() override;
+    QCoro::Task<WritesInDoubt> getWritesInDoubt() override;
+    QCoro::Task<bool> keepWriteInDoubt(WriteInDoubt write) override;
+    QCoro::Task<bool> forgetWriteInDoubt(QString uuid) override;
 
 private:
     QCoro::Task<Payment> addPaymentLocally(Payment payment);
@@ -38,8 +43,14 @@ private:
     QCoro::Task<void> keepRefused(QString uuid, QString message);
     QCoro::Task<void> keepChangedDuringPush(const Order& accepted);
     QCoro::Task<void> recordStore(Order& order);
+    QCoro::Task<std::optional<qint64>> selectedStoreId();
+    // Keeps the sale (or the payment) on disk before it is sent.
+    QCoro::Task<void> keepSaleInDoubt(const Order& order);
+    QCoro::Task<void> keepPaymentInDoubt(const Payment& payment);
+    QCoro::Task<void> forgetDoubtOf(std::optional<QString> uuid);
 
     OrderDataSource& m_dataSource;
+    WriteInDoubtDataSource& m_doubts;
     OrderApi& m_api;
     StoreIdProvider m_storeId;
     AsyncGate m_pushGate;

@@ -45,7 +45,8 @@ QCoro::Task<void> UseCaseModule::configureUseCaseModuleInjection()
     registerGroup<CurrencyRepository, GetCurrenciesUseCase, InsertCurrencyUseCase,
         UpdateCurrencyUseCase, DeleteCurrencyUseCase>();
     registerGroup<OrderRepository, GetOrdersUseCase, GetTempOrdersUseCase, InsertOrderUseCase,
-        DeleteOrderUseCase, AddPaymentUseCase, CookingUpdateUseCase, SendTempOrdersUseCase>();
+        DeleteOrderUseCase, AddPaymentUseCase, CookingUpdateUseCase, SendTempOrdersUseCase,
+        GetWritesInDoubtUseCase, KeepWriteInDoubtUseCase, ForgetWriteInDoubtUseCase>();
     registerGroup<CustomerRepository, GetCustomersUseCase, GetCustomersLocalUseCase,
         InsertCustomerUseCase, UpdateCustomerUseCase, DeleteCustomerUseCase,
         SendTempCustomersUseCase, SyncCustomersUseCase>();

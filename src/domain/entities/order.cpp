@@ -65,7 +65,7 @@ Json OrderItem::toJson() const
 
 void OrderItem::calculate()
 {
-    total = price.value_or(0.0) * quantity.value_or(0.0);
+    total = helpers::roundToCents(price.value_or(0.0) * quantity.value_or(0.0));
 }
 
 QString OrderItem::checkKey() const
@@ -251,6 +251,8 @@ Order Order::deepCopy() const
 
 void Order::calculate()
 {
+    // Every amount is rounded to the cent as it is computed, so the amount shown is the one
+    // prefilled, sent and compared, and the lines of a receipt add up.
     double sum = 0.0;
     if (items) {
         for (const auto& item : *items) {
@@ -260,7 +262,7 @@ void Order::calculate()
             sum += item->total.value_or(0.0);
         }
     }
-    subtotal = sum;
+    subtotal = helpers::roundToCents(sum);
 
     double received = 0.0;
     if (payments) {
@@ -269,10 +271,10 @@ void Order::calculate()
                 received += payment->amount.value_or(0.0);
         }
     }
-    receivedAmount = received;
+    receivedAmount = helpers::roundToCents(received);
 
-    discount = getDiscountPrice();
-    double amount = sum - *discount;
+    discount = helpers::roundToCents(getDiscountPrice());
+    const double amount = helpers::roundToCents(*subtotal - *discount);
     total = amount;
 
     const double rate = taxRate.value_or(0.0);
@@ -280,12 +282,12 @@ void Order::calculate()
         return;
     if (taxType == QStringLiteral("included")) {
         // The price already holds the tax: report the share it contains.
-        taxAmount = amount * rate / (100.0 + rate);
+        taxAmount = helpers::roundToCents(amount * rate / (100.0 + rate));
         return;
     }
-    taxAmount = amount * rate / 100.0;
+    taxAmount = helpers::roundToCents(amount * rate / 100.0);
     if (taxType == QStringLiteral("added"))
-        total = amount + *taxAmount;
+        total = helpers::roundToCents(amount + *taxAmount);
 }
 
 double Order::getDiscountPrice() const

@@ -40,7 +40,7 @@ struct OrderItem {
     static OrderItem fromJson(const Json& j);
     Json toJson() const;
 
-    // total = price x quantity, each 0 when absent.
+    // total = price x quantity to the cent, each 0 when absent.
     void calculate();
     // Identifies a cart line: product id, product uuid, variant uuid and note.
     QString checkKey() const;
@@ -120,7 +120,8 @@ struct Order {
     // would write a payment's dates in display form.
     Order deepCopy() const;
 
-    // Recomputes the line totals, subtotal, received amount, discount, tax and total.
+    // Recomputes the line totals, subtotal, received amount, discount, tax and total, each
+    // rounded to the cent as it is computed.
     void calculate();
     double getDiscountPrice() const;
 

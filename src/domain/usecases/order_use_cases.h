@@ -47,3 +47,21 @@ class SendTempOrdersUseCase final
 public:
     using UseCase::UseCase;
 };
+
+class GetWritesInDoubtUseCase final
+    : public OrderUseCase<WritesInDoubt, void, &OrderRepository::getWritesInDoubt> {
+public:
+    using UseCase::UseCase;
+};
+
+class KeepWriteInDoubtUseCase final
+    : public OrderUseCase<bool, WriteInDoubt, &OrderRepository::keepWriteInDoubt> {
+public:
+    using UseCase::UseCase;
+};
+
+class ForgetWriteInDoubtUseCase final
+    : public OrderUseCase<bool, QString, &OrderRepository::forgetWriteInDoubt> {
+public:
+    using UseCase::UseCase;
+};

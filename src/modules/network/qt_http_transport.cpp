@@ -105,6 +105,24 @@ Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// A successful status whose body Qt could not decode: a compressed body that does not
+// decompress, or one past Qt's own decompression limits. Other statuses map to content errors
+// of their own and are answers to read.
+bool isUndecodable(const QNetworkReply& reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return false;
+    switch (reply.error()) {
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The time-outs of one exchange. Connecting (until the request has gone out or the server is
 // heard from) may take the connect time-out; from then on the server may stay silent for the
 // receive time-out at most. Signs of life come for every chunk of an answer: each only notes the
@@ -266,6 +284,11 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
         outcome.answer = readAnswer(*raw);
         if (raw->error() == QNetworkReply::NoError)
             co_return outcome;
+        if (isUndecodable(*raw)) {
+            outcome.answer.reset();
+            outcome.undecodable = true;
+            co_return outcome;
+        }
     }
     // A request that changes data and broke off after it (or part of it) went out may have
     // been applied: reported as such, never as "not connected", which would have it replayed.

@@ -276,6 +276,9 @@ void StoreModule::registerOrderStore()
             .addPayment = use<AddPaymentUseCase>(),
             .getTablesLocal = use<GetTablesLocalUseCase>(),
             .getTables = use<GetTablesUseCase>(),
+            .getWritesInDoubt = use<GetWritesInDoubtUseCase>(),
+            .keepWriteInDoubt = use<KeepWriteInDoubtUseCase>(),
+            .forgetWriteInDoubt = use<ForgetWriteInDoubtUseCase>(),
         },
         use<CurrentContext>(), locator.create<ErrorStore>()));
 }

@@ -148,6 +148,12 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         tell(translate("payment_order_changed"), false);
         co_return Outcome {CheckoutResult::orderChanged, {}};
     }
+    // An order taken back whose earlier payment is still being checked takes no other: that
+    // one may already have paid what this one would pay again.
+    if (orders.checkingPayment(*order)) {
+        tell(translate("payment_in_flight"), false);
+        co_return Outcome {CheckoutResult::busy, {}};
+    }
     const std::shared_ptr<User> user = flow.context.user();
     Payment payment;
     payment.amount = entry.amount;

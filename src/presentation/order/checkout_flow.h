@@ -25,7 +25,7 @@ struct PaymentEntry {
 // How an attempt to end the sale in the cart went.
 enum class CheckoutResult {
     empty, // the cart holds no line: told, nothing sent
-    busy, // a sale is already on its way: nothing sent
+    busy, // a sale, or a payment on the order paid, is already on its way: nothing sent
     declined, // the person closed the question asked before saving: nothing sent
     orderChanged, // the order paid is no longer the sale in the cart: told, nothing sent
     failed, // not stored: the order store's error state says why; the sale stays in the cart
@@ -65,8 +65,8 @@ struct CheckoutFlow {
     // Sends the sale as billed.
     QCoro::Task<Outcome> bill(Tell tell = {}) const;
     // Completes `order` with the payment entered, when `order` is still the sale in the
-    // cart and holds lines; refuses otherwise. The payment is built here, from the entry and the
-    // signed-in user, and handed to the insert as a value.
+    // cart, holds lines and has no payment being checked; refuses otherwise. The payment is built
+    // here, from the entry and the signed-in user, and handed to the insert as a value.
     QCoro::Task<Outcome> pay(
         std::shared_ptr<Order> order, PaymentEntry entry, Tell tell = {}) const;
 

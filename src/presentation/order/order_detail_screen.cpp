@@ -535,7 +535,15 @@ void OrderDetailScreen::rebuild()
 QCoro::Task<void> OrderDetailScreen::addPayment()
 {
     QPointer<OrderDetailScreen> self(this);
+    // After a payment that was never found, the back end's copy of the order first: the form
+    // prefills what it still owes there.
+    const std::shared_ptr<Order> before = shownOrder();
+    co_await m_orders.recheckPayment(before);
+    if (!self)
+        co_return;
     const std::shared_ptr<Order> order = shownOrder();
+    if (m_orders.checkingPayment(*order) || order->getReceivable() <= 0)
+        co_return;
     const std::shared_ptr<StoreModel> store = m_context.store();
     QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
         m_context.primaryCurrency(), m_context.secondaryCurrency(), m_note, m_method, this);

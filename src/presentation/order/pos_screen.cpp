@@ -804,6 +804,12 @@ QCoro::Task<void> PosScreen::handleOrder()
 {
     if (m_orderStore.items().empty() || m_orderStore.inserting())
         co_return;
+    // An order taken back while a payment on it is being checked: what it still owes is not
+    // known until that payment is settled.
+    if (m_orderStore.checkingPayment(*m_orderStore.newOrder())) {
+        showErrorMessage(this, translate("payment_in_flight"));
+        co_return;
+    }
     QPointer self(this);
     const double prefill = checkout().amountDue();
     const std::shared_ptr<Currency> primary = m_context.primaryCurrency();

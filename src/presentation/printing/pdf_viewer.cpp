@@ -22,8 +22,8 @@
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/order.h"
 #include "domain/repositories/device_settings.h"
-#include "presentation/context/current_context.h"
 #include "platform/document_services.h"
+#include "presentation/context/current_context.h"
 #include "utils/shared_files.h"
 #include "utils/widgets/common_widget.h"
 

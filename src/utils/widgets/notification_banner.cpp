@@ -344,6 +344,17 @@ void showErrorMessage(QWidget* context, const QString& message)
     });
 }
 
+void showLastingMessage(QWidget* context, const QString& title, const QString& message)
+{
+    if (message.isEmpty() || !context)
+        return;
+    QPointer<QWidget> target(context->window());
+    QTimer::singleShot(0, target, [target, title, message] {
+        if (target)
+            NotificationBanner::show(target, ToastTypes::error, title, message)->keep();
+    });
+}
+
 namespace {
 
 // Screens show their stores' failures in the error banner from the moment this library loads.

@@ -35,6 +35,9 @@ public:
     void dismiss();
     // Another window of the program changed: the banner finds its place again.
     void windowChanged();
+    // Stays until the person sends it away (a swipe, or a tap that also reaches what lies
+    // beneath), for a message to be read at leisure.
+    void keep() { m_timer.stop(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,3 +70,5 @@ private:
 // screen: a sign-out may replace the screen before the banner's turn comes, and the person
 // still needs to learn why.
 void showErrorMessage(QWidget* context, const QString& message);
+// The same for a warning under its own title that stays until the person sends it away.
+void showLastingMessage(QWidget* context, const QString& title, const QString& message);

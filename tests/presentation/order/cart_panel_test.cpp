@@ -62,6 +62,22 @@ TEST_F(CartPanelTest, TotalsShowDiscountsAndBothTaxKinds)
     EXPECT_EQ(text(pos.get(), "totalValue"), QStringLiteral("$4.4"));
 }
 
+// An order taken back names its own tax rate, not the store's of today.
+TEST_F(CartPanelTest, AnOrderTakenBackNamesItsOwnTaxRate)
+{
+    auto pos = openPos();
+    useStore("mart", QStringLiteral("added"), QStringLiteral("VAT"), 10);
+    for (const auto& [rate, label] : {std::pair {0.0, "VAT(0%)"}, std::pair {5.0, "VAT(5%)"}}) {
+        SCOPED_TRACE(label);
+        orders().extractSavedOrder(std::make_shared<Order>(Order::fromJson(Json {{"id", 7},
+            {"tax_type", "added"}, {"tax_name", "VAT"}, {"tax_rate", rate}, {"tax_amount", 0.2},
+            {"subtotal", 4.0}, {"total", 4.2},
+            {"items", Json::array({Json {{"name", "Tea"}, {"price", 4.0}, {"quantity", 1.0}}})}})));
+        EXPECT_EQ(text(pos.get(), "taxLabel"), QLatin1String(label));
+        EXPECT_EQ(text(pos.get(), "taxValue"), QStringLiteral("$0.2"));
+    }
+}
+
 TEST_F(CartPanelTest, ButtonsFollowTheStoreTypeAndCountsShowWhileCooking)
 {
     auto pos = openPos();

@@ -142,22 +142,22 @@ TEST_F(CheckoutFlowTest, APaymentIsRefusedWhenItsOrderIsNoLongerInTheCart)
 TEST_F(CheckoutFlowTest, PayingTheAmountShownSettlesAHalfCent)
 {
     useStore("mart");
-    // A total of 11.385: shown, and prefilled, as 11.38.
+    // A line of 11.385 is held, shown, prefilled and sent as 11.39.
     orders().addToCart(item(1, "Tea", 11.385));
     const double due = flow().amountDue();
-    EXPECT_EQ(helpers::formatNumberWithoutComma(due), QStringLiteral("11.38"));
-    EXPECT_EQ(helpers::formatNumber(orders().newOrder()->total), QStringLiteral("11.38"));
+    EXPECT_EQ(helpers::formatNumberWithoutComma(due), QStringLiteral("11.39"));
+    EXPECT_EQ(helpers::formatNumber(orders().newOrder()->total), QStringLiteral("11.39"));
 
     const CheckoutFlow::Outcome outcome
         = test::await(flow().pay(orders().newOrder(), {due, {}, {}}, {}));
     ASSERT_TRUE(outcome.order);
     const Json sent = postedOrders().back().json;
-    EXPECT_DOUBLE_EQ(sent["total"].get<double>(), 11.385) << "the computed total is sent as is";
-    EXPECT_EQ(sent["payments"][0]["amount"], 11.38);
+    EXPECT_EQ(sent["total"], 11.39) << "the total to the cent, as the double nearest it";
+    EXPECT_EQ(sent["payments"][0]["amount"], 11.39);
     // The order as sent, its payment counted as the back end and the lists count it: paid.
     Order counted = Order::fromJson(sent);
     counted.calculate();
-    EXPECT_DOUBLE_EQ(counted.total.value_or(0), 11.385);
+    EXPECT_EQ(counted.total, 11.39);
     EXPECT_TRUE(counted.isPaid());
     EXPECT_EQ(counted.getReceivable(), 0.0);
 }

@@ -1092,3 +1092,65 @@ TEST_F(CheckoutTest, ManyTablesScrollAndConfirmStaysOnScreen)
 }
 
 } // namespace
+
+// Totals with a half cent (each just below it as a double) are rounded up when computed: the
+// amount prefilled is the amount shown, it completes the order at a back end that compares
+// exactly, and the receipt's lines add up to its total.
+TEST_F(CheckoutTest, HalfCentTotalsPaidAsPrefilledCompleteTheOrder)
+{
+    struct Case {
+        const char* name;
+        double price;
+        double quantity;
+        const char* percentOff; // nullptr: no discount
+        const char* prefill;
+    };
+    const std::vector<Case> cases {
+        {"4.25 with 10% added", 4.25, 1, nullptr, "4.68"},
+        {"9.25 with 10% added", 9.25, 1, nullptr, "10.18"},
+        {"3.5 with 5% off, 10% added", 3.5, 1, "5", "3.65"},
+        {"a weighed line with 10% added", 2.35, 0.45, nullptr, "1.17"},
+    };
+    useStore("restaurant", QStringLiteral("added"), QStringLiteral("VAT"), 10.0);
+    auto pos = openPos();
+    const auto cents = [](const QString& shown) {
+        return qRound64(shown.mid(1).remove(QLatin1Char(',')).toDouble() * 100);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = std::make_shared<Product>(*product(pos.get(), "Water"));
+        item->price = c.price;
+        orders().addToCart(item, {}, c.quantity);
+        if (c.percentOff)
+            orders().calculate(QStringLiteral("percentage"), QString::fromLatin1(c.percentOff));
+        const std::optional<QString> uuid = orders().newOrder()->uuid;
+        PaymentDialog* dialog = openPayment(pos.get());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(child<QLineEdit>(dialog, "primaryAmount")->text(), QLatin1String(c.prefill));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return orders().newOrder()->uuid != uuid; }));
+        const std::vector<Json> all = backend.records(storeId, "orders");
+        const auto held = std::find_if(all.begin(), all.end(),
+            [&](const Json& o) { return o["uuid"] == uuid->toStdString(); });
+        ASSERT_NE(held, all.end());
+        EXPECT_EQ((*held)["status"], "A") << held->dump();
+        EXPECT_DOUBLE_EQ((*held)["received_amount"].get<double>(), (*held)["total"].get<double>());
+
+        const std::shared_ptr<Order> sale = orders().insertOrderResponse();
+        ASSERT_TRUE(sale);
+        const Receipt receipt(locator.get<StoreStore>().currentStore().get(), sale.get(),
+            locator.get<StoreStore>().primaryCurrency().get(), QStringLiteral("en"), 24);
+        std::map<QString, qint64> shown;
+        for (const PrintBlock& block : receipt.blocks()) {
+            if (block.kind == PrintBlock::Kind::Row)
+                shown[block.id] = cents(block.texts.value(1));
+        }
+        const auto row = [&shown](const char* id) { return shown[QString::fromLatin1(id)]; };
+        EXPECT_EQ(row("subtotal") - row("discount") + row("tax"), row("total"));
+        EXPECT_EQ(row("total"), cents(QLatin1Char('$') + QLatin1String(c.prefill)));
+        auto* shownReceipt = dialogOf<ReceiptDialog>(pos.get());
+        ASSERT_TRUE(shownReceipt);
+        shownReceipt->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<ReceiptDialog*>(); }));
+    }
+}

@@ -94,8 +94,9 @@ protected:
         client->addInterceptors({std::make_shared<AuthInterceptor>(std::move(providers))});
         database = test::await(LocalDatabaseClient::provideDatabase(folder.path()));
         source = std::make_unique<OrderDataSource>(*database);
+        doubts = std::make_unique<WriteInDoubtDataSource>(*database);
         api = std::make_unique<OrderApi>(*client);
-        repository = std::make_unique<OrderRepositoryImpl>(*source, *api);
+        repository = std::make_unique<OrderRepositoryImpl>(*source, *doubts, *api);
         getOrders = std::make_unique<GetOrdersUseCase>(*repository);
         cookingUpdate = std::make_unique<CookingUpdateUseCase>(*repository);
         store = std::make_unique<KitchenDisplayStore>(
@@ -156,6 +157,7 @@ protected:
     std::unique_ptr<LocalDatabaseClient> database;
     std::unique_ptr<OrderDataSource> source;
     std::unique_ptr<OrderApi> api;
+    std::unique_ptr<WriteInDoubtDataSource> doubts;
     std::unique_ptr<OrderRepositoryImpl> repository;
     std::unique_ptr<GetOrdersUseCase> getOrders;
     std::unique_ptr<CookingUpdateUseCase> cookingUpdate;

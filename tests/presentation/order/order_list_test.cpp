@@ -25,6 +25,7 @@
 #include <QUrlQuery>
 
 #include "core/i18n/app_localizations.h"
+#include "core/local_db/local_database_client.h"
 #include "core/theme/color_roles.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
@@ -214,6 +215,37 @@ protected:
             return found != nullptr;
         });
         return found;
+    }
+
+    // The program ends here (closed, or crashed) and starts again over the same database and
+    // preferences; it opens on the home screen of the store it was in.
+    void startAgain()
+    {
+        window.reset();
+        graph.rebuild(backend.baseUrl(), true, true);
+        showApp();
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    }
+    static qint64 keptInDoubt()
+    {
+        return test::await(
+            locator.get<LocalDatabaseClient>().collection("writes_in_doubt").count());
+    }
+    // Types the amount into the later-payment form shown and submits it.
+    void submitPayment(ConfirmDialog* form, const QString& amount)
+    {
+        auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+        primary->selectAll();
+        QTest::keyClicks(primary, amount);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    }
+    // The look-ups of the order by its number that the back end received.
+    std::size_t looksFor(const std::string& number) const
+    {
+        std::size_t count = 0;
+        for (const auto& request : orderRequests())
+            count += request.rawQuery.find(number) != std::string::npos ? 1 : 0;
+        return count;
     }
 
     qint64 customer = 0;
@@ -824,7 +856,8 @@ TEST_F(OrderScreensTest, NoSecondPaymentIsTakenWhileTheFirstIsAwaited)
     EXPECT_EQ(requestsTo("POST", path).size(), 1u);
 }
 
-// What is owed and given back compare amounts at the cent: 11.38 paid on 11.385 is settled.
+// What is owed and given back compare amounts at the cent, rounded half up as shown: 11.385
+// shows as 11.39, so 11.38 paid on it leaves a cent owed and 11.39 settles it.
 TEST_F(OrderScreensTest, PaymentAndChangeFollowTheAmountsAtTheCent)
 {
     struct Case {
@@ -835,7 +868,8 @@ TEST_F(OrderScreensTest, PaymentAndChangeFollowTheAmountsAtTheCent)
         const char* change; // nullptr: no change row
     };
     const std::vector<Case> cases {
-        {"M01011", 11.385, 11.38, false, nullptr},
+        {"M01011", 11.385, 11.39, false, nullptr},
+        {"M01014", 11.385, 11.38, true, nullptr},
         {"M01012", 11.39, 11.38, true, nullptr},
         {"M01013", 11.38, 11.40, false, "$0.02"},
     };
@@ -1072,4 +1106,189 @@ TEST_F(OrderScreensTest, ALaterPaymentOnASaleKeptHereShowsOnce)
     EXPECT_EQ(stored->payments->size(), 2u);
     EXPECT_DOUBLE_EQ(stored->receivedAmount.value_or(0), 12.0);
     backend.clearFailure();
+}
+
+// The program ends while a later payment's answer is awaited (the back end has not applied it
+// yet): started again, the order says its payment is being checked and takes no other until the
+// back end's copy shows it, so the payment is taken once.
+TEST_F(OrderScreensTest, ALaterPaymentAwaitedWhenTheProgramEndsIsCheckedAfterTheStart)
+{
+    const qint64 id = addOrder(Json {
+        {"total", 10.0}, {"subtotal", 10.0}, {"received_amount", 0.0}, {"order_number", "M01030"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    const int applied = backend.holdRequests("POST", "/payments");
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    submitPayment(form, QStringLiteral("4"));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(applied) == 1; }));
+    EXPECT_EQ(keptInDoubt(), 1) << "on disk before it went out";
+
+    // The first look after the start is held, so the test sets how long the next one waits.
+    const int looked = backend.closeGate("GET", "M01030");
+    startAgain();
+    orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    openFromHome();
+    openRow(0);
+    EXPECT_EQ(labelText("receivedRowValue"), QStringLiteral("$0"));
+    EXPECT_EQ(labelText("checkingPaymentLabel"), translate("checking_payment"));
+    auto* pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+    ASSERT_TRUE(pay);
+    EXPECT_FALSE(pay->isEnabled());
+
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(looked) == 1; }));
+    backend.openGate(applied);
+    backend.openGate(looked);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return labelText("receivedRowValue") == QStringLiteral("$4"); }));
+    EXPECT_FALSE(hasRow("checkingPaymentLabel"));
+    pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+    ASSERT_TRUE(pay);
+    EXPECT_TRUE(pay->isEnabled());
+    const Json stored = backend.records(storeId, "orders").front();
+    EXPECT_EQ(stored["payments"].size(), 1u);
+    EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 4.0);
+    EXPECT_TRUE(test::waitUntil([&] { return keptInDoubt() == 0; }));
+    EXPECT_EQ(requestsTo("POST", "/api/orders/" + std::to_string(id) + "/payments").size(), 1u);
+}
+
+// Edit, then Pay, while a later payment on the order is on its way: the sale screen takes no
+// payment until that one is settled, then prefills what the back end's copy still owes.
+TEST_F(OrderScreensTest, EditThenPayWaitsForThePaymentOnItsWay)
+{
+    addOrder(Json {{"total", 5.75}, {"subtotal", 5.75}, {"received_amount", 1.0},
+        {"order_number", "M01031"}, {"uuid", "b7c1e2d0-0000-4000-8000-000000000031"},
+        {"payments", Json::array({Json {{"id", 631}, {"amount", 1.0}}})},
+        {"items", Json::array({Json {{"name", "Tea"}, {"price", 5.75}, {"quantity", 1.0}}})}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    const int held = backend.closeGate("POST", "/payments");
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    submitPayment(form, QStringLiteral("0.25"));
+    ASSERT_TRUE(reaches(Routes::orderList));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
+
+    openRow(0);
+    menuAction("editAction")->trigger();
+    ASSERT_TRUE(reaches(Routes::pos));
+    tap(find<QWidget>("payOrder"));
+    EXPECT_TRUE(showsBanner(translate("payment_in_flight"))) << bannerText().toStdString();
+    test::processPending();
+    EXPECT_EQ(dialogNamed<PaymentDialog>("paymentDialog"), nullptr);
+
+    backend.openGate(held);
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*orders().newOrder()); }));
+    tap(find<QWidget>("payOrder"));
+    PaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (dialog = dialogNamed<PaymentDialog>("paymentDialog")) != nullptr; }));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
+        QStringLiteral("4.5"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", "/api/orders").empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.idle(); }));
+    const Json stored = backend.records(storeId, "orders").front();
+    EXPECT_EQ(stored["payments"].size(), 3u);
+    EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 5.75);
+}
+
+// A later payment whose answer is lost and that the back end never applied: once the looks have
+// not found it, Add payment first looks the order up again, and the payment it then takes (the
+// whole of what is owed, prefilled) goes out as the lost one sent again, with its uuid.
+TEST_F(OrderScreensTest, APaymentNeverFoundIsLookedForAgainAndSentWithItsUuid)
+{
+    const qint64 id = addOrder(Json {
+        {"total", 5.75}, {"subtotal", 5.75}, {"received_amount", 0.0}, {"order_number", "M01032"}});
+    test::ResettingProxy proxy(backend.port());
+    signIn(true, &proxy);
+    orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    openFromHome();
+    openRow(0);
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    test::Failure refused;
+    refused.kind = test::Failure::Kind::ServerError;
+    refused.pathContains = "/payments";
+    refused.times = 1;
+    backend.setFailure(refused);
+    proxy.loseAnswers(1, "POST", path);
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    submitPayment(form, QStringLiteral("1"));
+    ASSERT_TRUE(reaches(Routes::orderList));
+    Order paid;
+    paid.id = id;
+    paid.orderNumber = QStringLiteral("M01032");
+    ASSERT_TRUE(test::waitUntil([&] { return orders().paymentNotFound(paid); }));
+    const std::string first = requestsTo("POST", path).front().json["uuid"].get<std::string>();
+
+    openRow(0);
+    const std::size_t looks = looksFor("M01032");
+    form = openPaymentForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(looksFor("M01032"), looks + 1) << "the order is looked up before the form opens";
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"))->text(),
+        QStringLiteral("5.75"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", path).size() == 2; }));
+    EXPECT_EQ(requestsTo("POST", path).back().json["uuid"], first);
+}
+
+// A later payment answered 401: the cashier is told the payment was not recorded, and signs in
+// again.
+TEST_F(OrderScreensTest, ALaterPaymentAnsweredUnauthenticatedSaysItWasNotRecorded)
+{
+    addOrder(Json {
+        {"total", 10.0}, {"subtotal", 10.0}, {"received_amount", 0.0}, {"order_number", "M01033"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    backend.revokeTokens();
+    submitPayment(form, QStringLiteral("4"));
+    ASSERT_TRUE(reaches(Routes::login));
+    EXPECT_TRUE(showsBanner(translate("payment_not_recorded_session_ended")))
+        << bannerText().toStdString();
+    EXPECT_TRUE(backend.records(storeId, "orders").front()["payments"].is_null()
+        || backend.records(storeId, "orders").front()["payments"].empty());
+    EXPECT_EQ(keptInDoubt(), 0) << "its outcome is known";
+}
+
+// The other way round: an order taken back and paid on the sale screen, its sale on its way,
+// takes no payment on its detail meanwhile.
+TEST_F(OrderScreensTest, ThePaymentOfAnOrderTakenBackHoldsItsDetail)
+{
+    addOrder(Json {{"total", 5.75}, {"subtotal", 5.75}, {"received_amount", 1.0},
+        {"order_number", "M01034"}, {"uuid", "b7c1e2d0-0000-4000-8000-000000000034"},
+        {"payments", Json::array({Json {{"id", 634}, {"amount", 1.0}}})},
+        {"items", Json::array({Json {{"name", "Tea"}, {"price", 5.75}, {"quantity", 1.0}}})}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    menuAction("editAction")->trigger();
+    ASSERT_TRUE(reaches(Routes::pos));
+    const int held = backend.closeGate("POST", "/api/orders");
+    tap(find<QWidget>("payOrder"));
+    PaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (dialog = dialogNamed<PaymentDialog>("paymentDialog")) != nullptr; }));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
+
+    ASSERT_TRUE(navigator()->pop());
+    ASSERT_TRUE(reaches(Routes::orderDetail));
+    EXPECT_EQ(labelText("checkingPaymentLabel"), translate("checking_payment"));
+    auto* pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+    ASSERT_TRUE(pay);
+    EXPECT_FALSE(pay->isEnabled());
+    backend.openGate(held);
+    ASSERT_TRUE(test::waitUntil([&] { return !hasRow("checkingPaymentLabel"); }));
+    EXPECT_TRUE(requestsTo("POST",
+        "/api/orders/"
+            + std::to_string(backend.records(storeId, "orders").front()["id"].get<qint64>())
+            + "/payments")
+                    .empty());
 }

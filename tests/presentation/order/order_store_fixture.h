@@ -18,6 +18,7 @@
 #include "data/local/order_data_source.h"
 #include "data/local/product_data_source.h"
 #include "data/local/table_data_source.h"
+#include "data/local/write_in_doubt_data_source.h"
 #include "data/network/api/category_api.h"
 #include "data/network/api/customer_api.h"
 #include "data/network/api/order_api.h"
@@ -44,6 +45,7 @@ protected:
         std::unique_ptr<ApiClient> client;
         std::unique_ptr<LocalDatabaseClient> database;
         std::unique_ptr<OrderDataSource> orderSource;
+        std::unique_ptr<WriteInDoubtDataSource> doubtSource;
         std::unique_ptr<ProductDataSource> productSource;
         std::unique_ptr<CustomerDataSource> customerSource;
         std::unique_ptr<CategoryDataSource> categorySource;
@@ -72,6 +74,9 @@ protected:
         std::unique_ptr<AddPaymentUseCase> addPayment;
         std::unique_ptr<GetTablesLocalUseCase> getTablesLocal;
         std::unique_ptr<GetTablesUseCase> getTables;
+        std::unique_ptr<GetWritesInDoubtUseCase> getWritesInDoubt;
+        std::unique_ptr<KeepWriteInDoubtUseCase> keepWriteInDoubt;
+        std::unique_ptr<ForgetWriteInDoubtUseCase> forgetWriteInDoubt;
         std::unique_ptr<CurrentContext> context;
         std::unique_ptr<OrderStore> store;
     };
@@ -135,6 +140,7 @@ protected:
         g.client->addInterceptors({std::make_shared<AuthInterceptor>(std::move(providers))});
         g.database = test::await(LocalDatabaseClient::provideDatabase(folder.path()));
         g.orderSource = std::make_unique<OrderDataSource>(*g.database);
+        g.doubtSource = std::make_unique<WriteInDoubtDataSource>(*g.database);
         g.productSource = std::make_unique<ProductDataSource>(*g.database);
         g.customerSource = std::make_unique<CustomerDataSource>(*g.database);
         g.categorySource = std::make_unique<CategoryDataSource>(*g.database);
@@ -144,7 +150,8 @@ protected:
         g.customerApi = std::make_unique<CustomerApi>(*g.client);
         g.categoryApi = std::make_unique<CategoryApi>(*g.client);
         g.tableApi = std::make_unique<TableApi>(*g.client);
-        g.orders = std::make_unique<OrderRepositoryImpl>(*g.orderSource, *g.orderApi);
+        g.orders
+            = std::make_unique<OrderRepositoryImpl>(*g.orderSource, *g.doubtSource, *g.orderApi);
         g.products = std::make_unique<ProductRepositoryImpl>(*g.productSource, *g.productApi);
         g.customers = std::make_unique<CustomerRepositoryImpl>(*g.customerSource, *g.customerApi);
         g.categories = std::make_unique<CategoryRepositoryImpl>(*g.categorySource, *g.categoryApi);
@@ -163,6 +170,9 @@ protected:
         g.addPayment = std::make_unique<AddPaymentUseCase>(*g.orders);
         g.getTablesLocal = std::make_unique<GetTablesLocalUseCase>(*g.tables);
         g.getTables = std::make_unique<GetTablesUseCase>(*g.tables);
+        g.getWritesInDoubt = std::make_unique<GetWritesInDoubtUseCase>(*g.orders);
+        g.keepWriteInDoubt = std::make_unique<KeepWriteInDoubtUseCase>(*g.orders);
+        g.forgetWriteInDoubt = std::make_unique<ForgetWriteInDoubtUseCase>(*g.orders);
         // Who sells and where: `user` and `currentStore` as they are when asked.
         CurrentContext::Sources session;
         session.store = [this] { return currentStore; };
@@ -184,6 +194,9 @@ protected:
                 .addPayment = *g.addPayment,
                 .getTablesLocal = *g.getTablesLocal,
                 .getTables = *g.getTables,
+                .getWritesInDoubt = *g.getWritesInDoubt,
+                .keepWriteInDoubt = *g.keepWriteInDoubt,
+                .forgetWriteInDoubt = *g.forgetWriteInDoubt,
             },
             *g.context, std::make_unique<ErrorStore>());
         // What a watching screen shows: one banner per failure, keys translated.

@@ -178,9 +178,9 @@ TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
     };
     // Lines 2 x 5.0 and 1 x 3.5: subtotal 13.5.
     const std::vector<Case> cases {
-        {"percentage, tax added", "added", 10, "percentage", "10", 10, 1.35, 1.215, 13.365},
-        {"percentage, tax included", "included", 10, "percentage", "10", 10, 1.35, 12.15 * 10 / 110,
-            12.15},
+        // Each amount to the cent as it is computed: 1.215 and 1.1045... are no amounts.
+        {"percentage, tax added", "added", 10, "percentage", "10", 10, 1.35, 1.22, 13.37},
+        {"percentage, tax included", "included", 10, "percentage", "10", 10, 1.35, 1.1, 12.15},
         {"flat, tax added", "added", 10, "flat", "2.5", {}, 2.5, 1.1, 12.1},
         {"no whole percentage", "added", 10, "percentage", "10.5", {}, 0, 1.35, 14.85},
         {"flat text without a number", "added", 10, "flat", "abc", {}, 0, 1.35, 14.85},
@@ -721,6 +721,9 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
     locator.registerSingleton(std::move(g.addPayment));
     locator.registerSingleton(std::move(g.getTablesLocal));
     locator.registerSingleton(std::move(g.getTables));
+    locator.registerSingleton(std::move(g.getWritesInDoubt));
+    locator.registerSingleton(std::move(g.keepWriteInDoubt));
+    locator.registerSingleton(std::move(g.forgetWriteInDoubt));
 
     locator.registerSingleton(std::make_unique<CurrentContext>(CurrentContext::Sources {}));
     StoreModule::registerFactories();

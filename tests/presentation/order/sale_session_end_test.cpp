@@ -62,6 +62,20 @@ protected:
     {
         return test::await(locator.get<LocalDatabaseClient>().collection("orders").count());
     }
+    static qint64 keptInDoubt()
+    {
+        return test::await(
+            locator.get<LocalDatabaseClient>().collection("writes_in_doubt").count());
+    }
+
+    // The program ends here (closed, or crashed) and starts again over the same database and
+    // preferences.
+    void startAgain()
+    {
+        window.reset();
+        graph.rebuild(backend.baseUrl(), true, true);
+        showApp();
+    }
 };
 
 // A mart sells offline: the paid sale is kept here as an unsent record (not left in the cart,
@@ -146,6 +160,69 @@ TEST_F(SaleSessionEndTest, AnotherAccountDoesNotGetTheCutOffSale)
 
     ASSERT_NO_FATAL_FAILURE(signInAndEnter(store, clerkPhone, clerkPassword));
     EXPECT_TRUE(orders().items().empty());
+}
+
+// The cut-off sale outlives the program: started again, the same account finds it in the cart
+// of the same store, with its uuid, and it is stored once.
+TEST_F(SaleSessionEndTest, ARestaurantSaleCutOffBySessionEndComesBackAfterARestart)
+{
+    const qint64 store = openSaleWithTwoWaters("restaurant");
+    const std::optional<QString> uuid = orders().newOrder()->uuid;
+    ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
+    EXPECT_EQ(keptInDoubt(), 1);
+
+    startAgain();
+    ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
+    openFromHome(Routes::pos);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
+    EXPECT_EQ(orders().items().front()->quantity, 2.0);
+    EXPECT_EQ(orders().newOrder()->uuid, uuid);
+
+    ASSERT_NO_FATAL_FAILURE(pay());
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    const std::vector<Json> stored = backend.records(store, "orders");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()["uuid"], uuid->toStdString());
+    EXPECT_EQ(keptInDoubt(), 0);
+}
+
+// The back end stores a paid mart sale but its answer's body cannot be read (it does not
+// decompress, or its JSON is cut short): the sale's outcome is unknown, so it is not kept as an
+// unsent record to be pushed again. It stays in the cart, also across a restart, and paid again
+// it is stored once.
+class UnreadableSaleAnswerTest : public SaleSessionEndTest,
+                                 public ::testing::WithParamInterface<test::Failure::Kind> { };
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UnreadableSaleAnswerTest,
+    ::testing::Values(test::Failure::Kind::CorruptGzip, test::Failure::Kind::TruncatedJson));
+
+TEST_P(UnreadableSaleAnswerTest, ComesBackAfterARestartAndIsStoredOnce)
+{
+    const qint64 store = openSaleWithTwoWaters("mart");
+    const std::optional<QString> uuid = orders().newOrder()->uuid;
+    settle();
+    test::Failure unreadable;
+    unreadable.kind = GetParam();
+    unreadable.pathContains = "/api/orders";
+    unreadable.times = 1;
+    backend.setFailure(unreadable);
+    ASSERT_NO_FATAL_FAILURE(pay());
+    EXPECT_TRUE(showsBanner(translate("order_outcome_unknown"))) << bannerText().toStdString();
+    EXPECT_EQ(localOrders(), 0) << "not an unsent record";
+    EXPECT_EQ(backend.records(store, "orders").size(), 1u);
+
+    startAgain();
+    ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    openFromHome(Routes::pos);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
+    EXPECT_EQ(orders().newOrder()->uuid, uuid);
+    ASSERT_NO_FATAL_FAILURE(pay());
+    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    const std::vector<Json> stored = backend.records(store, "orders");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()["status"], "A");
+    EXPECT_EQ(localOrders(), 0);
+    EXPECT_EQ(keptInDoubt(), 0);
 }
 
 } // namespace

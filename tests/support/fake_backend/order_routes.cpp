@@ -2,8 +2,6 @@
 
 #include "support/fake_backend/routing.h"
 
-#include "core/format/numbers.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -30,11 +28,11 @@ void markNewQuantities(Json& order, const Json* stored)
     }
 }
 
-// Amounts compared at the cent, as the till shows them: a total of 11.385 is paid by 11.38.
+// Amounts compared exactly, as a back end's database compares them: a total of 4.675 is not
+// paid by 4.67 (only the error of adding binary fractions is let pass).
 bool unpaid(const Json& order)
 {
-    return helpers::roundToCents(number(order, "received_amount"))
-        < helpers::roundToCents(number(order, "total"));
+    return number(order, "received_amount") + 1e-9 < number(order, "total");
 }
 
 // What the order has received is the sum of its payments, whatever the client sent; paid in
@@ -231,6 +229,12 @@ void orderRoutes(FakeBackend::Impl& impl)
         if (const auto id = integer(call.body, "id")) {
             if (Json* stored = findIn(call.list("orders"), *id))
                 return reply(call, Json {{"data", restoreOrder(call, *stored, call.body)}});
+        }
+        // A sale sent again with its uuid (its first answer was lost) is the one stored.
+        const std::string uuid = text(call.body, "uuid");
+        for (Json& stored : call.list("orders")) {
+            if (!uuid.empty() && text(stored, "uuid") == uuid)
+                return reply(call, Json {{"data", restoreOrder(call, stored, call.body)}});
         }
         reply(call, Json {{"data", storeOrder(call, call.body)}});
     });

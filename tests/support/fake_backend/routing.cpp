@@ -175,6 +175,21 @@ void waitAtGate(FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock,
     }
 }
 
+// The answer as worked out, made unreadable as the fault asks. Its type names a character set,
+// so neither compressJsonAnswer nor httplib encodes it again.
+void spoilBody(httplib::Response& res, Failure::Kind fault)
+{
+    if (fault == Failure::Kind::TruncatedJson) {
+        res.set_content(res.body.substr(0, res.body.size() / 2), "application/json; charset=utf-8");
+        return;
+    }
+    static const std::string gzipHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    const std::string body
+        = fault == Failure::Kind::CorruptGzip ? gzipHeader + "no deflate data here" : res.body;
+    res.set_content(body, "application/json; charset=utf-8");
+    res.set_header("Content-Encoding", "gzip");
+}
+
 } // namespace
 
 std::optional<qint64> Call::queryInt(const char* name) const
@@ -211,6 +226,7 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
                       std::unique_lock<std::mutex>& lock) {
         impl.requests.push_back(record(req));
         Failure::Kind pageFault = Failure::Kind::None;
+        Failure::Kind bodyFault = Failure::Kind::None;
         if (const auto f = takeFailure(impl, req.path)) {
             switch (f->kind) {
             case Failure::Kind::Unauthenticated:
@@ -231,6 +247,11 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
             case Failure::Kind::EndlessPages:
             case Failure::Kind::ShiftedPages:
                 pageFault = f->kind;
+                break;
+            case Failure::Kind::CorruptGzip:
+            case Failure::Kind::MislabelledEncoding:
+            case Failure::Kind::TruncatedJson:
+                bodyFault = f->kind;
                 break;
             case Failure::Kind::None:
                 break;
@@ -263,6 +284,8 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
         } catch (const std::exception& e) {
             reply(res, 500, Json {{"message", std::string("Server error: ") + e.what()}});
         }
+        if (bodyFault != Failure::Kind::None)
+            spoilBody(res, bodyFault);
     };
     auto wrapped = [&impl, answer](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(impl.state.mutex);

@@ -10,6 +10,7 @@
 
 #include "core/async/detach.h"
 #include "core/http/api_exception.h"
+#include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
 #include "core/widgets/number_text.h"
 #include "presentation/context/current_context.h"
@@ -108,6 +109,18 @@ QCoro::Task<Order> sendOrder(InsertOrderUseCase& insert, Order order)
     }
 }
 
+// A later payment. When the session ended, the cashier is told the payment was not recorded.
+QCoro::Task<Payment> sendPayment(AddPaymentUseCase& add, Payment payment)
+{
+    try {
+        co_return co_await add.call(std::move(payment));
+    } catch (const ApiException&) {
+        if (Failure::kindOf(std::current_exception()) == Failure::Kind::unauthenticated)
+            throw SessionEndedError("payment_not_recorded_session_ended", false);
+        throw;
+    }
+}
+
 } // namespace
 
 OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
@@ -131,6 +144,7 @@ OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
     m_refreshing.setQuietWhen([](std::exception_ptr) { return true; });
 
     connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::insertingChanged);
+    connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::checkingPaymentChanged);
     connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, [this] {
         emit fetchingProductsChanged();
         emit loadingChanged();
@@ -140,6 +154,8 @@ OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
     connect(&m_sendingTempOrders, &StoreAction::loadingChanged, this,
         &OrderStore::sendingTempOrdersChanged);
     connect(&m_listing, &StoreAction::loadingChanged, this, &OrderStore::loadingOrdersChanged);
+    connect(&m_context, &CurrentContext::storeChanged, this, &OrderStore::restoreWritesInDoubt);
+    connect(&m_context, &CurrentContext::userChanged, this, &OrderStore::restoreWritesInDoubt);
 }
 
 OrderStore::~OrderStore() = default;
@@ -485,13 +501,12 @@ void OrderStore::addPayment(std::shared_ptr<Payment> payment)
     // Its own identity, like every record this terminal makes: a back end that matches uuids
     // can tell a repeat. The same payment sent again after its answer was lost is that repeat.
     if (!payment->uuid)
-        payment->uuid = repeatedUuid(checkKey, *payment)
-                            .value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        payment->uuid = repeatedUuid(checkKey).value_or(newUuid());
     if (!checkKey.isEmpty()) {
         m_paymentChecks[checkKey] = PaymentCheck {payment, order->receivedAmount.value_or(0.0)};
         emit checkingPaymentChanged();
     }
-    QCoro::Task<Payment> work = m_useCases.addPayment.call(*payment);
+    QCoro::Task<Payment> work = sendPayment(m_useCases.addPayment, *payment);
     detach(takePayment(std::move(work), orderUuid, checkKey, payment));
 }
 
@@ -508,6 +523,7 @@ QCoro::Task<void> OrderStore::takePayment(QCoro::Task<Payment> work,
     if (outcome.status == ActionStatus::failed
         && Failure::kindOf(outcome.failure) == Failure::Kind::outcomeUnknown
         && !checkKey.isEmpty()) {
+        m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
         co_await checkLostPayment(std::move(checkKey), std::move(sent));
         co_return;
     }
@@ -544,6 +560,11 @@ void OrderStore::clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreMode
         return;
     if (m_newOrder->id && !m_newOrder->isCompleted())
         detach(deleteAndReload(m_newOrder));
+    // A sale kept in doubt that the cashier drops is settled: it does not come back.
+    if (!items().empty() && m_newOrder->uuid) {
+        QString uuid = *m_newOrder->uuid;
+        m_refreshing.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
+    }
     createNewForm(std::move(user), std::move(store));
 }
 
@@ -578,6 +599,8 @@ void OrderStore::resetForEntry(std::optional<qint64> userId, std::optional<qint6
 void OrderStore::reset()
 {
     m_cutOffSale.reset();
+    // The next entry reads what is kept in doubt for its store and account.
+    m_restoredFor.reset();
     m_reopened = false;
     if (!m_paymentChecks.empty()) {
         m_paymentChecks.clear();

@@ -49,6 +49,9 @@ struct OrderUseCases {
     AddPaymentUseCase& addPayment;
     GetTablesLocalUseCase& getTablesLocal;
     GetTablesUseCase& getTables;
+    GetWritesInDoubtUseCase& getWritesInDoubt;
+    KeepWriteInDoubtUseCase& keepWriteInDoubt;
+    ForgetWriteInDoubtUseCase& forgetWriteInDoubt;
 };
 
 // The sale being made on the sale screen (the order, its lines, the payment being taken and the
@@ -64,6 +67,11 @@ struct OrderUseCases {
 // connection failure is not reported.
 //
 // Who sells and where (the signed-in user, the current store) it reads from the context.
+//
+// What may already be taken survives a restart: a sale or a payment sent without a known outcome
+// is kept on disk by the repository. When a store is entered (or the program starts in one), the
+// payments kept for it are checked again as while running, and a sale kept for the account and
+// store comes back to an empty cart with its uuid.
 class OrderStore : public QObject {
     Q_OBJECT
 public:
@@ -129,21 +137,27 @@ public:
     // The payment is given a uuid of its own when it has none. When its answer never comes
     // (the connection broke after sending, the answer timed out) the order is looked up on the
     // back end, at once and again after each of the check delays, until its copy there shows
-    // the payment; the listed row and the shown order then become that copy. Ignored while the
-    // order is checkingPayment.
+    // the payment; the listed row, the shown order and an order taken back into the cart then
+    // take that copy's payments. Ignored while the order is checkingPayment.
     void addPayment(std::shared_ptr<Payment> payment);
     // Whether a payment on the order (matched by id, or by uuid for an order only this
-    // terminal has) is on its way, or its answer never came and the back end's copy of the order
-    // does not show it yet: no other payment is taken on the order meanwhile. When the last
-    // look still does not show it, the order takes payments again, and the same amount by the
-    // same method is sent as that payment again, with its uuid.
+    // terminal has) is on its way (also with the order taken back into the cart and paid
+    // there), or its answer never came and the back end's copy of the order does not show it
+    // yet: no other payment is taken on the order meanwhile, by any way to pay it. When the last
+    // look still does not show it, the order takes payments again, and the next one is sent as that
+    // payment again, with its uuid.
     bool checkingPayment(const Order& order) const;
+    // Whether the order's last payment was looked for on the back end to the end and not found.
+    bool paymentNotFound(const Order& order) const;
+    // For an order whose payment was not found: looks the order up once more, so the next
+    // payment starts from the back end's copy (and ends the check when it shows the payment).
+    QCoro::Task<void> recheckPayment(std::shared_ptr<Order> order);
     // How long after a lost payment answer each further look at the order waits (a slow back
     // end applies a payment after its answer timed out); the first look is at once.
     void setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays);
     QCoro::Task<bool> deleteOrder(std::shared_ptr<Order> order);
     // Starts a new order at once; an order the back end holds and that is not completed is
-    // also deleted there.
+    // also deleted there. A sale kept in doubt is settled: the cashier dropped it.
     void clearCart(std::shared_ptr<User> user, std::shared_ptr<StoreModel> store);
     // Whether the loaded order list holds an order with the same id.
     bool isPendingOrder(const Order& order) const;
@@ -242,6 +256,16 @@ signals:
     void loadingOrdersChanged();
 
 private:
+    // A payment sent and not yet known to be taken, under its order's check key.
+    struct PaymentCheck {
+        std::shared_ptr<Payment> payment;
+        // What the order said was received before it; the back end's copy holds more once the
+        // payment is taken.
+        double receivedBefore = 0;
+        // False once the looks are over without finding it: it was not taken.
+        bool open = true;
+    };
+
     void setNewOrder(std::shared_ptr<Order> order);
     void setPayment(std::shared_ptr<Payment> payment);
     void setCustomerValue(std::shared_ptr<Customer> customer);
@@ -255,6 +279,17 @@ private:
     void attachPayment(Order& order, std::optional<Payment> payment);
     void applyPayment(
         const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid);
+    // An order taken back into the cart takes the payments of the back end's copy of it, so its
+    // payment prefills what is still owed there.
+    void takeIntoReopened(const Order& fresh);
+    void takeIntoReopened(const std::shared_ptr<Payment>& stored);
+    // The writes kept in doubt for the current store and user, once per entry.
+    void restoreWritesInDoubt();
+    QCoro::Task<void> readWritesInDoubt(qint64 storeId, qint64 userId);
+    void restoreSale(const WriteInDoubt& sale);
+    void restorePaymentCheck(const WriteInDoubt& sent);
+    // The payment check under the key as a write in doubt, for the disk.
+    WriteInDoubt paymentInDoubt(const PaymentCheck& check) const;
 
     // The sale screen's lists: the local copy first (through m_reading), then the back end's
     // answer through `fetching`.
@@ -277,9 +312,10 @@ private:
     void endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment);
     // The key of the order's payment checks: its id, or its uuid while it has none.
     static QString paymentCheckKey(const Order& order);
-    // The uuid of the payment under the key whose looks did not find it, when `payment` is the
-    // same amount by the same method: sending it again is a repeat the back end can tell.
-    std::optional<QString> repeatedUuid(const QString& checkKey, const Payment& payment) const;
+    // The uuid of the payment under the key whose looks did not find it: the next payment on
+    // the order is that payment sent again (whatever its amount, the cashier was handed one),
+    // which a back end that matches uuids takes at most once.
+    std::optional<QString> repeatedUuid(const QString& checkKey) const;
     QCoro::Task<void> uploadTempOrders();
     QCoro::Task<OrderList> tempSavedOrders();
 
@@ -320,15 +356,8 @@ private:
 
     std::optional<OrdersResponse> m_ordersResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
-    // A payment sent and not yet known to be taken, under its order's check key.
-    struct PaymentCheck {
-        std::shared_ptr<Payment> payment;
-        // What the order said was received before it; the back end's copy holds more once the
-        // payment is taken.
-        double receivedBefore = 0;
-        // False once the looks are over without finding it: it was not taken.
-        bool open = true;
-    };
+    // The store and user whose writes in doubt were read since the last entry.
+    std::optional<std::pair<qint64, qint64>> m_restoredFor;
     std::map<QString, PaymentCheck> m_paymentChecks;
     std::vector<std::chrono::milliseconds> m_paymentCheckDelays {
         std::chrono::seconds(5), std::chrono::seconds(15), std::chrono::seconds(30)};

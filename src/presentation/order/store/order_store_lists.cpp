@@ -55,6 +55,7 @@ void OrderStore::applyPayment(
 {
     m_addPaymentResponse = stored;
     emit addPaymentResponseChanged();
+    takeIntoReopened(stored);
     if (!m_ordersResponse) {
         setOrdersResponse(OrdersResponse {});
         return;

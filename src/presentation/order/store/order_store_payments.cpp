@@ -6,7 +6,9 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
+#include "presentation/context/current_context.h"
 #include "presentation/order/store/order_store.h"
 #include "utils/helpers.h"
 
@@ -36,7 +38,11 @@ QString OrderStore::paymentCheckKey(const Order& order)
 bool OrderStore::checkingPayment(const Order& order) const
 {
     const auto found = m_paymentChecks.find(paymentCheckKey(order));
-    return found != m_paymentChecks.end() && found->second.open;
+    if (found != m_paymentChecks.end() && found->second.open)
+        return true;
+    // An order taken back into the cart and paid there: its payment is on its way with it.
+    return order.id && m_inserting.loading() && m_newOrder->id == order.id
+        && m_payment->amount.value_or(0.0) > 0.0;
 }
 
 void OrderStore::setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays)
@@ -44,18 +50,18 @@ void OrderStore::setPaymentCheckDelays(std::vector<std::chrono::milliseconds> de
     m_paymentCheckDelays = std::move(delays);
 }
 
-std::optional<QString> OrderStore::repeatedUuid(
-    const QString& checkKey, const Payment& payment) const
+bool OrderStore::paymentNotFound(const Order& order) const
+{
+    const auto found = m_paymentChecks.find(paymentCheckKey(order));
+    return found != m_paymentChecks.end() && !found->second.open;
+}
+
+std::optional<QString> OrderStore::repeatedUuid(const QString& checkKey) const
 {
     const auto found = m_paymentChecks.find(checkKey);
     if (found == m_paymentChecks.end() || found->second.open || !found->second.payment)
         return std::nullopt;
-    const Payment& earlier = *found->second.payment;
-    const bool sameAmount = helpers::roundToCents(earlier.amount.value_or(0.0))
-        == helpers::roundToCents(payment.amount.value_or(0.0));
-    if (!sameAmount || earlier.paymentMethodId != payment.paymentMethodId)
-        return std::nullopt;
-    return earlier.uuid;
+    return found->second.payment->uuid;
 }
 
 void OrderStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment)
@@ -66,12 +72,32 @@ void OrderStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr<
         return;
     m_paymentChecks.erase(found);
     emit checkingPaymentChanged();
+    // Its outcome is known: nothing of it is kept for a restart.
+    if (payment->uuid) {
+        QString uuid = *payment->uuid;
+        m_refreshing.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
+    }
+}
+
+WriteInDoubt OrderStore::paymentInDoubt(const PaymentCheck& check) const
+{
+    WriteInDoubt sent;
+    sent.uuid = check.payment->uuid;
+    sent.kind = WriteInDoubt::paymentKind();
+    sent.userId = check.payment->userId;
+    const std::shared_ptr<StoreModel> store = m_context.store();
+    sent.storeId = store ? store->id : std::nullopt;
+    sent.order = check.payment->order;
+    sent.payment = std::make_shared<Payment>(*check.payment);
+    sent.payment->order.reset();
+    sent.receivedBefore = check.receivedBefore;
+    sent.notFound = !check.open;
+    return sent;
 }
 
 QCoro::Task<void> OrderStore::checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent)
 {
     QPointer<OrderStore> self(this);
-    m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
     const auto stillWatched = [this, &checkKey, &sent] {
         const auto found = m_paymentChecks.find(checkKey);
         return found != m_paymentChecks.end() && found->second.payment == sent;
@@ -101,9 +127,28 @@ QCoro::Task<void> OrderStore::checkLostPayment(QString checkKey, std::shared_ptr
         if (!self || !stillWatched())
             co_return;
     }
-    // Never shown: it was not taken. The order takes payments again, this one as a repeat.
-    m_paymentChecks.at(checkKey).open = false;
+    // Never shown: it was not taken. The order takes payments again, the next one as a repeat
+    // of this one, also after a restart.
+    PaymentCheck& closed = m_paymentChecks.at(checkKey);
+    closed.open = false;
     emit checkingPaymentChanged();
+    m_refreshing.start(m_useCases.keepWriteInDoubt.call(paymentInDoubt(closed)), [](bool) {});
+}
+
+QCoro::Task<void> OrderStore::recheckPayment(std::shared_ptr<Order> order)
+{
+    if (!order || !order->id || !paymentNotFound(*order))
+        co_return;
+    QPointer<OrderStore> self(this);
+    const QString checkKey = paymentCheckKey(*order);
+    const PaymentCheck check = m_paymentChecks.at(checkKey);
+    QCoro::Task<std::shared_ptr<Order>> finding = lookUpOrder(*order);
+    const std::shared_ptr<Order> fresh = co_await std::move(finding);
+    if (!self || !fresh)
+        co_return;
+    showLookedUp(fresh);
+    if (holdsPayment(*fresh, *check.payment, check.receivedBefore))
+        endPaymentCheck(checkKey, check.payment);
 }
 
 QCoro::Task<std::shared_ptr<Order>> OrderStore::lookUpOrder(Order order)
@@ -139,4 +184,96 @@ void OrderStore::showLookedUp(const std::shared_ptr<Order>& fresh)
     }
     if (m_order && m_order->id == fresh->id)
         setOrder(fresh);
+    takeIntoReopened(*fresh);
+}
+
+void OrderStore::takeIntoReopened(const Order& fresh)
+{
+    if (!m_reopened || cartLocked() || !fresh.id || m_newOrder->id != fresh.id || !fresh.payments)
+        return;
+    std::vector<std::shared_ptr<Payment>> payments;
+    for (const auto& payment : *fresh.payments) {
+        if (payment)
+            payments.push_back(std::make_shared<Payment>(*payment));
+    }
+    m_newOrder->payments = std::move(payments);
+    m_newOrder->calculate();
+    emit cartChanged();
+}
+
+void OrderStore::takeIntoReopened(const std::shared_ptr<Payment>& stored)
+{
+    if (!m_reopened || cartLocked() || !stored->orderId || m_newOrder->id != stored->orderId)
+        return;
+    if (!m_newOrder->payments)
+        m_newOrder->payments.emplace();
+    m_newOrder->payments->push_back(std::make_shared<Payment>(*stored));
+    m_newOrder->calculate();
+    emit cartChanged();
+}
+
+void OrderStore::restoreWritesInDoubt()
+{
+    const std::shared_ptr<StoreModel> store = m_context.store();
+    const std::shared_ptr<User> user = m_context.user();
+    if (!store || !store->id || !user || !user->id)
+        return;
+    const std::pair<qint64, qint64> entered {*store->id, *user->id};
+    if (m_restoredFor == entered)
+        return;
+    m_restoredFor = entered;
+    detach(readWritesInDoubt(entered.first, entered.second));
+}
+
+QCoro::Task<void> OrderStore::readWritesInDoubt(qint64 storeId, qint64 userId)
+{
+    QCoro::Task<WritesInDoubt> work = m_useCases.getWritesInDoubt.call();
+    QCoro::Task<ActionOutcome<WritesInDoubt>> reading = m_reading.run(std::move(work));
+    const ActionOutcome<WritesInDoubt> kept = co_await std::move(reading);
+    // Another store or account was entered meanwhile: its own read brings what is its.
+    const std::pair<qint64, qint64> entered {storeId, userId};
+    if (!kept.ok() || m_restoredFor != entered)
+        co_return;
+    for (const auto& write : *kept.value) {
+        if (!write || !write->uuid || !write->order || write->storeId != storeId)
+            continue;
+        if (write->isPayment() && write->payment)
+            restorePaymentCheck(*write);
+        else if (write->isSale() && write->userId == userId)
+            restoreSale(*write);
+    }
+}
+
+void OrderStore::restorePaymentCheck(const WriteInDoubt& sent)
+{
+    const QString checkKey = paymentCheckKey(*sent.order);
+    if (checkKey.isEmpty() || m_paymentChecks.contains(checkKey))
+        return;
+    auto payment = std::make_shared<Payment>(*sent.payment);
+    payment->order = sent.order;
+    const bool open = sent.notFound != true;
+    m_paymentChecks[checkKey] = PaymentCheck {payment, sent.receivedBefore.value_or(0.0), open};
+    emit checkingPaymentChanged();
+    if (open)
+        detach(checkLostPayment(checkKey, payment));
+}
+
+void OrderStore::restoreSale(const WriteInDoubt& sale)
+{
+    // The cart is the cashier's: a sale being rung (or sent) is not replaced.
+    if (cartLocked() || !items().empty())
+        return;
+    auto order = std::make_shared<Order>(sale.order->deepCopy());
+    // The sale's own payment (the one without a server id) goes out again with its uuid.
+    std::shared_ptr<Payment> own;
+    for (const auto& payment : order->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (payment && !payment->id)
+            own = payment;
+    }
+    m_reopened = order->id.has_value();
+    setCustomerValue(order->customer);
+    if (own)
+        setPayment(own);
+    setNewOrder(std::move(order));
+    emit cartChanged();
 }

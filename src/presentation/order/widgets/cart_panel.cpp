@@ -367,13 +367,19 @@ void CartPanel::showTotals()
     m_discountLabel->setText(discountLabel);
     m_discount->setText(order.getDisplayDiscount(currency));
 
+    // The tax line names the order's own tax: an order taken back keeps the rate it was made
+    // with, whatever the store charges now.
     const auto& store = m_context.store();
-    const bool taxed = store && store->taxName && store->taxRate;
+    const std::optional<QString> taxName = order.taxName ? order.taxName
+        : store                                          ? store->taxName
+                                                         : std::nullopt;
+    const bool taxed
+        = taxName && (order.taxRate.value_or(0.0) > 0.0 || order.taxAmount.value_or(0.0) != 0.0);
     m_taxLabel->setVisible(taxed);
     m_tax->setVisible(taxed);
     if (taxed) {
-        m_taxLabel->setText(*store->taxName + QStringLiteral("(")
-            + helpers::formatNumber(store->taxRate) + QStringLiteral("%)"));
+        m_taxLabel->setText(*taxName + QStringLiteral("(")
+            + helpers::formatNumber(order.taxRate.value_or(0.0)) + QStringLiteral("%)"));
         m_tax->setText(order.getFormatedTaxAmount(currency));
     }
     m_totalLabel->setText(translate("total") + QStringLiteral("(")

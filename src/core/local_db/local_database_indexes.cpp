@@ -1,0 +1,287 @@
+// The indexes of a collection's members: each record filed under the hashes of the texts it
+// holds, kept as records change, and the keys a look-up's index gives as its candidates.
+#include "core/local_db/local_database.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/local_db/local_database_parts.h"
+
+namespace {
+
+void insertSorted(std::vector<qint64>& keys, qint64 key)
+{
+    if (keys.empty() || keys.back() < key) {
+        keys.push_back(key);
+        return;
+    }
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key)
+        keys.insert(at, key);
+}
+
+void eraseSorted(std::vector<qint64>& keys, qint64 key)
+{
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at != keys.end() && *at == key)
+        keys.erase(at);
+}
+
+size_t textHash(std::string_view text)
+{
+    return std::hash<std::string_view>()(text);
+}
+
+// Where an index files a record: under the hash of each text it holds (none for values that
+// are neither text nor missing or null), and as absent. A plain index reads the member; an index
+// of elements reads `element` of each object in the array that the member holds.
+void filingsOf(const DbValue& value, const std::string& member, const std::string& element,
+    std::vector<size_t>& hashes, bool& absent)
+{
+    hashes.clear();
+    absent = false;
+    if (element.empty()) {
+        // Most records file under a plain text or as absent, told from their text alone.
+        const DbValue::Peek peeked = value.peek(member);
+        switch (peeked.kind) {
+        case DbValue::Peek::Kind::Absent:
+            absent = true;
+            return;
+        case DbValue::Peek::Kind::Text:
+            hashes.push_back(textHash(peeked.text));
+            return;
+        case DbValue::Peek::Kind::Other:
+            return;
+        case DbValue::Peek::Kind::Unknown:
+            break;
+        }
+    }
+    const Json* held = value.member(member);
+    if (element.empty()) {
+        if (!held)
+            absent = true;
+        else if (held->is_string())
+            hashes.push_back(textHash(held->get_ref<const std::string&>()));
+        return;
+    }
+    if (!held || !held->is_array())
+        return;
+    for (const Json& item : *held) {
+        if (!item.is_object())
+            continue;
+        const Json* text = dbMember(item, element);
+        if (!text)
+            absent = true;
+        else if (text->is_string())
+            hashes.push_back(textHash(text->get_ref<const std::string&>()));
+    }
+}
+
+// The keys in any of `lists`, each ascending: merged, as a search's own list is most of a
+// collection and the exact look-ups beside it hold a key or two.
+std::vector<qint64> unionOf(std::vector<std::vector<qint64>> lists, DbSlicerRooms& rooms)
+{
+    std::vector<qint64> all;
+    for (std::vector<qint64>& list : lists) {
+        if (list.empty()) {
+            rooms.giveBackKeys(std::move(list));
+            continue;
+        }
+        if (all.empty()) {
+            rooms.giveBackKeys(std::move(all));
+            all = std::move(list);
+            continue;
+        }
+        std::vector<qint64> merged = rooms.takeKeys();
+        merged.reserve(all.size() + list.size());
+        std::set_union(
+            all.begin(), all.end(), list.begin(), list.end(), std::back_inserter(merged));
+        rooms.giveBackKeys(std::move(all));
+        rooms.giveBackKeys(std::move(list));
+        all = std::move(merged);
+    }
+    return all;
+}
+
+} // namespace
+
+LocalDatabase::MemberIndex& LocalDatabase::indexOf(
+    Collection& collection, const std::string& member, const std::string& element)
+{
+    const IndexPath path {member, element};
+    if (auto it = collection.indexes.find(path); it != collection.indexes.end())
+        return it->second;
+    MemberIndex& index = collection.indexes[path];
+    // Reading the records is the slow part: a few threads read them, each into its own rows.
+    std::vector<std::pair<qint64, const std::string_view*>> records;
+    records.reserve(collection.records.size());
+    for (const auto& [key, text] : collection.records)
+        records.emplace_back(key, &text);
+    std::vector<std::vector<size_t>> hashes(records.size());
+    std::vector<char> absent(records.size(), 0);
+    dbInParallel(records.size(), [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            bool missing = false;
+            filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
+            absent[i] = missing;
+        }
+    });
+    for (size_t i = 0; i < records.size(); ++i) {
+        const qint64 key = records[i].first; // ascending: records come in key order
+        if (absent[i])
+            index.absent.push_back(key);
+        for (const size_t hash : hashes[i])
+            index.file(hash, key);
+    }
+    return index;
+}
+
+void LocalDatabase::MemberIndex::file(size_t hash, qint64 key)
+{
+    if (const auto it = several.find(hash); it != several.end()) {
+        insertSorted(it->second, key);
+        return;
+    }
+    const auto [it, alone] = one.try_emplace(hash, key);
+    if (alone || it->second == key)
+        return;
+    several.emplace(
+        hash, std::vector<qint64> {std::min(it->second, key), std::max(it->second, key)});
+    one.erase(it);
+}
+
+void LocalDatabase::MemberIndex::unfile(size_t hash, qint64 key)
+{
+    if (const auto it = one.find(hash); it != one.end()) {
+        if (it->second == key)
+            one.erase(it);
+        return;
+    }
+    const auto it = several.find(hash);
+    if (it == several.end())
+        return;
+    eraseSorted(it->second, key);
+    if (it->second.size() == 1)
+        one.emplace(hash, it->second.front());
+    if (it->second.size() <= 1)
+        several.erase(it);
+}
+
+std::vector<qint64> LocalDatabase::MemberIndex::keysOf(size_t hash) const
+{
+    if (const auto it = one.find(hash); it != one.end())
+        return {it->second};
+    const auto it = several.find(hash);
+    return it == several.end() ? std::vector<qint64>() : it->second;
+}
+
+void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbValue& value)
+{
+    // Kept from record to record: a download files tens of thousands in a row.
+    thread_local std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        filingsOf(value, path.first, path.second, hashes, absent);
+        if (absent)
+            insertSorted(index.absent, key);
+        for (const size_t hash : hashes)
+            index.file(hash, key);
+    }
+}
+
+void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const DbValue& value)
+{
+    std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        filingsOf(value, path.first, path.second, hashes, absent);
+        if (absent)
+            eraseSorted(index.absent, key);
+        for (const size_t hash : hashes)
+            index.unfile(hash, key);
+    }
+}
+
+std::optional<std::vector<qint64>> LocalDatabase::candidates(
+    Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms, Proof& proof)
+{
+    proof = {};
+    switch (lookup.kind) {
+    case DbLookup::Kind::Text: {
+        // Filed by the hash of the text: a key listed may hold another text, but none is left
+        // out, so an empty list is exact.
+        const MemberIndex& index = indexOf(collection, lookup.member, lookup.element);
+        std::vector<qint64> keys = index.keysOf(textHash(lookup.text));
+        proof.all = keys.empty();
+        return keys;
+    }
+    case DbLookup::Kind::Absent: {
+        std::vector<qint64> keys = indexOf(collection, lookup.member, lookup.element).absent;
+        proof.all = keys.empty();
+        return keys;
+    }
+    case DbLookup::Kind::Contains:
+        // The keys of the very search texts that the filter tests, with the same needle.
+        collection.searchIndex.keepTexts(lookup.fields, collection.records);
+        proof.all = true;
+        if (!lookup.needle)
+            return std::vector<qint64>();
+        return collection.searchIndex.keysContaining(
+            lookup.fields, *lookup.needle, rooms.takeKeys());
+    case DbLookup::Kind::AnyOf: {
+        // Each key comes from a part that lists it: the parts' proofs together prove the whole.
+        std::vector<std::vector<qint64>> lists;
+        bool all = true;
+        for (const DbLookup& part : lookup.parts) {
+            Proof partProof;
+            auto keys = candidates(collection, part, rooms, partProof);
+            if (!keys) {
+                for (std::vector<qint64>& list : lists)
+                    rooms.giveBackKeys(std::move(list));
+                return std::nullopt;
+            }
+            all = all && partProof.all;
+            lists.push_back(std::move(*keys));
+        }
+        proof.all = all;
+        return unionOf(std::move(lists), rooms);
+    }
+    case DbLookup::Kind::AllOf: {
+        // Every part must hold: the shortest list of any part is enough.
+        std::optional<std::vector<qint64>> fewest;
+        Proof fewestProof;
+        size_t fewestPart = 0;
+        for (const DbLookup& part : lookup.parts) {
+            Proof partProof;
+            auto keys = candidates(collection, part, rooms, partProof);
+            if (!keys)
+                continue;
+            if (!fewest || keys->size() < fewest->size()) {
+                std::swap(fewest, keys);
+                fewestProof = partProof;
+                fewestPart = part.filterPart;
+            }
+            if (keys)
+                rooms.giveBackKeys(std::move(*keys));
+        }
+        if (fewest) {
+            proof.all = fewest->empty();
+            if (fewestProof.all)
+                proof.part = fewestPart;
+        }
+        return fewest;
+    }
+    }
+    return std::nullopt;
+}
+
+void LocalDatabase::keepForSearch(
+    Collection& collection, const DbFilter* filter, const std::vector<DbSortOrder>& orders)
+{
+    std::vector<std::string> members;
+    if (filter)
+        members = filter->members();
+    for (const DbSortOrder& order : orders)
+        members.push_back(order.member);
+    collection.searchIndex.keepMembers(members, collection.records);
+}

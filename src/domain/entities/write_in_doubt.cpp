@@ -1,0 +1,29 @@
+#include "domain/entities/write_in_doubt.h"
+
+WriteInDoubt WriteInDoubt::fromJson(const Json& j)
+{
+    WriteInDoubt w;
+    w.uuid = json::readText(j, "uuid");
+    w.kind = json::readText(j, "kind");
+    w.userId = json::readInt(j, "user_id");
+    w.storeId = json::readInt(j, "store_id");
+    w.order = json::readShared<Order>(j, "order");
+    w.payment = json::readShared<Payment>(j, "payment");
+    w.receivedBefore = json::readNumber(j, "received_before");
+    w.notFound = json::readBool(j, "not_found");
+    return w;
+}
+
+Json WriteInDoubt::toJson() const
+{
+    Json j = Json::object();
+    j["uuid"] = json::write(uuid);
+    j["kind"] = json::write(kind);
+    j["user_id"] = json::write(userId);
+    j["store_id"] = json::write(storeId);
+    json::writeWhenSet(j, "order", order);
+    json::writeWhenSet(j, "payment", payment);
+    j["received_before"] = json::write(receivedBefore);
+    j["not_found"] = json::write(notFound);
+    return j;
+}

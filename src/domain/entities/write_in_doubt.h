@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "core/json/json.h"
+#include "domain/entities/order.h"
+
+// A sale or a later payment sent to the back end whose outcome this terminal does not know yet:
+// written to the local database before it is sent and kept there until the back end's copy
+// shows it or the cashier settles it, so a restart neither forgets that it may be taken nor
+// takes it a second time under another uuid.
+struct WriteInDoubt {
+    // The sale's uuid, or the payment's.
+    std::optional<QString> uuid;
+    // "sale" or "payment".
+    std::optional<QString> kind;
+    // Who made it, and in which store: a sale comes back only to the same account and store.
+    std::optional<qint64> userId;
+    std::optional<qint64> storeId;
+    // The sale as it was sent, or the order the payment was taken on.
+    std::shared_ptr<Order> order;
+    // The payment sent (kind "payment").
+    std::shared_ptr<Payment> payment;
+    // What the order had received before the payment.
+    std::optional<double> receivedBefore;
+    // True once the back end's copy of the order was looked at to the end without showing the
+    // payment: the order takes a payment again, and that one goes out under this uuid.
+    std::optional<bool> notFound;
+
+    static WriteInDoubt fromJson(const Json& j);
+    Json toJson() const;
+
+    bool isSale() const { return kind == saleKind(); }
+    bool isPayment() const { return kind == paymentKind(); }
+    static QString saleKind() { return QStringLiteral("sale"); }
+    static QString paymentKind() { return QStringLiteral("payment"); }
+};
