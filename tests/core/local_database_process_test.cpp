@@ -12,6 +12,12 @@
 #include "core/local_db/local_database.h"
 #include "core/local_db/local_database_error.h"
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString writerProgram()
@@ -93,5 +99,31 @@ TEST(LocalDatabaseProcess, ASecondProcessIsToldThatTheDatabaseIsInUse)
     }
     EXPECT_EQ(runOpen(&errorText), 0) << errorText.toStdString();
 }
+
+#ifdef Q_OS_UNIX
+// An instance that has just made its lock file holds it before it has written who it is: a
+// second one refused at that moment names no process rather than "process 0".
+TEST(LocalDatabaseProcess, ALockNotYetSignedNamesNoProcess)
+{
+    QTemporaryDir dir;
+    const QByteArray lockPath
+        = QDir(dir.path()).filePath(QString::fromLatin1(LocalDatabase::lockFileName)).toLocal8Bit();
+    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    std::string message;
+    try {
+        LocalDatabase::open(dir.path());
+    } catch (const LocalDatabaseError& error) {
+        message = error.what();
+    }
+    ::close(held);
+
+    EXPECT_NE(message.find("already in use by another running instance"), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("process 0"), std::string::npos) << message;
+}
+#endif
 
 } // namespace

@@ -309,6 +309,27 @@ TEST_F(ApiClientTest, AnAnswerThatCannotBeDecodedIsMalformedOrOfUnknownOutcome)
     }
 }
 
+// A change answered with success in JSON cut short was applied all the same: its outcome is
+// unknown. A read keeps such a body as text for its reader to refuse.
+TEST_F(ApiClientTest, AChangeAnsweredInBrokenJsonIsOfUnknownOutcome)
+{
+    backend.setRequireAuth(false);
+    wiring.storeId = 3;
+    test::Failure failure;
+    failure.kind = test::Failure::Kind::TruncatedJson;
+    failure.times = 1;
+    backend.setFailure(failure);
+    const std::size_t before = backend.records(3, "categories").size();
+    const auto write
+        = failureOf(client.post(client.url(QStringLiteral("/categories")), Json {{"name", "Tea"}}));
+    EXPECT_EQ(Failure::kindOf(write), Failure::Kind::outcomeUnknown);
+    EXPECT_EQ(backend.records(3, "categories").size(), before + 1) << "it was applied";
+
+    backend.setFailure(failure);
+    const ApiResponse read = test::await(client.get(client.url(QStringLiteral("/categories"))));
+    EXPECT_TRUE(read.body.is_string());
+}
+
 // The back end compresses its JSON as web servers do: the client asks for brotli and reads the
 // page it carries.
 TEST_F(ApiClientTest, CompressedAnswersAreReadAsTheJsonTheyCarry)
@@ -352,6 +373,8 @@ TEST_F(ApiClientTest, AnAnswerPastTheSizeLimitIsMalformed)
     limited.storeId = 3;
     const QString products = limited.client->url(QStringLiteral("/products"));
     EXPECT_THROW(test::await(limited.client->get(products)), MalformedAnswerError);
+    EXPECT_EQ(limited.loading.shows, 1);
+    EXPECT_EQ(limited.loading.hides, 1) << "the overlay ends with the dropped answer";
 
     wiring.storeId = 3;
     const ApiResponse whole = test::await(client.get(products));
@@ -915,6 +938,46 @@ TEST(LoggingInterceptor, EachStageIsOneMessageAndNoneWhileSwitchedOff)
     exchange();
     QLoggingCategory::setFilterRules(QString());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A search's text is customer data (a name, a phone number): the default log shows the names of
+// an address's query and masks their values, in every stage; the debug level shows them whole.
+TEST(LoggingInterceptor, TheDefaultLogMasksTheValuesOfAQuery)
+{
+    HttpMessages captured;
+    QStringList& messages = HttpMessages::messages;
+    LoggingInterceptor logging;
+    ApiRequest request {"GET",
+        QUrl(QStringLiteral("http://h/api/orders?search=Sok%20Dara%20012345678&page=2&empty=")), {},
+        {}};
+    ApiResponse response;
+    response.statusCode = 200;
+    const auto exchange = [&] {
+        test::await(logging.onRequest(request));
+        logging.onResponse(request, response);
+        logging.onError(
+            request, ApiException(ApiException::Kind::ReceiveTimeout, QStringLiteral("late")));
+    };
+
+    exchange();
+    ASSERT_EQ(messages.size(), 3);
+    const QString masked
+        = QStringLiteral("GET http://h/api/orders?search=******&page=******&empty=");
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.contains(masked)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Dara"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("012345678"))) << message.toStdString();
+    }
+
+    messages.clear();
+    {
+        const test::HttpDetail detail;
+        exchange();
+    }
+    ASSERT_EQ(messages.size(), 3);
+    for (const QString& message : messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("search=Sok%20Dara%20012345678&page=2")))
+            << message.toStdString();
 }
 
 // The console's message of a stage is the lines a print function gets, joined: a payload's

@@ -116,24 +116,24 @@ TEST_F(CatalogueRepositoryTest, FullSyncReplacesTheLocalCopyPageByPage)
     }
     EXPECT_EQ(pages,
         (std::vector<std::string> {"search&page=1&per_page=100", "search&page=2&per_page=100",
-            "search&page=3&per_page=100"}));
+            "search&page=3&per_page=100", "search&page=1&per_page=100"}))
+        << "the first page again, for records that moved onto it meanwhile";
 }
 
 // A list whose pages do not keep to what the first page said is malformed, and the download
 // ends at once: a page number that does not advance, or a billion pages for 250 records, would
 // otherwise be asked for without end (the back end's switch turns itself off after a few).
-// Nothing of it stays stored; a first page that is already malformed keeps the old copy.
-TEST_F(CatalogueRepositoryTest, AFullSyncOfMalformedPagesEndsAndKeepsNothingOfThem)
+// Nothing of it stays stored, and the copy from before stays whole.
+TEST_F(CatalogueRepositoryTest, AFullSyncOfMalformedPagesEndsAndKeepsTheOldCopy)
 {
     for (int i = 0; i < 250; ++i)
         backend.add(storeId, "customers", Json {{"name", "C" + std::to_string(i)}});
     struct Case {
         test::Failure::Kind fault;
         int requests;
-        qint64 kept;
     };
-    for (const Case& c : {Case {test::Failure::Kind::RepeatedPage, 2, 0},
-             Case {test::Failure::Kind::EndlessPages, 1, 1}}) {
+    for (const Case& c : {Case {test::Failure::Kind::RepeatedPage, 2},
+             Case {test::Failure::Kind::EndlessPages, 1}}) {
         SCOPED_TRACE(int(c.fault));
         test::await(customers->deleteAll());
         Customer old = localCustomer(QStringLiteral("old"), QStringLiteral("Old"));
@@ -147,7 +147,112 @@ TEST_F(CatalogueRepositoryTest, AFullSyncOfMalformedPagesEndsAndKeepsNothingOfTh
         settle();
 
         EXPECT_EQ(std::ssize(requestLines()), c.requests) << "asked no further";
-        EXPECT_EQ(localCount("customers"), c.kept);
+        const auto kept = test::await(customers->getAllSortedByFilter({}));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0]->uuid, QStringLiteral("old"));
+    }
+}
+
+// A sync of the current store that fails on its second page, however it fails, leaves the
+// catalogue as it was: a known barcode is still found without the network.
+TEST_F(CatalogueRepositoryTest, AnInStoreSyncThatFailsOnALaterPageKeepsTheOldCopy)
+{
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        backend.add(storeId, "products", serverProduct("s" + n, "2026-01-01"));
+        backend.add(storeId, "customers", Json {{"name", "C" + n}, {"uuid", "c" + n}});
+    }
+    test::await(productRepository->syncProducts());
+    test::await(customerRepository->syncCustomers());
+    settle();
+    Product scanned = Product::fromJson(backend.records(storeId, "products")[120]);
+    scanned.barcode = QStringLiteral("8850001");
+    test::await(products->update(scanned));
+
+    struct Case {
+        const char* name;
+        test::Failure::Kind fault;
+        bool malformed;
+    };
+    const Case cases[] = {
+        {"a repeated page number", test::Failure::Kind::RepeatedPage, true},
+        {"the session ended", test::Failure::Kind::Unauthenticated, false},
+        {"a server error", test::Failure::Kind::ServerError, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : {"/api/products", "/api/customers"}) {
+            SCOPED_TRACE(path);
+            const int gate = backend.holdRequests("GET", "page=2&");
+            QCoro::Task<void> sync
+                = [](CatalogueRepositoryTest& t, bool products) -> QCoro::Task<void> {
+                if (products)
+                    co_await t.productRepository->syncProducts();
+                else
+                    co_await t.customerRepository->syncCustomers();
+            }(*this, std::string(path) == "/api/products");
+            ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+            test::Failure failure;
+            failure.kind = c.fault;
+            failure.pathContains = path;
+            failure.times = 1;
+            backend.setFailure(failure);
+            backend.openGate(gate);
+            if (c.malformed)
+                EXPECT_THROW(test::await(std::move(sync)), MalformedAnswerError);
+            else
+                EXPECT_THROW(test::await(std::move(sync)), ApiException);
+            backend.clearFailure();
+            settle();
+
+            EXPECT_EQ(localCount("products"), 150);
+            EXPECT_EQ(localCount("customers"), 150);
+        }
+    }
+    goOffline();
+    const Product found
+        = test::await(productRepository->findProductByBarcode(QStringLiteral("8850001")));
+    EXPECT_EQ(found.uuid, QStringLiteral("s120"));
+}
+
+// A record changed at the back end while the list is read moves onto its first page, already
+// read, and no later page holds it: the list's start is read again and the record stored, and
+// the count given is what the terminal holds.
+TEST_F(CatalogueRepositoryTest, AFullSyncHoldsARecordThatMovedOntoAPageAlreadyRead)
+{
+    for (int i = 0; i < 121; ++i) {
+        const std::string n = std::to_string(i);
+        backend.add(storeId, "products", serverProduct("p" + n, "2026-01-01"));
+        backend.add(storeId, "customers", Json {{"name", "C" + n}});
+    }
+    for (const char* collection : {"products", "customers"}) {
+        SCOPED_TRACE(collection);
+        const bool ofProducts = std::string(collection) == "products";
+        const int gate = backend.holdRequests("GET", "page=2&");
+        QCoro::Task<qint64> sync
+            = [](CatalogueRepositoryTest& t, bool products) -> QCoro::Task<qint64> {
+            if (products) {
+                const ProductsResponse first = co_await t.productRepository->syncProducts();
+                co_return first.localCount.value_or(-1);
+            }
+            const CustomersResponse first = co_await t.customerRepository->syncCustomers();
+            co_return first.localCount.value_or(-1);
+        }(*this, ofProducts);
+        ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+        // The last of the list, on page 2, is edited: it goes first, onto page 1.
+        const qint64 moved = backend.records(storeId, collection).back()["id"].get<qint64>();
+        backend.edit(storeId, collection, moved, Json {{"name", "Edited"}});
+        backend.openGate(gate);
+
+        const qint64 told = test::await(std::move(sync));
+        settle();
+
+        EXPECT_EQ(told, 121);
+        EXPECT_EQ(localCount(collection), 121);
+        const std::vector<DbRecord> edited
+            = database->database().find(collection, {DbFilter::equals("id", Json(moved))});
+        ASSERT_EQ(edited.size(), 1u);
+        EXPECT_EQ(edited[0].value["name"], "Edited");
     }
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <set>
 
 #ifdef __linux__
@@ -18,6 +20,8 @@
 #include "core/store/failure.h"
 #include "data/repositories/order_repository_impl.h"
 #include "repository_fixture.h"
+#include "support/set_aside_folder.h"
+#include "support/unsent_orders.h"
 
 namespace {
 
@@ -244,6 +248,37 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
 INSTANTIATE_TEST_SUITE_P(Records, UnwritableSaveTest,
     ::testing::Values("order", "new_customer", "customer_update", "customer_delete", "payment"),
     [](const auto& info) { return std::string(info.param); });
+
+#ifdef Q_OS_LINUX
+// A set-aside file that cannot be written whole fails (a copy cut short by a full disk was
+// taken for whole, and the records then deleted) and is logged with the system's own reason,
+// not Qt's "Unknown error"; nothing is deleted.
+TEST_F(OrderRepositoryTest, ASetAsideThatCannotBeWrittenLogsTheSystemsReason)
+{
+    const test::SetAsideFolder documents;
+    test::storeUnsentOrders(*orders, 3, storeId);
+    ASSERT_EQ(test::await(storeRepository->countUnsentRecords()).orders, 3);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
+    std::exception_ptr failure;
+    {
+        const FileSizeLimit full(16);
+        failure = test::failureOf(storeRepository->setAsideUnsentRecords());
+    }
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(failure);
+    const QString logged = warnings.filter(QStringLiteral("not set aside")).join(u'|');
+    EXPECT_TRUE(logged.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("Unknown error"))) << logged.toStdString();
+    EXPECT_TRUE(QDir(documents.path()).entryList(QDir::Files).isEmpty())
+        << "no copy cut short is left as if it were whole";
+    EXPECT_EQ(localCount("orders"), 3);
+}
+#endif
 
 TEST_F(OrderRepositoryTest, OnePushSendsPageAfterPageUntilNothingIsLeft)
 {

@@ -131,6 +131,24 @@ TEST_F(BannerTest, AMessageShowsAboveTheWindowsOpenedOverTheMainWindow)
         small.frameGeometry().intersects(QRect(banner->mapToGlobal(QPoint(0, 0)), banner->size())));
 }
 
+// A window reaching past the screen's bottom (a maximised till's frame) with a dialog as tall
+// as the window: the message still lies on the screen.
+TEST_F(BannerTest, AMessageIsAlwaysOnTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    window->setGeometry(screen.x(), screen.y(), screen.width(), screen.height() + 120);
+    QDialog receipt(window.get(), Qt::Dialog | Qt::FramelessWindowHint);
+    receipt.setGeometry(QRect(window->mapToGlobal(QPoint(screen.width() / 4, 0)),
+        QSize(screen.width() / 2, window->height())));
+    receipt.show();
+    CommonWidget::toast(QStringLiteral("Order completed"), ToastTypes::success);
+    NotificationBanner* banner = waitForBanner();
+    ASSERT_TRUE(banner);
+    test::processPending();
+    const QRect shown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+    EXPECT_TRUE(screen.contains(shown)) << shown.y() << " to " << shown.bottom();
+}
+
 // A banner lies over the bottom of the page, where its own buttons are (pay, delete): a press on
 // it that is no swipe reaches the button under it, and a swipe still only sends it away.
 TEST_F(BannerTest, APressOnTheBannerReachesTheButtonUnderIt)
@@ -164,6 +182,33 @@ TEST_F(BannerTest, APressOnTheBannerReachesTheButtonUnderIt)
     QTest::mouseRelease(shown, Qt::LeftButton, {}, start + QPoint(0, 30));
     ASSERT_TRUE(test::waitUntil([&] { return second.isNull(); }, std::chrono::seconds(3)));
     EXPECT_EQ(clicked.count(), 1) << "a swipe presses nothing";
+}
+
+// A message the person must be able to read at leisure (where records set aside are kept) stays
+// past the time an ordinary banner leaves, under its own title, until it is swiped away.
+TEST_F(BannerTest, ALastingMessageStaysUntilItIsSentAway)
+{
+    QWidget other;
+    other.resize(400, 300);
+    other.show();
+    showLastingMessage(navigator()->currentWidget(), QStringLiteral("Records set aside"),
+        QStringLiteral("A copy is kept in /home/till/Documents/unsent.json"));
+    NotificationBanner* lasting = waitForBanner();
+    ASSERT_TRUE(lasting);
+    EXPECT_EQ(lasting->title(), QStringLiteral("Records set aside"));
+    QPointer<NotificationBanner> ordinary
+        = NotificationBanner::show(&other, ToastTypes::error, QStringLiteral("Error"), {});
+    ASSERT_TRUE(test::waitUntil([&] { return ordinary.isNull(); }, std::chrono::seconds(6)));
+    test::processPending();
+    EXPECT_EQ(NotificationBanner::current(window.get()), lasting) << "shown as long";
+
+    QPointer<NotificationBanner> watched(lasting);
+    QWindow* shown = lasting->windowHandle();
+    const QPoint start = lasting->rect().center();
+    QTest::mousePress(shown, Qt::LeftButton, {}, start);
+    QTest::mouseMove(shown, start + QPoint(0, 30));
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, start + QPoint(0, 30));
+    ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(3)));
 }
 
 TEST_F(BannerTest, ErrorMessageShowsTheFailureTextPlain)

@@ -478,10 +478,13 @@ TEST_F(CheckInTest, ARefusedUploadAtSignOutIsSetAsideAndSaysWhere)
     ASSERT_EQ(kept["customers"].size(), 1u);
     EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
     const QString told
-        = QStringLiteral("0 orders, 0 products and 1 customers not sent to the "
-                         "server were removed from this terminal. A copy is kept in ")
+        = QStringLiteral("The back end refused 0 orders, 0 products and 1 customer made on this "
+                         "terminal, so they cannot be sent. They were removed from this "
+                         "terminal; a copy is kept in ")
         + documents.path();
     EXPECT_TRUE(test::waitUntil([&] { return bannerText().startsWith(told); }))
         << bannerText().toStdString();
+    EXPECT_EQ(
+        NotificationBanner::current(window.get())->title(), QStringLiteral("Records set aside"));
     EXPECT_TRUE(unsentCustomers().empty());
 }

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "utils/widgets/barcode_keyboard_listener.h"
 
 class ScannerTest : public ::testing::Test {
@@ -89,7 +91,7 @@ TEST_F(ScannerTest, KeysTypedIntoAFocusedTextFieldStayInTheField)
     EXPECT_EQ(field->text(), QStringLiteral("4012"));
 }
 
-TEST_F(ScannerTest, ShiftAddsNothingAndRepeatsCountOnce)
+TEST_F(ScannerTest, ShiftAddsNothing)
 {
     clock.advance(10);
     QTest::keyPress(cart, Qt::Key_Shift);
@@ -97,10 +99,41 @@ TEST_F(ScannerTest, ShiftAddsNothingAndRepeatsCountOnce)
     QTest::keyRelease(cart, Qt::Key_Shift, Qt::ShiftModifier);
     clock.advance(10);
     QTest::keyClick(cart, Qt::Key_5);
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
-    QApplication::sendEvent(cart, &repeat);
     enter(cart);
     EXPECT_EQ(scans, QStringList {QStringLiteral("A5")});
+}
+
+// A scanner's doubled digit may be pressed at the very moment of its own release: the window
+// system then marks the release and the press as repeated. Such a digit is read all the same,
+// whether the keys arrive at an even pace, in a burst or with a gap within the limit.
+TEST_F(ScannerTest, ACodeIsReadWhateverPaceItsKeysArriveAt)
+{
+    const QString code = QStringLiteral("8840007000014");
+    struct Pace {
+        const char* name;
+        std::function<qint64(int)> gapBefore;
+    };
+    const std::vector<Pace> paces {
+        {"even", [](int) { return 15; }},
+        {"burst", [](int) { return 0; }},
+        {"gap", [](int key) { return key == 6 ? 180 : 5; }},
+    };
+    QWindow* keyboard = window.windowHandle();
+    for (const Pace& pace : paces) {
+        SCOPED_TRACE(pace.name);
+        scans.clear();
+        for (int i = 0; i < code.size(); ++i) {
+            clock.advance(pace.gapBefore(i));
+            const bool repeated = i > 0 && code.at(i) == code.at(i - 1);
+            const int key = Qt::Key_0 + code.at(i).digitValue();
+            qt_handleKeyEvent(keyboard, QEvent::KeyPress, key, {}, code.mid(i, 1), repeated);
+            const bool pressedAgain = i + 1 < code.size() && code.at(i + 1) == code.at(i);
+            qt_handleKeyEvent(keyboard, QEvent::KeyRelease, key, {}, code.mid(i, 1), pressedAgain);
+        }
+        clock.advance(pace.gapBefore(code.size()));
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        EXPECT_EQ(scans, QStringList {code});
+    }
 }
 
 TEST_F(ScannerTest, EveryListenerSeesEveryKeyUntilItsOwnerIsGone)

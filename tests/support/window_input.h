@@ -4,6 +4,7 @@
 // focus and stacking apply as they do for real presses and keys. An event sent straight to a
 // widget skips all three and may pass where a person's press fails.
 
+#include <algorithm>
 #include <optional>
 
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/time/clock.h"
+#include "core/widgets/input_owner.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +67,27 @@ inline void scanThrough(const QString& code)
     for (const QChar c : code)
         QTest::keyClick(window, c.toLatin1());
     QTest::keyClick(window, Qt::Key_Return);
+}
+
+// A person typing `keys` (and then Enter where asked) into `window`: each key well after the
+// one before, as the program measures time. Keys typed at once ending with Enter are a
+// scanner's, which a dialog never takes as typed.
+inline void typeAsAPerson(QWindow* window, const QString& keys, bool thenEnter = false)
+{
+    // One clock for every call, always ahead of the program's own and of its last reading.
+    static ManualClock clock;
+    clock.advance(
+        std::max<qint64>(0, Clock::system().msecsSinceStart() - clock.msecsSinceStart()) + 1000);
+    InputOwner::instance().setClock(clock);
+    for (const QChar key : keys) {
+        clock.advance(150);
+        QTest::keyClick(window, key.toLatin1());
+    }
+    if (thenEnter) {
+        clock.advance(150);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+    InputOwner::instance().setClock(Clock::system());
 }
 
 } // namespace test

@@ -5,13 +5,17 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/screen.h"
+#include "core/widgets/screen_dialog.h"
 #include "support/await.h"
 #include "support/window_input.h"
+#include "utils/widgets/notification_banner.h"
 
 namespace {
 
@@ -29,12 +33,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     }
 
-    ConfirmDialog* openFilter()
+    ConfirmDialog* openFilter(bool closesOutside = true)
     {
         auto* content = new QLineEdit;
         content->setObjectName(QStringLiteral("filterText"));
         dialog = new ConfirmDialog(content, QStringLiteral("Filter"), std::nullopt, &page);
-        dialog->setClosesOnClickOutside(true);
+        dialog->setClosesOnClickOutside(closesOutside);
         asking.emplace(dialog->ask());
         EXPECT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
         return dialog;
@@ -105,6 +109,127 @@ TEST_F(DialogWindowTest, NothingIsDrawnOutsideTheCardAndItsShadow)
     }
     test::clickThrough(dialog->cancelButton());
     EXPECT_FALSE(test::await(std::move(*asking)));
+}
+
+// Every kind of dialog keeps the keyboard: after a press on the page behind it (which closes
+// it only where it says so), and while the window system gives the keyboard to the page (a
+// window manager whose focus follows the pointer), keys reach the dialog's field and Escape
+// closes it.
+TEST_F(DialogWindowTest, TheKeyboardStaysWithTheDialogWhateverWasPressed)
+{
+    for (const bool closesOutside : {false, true}) {
+        SCOPED_TRACE(closesOutside ? "closes on a press outside" : "stays on a press outside");
+        QSignalSpy pressed(behind, &QPushButton::clicked);
+        openFilter(closesOutside);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filterText"));
+        field->setFocus();
+        if (!closesOutside) {
+            test::clickThrough(behind);
+            test::processPending();
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        QApplication::setActiveWindow(&page);
+        QTest::keyClick(page.windowHandle(), '7');
+        QTest::keyClick(page.windowHandle(), '5');
+        EXPECT_EQ(field->text(), QStringLiteral("75"));
+        QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_FALSE(test::await(std::move(*asking)));
+        EXPECT_EQ(pressed.count(), 0) << "nothing behind the dialog was pressed";
+        delete dialog.data();
+    }
+}
+
+// After a refused confirmation (a title missing) the keyboard is back in the field to correct:
+// a title typed at once lands there.
+TEST_F(DialogWindowTest, ARefusalGivesTheKeyboardBackToTheField)
+{
+    auto* title = new QLineEdit;
+    title->setObjectName(QStringLiteral("titleField"));
+    dialog = new ConfirmDialog(title, QStringLiteral("Save"), std::nullopt, &page);
+    int refusals = 0;
+    dialog->setConfirmHandler([&]() -> QCoro::Task<bool> {
+        ++refusals;
+        co_return !title->text().isEmpty();
+    });
+    asking.emplace(dialog->ask());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    title->setFocus();
+    test::clickThrough(dialog->confirmButton());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return refusals == 1 && dialog->confirmButton()->isEnabled(); }));
+    if (QWindow* keyboard = test::keyboardWindow())
+        QTest::keyClick(keyboard, 'T');
+    EXPECT_EQ(title->text(), QStringLiteral("T"));
+    test::clickThrough(dialog->confirmButton());
+    EXPECT_TRUE(test::await(std::move(*asking)));
+}
+
+// The shared confirmation (a delete's) is answered "no" by a press beside it, which presses
+// nothing behind it.
+TEST_F(DialogWindowTest, ThePressBesideTheSharedConfirmationIsANo)
+{
+    QSignalSpy pressed(behind, &QPushButton::clicked);
+    QCoro::Task<bool> confirming = askConfirm(&page, new QLabel(QStringLiteral("Delete it?")));
+    ConfirmDialog* shown = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shown = page.findChild<ConfirmDialog*>();
+        return shown && shown->isVisible();
+    }));
+    test::clickThrough(behind);
+    EXPECT_FALSE(test::await(std::move(confirming)));
+    EXPECT_EQ(pressed.count(), 0);
+}
+
+// A form with one field, shown over the page.
+class OneFieldScreen final : public Screen {
+public:
+    OneFieldScreen() : field(new QLineEdit(this)) { body()->addWidget(field); }
+    void retranslate() override { }
+    QLineEdit* field;
+};
+
+// A screen shown over a screen keeps the keyboard in the same way.
+TEST_F(DialogWindowTest, AScreenOverAScreenKeepsTheKeyboard)
+{
+    auto* screen = new OneFieldScreen;
+    QLineEdit* field = screen->field;
+    page.resize(900, 700);
+    QCoro::Task<void> running = ScreenDialog::run(screen, &page);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->isVisible(); }));
+    field->setFocus();
+    QApplication::setActiveWindow(&page);
+    QTest::keyClick(page.windowHandle(), 'a');
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    QPointer<QWidget> shown(screen->window());
+    shown->close();
+    test::await(std::move(running));
+}
+
+// A message lying over a dialog's button (where no place is free of the dialog) lets a press
+// on that button through.
+TEST_F(DialogWindowTest, APressOnAMessageOverADialogsButtonPressesTheButton)
+{
+    // A window filling the screen and a receipt as tall as the window: no place is free.
+    page.setGeometry(page.screen()->availableGeometry());
+    auto* content = new QLabel(QStringLiteral("A long receipt"));
+    content->setMinimumHeight(page.height());
+    dialog = new ConfirmDialog(content, QStringLiteral("Receipt"), QStringLiteral("Print"), &page);
+    QSignalSpy confirmed(dialog.data(), &QDialog::accepted);
+    asking.emplace(dialog->ask());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+    NotificationBanner* banner = NotificationBanner::show(
+        &page, ToastTypes::success, QStringLiteral("Done"), QStringLiteral("Order completed"));
+    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }));
+    test::processPending();
+    QPushButton* button = dialog->confirmButton();
+    const QPoint onButton = button->mapToGlobal(button->rect().center());
+    const QRect bannerShown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+    ASSERT_TRUE(bannerShown.contains(onButton)) << "the message lies over the button";
+    QTest::mouseClick(banner->windowHandle(), Qt::LeftButton, {}, banner->mapFromGlobal(onButton));
+    ASSERT_TRUE(test::waitUntil([&] { return confirmed.count() == 1; }))
+        << "the press meant for the button was lost";
+    EXPECT_TRUE(test::await(std::move(*asking)));
 }
 
 } // namespace

@@ -177,14 +177,22 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
 
     std::optional<ApiResponse> response;
     std::optional<ApiException> failure;
+    std::exception_ptr unreadable;
     try {
         response = co_await transfer(request);
     } catch (const ApiException& e) {
         failure = e;
+    } catch (const std::exception& e) {
+        // An answer dropped as malformed (past the size limit, not readable) ends the request
+        // too: the loading overlay it showed goes with it.
+        failure = ApiException(ApiException::Kind::BadResponse, QString::fromUtf8(e.what()));
+        unreadable = std::current_exception();
     }
     if (failure) {
         for (const auto& interceptor : interceptors)
             interceptor->onError(request, *failure);
+        if (unreadable)
+            std::rethrow_exception(unreadable);
         throw *failure;
     }
     for (const auto& interceptor : interceptors)
@@ -237,9 +245,16 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     }
 
     if (outcome.answer) {
+        const bool claimsJson = isJsonContentType(outcome.answer->contentType);
         ApiResponse response = readResponse(*outcome.answer, request);
         if (response.statusCode < 200 || response.statusCode > 299)
             throw ApiException(Kind::BadResponse, outcome.errorText, std::move(response));
+        // Success said of a change in a body that is not the JSON it claims to be (cut short,
+        // garbled on the way): the change may well be stored, so it must not look failed.
+        // The body is kept as text exactly when it does not parse.
+        if (changing && claimsJson && response.body.is_string())
+            throw ApiException(Kind::OutcomeUnknown,
+                QStringLiteral("The answer to a change is not readable JSON"));
         if (!outcome.failure)
             co_return response;
     }

@@ -94,6 +94,14 @@ QString translate(const QString& key, const AppLocalizations::Params& params)
     return AppLocalizations::current().translate(key, params);
 }
 
+QString translateCount(const char* key, qint64 count)
+{
+    QString name = QString::fromUtf8(key);
+    if (count == 1)
+        name += QStringLiteral("_one");
+    return translate(name, {{QStringLiteral("count"), QString::number(count)}});
+}
+
 QString tranKeyMaker(const std::optional<QString>& text)
 {
     if (!text)

@@ -45,6 +45,9 @@ private:
 // Translates key with the interface table in use.
 QString translate(const char* key, const AppLocalizations::Params& params = {});
 QString translate(const QString& key, const AppLocalizations::Params& params = {});
+// "{{count}} things" in the form the count takes: the text of key + "_one" for a count of one
+// (the same text as key's in a language without a singular form), else key's.
+QString translateCount(const char* key, qint64 count);
 
 // Turns a display text from the back end (a role name, a store type) into a translation key.
 QString tranKeyMaker(const std::optional<QString>& text);

@@ -72,6 +72,11 @@ QCoro::Task<qint64> DbCollection::removeKey(qint64 key)
     co_return m_database->removeKey(m_name, key);
 }
 
+QCoro::Task<qint64> DbCollection::removeKeyRange(qint64 first, qint64 last)
+{
+    co_return m_database->removeKeyRange(m_name, first, last);
+}
+
 QCoro::Task<void> DbCollection::drop()
 {
     m_database->drop(m_name);

@@ -28,6 +28,8 @@ public:
     // The one record stored under `key`; 0 when there is none.
     QCoro::Task<qint64> updateKey(qint64 key, Json value);
     QCoro::Task<qint64> removeKey(qint64 key);
+    // The records under the keys `first` to `last`, in one write; gives how many.
+    QCoro::Task<qint64> removeKeyRange(qint64 first, qint64 last);
     QCoro::Task<void> drop();
 
     QCoro::Task<std::vector<DbRecord>> find(DbFinder finder = {});

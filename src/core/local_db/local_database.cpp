@@ -301,14 +301,17 @@ void LocalDatabase::takeLock()
         if (m_lock->error() == QLockFile::LockFailedError) {
             qint64 pid = 0;
             QString host, application;
-            m_lock->getLockInfo(&pid, &host, &application);
+            // An instance starting at this moment writes its lock right after creating it.
+            if (!m_lock->getLockInfo(&pid, &host, &application)) {
+                QThread::msleep(100);
+                m_lock->getLockInfo(&pid, &host, &application);
+            }
+            const QString holder = pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
             local_database_parts::fail(LocalDatabaseError::Kind::Locked,
                 QStringLiteral("The local database %1 is already in use by another running "
-                               "instance of the program (process %2). Close it and try again; "
+                               "instance of the program%2. Close it and try again; "
                                "if none runs, delete the lock file %3.")
-                    .arg(filePath())
-                    .arg(pid)
-                    .arg(lockPath));
+                    .arg(filePath(), holder, lockPath));
         }
         local_database_parts::fail(LocalDatabaseError::Kind::Unreadable,
             QStringLiteral("Cannot lock the local database in %1: the folder is not writable")

@@ -165,6 +165,9 @@ public:
     // As update and remove, for the one record stored under `key` (0 or 1).
     qint64 updateKey(std::string_view collection, qint64 key, const Json& value);
     qint64 removeKey(std::string_view collection, qint64 key);
+    // Deletes the records stored under the keys `first` to `last` in one transaction; returns
+    // how many.
+    qint64 removeKeyRange(std::string_view collection, qint64 first, qint64 last);
     // Deletes every record and forgets the collection: its keys start again at 1.
     void drop(std::string_view collection);
 

@@ -279,6 +279,21 @@ qint64 LocalDatabase::removeKey(std::string_view name, qint64 key)
     return 1;
 }
 
+qint64 LocalDatabase::removeKeyRange(std::string_view name, qint64 first, qint64 last)
+{
+    waitUntilOpen();
+    const Collection* collection = collectionOrNull(name);
+    if (!collection || first > last)
+        return 0;
+    std::vector<Change> changes;
+    const auto end = collection->records.upper_bound(last);
+    for (auto it = collection->records.lower_bound(first); it != end; ++it)
+        changes.push_back({std::string(name), it->first, std::nullopt});
+    const qint64 removed = qint64(changes.size());
+    commit(std::move(changes));
+    return removed;
+}
+
 void LocalDatabase::drop(std::string_view name)
 {
     waitUntilOpen();

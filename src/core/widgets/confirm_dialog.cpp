@@ -1,18 +1,15 @@
 #include "core/widgets/confirm_dialog.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <functional>
 #include <vector>
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLibrary>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -20,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -88,7 +86,8 @@ QImage cardShadow(const QSize& size, const QRect& card, int strength)
 // dialog is smaller than that (a short window, a long form).
 class DialogBodyScroll final : public QScrollArea {
 public:
-    explicit DialogBodyScroll(QWidget* parent) : QScrollArea(parent)
+    DialogBodyScroll(QWidget* parent, std::function<void()> contentChanged)
+        : QScrollArea(parent), m_contentChanged(std::move(contentChanged))
     {
         setObjectName(QStringLiteral("dialogBody"));
         setFrameShape(QFrame::NoFrame);
@@ -104,8 +103,10 @@ public:
     {
         // Content added or changed after the dialog was built (a subclass fills it later)
         // changes what the dialog asks for.
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
             updateGeometry();
+            m_contentChanged();
+        }
         return QScrollArea::eventFilter(watched, event);
     }
     // Any height down to a few lines, and room for the scroll bar beside the content.
@@ -117,6 +118,9 @@ public:
         return {content.width() + verticalScrollBar()->sizeHint().width(),
             std::min(content.height(), 4 * fontMetrics().height())};
     }
+
+private:
+    std::function<void()> m_contentChanged;
 };
 
 } // namespace
@@ -168,7 +172,7 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     // dialog covers the page beyond the card.
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setProperty("dialogCard", true);
-    m_translucent = windowsComposite();
+    m_translucent = InputOwner::windowsComposite();
     auto* outer = new QVBoxLayout(this);
     if (m_translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -182,7 +186,17 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(titleRow);
-    auto* scroll = new DialogBodyScroll(m_card);
+    // Content that grows while the dialog is open (a change row appearing) grows the dialog
+    // where the window has room, rather than scrolling it.
+    auto* scroll = new DialogBodyScroll(m_card, [this] {
+        if (isVisible() && !m_refitting) {
+            m_refitting = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refitting = false;
+                placeOver(m_host);
+            });
+        }
+    });
     m_scroll = scroll;
     auto* body = new QWidget(scroll);
     m_body = new QVBoxLayout(body);
@@ -197,9 +211,26 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     layout->addLayout(buttonRow);
 }
 
+ConfirmDialog::~ConfirmDialog()
+{
+    // Deleted while open (its screen went): the keyboard is no longer its.
+    InputOwner::instance().closeDialog(this);
+}
+
 void ConfirmDialog::addToBody(QWidget* widget, int stretch)
 {
     m_body->addWidget(widget, stretch);
+}
+
+void ConfirmDialog::showInView(QWidget* widget)
+{
+    // A text just shown changes the body's size: scroll once the layout has taken it.
+    m_body->activate();
+    QPointer<QWidget> shown(widget);
+    QTimer::singleShot(0, this, [this, shown] {
+        if (shown)
+            static_cast<QScrollArea*>(m_scroll)->ensureWidgetVisible(shown, 0, 8);
+    });
 }
 
 void ConfirmDialog::setConfirmHandler(std::function<QCoro::Task<bool>()> handler)
@@ -221,6 +252,9 @@ QCoro::Task<void> ConfirmDialog::confirm()
         co_return;
     }
     QPointer<ConfirmDialog> self(this);
+    // Disabling the buttons takes the focus from a pressed one: where the answer is a refusal,
+    // the keyboard goes back to the field the cashier corrects.
+    QPointer<QWidget> typing = focusWidget();
     m_confirming = true;
     m_buttons->setEnabled(false);
     bool confirmed = false;
@@ -235,6 +269,18 @@ QCoro::Task<void> ConfirmDialog::confirm()
     m_buttons->setEnabled(true);
     if (confirmed)
         accept();
+    else
+        refocusAfterRefusal(typing);
+}
+
+void ConfirmDialog::refocusAfterRefusal(QWidget* typing)
+{
+    if (!typing || m_buttons->isAncestorOf(typing))
+        typing = m_content ? m_content->findChild<QLineEdit*>() : nullptr;
+    if (!typing && qobject_cast<QLineEdit*>(m_content))
+        typing = m_content;
+    if (typing && typing->isVisible() && typing->isEnabled())
+        typing->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<bool> ConfirmDialog::ask()
@@ -248,30 +294,33 @@ QCoro::Task<bool> ConfirmDialog::ask()
     m_closedOutside = false;
     // The program's window under it: a dialog over a dialog (a picker over a small filter) is
     // bounded by that window, not by the dialog it opens from.
-    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     while (host && host->parentWidget())
         host = host->parentWidget()->window();
+    m_host = host;
     // What the content asks for now that it is complete; never larger than the window it opens
     // over: what does not fit scrolls.
     m_scroll->updateGeometry();
     if (host)
         setMaximumSize(host->size());
-    if (m_closesOnClickOutside) {
-        // Modal by hand: the window system never delivers presses on a window that a modal
-        // window blocks, so this one stays modeless, watches the application's input and keeps
-        // it from the other windows. (QDialog::open would make it window-modal again.)
-        setWindowModality(Qt::NonModal);
-        if (!m_watching)
-            qApp->installEventFilter(this);
-        m_watching = true;
-        setResult(0);
-        show();
-        raise();
-        activateWindow();
-    } else {
-        setWindowModality(Qt::WindowModal);
-        open();
-    }
+    // Modal by hand (QDialog::open would make it window-modal): the window system then still
+    // delivers presses on the page behind, which the input owner keeps from it.
+    setWindowModality(Qt::NonModal);
+    InputOwner::instance().openDialog(this,
+        {.pressedOutside = [this] { pressedOutside(); },
+            .cancel = [this] { reject(); },
+            .scans = m_scanRule});
+    setResult(0);
+    show();
+    raise();
+    activateWindow();
+    placeOver(host);
+    const int result = co_await qCoro(this, &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
+void ConfirmDialog::placeOver(const QWidget* host)
+{
     // Sized again from the finished content (the body's size was taken before its content was
     // complete), its frame within the window it covers, and centred over that window.
     if (host) {
@@ -283,77 +332,35 @@ QCoro::Task<bool> ConfirmDialog::ask()
     // Not adjustSize(): it keeps a window within two thirds of the screen, which on a small
     // screen scrolls a dialog that the window has room for.
     resize(sizeHint().boundedTo(maximumSize()).expandedTo(minimumSizeHint()));
-    if (host) {
-        const QRect area = host->geometry();
-        QRect placed(QPoint(), frameGeometry().size());
-        placed.moveCenter(area.center());
-        placed.moveTop(
-            std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
-        move(placed.topLeft());
-    }
-    const int result = co_await qCoro(this, &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    if (!host)
+        return;
+    const QRect area = host->geometry();
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(area.center());
+    placed.moveTop(
+        std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    move(placed.topLeft());
 }
 
 void ConfirmDialog::done(int result)
 {
+    InputOwner::instance().closeDialog(this);
+    // The opener may delete the dialog as soon as it has finished.
+    QPointer<QWidget> under = parentWidget() ? parentWidget()->window() : nullptr;
     QDialog::done(result);
-    // The release of a press that closed the dialog is still to come: the watch ends with it.
-    if (m_watching && !m_swallowRelease) {
-        qApp->removeEventFilter(this);
-        m_watching = false;
-    }
+    handBackTheKeyboard(under);
 }
 
-bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event)
+void ConfirmDialog::pressedOutside()
 {
-    if (!m_watching)
-        return QDialog::eventFilter(watched, event);
-    if (!isVisible()) {
-        // Only the release of the press that closed the dialog is still kept from the page.
-        const bool release = event->type() == QEvent::MouseButtonRelease;
-        if (release || event->type() == QEvent::MouseButtonPress) {
-            m_swallowRelease = false;
-            qApp->removeEventFilter(this);
-            m_watching = false;
-        }
-        return release && watched->isWidgetType();
-    }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::TouchBegin:
-        break;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
-        return QDialog::eventFilter(watched, event);
-    // Inside: this dialog's window or a window it opened (a date picker, a popup).
-    for (QWidget* inner = widget; inner; inner = inner->parentWidget())
-        if (inner == this)
-            return QDialog::eventFilter(watched, event);
-    // Keys meant for the dialog reach it even when another window of the program has become
-    // the active one (a click there, a window manager's choice): Escape still closes it.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        activateWindow();
-        QWidget* target = focusWidget() ? focusWidget() : this;
-        QCoreApplication::sendEvent(target, event);
-        return true;
-    }
     // While the confirm handler runs the answer is on its way: the press only goes nowhere.
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
-        && !m_confirming) {
+    if (m_closesOnClickOutside && !m_confirming) {
         m_closedOutside = true;
-        m_swallowRelease = event->type() == QEvent::MouseButtonPress;
         reject();
+        return;
     }
-    return true;
+    raise();
+    activateWindow();
 }
 
 QString ConfirmDialog::titleText() const
@@ -389,59 +396,12 @@ void ConfirmDialog::paintEvent(QPaintEvent* event)
     QPainter(this).drawImage(0, 0, m_shadow);
 }
 
-// On X the owner of the compositing manager's selection tells, read through the library Qt
-// itself uses; without a compositor a dialog is as big as its card and paints no shadow.
-bool windowsComposite()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    struct Cookie {
-        unsigned int sequence;
-    };
-    struct AtomReply {
-        quint8 responseType, pad;
-        quint16 sequence;
-        quint32 length, atom;
-    };
-    struct OwnerReply {
-        quint8 responseType, pad;
-        quint16 sequence;
-        quint32 length, owner;
-    };
-    using InternAtom = Cookie (*)(void*, quint8, quint16, const char*);
-    using InternAtomReply = AtomReply* (*)(void*, Cookie, void**);
-    using GetOwner = Cookie (*)(void*, quint32);
-    using GetOwnerReply = OwnerReply* (*)(void*, Cookie, void**);
-    QLibrary xcb(QStringLiteral("xcb"), 1);
-    const auto internAtom = reinterpret_cast<InternAtom>(xcb.resolve("xcb_intern_atom"));
-    const auto internAtomReply
-        = reinterpret_cast<InternAtomReply>(xcb.resolve("xcb_intern_atom_reply"));
-    const auto getOwner = reinterpret_cast<GetOwner>(xcb.resolve("xcb_get_selection_owner"));
-    const auto getOwnerReply
-        = reinterpret_cast<GetOwnerReply>(xcb.resolve("xcb_get_selection_owner_reply"));
-    if (!internAtom || !internAtomReply || !getOwner || !getOwnerReply)
-        return false;
-    void* connection = x11->connection();
-    const QByteArray name = "_NET_WM_CM_S0";
-    AtomReply* atom = internAtomReply(
-        connection, internAtom(connection, 0, quint16(name.size()), name.constData()), nullptr);
-    if (!atom)
-        return false;
-    OwnerReply* owner = getOwnerReply(connection, getOwner(connection, atom->atom), nullptr);
-    std::free(atom);
-    const bool composited = owner && owner->owner != 0;
-    std::free(owner);
-    return composited;
-}
-
 QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content, std::optional<QString> title,
     std::optional<QString> confirmText)
 {
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, std::move(title), std::move(confirmText), parent);
+    dialog->setClosesOnClickOutside(true);
     const bool confirmed = co_await dialog->ask();
     if (dialog)
         dialog->deleteLater();

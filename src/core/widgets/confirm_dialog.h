@@ -5,8 +5,11 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
+
+#include "core/widgets/input_owner.h"
 
 class QDialogButtonBox;
 class QFrame;
@@ -31,6 +34,7 @@ class ConfirmDialog : public QDialog {
 public:
     ConfirmDialog(QWidget* content, std::optional<QString> title,
         std::optional<QString> confirmText, QWidget* parent);
+    ~ConfirmDialog() override;
 
     void setConfirmHandler(std::function<QCoro::Task<bool>()> handler);
     // With a cancel handler the cancel button runs it and the dialog stays open (a dialog
@@ -38,14 +42,18 @@ public:
     // close it.
     void setCancelHandler(std::function<void()> handler);
 
-    // A press anywhere outside the dialog (and the dialogs it opened) closes it as cancelled;
-    // the press goes no further, so the page behind stays untouched while it is open.
+    // A press on the page behind the dialog closes it as cancelled; without this it goes
+    // nowhere. Either way the press goes no further, so the page stays untouched while the
+    // dialog is open, and the keyboard stays with the dialog (see InputOwner).
     void setClosesOnClickOutside(bool closes) { m_closesOnClickOutside = closes; }
+    // What a scan made while the dialog is open does (held until it closes by default).
+    void setScanRule(InputOwner::ScanRule rule) { m_scanRule = rule; }
     // True when the last close was such a press: the dialog went away without an answer, so
     // the caller keeps what was typed into it (cancel, the close button and Escape are answers).
     bool closedOutside() const { return m_closedOutside; }
 
-    // Opens the dialog (window-modal) and ends when it closes: true when confirmed.
+    // Opens the dialog (it owns the keyboard until it closes) and ends when it closes: true
+    // when confirmed.
     QCoro::Task<bool> ask();
 
     QString titleText() const;
@@ -55,6 +63,8 @@ public:
     QWidget* content() const { return m_content; }
     // Adds a widget below the content, above the buttons.
     void addToBody(QWidget* widget, int stretch = 0);
+    // Scrolls the body so that `widget` (a refusal just shown, the field it is about) is seen.
+    void showInView(QWidget* widget);
 
     void done(int result) override;
 
@@ -63,10 +73,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // True while the confirm handler runs.
     bool confirming() const { return m_confirming; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> confirm();
+    void pressedOutside();
+    void refocusAfterRefusal(QWidget* typing);
+    void placeOver(const QWidget* host);
 
     QFrame* m_card;
     QLabel* m_title;
@@ -81,20 +93,17 @@ private:
     bool m_confirming = false;
     bool m_closesOnClickOutside = false;
     bool m_closedOutside = false;
-    // Watching the application's input while open (closing on a press outside).
-    bool m_watching = false;
-    // The press that closed the dialog has its release still to come.
-    bool m_swallowRelease = false;
-    // The window around the card is transparent (see windowsComposite).
+    InputOwner::ScanRule m_scanRule = InputOwner::ScanRule::heldUntilClosed;
+    // The window around the card is transparent (see InputOwner::windowsComposite).
     bool m_translucent = false;
+    // The program's window the dialog opens over, and a fit to its content is on its way.
+    QPointer<QWidget> m_host;
+    bool m_refitting = false;
     QImage m_shadow;
     QRect m_shadowCard;
 };
 
-// Whether the windows of this program are composited, so that a window may be partly
-// transparent (an X server without a compositing manager shows such parts black).
-bool windowsComposite();
-
-// Asks and answers: true when confirmed. The dialog is gone when this ends.
+// Asks and answers: true when confirmed; a press beside it is a "no". The dialog is gone when
+// this ends.
 QCoro::Task<bool> askConfirm(QWidget* parent, QWidget* content,
     std::optional<QString> title = std::nullopt, std::optional<QString> confirmText = std::nullopt);

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/widgets/busy_indicator.h"
+#include "core/widgets/input_owner.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ constexpr qreal cardRadius = 12;
 
 } // namespace
 
-LoadingOverlay::LoadingOverlay(QWidget* host) : QWidget(host), m_spinner(new BusyIndicator(this))
+LoadingOverlay::LoadingOverlay(QWidget* host)
+    : QWidget(host), m_host(host), m_spinner(new BusyIndicator(this))
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -23,13 +25,18 @@ LoadingOverlay::LoadingOverlay(QWidget* host) : QWidget(host), m_spinner(new Bus
     m_spinner->setFixedSize(spinnerSize, spinnerSize);
     setVisible(false);
     host->installEventFilter(this);
+    connect(&InputOwner::instance(), &InputOwner::dialogOpened, this, [this] {
+        if (m_pending > 0)
+            followFront();
+    });
+    connect(&InputOwner::instance(), &InputOwner::dialogClosing, this, &LoadingOverlay::returnFrom);
 }
 
 void LoadingOverlay::show()
 {
     if (++m_pending > 1)
         return;
-    coverHost();
+    followFront();
     m_spinner->setColor(palette().color(QPalette::Highlight));
     m_spinner->setRunning(true);
     setVisible(true);
@@ -41,6 +48,36 @@ void LoadingOverlay::hide()
         return;
     m_spinner->setRunning(false);
     setVisible(false);
+    returnFrom(parentWidget());
+}
+
+void LoadingOverlay::followFront()
+{
+    QWidget* front = InputOwner::instance().openDialog();
+    QWidget* target = m_host;
+    if (front && m_host && front->window() != m_host->window())
+        target = front;
+    if (target && target != parentWidget()) {
+        const bool shown = isVisible();
+        parentWidget()->removeEventFilter(this);
+        setParent(target);
+        target->installEventFilter(this);
+        setVisible(shown);
+    }
+    coverHost();
+}
+
+void LoadingOverlay::returnFrom(QWidget* dialog)
+{
+    // Never deleted with a dialog it lay on: back to the host before the dialog goes.
+    if (dialog != parentWidget() || !m_host || dialog == m_host)
+        return;
+    const bool shown = isVisible();
+    parentWidget()->removeEventFilter(this);
+    setParent(m_host);
+    m_host->installEventFilter(this);
+    coverHost();
+    setVisible(shown);
 }
 
 void LoadingOverlay::coverHost()

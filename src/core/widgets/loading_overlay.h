@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "core/http/loading_indicator.h"
@@ -7,7 +8,8 @@
 class BusyIndicator;
 
 // The application-wide loading overlay: a spinner on a small card in the middle of the host
-// window while at least one request that warrants it is running. It never takes input, so the
+// window (or of the dialog open over it, so that it is seen) while at least one request that
+// warrants it is running. It never takes input, so the
 // cashier can keep working underneath. Shows and hides are counted: overlapping requests keep
 // it up until the last of them has answered, and a hide with nothing shown changes nothing.
 class LoadingOverlay final : public QWidget, public LoadingIndicator {
@@ -29,7 +31,11 @@ protected:
 
 private:
     void coverHost();
+    // Lies on the dialog open over the host while there is one, else on the host.
+    void followFront();
+    void returnFrom(QWidget* dialog);
 
+    QPointer<QWidget> m_host;
     BusyIndicator* m_spinner;
     int m_pending = 0;
 };

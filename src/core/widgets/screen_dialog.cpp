@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
 
 ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
@@ -22,6 +23,11 @@ ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
     } else {
         resize(1280, 720);
     }
+}
+
+ScreenDialog::~ScreenDialog()
+{
+    InputOwner::instance().closeDialog(this);
 }
 
 bool ScreenDialog::eventFilter(QObject* watched, QEvent* event)
@@ -43,11 +49,16 @@ QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QSt
     QPointer<ScreenDialog> dialog = new ScreenDialog(screen, parent);
     if (!objectName.isEmpty())
         dialog->setObjectName(objectName);
-    dialog->setWindowModality(Qt::WindowModal);
+    // It owns the keyboard while open; a press beside it (where it leaves the window's
+    // frame) goes nowhere, and its fields take a scanner's keys as typed (a product's code).
+    InputOwner::instance().openDialog(dialog,
+        {.pressedOutside = nullptr, .cancel = nullptr, .scans = InputOwner::ScanRule::typed});
     dialog->show();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::any();
+    InputOwner::instance().closeDialog(dialog);
+    handBackTheKeyboard(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
     // Gone before the opener goes on: what it opens next (a card, another dialog) takes the
     // focus and the modality from the window under it, not from a closing dialog.
     std::any kept = std::move(dialog->m_kept);

@@ -28,6 +28,7 @@ public:
     // Takes the screen; covers the window of `parent` with no inset, and keeps covering it
     // when that window is resized or moved.
     ScreenDialog(Screen* screen, QWidget* parent);
+    ~ScreenDialog() override;
 
     Screen* screen() const { return m_screen; }
 

@@ -31,6 +31,13 @@ public:
 
     // Drops the whole collection; completes when the deletions are written.
     QCoro::Task<void> deleteAll() { return m_collection.drop(); }
+    // The records stored under the keys `first` to `last`, in one write.
+    QCoro::Task<qint64> removeKeyRange(qint64 first, qint64 last)
+    {
+        return m_collection.removeKeyRange(first, last);
+    }
+    // How many records the collection holds.
+    QCoro::Task<qint64> count() { return m_collection.count(); }
     // Every record the filter selects, as stored.
     QCoro::Task<std::vector<DbRecord>> findStored(DbFilter filter)
     {

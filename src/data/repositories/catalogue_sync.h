@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -80,78 +81,49 @@ public:
         co_return page;
     }
 
-    // Pushes, then downloads every page of 100 into a fresh local copy; answers the first
-    // page. A push with refused records downloads nothing, so the refused records are kept.
+    // Pushes, then downloads every page of 100 beside the local copy, which goes only once the
+    // download is whole; answers the first page, its local count being what the collection then
+    // holds. A push with refused records downloads nothing, so the refused records are kept.
     // fetchPage(page) requests one page of the back end's list as records: the first page,
     // the one answered; fetchWrittenPage(page) requests one as the texts its records are
     // stored as (apiAnswer::WrittenPage): every later page, stored without reading its records.
-    // Each page is checked before it is stored (PageCheck): a malformed one (or one that cannot
-    // be read) ends the download with its error and leaves nothing of it stored. A record is stored
-    // once, by its id, also when a change at the back end between two requests moved it onto the
-    // next page.
+    // Each page is checked before it is stored (PageCheck). A download that does not end whole
+    // (a malformed page, a failed request, a full disk, records refused on the way) takes back
+    // what it stored and leaves the copy as it was. A record is stored once, by its id, also
+    // when a change at the back end between two requests moved it onto the next page; one that
+    // moved onto a page already read is found by reading the list's start again.
     template <class ReadTemp, class Send, class FetchPage, class FetchWrittenPage>
     QCoro::Task<Response> fullSync(
         ReadTemp readTemp, Send send, FetchPage fetchPage, FetchWrittenPage fetchWrittenPage)
     {
+        const Fetchers<ReadTemp, Send, FetchPage, FetchWrittenPage> fetch {
+            readTemp, send, fetchPage, fetchWrittenPage};
+        Download download;
         std::optional<Response> first;
-        qint64 page = 1;
-        qint64 stored = 0;
-        PageCheck check;
-        StoredIds ids;
-        std::exception_ptr malformed;
+        std::exception_ptr failure;
         try {
-            while (true) {
-                const SendResponse pushed = co_await push(readTemp, send);
-                if (pushed.errors && !pushed.errors->empty())
-                    break;
-                qint64 current = 0;
-                qint64 last = 0;
-                if (!first) {
-                    Response answer = co_await fetchPage(page);
-                    check.first(answer.meta, answer.data ? answer.data->size() : 0);
-                    co_await dropOnFirstPage(page, stored);
-                    if (answer.data) {
-                        const RecordList fresh = ids.newRecords(*answer.data);
-                        co_await storePage(fresh, stored);
-                    }
-                    current = currentPageOf(answer);
-                    last = lastPageOf(answer);
-                    first = std::move(answer);
-                } else {
-                    auto answer = co_await fetchWrittenPage(page);
-                    check.later(page, answer.page.meta, answer.texts ? answer.texts->size() : 0);
-                    if (answer.texts) {
-                        const std::vector<bool> kept = ids.newTexts(*answer.texts);
-                        std::vector<json::WrittenObject> texts
-                            = StoredIds::keptOf(std::move(*answer.texts), kept);
-                        const std::function<std::vector<json::WrittenObject>()> again
-                            = [&answer, &kept] {
-                                  return StoredIds::keptOf(answer.writeAgain(), kept);
-                              };
-                        co_await storePage(std::move(texts), again, stored);
-                    }
-                    current = currentPageOf(answer.page);
-                    last = lastPageOf(answer.page);
-                }
-                if (current >= last)
-                    break;
-                page = current + 1;
+            std::optional<Response> read = co_await readList(fetch, download, true);
+            first = std::move(read);
+            // The list is ordered by its latest change: a record changed while it was read
+            // moved onto its first page, already read, and no later page holds it.
+            if (first) {
+                const std::optional<Response> again = co_await readList(fetch, download, false);
+                if (!again)
+                    first.reset();
             }
-        } catch (const MalformedAnswerError&) {
-            malformed = std::current_exception();
-        } catch (const json::JsonReadError&) {
-            malformed = std::current_exception();
-        } catch (const json::JsonParseError&) {
-            malformed = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        if (malformed) {
-            // The pages before it came from the same list: they go too. The local copy was
-            // dropped with the first page already.
-            if (first)
-                co_await dropQuietly();
-            std::rethrow_exception(malformed);
+        if (failure)
+            co_await takeBack(download, failure);
+        if (!first) {
+            co_await takeBackQuietly(download);
+            co_return Response {};
         }
-        co_return first ? std::move(*first) : Response {};
+        co_await dropOldCopy(download);
+        const qint64 held = co_await m_dataSource.count();
+        first->localCount = held;
+        co_return std::move(*first);
     }
 
     // Creates the record on the back end and keeps its copy; without a connection keeps the
@@ -277,23 +249,25 @@ private:
     // The ids of the records a download has stored.
     class StoredIds {
     public:
-        RecordList newRecords(const RecordList& records)
+        // The records not stored before. A record without an id cannot be told from another:
+        // it is stored when the list is read the first time, and not when it is read again.
+        RecordList newRecords(const RecordList& records, bool firstPass)
         {
             RecordList fresh;
             fresh.reserve(records.size());
             for (const auto& record : records) {
-                if (isNew(record->id))
+                if (isNew(record->id, firstPass))
                     fresh.push_back(record);
             }
             return fresh;
         }
         // Which of the texts hold a record not stored before.
-        std::vector<bool> newTexts(const std::vector<json::WrittenObject>& texts)
+        std::vector<bool> newTexts(const std::vector<json::WrittenObject>& texts, bool firstPass)
         {
             std::vector<bool> fresh;
             fresh.reserve(texts.size());
             for (const auto& text : texts)
-                fresh.push_back(isNew(leadingId(text.text)));
+                fresh.push_back(isNew(leadingId(text.text), firstPass));
             return fresh;
         }
         static std::vector<json::WrittenObject> keptOf(
@@ -312,8 +286,10 @@ private:
         }
 
     private:
-        // A record without an id cannot be told from another: it is stored.
-        bool isNew(const std::optional<qint64>& id) { return !id || m_ids.insert(*id); }
+        bool isNew(const std::optional<qint64>& id, bool firstPass)
+        {
+            return id ? m_ids.insert(*id) : firstPass;
+        }
         // The id a record's text begins with: a catalogue record writes its id first.
         static std::optional<qint64> leadingId(std::string_view text)
         {
@@ -331,16 +307,31 @@ private:
         IdSet m_ids;
     };
 
-    [[noreturn]] static void downloadFailed(std::exception_ptr failure, qint64 stored)
-    {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const LocalDatabaseError& error) {
-            throw LocalDatabaseError(error.kind(),
-                "Only " + std::to_string(stored)
-                    + " downloaded records could be stored on this terminal: " + error.what());
+    // What a download has stored: the ids, the keys of the local collection it stored the
+    // records under (runs of keys, ascending) and how many.
+    struct Download {
+        StoredIds ids;
+        std::vector<std::pair<qint64, qint64>> keys;
+        qint64 stored = 0;
+
+        void note(qint64 firstKey, qint64 count)
+        {
+            if (count <= 0)
+                return;
+            if (!keys.empty() && keys.back().second + 1 == firstKey)
+                keys.back().second += count;
+            else
+                keys.emplace_back(firstKey, firstKey + count - 1);
+            stored += count;
         }
-    }
+    };
+
+    template <class ReadTemp, class Send, class FetchPage, class FetchWrittenPage> struct Fetchers {
+        ReadTemp& readTemp;
+        Send& send;
+        FetchPage& page;
+        FetchWrittenPage& writtenPage;
+    };
 
     static qint64 currentPageOf(const Response& answer)
     {
@@ -350,83 +341,160 @@ private:
     {
         return answer.meta ? answer.meta->lastPage.value_or(0) : 0;
     }
+    static qint64 totalOf(const Response& answer)
+    {
+        return answer.meta ? answer.meta->total.value_or(0) : 0;
+    }
 
-    // Drops the local copy once the first page is here: a failed request keeps the old copy.
-    QCoro::Task<void> dropOnFirstPage(qint64 page, qint64 stored)
+    // Pushes, and tells whether the back end refused none of the records.
+    template <class Fetch> QCoro::Task<bool> pushAccepted(const Fetch& fetch)
+    {
+        const SendResponse pushed = co_await push(fetch.readTemp, fetch.send);
+        co_return !pushed.errors || pushed.errors->empty();
+    }
+
+    // Reads the list from its first page to its last, a push before each page, and stores the
+    // records the download does not hold yet; gives the first page, or nothing when a push had
+    // records refused. Read again (not the first pass), the list is read only as far as needed
+    // for the download to hold as many records as the list counts.
+    template <class Fetch>
+    QCoro::Task<std::optional<Response>> readList(
+        const Fetch& fetch, Download& download, bool firstPass)
+    {
+        PageCheck check;
+        std::optional<Response> first;
+        qint64 page = 1;
+        while (true) {
+            const bool accepted = co_await pushAccepted(fetch);
+            if (!accepted)
+                co_return std::nullopt;
+            qint64 current = 0;
+            qint64 last = 0;
+            if (!first) {
+                Response answer = co_await fetch.page(page);
+                check.first(answer.meta, answer.data ? answer.data->size() : 0);
+                if (answer.data) {
+                    const RecordList fresh = download.ids.newRecords(*answer.data, firstPass);
+                    co_await storePage(fresh, download);
+                }
+                current = currentPageOf(answer);
+                last = lastPageOf(answer);
+                first = std::move(answer);
+            } else {
+                auto answer = co_await fetch.writtenPage(page);
+                check.later(page, answer.page.meta, answer.texts ? answer.texts->size() : 0);
+                if (answer.texts) {
+                    const std::vector<bool> kept = download.ids.newTexts(*answer.texts, firstPass);
+                    std::vector<json::WrittenObject> texts
+                        = StoredIds::keptOf(std::move(*answer.texts), kept);
+                    const std::function<std::vector<json::WrittenObject>()> again
+                        = [&answer, &kept] { return StoredIds::keptOf(answer.writeAgain(), kept); };
+                    co_await storePage(std::move(texts), again, download);
+                }
+                current = currentPageOf(answer.page);
+                last = lastPageOf(answer.page);
+            }
+            if (current >= last || (!firstPass && download.stored >= totalOf(*first)))
+                break;
+            page = current + 1;
+        }
+        co_return first;
+    }
+
+    // The download is whole: the copy from before it goes, its records lying under the keys
+    // below the download's first. Nothing downloaded is an empty list: the copy goes whole.
+    QCoro::Task<void> dropOldCopy(Download& download)
     {
         std::exception_ptr failure;
         try {
-            if (page == 1)
+            if (download.keys.empty())
                 co_await m_dataSource.deleteAll();
+            else
+                co_await m_dataSource.removeKeyRange(0, download.keys.front().first - 1);
         } catch (const LocalDatabaseError&) {
             failure = std::current_exception();
         }
         if (failure)
-            downloadFailed(failure, stored);
+            co_await takeBack(download, failure);
     }
 
-    // Drops the local copy; one that cannot be dropped now is replaced by the next download.
-    QCoro::Task<void> dropQuietly()
+    // Takes back what the download stored, then fails with `failure`. Records that cannot be
+    // taken back (the disk is full) stay beside the old copy until the next download replaces
+    // both, and a failure to store says how many there are.
+    QCoro::Task<void> takeBack(Download& download, std::exception_ptr failure)
     {
+        const bool takenBack = co_await takeBackQuietly(download);
+        if (takenBack)
+            std::rethrow_exception(failure);
         try {
-            co_await m_dataSource.deleteAll();
+            std::rethrow_exception(failure);
         } catch (const LocalDatabaseError& error) {
-            qWarning().noquote() << error.what();
+            throw LocalDatabaseError(error.kind(),
+                "Only " + std::to_string(download.stored)
+                    + " downloaded records could be stored on this terminal: " + error.what());
         }
     }
 
-    // A page is stored in one write. When that fails (a full disk), its records are stored one
-    // by one for as long as they fit, and the first that does not ends the download with one
-    // error that says how much was kept.
-    QCoro::Task<void> storePage(const RecordList& records, qint64& stored)
+    QCoro::Task<bool> takeBackQuietly(Download& download)
     {
-        bool pageStored = false;
         try {
-            co_await m_dataSource.insertAll(records);
-            pageStored = true;
+            for (const auto& [first, last] : download.keys)
+                co_await m_dataSource.removeKeyRange(first, last);
+        } catch (const LocalDatabaseError& error) {
+            qWarning().noquote() << error.what();
+            co_return false;
+        }
+        download.keys.clear();
+        co_return true;
+    }
+
+    // A page is stored in one write. When that fails (a full disk), its records are stored one
+    // by one for as long as they fit, and the first that does not ends the download.
+    QCoro::Task<void> storePage(const RecordList& records, Download& download)
+    {
+        if (records.empty())
+            co_return;
+        std::optional<qint64> firstKey;
+        try {
+            firstKey = co_await m_dataSource.insertAll(records);
         } catch (const LocalDatabaseError&) { }
-        if (pageStored)
-            stored += qint64(records.size());
+        if (firstKey)
+            download.note(*firstKey, qint64(records.size()));
         else
-            co_await insertOneByOne(records, stored);
+            co_await insertOneByOne(records, download);
     }
 
     // The same for a page of texts; writeAgain gives them again for the writes one by one.
     QCoro::Task<void> storePage(std::vector<json::WrittenObject> texts,
-        const std::function<std::vector<json::WrittenObject>()>& writeAgain, qint64& stored)
+        const std::function<std::vector<json::WrittenObject>()>& writeAgain, Download& download)
     {
+        if (texts.empty())
+            co_return;
         const qint64 count = qint64(texts.size());
-        bool pageStored = false;
+        std::optional<qint64> firstKey;
         try {
-            co_await m_dataSource.insertAll(std::move(texts));
-            pageStored = true;
+            firstKey = co_await m_dataSource.insertAll(std::move(texts));
         } catch (const LocalDatabaseError&) { }
-        if (pageStored) {
-            stored += count;
+        if (firstKey) {
+            download.note(*firstKey, count);
         } else {
             std::vector<json::WrittenObject> again = writeAgain();
-            co_await insertOneByOne(again, stored);
+            co_await insertOneByOne(again, download);
         }
     }
 
-    // Stores the records (or their texts) one write each, counting them in `stored`, up to the
-    // first write that fails, which ends the download.
-    template <class List> QCoro::Task<void> insertOneByOne(List& records, qint64& stored)
+    // Stores the records (or their texts) one write each, up to the first write that fails,
+    // which ends the download.
+    template <class List> QCoro::Task<void> insertOneByOne(List& records, Download& download)
     {
-        std::exception_ptr failure;
-        try {
-            for (auto& record : records) {
-                if constexpr (std::is_same_v<typename List::value_type, json::WrittenObject>)
-                    co_await m_dataSource.insert(std::move(record));
-                else
-                    co_await m_dataSource.insert(*record);
-                ++stored;
-            }
-        } catch (const LocalDatabaseError&) {
-            failure = std::current_exception();
+        for (auto& record : records) {
+            qint64 key = 0;
+            if constexpr (std::is_same_v<typename List::value_type, json::WrittenObject>)
+                key = co_await m_dataSource.insert(std::move(record));
+            else
+                key = co_await m_dataSource.insert(*record);
+            download.note(key, 1);
         }
-        if (failure)
-            downloadFailed(failure, stored);
     }
 
     // An accepted record replaces its local copy, or removes it when the back end deleted it.

@@ -1,5 +1,7 @@
 #include "data/repositories/store_repository_impl.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include <QByteArray>
@@ -170,12 +172,20 @@ QCoro::Task<UnsentRecords> StoreRepositoryImpl::setAsideUnsentRecords()
     const QString path = folder.filePath(freshSetAsideName(folder));
     const QByteArray text = json::dump(kept);
     QSaveFile file(path);
+    // Unbuffered: a short write shows at once. Buffered, the write reports the whole text and
+    // the commit succeeds on a file cut short by a full disk, the records then being deleted.
     // Sales and customers: the owner alone may read them.
-    const bool written = file.open(QIODevice::WriteOnly)
+    errno = 0;
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         && file.write(text) == text.size() && file.commit();
     if (!written) {
-        qWarning().noquote() << "unsent records not set aside:" << path << file.errorString();
+        // The system's own reason where it gave one: Qt's text of a short write is "Unknown
+        // error".
+        const int cause = errno;
+        const QString reason
+            = cause != 0 ? QString::fromLocal8Bit(std::strerror(cause)) : file.errorString();
+        qWarning().noquote() << "unsent records not set aside:" << path << reason;
         throw UserMessageError("set_aside_failed");
     }
     counts.file = QDir::toNativeSeparators(path);

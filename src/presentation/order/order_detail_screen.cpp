@@ -195,6 +195,7 @@ void AddPaymentDialog::showAmountError()
     const QString fault = FormParts::numberFault(m_primaryField);
     m_error->setText(fault.isEmpty() ? translate("payment_amount_required") : fault);
     m_error->show();
+    showInView(m_error);
 }
 
 void AddPaymentDialog::primaryEdited(const QString& text)
@@ -540,6 +541,7 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
     const std::shared_ptr<StoreModel> store = m_context.store();
     QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
         m_context.primaryCurrency(), m_context.secondaryCurrency(), m_note, m_method, this);
+    dialog->setClosesOnClickOutside(true);
     dialog->setConfirmHandler([this, order, dialog]() -> QCoro::Task<bool> {
         PaymentEntry entry = dialog->entry();
         // A payment of nothing records nothing: the form stays open and asks for an amount.
@@ -602,6 +604,7 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
     dialog->setMinimumWidth(440);
     dialog->confirmButton()->hide();
     dialog->cancelButton()->setText(translate("close"));
+    dialog->setClosesOnClickOutside(true);
     co_await dialog->ask();
     if (dialog)
         dialog->deleteLater();

@@ -421,7 +421,9 @@ void PosScreen::retranslate()
 QCoro::Task<void> PosScreen::handleAddToCart(
     std::shared_ptr<Product> product, std::optional<QString> barcode)
 {
-    if (!product)
+    // While the sale is being sent its cart takes nothing: no dialog is opened for a line it
+    // would then refuse.
+    if (!product || m_orderStore.cartLocked())
         co_return;
     std::vector<std::shared_ptr<Variant>> variants = saleVariants(*product);
     if (variants.empty()) {
@@ -432,6 +434,9 @@ QCoro::Task<void> PosScreen::handleAddToCart(
     QPointer self(this);
     QPointer<AddToCartDialog> dialog = new AddToCartDialog(
         *product, std::move(variants), std::move(chosen), m_context.primaryCurrency().get(), this);
+    // A press beside it dismisses it; a scan while it is open is the next product's.
+    dialog->setClosesOnClickOutside(true);
+    dialog->setScanRule(InputOwner::ScanRule::cancelsDialog);
     const bool added = co_await dialog->ask();
     if (!self || !dialog)
         co_return;
@@ -798,6 +803,9 @@ QCoro::Task<void> PosScreen::handleOrder()
     QPointer<PaymentDialog> dialog = new PaymentDialog(m_orderStore.newOrder(),
         m_context.store().get(), m_context.primaryCurrency(), m_context.secondaryCurrency(),
         checkout().amountDue(), earlier ? earlier->paymentMethodId : std::nullopt, this);
+    // A press beside it closes it as cancelled; a scan while it is open is no amount: it is
+    // refused there and taken once the dialog is gone.
+    dialog->setClosesOnClickOutside(true);
     // Submit closes the dialog whatever the outcome; it is paid only when stored. The flow gets
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();

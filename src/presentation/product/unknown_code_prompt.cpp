@@ -24,6 +24,8 @@ QCoro::Task<std::shared_ptr<Product>> askToCreateProductFor(
     dialog->cancelButton()->setText(translate("no"));
     // A press beside it is a "no" as well: the cashier goes on selling.
     dialog->setClosesOnClickOutside(true);
+    // The cashier goes on scanning: the next scan is a "no", and is taken as a scan.
+    dialog->setScanRule(InputOwner::ScanRule::cancelsDialog);
     const bool yes = co_await dialog->ask();
     if (dialog)
         delete dialog.data();

@@ -542,6 +542,7 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
     auto* query = new QLineEdit(content);
     query->setObjectName(QStringLiteral("supplierSearch"));
     query->setPlaceholderText(translate("search_supplier"));
+    query->setText(m_supplierQuery);
     auto* add = button("addSupplier", "text", content);
     add->setIcon(AppIcons::icon(QStringLiteral("add")));
     add->setToolTip(translate("create_supplier"));
@@ -569,8 +570,10 @@ QCoro::Task<void> StockAdjustmentScreen::handleClickAddSupplier()
     dialog->setObjectName(QStringLiteral("supplierPicker"));
     dialog->confirmButton()->hide();
     connect(&m_store, &StockStore::suppliersChanged, list, fill);
-    connect(query, &QLineEdit::textEdited, dialog,
-        [this](const QString& text) { detach(m_store.getSuppliers(text)); });
+    connect(query, &QLineEdit::textEdited, dialog, [this](const QString& text) {
+        m_supplierQuery = text;
+        detach(m_store.getSuppliers(text));
+    });
     connect(list, &QListWidget::clicked, dialog, [this, dialog](const QModelIndex& index) {
         const auto& suppliers = m_store.suppliers();
         if (size_t(index.row()) < suppliers.size())

@@ -101,5 +101,7 @@ private:
     QPushButton* m_submit;
     QPushButton* m_done;
     std::optional<qint64> m_categoryId;
+    // The supplier picker's last search: its results are what the picker shows when reopened.
+    QString m_supplierQuery;
     bool m_busy = false;
 };

@@ -281,6 +281,7 @@ QCoro::Task<void> StockListScreen::showFilter()
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("search"), translate("search"), this);
     dialog->setObjectName(QStringLiteral("stockFilterDialog"));
+    dialog->setClosesOnClickOutside(true);
     // The type applies to the next load however the dialog is left.
     connect(type, &QComboBox::activated, dialog, [this, type](int index) {
         const QVariant value = type->itemData(index);

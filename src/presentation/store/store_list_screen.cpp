@@ -258,8 +258,13 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
     // The flow outlives this screen: it goes on after the screen is gone, and only what
     // touches the screen checks for it.
     // Banners belong to the window, so they outlive this screen too.
-    StoreSwitchFlow::Tell tell = [](const QString& text, bool success) {
-        CommonWidget::toast(text, success ? ToastTypes::success : ToastTypes::error);
+    StoreSwitchFlow::Tell tell = [](const QString& text, Telling how) {
+        if (how == Telling::setAside)
+            showLastingMessage(
+                NavigationService::navigator(), translate("records_set_aside"), text);
+        else
+            CommonWidget::toast(
+                text, how == Telling::success ? ToastTypes::success : ToastTypes::error);
     };
     const StoreSwitchResult result
         = co_await flow.run(std::move(store), std::move(ask), std::move(tell));

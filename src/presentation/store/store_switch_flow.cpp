@@ -19,10 +19,10 @@ std::optional<qint64> idOf(const std::shared_ptr<StoreModel>& store)
     return store ? store->id : std::nullopt;
 }
 
-// The total the back end gives in the first page of a download; 0 when the answer has none.
-template <class Response> qint64 totalOf(const Response& response)
+// How many records a download left on this terminal.
+template <class Response> qint64 heldAfter(const Response& response)
 {
-    return response.meta ? response.meta->total.value_or(0) : 0;
+    return response.localCount.value_or(0);
 }
 
 // Why the switch stopped after a push: the records the back end refused, what is still left,
@@ -61,14 +61,15 @@ QCoro::Task<StoreSwitchResult> enterStore(StoreStore& storeStore, UserStore& use
     if (!customers.ok())
         co_return StoreSwitchResult::failed;
 
-    const QString items = QString::number(totalOf(*products.value)) + QLatin1Char(' ')
-        + translate("products") + QStringLiteral(", ") + QString::number(totalOf(*customers.value))
-        + QLatin1Char(' ') + translate("customers");
-    tell(translate("items_have_downloaded", {{QStringLiteral("items"), items}}), true);
+    const QString items = translate("download_counts",
+        {{QStringLiteral("products"), translateCount("count_products", heldAfter(*products.value))},
+            {QStringLiteral("customers"),
+                translateCount("count_customers", heldAfter(*customers.value))}});
+    tell(translate("items_have_downloaded", {{QStringLiteral("items"), items}}), Telling::success);
 
     const ActionOutcome<bool> checkedIn = co_await userStore.checkIn();
     if (!checkedIn.ok() || !*checkedIn.value) {
-        tell(translate("check_in_failed"), false);
+        tell(translate("check_in_failed"), Telling::failure);
         co_return StoreSwitchResult::failed;
     }
     co_return StoreSwitchResult::switched;
@@ -80,7 +81,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     std::shared_ptr<StoreModel> store, AskToPush askToPush, Tell tell) const
 {
     if (!tell)
-        tell = [](const QString&, bool) {};
+        tell = [](const QString&, Telling) {};
     // Copied into the frame: the flow object may be a temporary of the caller.
     StoreStore& storeStore = stores;
     UserStore& userStore = users;
@@ -97,6 +98,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     }
 
     UnsentRecords setAside;
+    bool refused = false;
     try {
         const bool unsynced = co_await storeStore.hasUnsyncData();
         if (unsynced) {
@@ -107,9 +109,9 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
                 const SendTempResult pushed = co_await storeStore.sendTempData();
                 // Records the back end refuses would hold the terminal here for good: they are
                 // set aside with the rest. Any other failure may pass: the terminal stays.
-                if (!isSendTempAccepted(pushed)
-                    && !std::holds_alternative<RefusedRecords>(pushed)) {
-                    tell(unsentRecordsText(pushed), false);
+                refused = std::holds_alternative<RefusedRecords>(pushed);
+                if (!isSendTempAccepted(pushed) && !refused) {
+                    tell(unsentRecordsText(pushed), Telling::failure);
                     co_return StoreSwitchResult::kept;
                 }
             }
@@ -123,7 +125,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         deviceSettings.markStoreSwitch(false);
         const Failure failure = Failure::of(std::current_exception());
         SessionExpiry::tell(failure);
-        tell(failure.text, false);
+        tell(failure.text, Telling::failure);
         co_return StoreSwitchResult::kept;
     }
     const std::shared_ptr<User> user = session.user();
@@ -138,6 +140,6 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     deviceSettings.markStoreSwitch(false);
     // Last, so that no later banner hides where the copy is.
     if (setAside.total() > 0)
-        tell(unsentRecordsSetAsideText(setAside), false);
+        tell(unsentRecordsSetAsideText(setAside, refused), Telling::setAside);
     co_return entered;
 }

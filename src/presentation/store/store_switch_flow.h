@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "presentation/store/store/store_store.h"
+
 class CurrentContext;
 class CategoryStore;
 class OrderStore;
@@ -41,8 +43,8 @@ struct StoreSwitchFlow {
     CurrentContext& context;
 
     using AskToPush = std::function<QCoro::Task<std::optional<bool>>()>;
-    // A translated text for the person; `success` tells good news from a failure.
-    using Tell = std::function<void(const QString& text, bool success)>;
+    // A translated text for the person, and how it is shown.
+    using Tell = std::function<void(const QString& text, Telling how)>;
 
     // Leaves nothing of the previous store's products, customers, orders, categories or sale
     // on the terminal, downloads the new store's catalogue and checks the user in. Failures and

@@ -28,6 +28,7 @@ QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
 {
     // Copied into the frame: the flow object may be a temporary of the caller.
     const SignOutFlow flow = *this;
+    bool refused = false;
     const bool unsynced = co_await flow.stores.hasUnsyncData();
     if (unsynced) {
         const std::optional<UnsentRecordsChoice> choice = co_await ask();
@@ -36,9 +37,10 @@ QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
         if (*choice == UnsentRecordsChoice::syncAndLogout) {
             const SendTempResult pushed = co_await flow.stores.sendTempData();
             // Records the back end refuses can never be sent: they are set aside with the rest.
-            if (!isSendTempAccepted(pushed) && !std::holds_alternative<RefusedRecords>(pushed)) {
+            refused = std::holds_alternative<RefusedRecords>(pushed);
+            if (!isSendTempAccepted(pushed) && !refused) {
                 if (tell)
-                    tell(refusedUploadText(pushed));
+                    tell(refusedUploadText(pushed), Telling::failure);
                 co_return SignOutResult::pushFailed;
             }
         }
@@ -49,11 +51,11 @@ QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
     } catch (...) {
         // The copy could not be written: nothing was deleted, and the account stays.
         if (tell)
-            tell(Failure::of(std::current_exception()).text);
+            tell(Failure::of(std::current_exception()).text, Telling::failure);
         co_return SignOutResult::pushFailed;
     }
     if (setAside.total() > 0 && tell)
-        tell(unsentRecordsSetAsideText(setAside));
+        tell(unsentRecordsSetAsideText(setAside, refused), Telling::setAside);
     co_return SignOutResult::signedOut;
 }
 

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "domain/repositories/store_repository.h"
+#include "presentation/store/store/store_store.h"
 
 class CurrentContext;
 class OrderStore;
@@ -41,9 +42,9 @@ struct SignOutFlow {
     CurrentContext& context;
 
     using AskWhatToDo = std::function<QCoro::Task<std::optional<UnsentRecordsChoice>>()>;
-    // The text for the person: the push's failure text, or a translated sentence for records
-    // the back end refused.
-    using Tell = std::function<void(const QString& text)>;
+    // The text for the person (the push's failure text, a translated sentence for records the
+    // back end refused, or for records set aside) and how it is shown.
+    using Tell = std::function<void(const QString& text, Telling how)>;
 
     // Offers to push the records made offline, when there are any, then signs out.
     QCoro::Task<SignOutResult> run(AskWhatToDo ask, Tell tell = {}) const;

@@ -102,7 +102,12 @@ QCoro::Task<void> handleLogout(
         = [screen, &storeStore] { return askWhatToDo(screen, storeStore); };
     // An "Unauthenticated." push has already signed out through SessionExpiry; the banner
     // still tells why.
-    SignOutFlow::Tell tell = [screen](const QString& text) { showErrorMessage(screen, text); };
+    SignOutFlow::Tell tell = [screen](const QString& text, Telling how) {
+        if (how == Telling::setAside)
+            showLastingMessage(screen, translate("records_set_aside"), text);
+        else
+            showErrorMessage(screen, text);
+    };
     const SignOutResult result = co_await flow.run(std::move(ask), std::move(tell));
     if (result == SignOutResult::signedOut)
         showLoginAlone();

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "core/widgets/input_owner.h"
+
 namespace {
 
 bool isTextInput(const QObject* object)
@@ -25,52 +27,63 @@ bool isTextInput(const QObject* object)
     return false;
 }
 
-// Qt gives a key to the first filter that accepts it; the scanner needs every listener to see
-// every key, so one application filter hands each key to all of them.
-class KeyDispatcher : public QObject {
+// Every listener sees every key: the input owner asks them all, in the order they were made.
+class Listeners {
 public:
-    static KeyDispatcher& instance()
+    static Listeners& instance()
     {
-        static auto* dispatcher = new KeyDispatcher;
-        return *dispatcher;
+        static auto* listeners = new Listeners;
+        return *listeners;
     }
 
     void add(BarcodeKeyboardListener* listener)
     {
-        if (m_listeners.isEmpty())
-            qApp->installEventFilter(this);
+        if (!m_registered) {
+            m_registered = true;
+            InputOwner::instance().setScanner({
+                .take
+                = [this](QObject* receiver, const QKeyEvent& key) { return take(receiver, key); },
+                .scanned = [this](QWidget* window, const QString& code) { scanned(window, code); },
+            });
+        }
         m_listeners.append(listener);
     }
 
-    void remove(BarcodeKeyboardListener* listener)
-    {
-        m_listeners.removeAll(listener);
-        if (m_listeners.isEmpty())
-            qApp->removeEventFilter(this);
-    }
+    void remove(BarcodeKeyboardListener* listener) { m_listeners.removeAll(listener); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+private:
+    bool take(QObject* watched, const QKeyEvent& key) const
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        if (key.type() != QEvent::KeyPress && key.type() != QEvent::KeyRelease)
             return false;
         // A key on its way to a text field stays the field's, even one sent straight to it.
         if (isTextInput(watched))
             return false;
-        const auto& key = static_cast<const QKeyEvent&>(*event);
         bool handled = false;
         // A listener may end its screen from its callback; work on a copy.
-        const QList<QPointer<BarcodeKeyboardListener>> listeners(
-            m_listeners.cbegin(), m_listeners.cend());
-        for (const auto& listener : listeners) {
+        for (const auto& listener : copy()) {
             if (listener && listener->take(watched, key))
                 handled = true;
         }
         return handled;
     }
 
-private:
+    // A code read while a dialog was open, for the listeners shown in the window under it.
+    void scanned(QWidget* window, const QString& code) const
+    {
+        for (const auto& listener : copy()) {
+            if (listener && listener->showsIn(window))
+                listener->takeCode(code);
+        }
+    }
+
+    QList<QPointer<BarcodeKeyboardListener>> copy() const
+    {
+        return {m_listeners.cbegin(), m_listeners.cend()};
+    }
+
     QList<BarcodeKeyboardListener*> m_listeners;
+    bool m_registered = false;
 };
 
 } // namespace
@@ -79,12 +92,12 @@ BarcodeKeyboardListener::BarcodeKeyboardListener(
     QObject* owner, std::function<void(const QString&)> onScan, const Clock& clock)
     : QObject(owner), m_onScan(std::move(onScan)), m_clock(clock)
 {
-    KeyDispatcher::instance().add(this);
+    Listeners::instance().add(this);
 }
 
 BarcodeKeyboardListener::~BarcodeKeyboardListener()
 {
-    KeyDispatcher::instance().remove(this);
+    Listeners::instance().remove(this);
 }
 
 bool BarcodeKeyboardListener::listensTo(const QObject* receiver) const
@@ -121,7 +134,7 @@ bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& eve
 {
     if (listensTo(receiver))
         return keyBoardCallback(event);
-    if (!controlHasTheKeys(receiver) || event.isAutoRepeat())
+    if (!controlHasTheKeys(receiver))
         return false;
     // A control of the area holds the keyboard (a button, a list the cashier clicked): a
     // code's characters are still read, and its Enter ends the code; the control keeps Space,
@@ -150,8 +163,8 @@ bool BarcodeKeyboardListener::codePending() const
 
 bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)
 {
-    if (event.isAutoRepeat())
-        return false;
+    // A key marked as repeated is read as pressed again: the window system marks so a key
+    // pressed at the very moment of its own release, as a scanner's doubled digit may be.
     if (event.type() == QEvent::KeyRelease)
         return true;
     switch (event.key()) {
@@ -179,6 +192,22 @@ void BarcodeKeyboardListener::onKeyEvent(const QString& text)
         return;
     }
     m_scannedChars.append(text);
+}
+
+bool BarcodeKeyboardListener::showsIn(const QWidget* window) const
+{
+    const QObject* owner = parent();
+    while (owner && !owner->isWidgetType())
+        owner = owner->parent();
+    const auto* area = static_cast<const QWidget*>(owner);
+    return area && area->isVisible() && area->window() == window;
+}
+
+void BarcodeKeyboardListener::takeCode(const QString& code)
+{
+    resetScannedCharCodes();
+    if (m_onScan)
+        m_onScan(code);
 }
 
 void BarcodeKeyboardListener::checkPendingCharCodesToClear()

@@ -9,13 +9,16 @@
 #include "core/time/clock.h"
 
 class QKeyEvent;
+class QWidget;
 
 // Turns the fast keystrokes of a keyboard-wedge scanner into one scanned text. Every listener
 // that exists sees the keys aimed at the screen that holds it, whether or not that screen is
 // visible, while no focusable control has the focus. While a control of that screen other than
 // a text field has it (a button, a list), the listener still reads a code's characters and the
 // Enter that ends a code; Space on a button, Escape in a dialog, Tab, the arrows and an Enter
-// that ends no code stay the control's. Keys typed into a text field are the field's.
+// that ends no code stay the control's. Keys typed into a text field are the field's. A scan
+// made while a dialog is open over the screen reaches it through the input owner, which asks
+// the listeners every key in its turn (core/widgets/input_owner.h).
 // Keystrokes more than 200 ms apart do not belong to the same code; Enter ends a code. No timer
 // runs: a pause is noticed when the next key arrives.
 class BarcodeKeyboardListener : public QObject {
@@ -36,6 +39,10 @@ public:
     bool take(const QObject* receiver, const QKeyEvent& event);
     // One keystroke's text ("\n" for Enter).
     void onKeyEvent(const QString& text);
+    // A whole code read while a dialog was open over this listener's window.
+    void takeCode(const QString& code);
+    // Whether this listener's area is shown in `window`.
+    bool showsIn(const QWidget* window) const;
 
 private:
     bool controlHasTheKeys(const QObject* receiver) const;

@@ -15,7 +15,7 @@
 
 #include "constants/app_colors.h"
 #include "core/i18n/app_localizations.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
 
 namespace {
@@ -92,6 +92,24 @@ QLabel* whiteLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A banner is a window of its own: presses on it are its own, and windows that open, close,
+// move or change size may take its place.
+void registerBannerInput()
+{
+    InputOwner::instance().setMessages({
+        .owns =
+            [](const QWidget* widget) {
+                return qobject_cast<const NotificationBanner*>(widget->window()) != nullptr;
+            },
+        .windowChanged =
+            [](QWidget*) {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* banner = qobject_cast<NotificationBanner*>(window))
+                        banner->windowChanged();
+            },
+    });
+}
+
 } // namespace
 
 NotificationBanner* NotificationBanner::show(
@@ -101,6 +119,8 @@ NotificationBanner* NotificationBanner::show(
         return nullptr;
     if (NotificationBanner* previous = current(window))
         delete previous;
+    static const bool inputRegistered = (registerBannerInput(), true);
+    Q_UNUSED(inputRegistered);
     auto* banner = new NotificationBanner(window, type, title, message);
     banner->slideIn();
     return banner;
@@ -127,7 +147,7 @@ NotificationBanner::NotificationBanner(
     // that never takes the keyboard.
     setObjectName(QString::fromLatin1(bannerName));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_rounded = windowsComposite();
+    m_rounded = InputOwner::windowsComposite();
     if (m_rounded)
         setAttribute(Qt::WA_TranslucentBackground);
     setProperty("banner", true);
@@ -151,8 +171,6 @@ NotificationBanner::NotificationBanner(
     m_timer.setSingleShot(true);
     m_timer.setInterval(displayMsecs);
     connect(&m_timer, &QTimer::timeout, this, &NotificationBanner::dismiss);
-    // Windows that open, close, move or change size may take the banner's place.
-    qApp->installEventFilter(this);
 }
 
 QString NotificationBanner::title() const
@@ -175,9 +193,12 @@ QRect NotificationBanner::restingGeometry() const
     // At the bottom of the program's main window, unless another window of the program (a
     // dialog) lies there: then below or above that window, so the banner never covers one of
     // its buttons. A window covering the whole main window is a page of its own (a viewer):
-    // the banner stays at its bottom.
+    // the banner stays at its bottom. Always on the screen: a window may reach past it (a
+    // maximised window's frame, a window larger than the screen).
     const QWidget* main = mainWindowOf(parentWidget());
-    const QRect area = globalRect(main);
+    const QRect window = globalRect(main);
+    const QRect screen = main->screen() ? main->screen()->availableGeometry() : window;
+    const QRect area = window.intersects(screen) ? window.intersected(screen) : screen;
     const int width = std::min(bannerMaxWidth, area.width() - 2 * margin);
     const int height = std::max(heightForWidth(width), sizeHint().height());
     const int x = area.left() + (area.width() - width) / 2;
@@ -192,9 +213,6 @@ QRect NotificationBanner::restingGeometry() const
         if (!rect.contains(area))
             others.append(rect);
     }
-    QRect bounds = area;
-    if (const QScreen* screen = main->screen())
-        bounds = bounds.united(screen->availableGeometry());
     QList<QRect> places {atBottom};
     for (const QRect& other : others) {
         places.append(QRect(x, other.bottom() + 1 + margin, width, height));
@@ -205,7 +223,7 @@ QRect NotificationBanner::restingGeometry() const
             [&](const QRect& other) { return other.intersects(place); });
     };
     // Inside the main window first, then anywhere on the screen.
-    for (const QRect& within : {area, bounds}) {
+    for (const QRect& within : {area, screen}) {
         for (const QRect& place : places)
             if (within.contains(place) && free(place))
                 return place;
@@ -243,28 +261,20 @@ void NotificationBanner::dismiss()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool NotificationBanner::eventFilter(QObject* watched, QEvent* event)
+void NotificationBanner::windowChanged()
 {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-            && !m_leaving)
-            QTimer::singleShot(0, this, [this] {
-                if (m_leaving)
-                    return;
-                setGeometry(restingGeometry());
-                // A window opened after the banner is stacked over it; where no place is
-                // free of it (a receipt as tall as the window) the message stays on top.
-                raise();
-            });
-        break;
-    default:
-        break;
-    }
-    return QFrame::eventFilter(watched, event);
+    if (m_leaving || m_placing)
+        return;
+    m_placing = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placing = false;
+        if (m_leaving)
+            return;
+        setGeometry(restingGeometry());
+        // A window opened after the banner is stacked over it; where no place is free of it
+        // (a receipt as tall as the window) the message stays on top.
+        raise();
+    });
 }
 
 void NotificationBanner::paintEvent(QPaintEvent*)
@@ -306,12 +316,10 @@ void NotificationBanner::passClickBeneath(QPointF globalPosition)
     m_timer.stop();
     hide();
     deleteLater();
-    QWidget* beneath = QApplication::widgetAt(globalPosition.toPoint());
+    // The press goes on as if the banner were not there: the input owner judges it there (a
+    // press beside an open dialog goes nowhere).
+    QWidget* beneath = InputOwner::instance().widgetAt(globalPosition.toPoint());
     if (!beneath || !beneath->isEnabled())
-        return;
-    // A modal dialog keeps the windows behind it from presses, this one's included.
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal && beneath->window() != modal && !modal->isAncestorOf(beneath))
         return;
     const QPointF local = beneath->mapFromGlobal(globalPosition);
     QPointer<QWidget> target(beneath);
@@ -333,6 +341,17 @@ void showErrorMessage(QWidget* context, const QString& message)
     QTimer::singleShot(0, target, [target, message] {
         if (target)
             NotificationBanner::show(target, ToastTypes::error, translate("error"), message);
+    });
+}
+
+void showLastingMessage(QWidget* context, const QString& title, const QString& message)
+{
+    if (message.isEmpty() || !context)
+        return;
+    QPointer<QWidget> target(context->window());
+    QTimer::singleShot(0, target, [target, title, message] {
+        if (target)
+            NotificationBanner::show(target, ToastTypes::error, title, message)->keep();
     });
 }
 

@@ -33,9 +33,13 @@ public:
     QColor accentColor() const;
 
     void dismiss();
+    // Another window of the program changed: the banner finds its place again.
+    void windowChanged();
+    // Stays until the person sends it away (a swipe, or a tap that also reaches what lies
+    // beneath), for a message to be read at leisure.
+    void keep() { m_timer.stop(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -58,6 +62,7 @@ private:
     bool m_swiped = false;
     bool m_leaving = false;
     bool m_rounded = false;
+    bool m_placing = false;
 };
 
 // Shows a non-empty text, ready to show (a Failure's text, a translated sentence), in an error
@@ -65,3 +70,5 @@ private:
 // screen: a sign-out may replace the screen before the banner's turn comes, and the person
 // still needs to learn why.
 void showErrorMessage(QWidget* context, const QString& message);
+// The same for a warning under its own title that stays until the person sends it away.
+void showLastingMessage(QWidget* context, const QString& title, const QString& message);

@@ -196,9 +196,7 @@ TEST_F(SettingScreenTest, ATimeTypedOnThePickerIsTheDailyReportTimeSaved)
         picker = screen()->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
         return picker && picker->isVisible() && picker->hasFocus();
     }));
-    for (const Qt::Key key : {Qt::Key_1, Qt::Key_9, Qt::Key_Colon, Qt::Key_3, Qt::Key_0})
-        test::keyThrough(key);
-    test::keyThrough(Qt::Key_Return);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("19:30"), true);
     ASSERT_TRUE(test::waitUntil([&] { return time->text() == QStringLiteral("19:30"); }))
         << time->text().toStdString();
     ASSERT_TRUE(test::waitUntil(

@@ -127,8 +127,7 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field->window()->windowHandle(), Qt::Key_Backspace);
-        for (const QChar key : keys)
-            QTest::keyClick(field->window()->windowHandle(), key.toLatin1());
+        test::typeAsAPerson(field->window()->windowHandle(), keys);
     };
     const QString tooLarge = QStringLiteral("The number is too large (at most 999,999,999,999)");
     for (const auto& [keys, reason] : {std::pair {"1.2.3", QStringLiteral("Enter a valid number")},
@@ -141,7 +140,7 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
         QLineEdit* field = child<QLineEdit>(dialog, "lineQuantity");
         typeOver(field, QString::fromLatin1(keys));
         EXPECT_EQ(field->text(), QString::fromLatin1(keys));
-        QTest::keyClick(field->window()->windowHandle(), Qt::Key_Return);
+        test::typeAsAPerson(field->window()->windowHandle(), QString(), true);
         ASSERT_EQ(pos->findChild<CartLineDialog*>(), dialog) << "refused: the dialog stays";
         EXPECT_EQ(banner(dialog), reason);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -293,8 +294,10 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     EXPECT_EQ(sold->orderNumber, QStringLiteral("M01041")) << "the store's series goes on";
     EXPECT_EQ(sold->status, OrderStatus::completed);
     EXPECT_DOUBLE_EQ(sold->receivedAmount.value_or(0), 5.0);
+    // The sale screen deletes the receipt once it has closed.
+    QPointer<ReceiptDialog> closing(receipt);
     QTest::keyClick(receipt->windowHandle(), Qt::Key_Escape);
-    ASSERT_TRUE(test::waitUntil([&] { return !receipt->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); }));
 
     ASSERT_TRUE(navigator()->pop());
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
@@ -745,6 +748,25 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
     EXPECT_EQ(opened.size(), 1);
 }
 
+// The receipt of the order detail closes on a press beside it.
+TEST_F(OrderScreensTest, TheReceiptClosesOnAPressBesideIt)
+{
+    addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01007"},
+        {"items", Json::array({Json {{"name", "Bread"}, {"price", 6.0}, {"quantity", 2.0}}})}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    menuAction("showReceiptAction")->trigger();
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = dialogNamed<ConfirmDialog>("receiptDialog");
+        return dialog && dialog->isVisible();
+    }));
+    QPointer<ConfirmDialog> receipt(dialog);
+    test::clickThrough(window->centralWidget(), QPoint(5, window->height() - 5));
+    EXPECT_TRUE(test::waitUntil([&] { return !receipt || !receipt->isVisible(); }));
+}
+
 // The back end records a later payment but its answer is lost: the list and the detail show the
 // back end's copy of the order before another payment can be taken, so the payment is recorded
 // once, and it carries a uuid of its own.
@@ -939,6 +961,31 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     EXPECT_DOUBLE_EQ(sent["amount"].get<double>(), 5.0);
     EXPECT_TRUE(sent["payment_method_id"].is_null());
     EXPECT_EQ(sent["payment_method"], (Json {{"id", nullptr}, {"title", "CASH"}})) << sent.dump();
+}
+
+// On a short window the later-payment form scrolls: its refusal is scrolled into view, so
+// Submit never looks dead.
+TEST_F(OrderScreensTest, TheRefusalOfAnAmountIsScrolledIntoView)
+{
+    addOrder(Json {{"total", 25.0}, {"received_amount", 0.0}, {"order_number", "M01008"}});
+    signIn();
+    window->resize(1280, 420);
+    openFromHome();
+    openRow(0);
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
+    auto* body = form->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+    ASSERT_TRUE(body->verticalScrollBar()->maximum() > 0) << "the body scrolls";
+    primary->clear();
+    tap(form->confirmButton());
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    const QRect seen = body->viewport()->rect();
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QRect shown(error->mapTo(body->viewport(), QPoint(0, 0)), error->size());
+        return seen.contains(shown);
+    })) << "the refusal lies out of sight";
 }
 
 // The narrow list takes the next page from "load_more" alone, once however often it is

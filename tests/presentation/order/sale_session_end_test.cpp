@@ -186,16 +186,23 @@ TEST_F(SaleSessionEndTest, ARestaurantSaleCutOffBySessionEndComesBackAfterAResta
     EXPECT_EQ(keptInDoubt(), 0);
 }
 
-// The back end stores a paid mart sale but its answer's body does not decompress: the sale's
-// outcome is unknown, so it is not kept as an unsent record to be pushed again. It stays in the
-// cart, also across a restart, and paid again it is stored once.
-TEST_F(SaleSessionEndTest, ASaleWhoseAnswerCannotBeReadComesBackAfterARestartAndIsStoredOnce)
+// The back end stores a paid mart sale but its answer's body cannot be read (it does not
+// decompress, or its JSON is cut short): the sale's outcome is unknown, so it is not kept as an
+// unsent record to be pushed again. It stays in the cart, also across a restart, and paid again
+// it is stored once.
+class UnreadableSaleAnswerTest : public SaleSessionEndTest,
+                                 public ::testing::WithParamInterface<test::Failure::Kind> { };
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UnreadableSaleAnswerTest,
+    ::testing::Values(test::Failure::Kind::CorruptGzip, test::Failure::Kind::TruncatedJson));
+
+TEST_P(UnreadableSaleAnswerTest, ComesBackAfterARestartAndIsStoredOnce)
 {
     const qint64 store = openSaleWithTwoWaters("mart");
     const std::optional<QString> uuid = orders().newOrder()->uuid;
     settle();
     test::Failure unreadable;
-    unreadable.kind = test::Failure::Kind::CorruptGzip;
+    unreadable.kind = GetParam();
     unreadable.pathContains = "/api/orders";
     unreadable.times = 1;
     backend.setFailure(unreadable);

@@ -1,14 +1,21 @@
 #include "presentation/session_fixture.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
+#include "app/app_entry.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/loading_overlay.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
 #include "presentation/order/store/order_store.h"
+#include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "support/window_input.h"
 #include "utils/widgets/notification_banner.h"
@@ -209,4 +216,197 @@ TEST_F(TillInputTest, AScanOnTheOrderListSearchesWhicheverRowWasClicked)
     table->setCurrentIndex(table->model()->index(0, 0));
     test::keyThrough(Qt::Key_Return);
     EXPECT_TRUE(reaches(Routes::orderDetail));
+}
+
+// A dialog over the sale screen as the cashier meets it at the till.
+class SaleDialogInputTest : public TillInputTest {
+protected:
+    void SetUp() override
+    {
+        TillInputTest::SetUp();
+        addProduct(storeId, "Rice", "8840007000014");
+        addProduct(storeId, "Tea", "8840007000021");
+        backend.add(storeId, "products",
+            Json {{"name", "Latte"}, {"uuid", "latte"}, {"barcode", "8840007000045"},
+                {"price", 2.0}, {"quantity", 40}, {"status", 1}, {"type", 1},
+                {"updated_at", "2026-01-01 10:00:00"},
+                {"variants",
+                    Json::array({Json {{"id", 21}, {"uuid", "latte-s"}, {"name", "Small"},
+                                     {"price", 2.0}, {"is_sale", true}},
+                        Json {{"id", 22}, {"uuid", "latte-l"}, {"name", "Large"}, {"price", 3.0},
+                            {"is_sale", true}}})}});
+        ASSERT_NO_FATAL_FAILURE(signInAndEnter(storeId));
+        window->resize(1280, 720);
+        ASSERT_NO_FATAL_FAILURE(openSale());
+    }
+
+    template <class Dialog = ConfirmDialog> Dialog* shownDialog(const char* name)
+    {
+        Dialog* dialog = nullptr;
+        test::waitUntil([&] {
+            dialog = screen()->findChild<Dialog*>(QString::fromLatin1(name));
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+    bool gone(const char* name)
+    {
+        return test::waitUntil([&] {
+            auto* dialog = screen()->findChild<QWidget*>(QString::fromLatin1(name));
+            return !dialog || !dialog->isVisible();
+        });
+    }
+    PaymentDialog* openPayment()
+    {
+        test::clickThrough(find<QPushButton>("payOrder"));
+        return shownDialog<PaymentDialog>("paymentDialog");
+    }
+    // A press on the page beside the dialog: on the cart's totals.
+    void pressBeside() { test::clickThrough(find<QWidget>("cartTotals"), QPoint(4, 4)); }
+};
+
+// A press beside a dialog that stays open, then the window manager handing the keyboard to
+// the page under the pointer: the amount typed and Escape still reach the dialog.
+TEST_F(SaleDialogInputTest, KeysGoToTheOpenDialogWhateverWasPressed)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    test::clickThrough(find<QPushButton>("discountButton"));
+    auto* discount = shownDialog("discountDialog");
+    ASSERT_TRUE(discount);
+    auto* value = discount->findChild<QLineEdit*>(QStringLiteral("discountValue"));
+    value->setFocus();
+    value->clear();
+    pressBeside();
+    test::processPending();
+    ASSERT_TRUE(discount->isVisible()) << "a press beside the discount dialog leaves it open";
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window->windowHandle(), '1');
+    QTest::keyClick(window->windowHandle(), '0');
+    EXPECT_EQ(value->text(), QStringLiteral("10"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(gone("discountDialog")) << "Escape closes it";
+
+    // The payment dialog: the keyboard given to the page, an amount typed into the dialog;
+    // then a press beside it dismisses it, pressing nothing behind it.
+    PaymentDialog* payment = openPayment();
+    ASSERT_TRUE(payment);
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window->windowHandle(), '5');
+    EXPECT_EQ(payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
+        QStringLiteral("5"));
+    backend.clearRequests();
+    test::clickThrough(find<QPushButton>("payOrder"));
+    EXPECT_TRUE(gone("paymentDialog")) << "a press beside the payment dialog closes it";
+    settle();
+    EXPECT_EQ(screen()->findChildren<PaymentDialog*>().size(), 0u)
+        << "the press on Pay behind it opened no second payment";
+    EXPECT_TRUE(requestsTo("POST", "/api/orders").empty());
+}
+
+// A scan while a sale-screen prompt is open is the next product's: the prompt closes as its
+// cancel and the scanned product goes into the cart; the scanner's Enter presses no button.
+TEST_F(SaleDialogInputTest, AScanWhileAPromptIsOpenIsTakenAsAScan)
+{
+    test::scanThrough(QStringLiteral("8840009999999"));
+    ASSERT_TRUE(shownDialog("createProductDialog")) << "the unknown code's prompt";
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    EXPECT_TRUE(gone("createProductDialog"));
+    test::processPending();
+    EXPECT_FALSE(screen()->findChild<QWidget*>(QStringLiteral("productFormDialog")))
+        << "the scan's Enter answered the prompt";
+
+    test::scanThrough(QStringLiteral("8840007000045"));
+    ASSERT_TRUE(shownDialog("addToCartDialog")) << "the variant dialog";
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000021"), 2));
+    EXPECT_TRUE(gone("addToCartDialog"));
+
+    // A press beside the variant dialog dismisses it, adding nothing.
+    test::scanThrough(QStringLiteral("8840007000045"));
+    ASSERT_TRUE(shownDialog("addToCartDialog"));
+    pressBeside();
+    EXPECT_TRUE(gone("addToCartDialog"));
+    settle();
+    EXPECT_EQ(inCart(), 2);
+}
+
+// A scan while the payment dialog is open is no amount: it is refused there (nothing is paid)
+// and taken as a scan once the dialog is gone.
+TEST_F(SaleDialogInputTest, AScanIntoThePaymentDialogIsNoAmount)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    PaymentDialog* payment = openPayment();
+    ASSERT_TRUE(payment);
+    auto* amount = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    const QString prefilled = amount->text();
+    backend.clearRequests();
+    // Twelve digits fit an amount: the old dialog took them as the cash handed over.
+    test::scanThrough(QStringLiteral("884000700002"));
+    test::processPending();
+    EXPECT_TRUE(payment->isVisible());
+    EXPECT_EQ(amount->text(), prefilled);
+    EXPECT_EQ(inCart(), 1) << "nothing is added while the dialog is open";
+    test::keyThrough(Qt::Key_Escape);
+    EXPECT_TRUE(gone("paymentDialog"));
+    // The fake back end knows no such code: the prompt for it comes once the dialog is gone.
+    EXPECT_TRUE(shownDialog("createProductDialog"));
+    settle();
+    EXPECT_TRUE(requestsTo("POST", "/api/orders").empty()) << "nothing was paid";
+}
+
+// While the sale is being sent the busy indicator is drawn on the payment dialog, where the
+// cashier looks, not on the page under it.
+TEST_F(SaleDialogInputTest, TheBusyIndicatorIsSeenOverTheOpenDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    LoadingOverlay* overlay = installLoadingOverlay(*window);
+    PaymentDialog* payment = openPayment();
+    ASSERT_TRUE(payment);
+    const int gate = backend.closeGate("POST", "/api/orders");
+    test::clickThrough(payment->findChild<QPushButton*>(QStringLiteral("submitPayment")));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->isVisible(); }));
+    EXPECT_EQ(overlay->window(), payment) << "the spinner lies under the dialog";
+    backend.openGate(gate);
+    ASSERT_TRUE(gone("paymentDialog"));
+    EXPECT_TRUE(test::waitUntil([&] { return !overlay->isVisible(); }));
+    EXPECT_EQ(overlay->window(), window.get()) << "back on the window once the dialog went";
+}
+
+// The payment dialog takes the height of its content within the window: the change row that
+// appears as an amount is typed grows it, where the window has room, rather than scrolling it.
+TEST_F(SaleDialogInputTest, ThePaymentDialogGrowsWithItsChangeRow)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    PaymentDialog* payment = openPayment();
+    ASSERT_TRUE(payment);
+    auto* body = payment->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+    test::processPending();
+    ASSERT_EQ(body->verticalScrollBar()->maximum(), 0);
+    auto* amount = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("100"));
+    ASSERT_FALSE(payment->findChild<QLabel*>(QStringLiteral("primaryChange"))->text().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return body->verticalScrollBar()->maximum() == 0; }))
+        << "the body scrolls by " << body->verticalScrollBar()->maximum();
+    EXPECT_LE(payment->frameGeometry().bottom(), window->geometry().bottom());
+}
+
+// While a saved sale is being sent its cart takes nothing: a product with variants scanned
+// then opens no dialog whose Add would close it without adding.
+TEST_F(SaleDialogInputTest, NoVariantDialogOpensWhileTheSaleIsSent)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    const int gate = backend.closeGate("POST", "/api/orders");
+    test::clickThrough(find<QPushButton>("saveOrder"));
+    auto* title = shownDialog("saveTitleDialog");
+    ASSERT_TRUE(title);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("T4"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    test::scanThrough(QStringLiteral("8840007000045"));
+    test::processPending();
+    // A dialog opened for the scan would still be open once the sale is stored.
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().inserting(); }));
+    settle();
+    EXPECT_FALSE(screen()->findChild<AddToCartDialog*>()) << "a dialog for a refused line";
 }

@@ -22,6 +22,7 @@
 #include "support/enter_store.h"
 #include "support/resetting_proxy.h"
 #include "support/stores.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -276,6 +277,28 @@ TEST_F(StockHistoryTest, PagesAndFiltersByTextAndType)
     ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
     EXPECT_EQ(lastQuery("product_type"), QString());
     EXPECT_EQ(lastQuery("search"), QString());
+}
+
+// The history's filter closes as the order and report filters do: on a press beside it, which
+// presses nothing behind it, and on Escape.
+TEST_F(StockHistoryTest, TheFilterClosesOnAPressBesideItAndOnEscape)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "a press beside it");
+        click("searchButton");
+        ConfirmDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window->findChild<ConfirmDialog*>(QStringLiteral("stockFilterDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        if (byEscape)
+            test::keyThrough(Qt::Key_Escape);
+        else
+            test::clickThrough(window->centralWidget(), QPoint(5, window->height() - 5));
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
 }
 
 TEST_F(StockHistoryTest, TheNarrowListLabelsEveryFigure)
@@ -656,6 +679,32 @@ TEST_F(StockAdjustmentTest, ALineDialogKeepsEveryDecimal)
     ASSERT_TRUE(test::waitUntil([&] { return line.isNull() || !line->isVisible(); }));
     EXPECT_EQ(stock().items()[0]->quantity, 0.125);
     EXPECT_EQ(stock().items()[0]->cost, 0.0012);
+}
+
+// The supplier picker reopens with the search whose results it shows.
+TEST_F(StockAdjustmentTest, TheSupplierPickerReopensWithItsLastSearch)
+{
+    open();
+    click("supplierButton");
+    ConfirmDialog* picker = dialogNamed("supplierPicker");
+    ASSERT_NE(picker, nullptr);
+    backend.clearRequests();
+    QTest::keyClicks(
+        picker->findChild<QLineEdit*>(QStringLiteral("supplierSearch")), QStringLiteral("Mek"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto asked = requestsTo("GET", "/api/suppliers");
+        return std::any_of(asked.cbegin(), asked.cend(), [](const auto& request) {
+            return request.rawQuery.find("search=Mek") != std::string::npos;
+        });
+    }));
+    const QPointer<ConfirmDialog> first(picker);
+    QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("confirmClose")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull() || !first->isVisible(); }));
+    click("supplierButton");
+    picker = dialogNamed("supplierPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->text(),
+        QStringLiteral("Mek"));
 }
 
 TEST_F(StockAdjustmentTest, CartLinesSupplierCreatedInlineAndSubmit)

@@ -25,6 +25,14 @@ QString pageOf(const test::RecordedRequest& request)
         .queryItemValue(QStringLiteral("page"));
 }
 
+std::shared_ptr<StoreModel> listedStore(qint64 id)
+{
+    for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
+        if (store->id == id)
+            return store;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
@@ -53,7 +61,9 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     for (const auto& request : requestsTo("GET", "/api/customers"))
         customerPages << pageOf(request);
     EXPECT_EQ(customerPages,
-        (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        (QStringList {
+            QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}))
+        << "the first page again, for a customer that moved onto it meanwhile";
     for (const auto& request : requestsTo("GET", "/api/customers"))
         EXPECT_EQ(request.header("X-Store-ID"), std::to_string(riverside));
     EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
@@ -63,7 +73,7 @@ TEST_F(StoreSwitchTest, SwitchDownloadsTheNewCatalogueChecksInAndRestartsHome)
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->type(), ToastTypes::success);
     EXPECT_EQ(
-        banner->message(), QStringLiteral("120 Products, 250 Customers have been downloaded."));
+        banner->message(), QStringLiteral("120 products and 250 customers have been downloaded."));
 
     // Nothing of the previous store stays on the terminal; the new one is there.
     EXPECT_EQ(localCount("products"), 120);
@@ -116,7 +126,7 @@ TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
     for (const QLabel* label : yes->window()->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_FALSE(texts
-                     .filter(QStringLiteral("0 orders, 1 products and 0 customers made on this "
+                     .filter(QStringLiteral("0 orders, 1 product and 0 customers made on this "
                                             "terminal have not been sent"))
                      .isEmpty())
         << texts.join(u'|').toStdString();
@@ -130,10 +140,41 @@ TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
     ASSERT_EQ(kept["products"].size(), 1u);
     EXPECT_EQ(kept["products"][0]["uuid"], unsynced.uuid->toStdString());
     EXPECT_EQ(kept["products"][0]["name"], "Made offline");
-    EXPECT_TRUE(bannerText().startsWith(
-        QStringLiteral("0 orders, 1 products and 0 customers not sent to the server were removed")))
+    // Why they were set aside and where the copy is, under a title of its own, until dismissed.
+    EXPECT_TRUE(bannerText().startsWith(QStringLiteral(
+        "The back end refused 0 orders, 1 product and 0 customers made on this terminal, so "
+        "they cannot be sent.")))
         << bannerText().toStdString();
     EXPECT_TRUE(bannerText().contains(documents.path())) << bannerText().toStdString();
+    EXPECT_EQ(
+        NotificationBanner::current(window.get())->title(), QStringLiteral("Records set aside"));
+}
+
+// The session ends while the new store's products are read: the pages already read go with
+// it, as they go when a page is malformed, and no store is current.
+TEST_F(StoreSwitchTest, ASwitchSignedOutOnALaterPageKeepsNothingOfTheDownload)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    backend.clearRequests();
+    const int gate = backend.holdRequests("GET", "/api/products?search&page=2&");
+    QCoro::Task<StoreSwitchResult> switching = flow.run(listedStore(riverside), none);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    EXPECT_GT(localCount("products"), 0) << "the first page is stored as it comes";
+    test::Failure unauthenticated;
+    unauthenticated.kind = test::Failure::Kind::Unauthenticated;
+    unauthenticated.pathContains = "/api/products";
+    unauthenticated.times = 1;
+    backend.setFailure(unauthenticated);
+    backend.openGate(gate);
+
+    EXPECT_EQ(test::await(std::move(switching)), StoreSwitchResult::failed);
+    settle();
+    EXPECT_EQ(localCount("products"), 0);
+    EXPECT_TRUE(requestsTo("GET", "/api/customers").empty());
+    EXPECT_EQ(currentStoreId(), 0);
 }
 
 // A catalogue page the terminal cannot believe (page 1 again when page 2 was asked for) ends the
@@ -222,14 +263,17 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
         co_return false;
     };
     QStringList told;
-    const StoreSwitchFlow::Tell tell = [&](const QString& text, bool success) {
-        told << (success ? QStringLiteral("ok: ") : QStringLiteral("failed: ")) + text;
+    const StoreSwitchFlow::Tell tell = [&](const QString& text, Telling how) {
+        const char* kinds[] = {"ok: ", "failed: ", "set aside: "};
+        told << QString::fromLatin1(kinds[int(how)]) + text;
     };
     EXPECT_EQ(test::await(flow.run(target, drop, tell)), StoreSwitchResult::switched);
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(told.size(), 2);
-    EXPECT_TRUE(told.front().startsWith(QStringLiteral("ok: 120 "))) << told.front().toStdString();
-    EXPECT_TRUE(told.back().startsWith(QStringLiteral("failed: 0 orders, 1 products")))
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("ok: 120 products and ")))
+        << told.front().toStdString();
+    EXPECT_TRUE(told.back().startsWith(
+        QStringLiteral("set aside: 0 orders, 1 product and 0 customers not sent to the server")))
         << told.back().toStdString();
     EXPECT_EQ(documents.onlyFile()["products"].size(), 1u) << "the product dropped is kept";
     EXPECT_EQ(currentStoreId(), riverside);
@@ -239,18 +283,6 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(test::await(flow.run(target, drop)), StoreSwitchResult::sameStore);
     EXPECT_EQ(asked, 2);
 }
-
-namespace {
-
-std::shared_ptr<StoreModel> listedStore(qint64 id)
-{
-    for (const auto& store : *locator.get<StoreStore>().storesResponse()->data)
-        if (store->id == id)
-            return store;
-    return nullptr;
-}
-
-} // namespace
 
 // A refused order does not stop the push: the other 59 go, the refused one is set aside into a
 // file (as stored, with the back end's message) and the switch goes on; a switch answered "No"
@@ -266,7 +298,11 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
     const StoreSwitchFlow::AskToPush push
         = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
     QStringList told;
-    const StoreSwitchFlow::Tell tell = [&](const QString& text, bool) { told << text; };
+    std::vector<Telling> hows;
+    const StoreSwitchFlow::Tell tell = [&](const QString& text, Telling how) {
+        told << text;
+        hows.push_back(how);
+    };
 
     EXPECT_EQ(
         test::await(flow.run(listedStore(riverside), push, tell)), StoreSwitchResult::switched);
@@ -279,8 +315,11 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
     EXPECT_TRUE(kept["orders"][0].contains("sync_error"))
         << json::dump(kept["orders"][0]).toStdString();
     ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.back().startsWith(QStringLiteral("1 orders, 0 products and 0 customers")))
+    EXPECT_EQ(hows.back(), Telling::setAside);
+    EXPECT_TRUE(told.back().startsWith(QStringLiteral(
+        "The back end refused 1 order, 0 products and 0 customers made on this terminal")))
         << told.back().toStdString();
+    EXPECT_TRUE(told.back().contains(documents.path())) << told.back().toStdString();
     EXPECT_EQ(currentStoreId(), riverside);
 }
 

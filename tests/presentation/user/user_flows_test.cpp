@@ -115,9 +115,13 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
         size_t unsentAfter;
         const char* told; // the start of the one text told, or nullptr for none
     };
-    const char* setAside = "0 orders, 0 products and 1 customers not sent to the server were "
+    const char* setAside = "0 orders, 0 products and 1 customer not sent to the server were "
                            "removed from this terminal. A copy is kept in ";
-    // A refused record can never be sent: it is set aside like one signed out without sync.
+    // A refused record can never be sent: it is set aside like one signed out without sync,
+    // and the message says why.
+    const char* refused = "The back end refused 0 orders, 0 products and 1 customer made on "
+                          "this terminal, so they cannot be sent. They were removed from this "
+                          "terminal; a copy is kept in ";
     const Case cases[] = {
         {"closed", std::nullopt, false, false, SignOutResult::kept, 1, nullptr},
         {"without sync", UnsentRecordsChoice::logoutWithoutSync, false, false,
@@ -125,7 +129,7 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
         {"sync accepted", UnsentRecordsChoice::syncAndLogout, false, false,
             SignOutResult::signedOut, 0, nullptr},
         {"sync refused", UnsentRecordsChoice::syncAndLogout, true, false, SignOutResult::signedOut,
-            0, setAside},
+            0, refused},
         {"sync failed", UnsentRecordsChoice::syncAndLogout, false, true, SignOutResult::pushFailed,
             1, ""},
     };
@@ -159,7 +163,11 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
             co_return c.answer;
         };
         QStringList told;
-        const SignOutFlow::Tell tell = [&](const QString& text) { told << text; };
+        std::vector<Telling> hows;
+        const SignOutFlow::Tell tell = [&](const QString& text, Telling how) {
+            told << text;
+            hows.push_back(how);
+        };
 
         EXPECT_EQ(test::await(signOutFlow().run(ask, tell)), c.result);
         EXPECT_EQ(asked, 1);
@@ -172,7 +180,9 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
             ASSERT_EQ(told.size(), 1);
             EXPECT_TRUE(told.front().startsWith(QString::fromLatin1(c.told)))
                 << told.front().toStdString();
-            if (c.told == setAside) {
+            const bool setAsideTold = c.told == setAside || c.told == refused;
+            EXPECT_EQ(hows.front() == Telling::setAside, setAsideTold);
+            if (setAsideTold) {
                 const Json kept = setAsideFileNamedIn(told.front());
                 ASSERT_EQ(kept["customers"].size(), 1u);
                 EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());

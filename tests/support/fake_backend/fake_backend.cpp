@@ -1,5 +1,6 @@
 #include "support/fake_backend/fake_backend.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "support/fake_backend/fake_backend_impl.h"
+#include "support/fake_backend/routing.h"
 
 namespace test {
 
@@ -194,6 +196,19 @@ std::vector<Json> FakeBackend::records(qint64 storeId, const std::string& collec
 {
     std::lock_guard lock(m_impl->state.mutex);
     return m_impl->state.collection(storeId, collection);
+}
+
+void FakeBackend::edit(
+    qint64 storeId, const std::string& collection, qint64 id, const Json& changes)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    std::vector<Json>& list = m_impl->state.collection(storeId, collection);
+    const auto at = std::find_if(
+        list.begin(), list.end(), [id](const Json& record) { return integer(record, "id") == id; });
+    if (at == list.end())
+        return;
+    mergeInto(*at, changes);
+    std::rotate(list.begin(), at, at + 1);
 }
 
 void FakeBackend::clear(qint64 storeId, const std::string& collection)

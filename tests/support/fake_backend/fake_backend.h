@@ -55,6 +55,7 @@ struct Failure {
         // Answers that cannot be read, of requests worked out as usual (a change is applied):
         CorruptGzip, // "Content-Encoding: gzip" over a body that does not inflate
         MislabelledEncoding, // the JSON as it is, under "Content-Encoding: gzip"
+        TruncatedJson, // the first half of the JSON, still said to be JSON
     };
     Kind kind = Kind::None;
     std::string message = "The given data was invalid.";
@@ -116,6 +117,9 @@ public:
     // "suppliers", "ingredients", "stocks", "printers".
     qint64 add(qint64 storeId, const std::string& collection, Json record);
     std::vector<Json> records(qint64 storeId, const std::string& collection) const;
+    // Changes a record as an edit at the back end does (its "updated_at" now) and puts it
+    // first: the lists are ordered by latest change.
+    void edit(qint64 storeId, const std::string& collection, qint64 id, const Json& changes);
     // Empties one collection of the store, for a test that seeds it anew.
     void clear(qint64 storeId, const std::string& collection);
     std::optional<Json> store(qint64 storeId) const;

@@ -179,6 +179,10 @@ void waitAtGate(FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock,
 // so neither compressJsonAnswer nor httplib encodes it again.
 void spoilBody(httplib::Response& res, Failure::Kind fault)
 {
+    if (fault == Failure::Kind::TruncatedJson) {
+        res.set_content(res.body.substr(0, res.body.size() / 2), "application/json; charset=utf-8");
+        return;
+    }
     static const std::string gzipHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
     const std::string body
         = fault == Failure::Kind::CorruptGzip ? gzipHeader + "no deflate data here" : res.body;
@@ -246,6 +250,7 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
                 break;
             case Failure::Kind::CorruptGzip:
             case Failure::Kind::MislabelledEncoding:
+            case Failure::Kind::TruncatedJson:
                 bodyFault = f->kind;
                 break;
             case Failure::Kind::None:

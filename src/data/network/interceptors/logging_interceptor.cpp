@@ -591,6 +591,21 @@ bool LoggingInterceptor::detailed() const
     return lcHttp().isDebugEnabled();
 }
 
+QString LoggingInterceptor::address(const ApiRequest& request) const
+{
+    const QUrl& url = request.url;
+    if (!url.hasQuery() || detailed())
+        return url.toString(QUrl::FullyEncoded);
+    QStringList items = url.query(QUrl::FullyEncoded).split(u'&');
+    for (QString& item : items) {
+        const qsizetype equals = item.indexOf(u'=');
+        if (equals >= 0 && equals + 1 < item.size())
+            item = item.left(equals + 1) + QLatin1String(mask);
+    }
+    return url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment) + u'?'
+        + items.join(u'&');
+}
+
 QString LoggingInterceptor::took(const ApiRequest& request)
 {
     const auto sent = m_sent.find(&request);
@@ -663,10 +678,7 @@ QCoro::Task<void> LoggingInterceptor::onRequest(ApiRequest& request)
     m_sent[&request].start();
     Lines lines;
     const QString method = text(request.method);
-    lines.add(QStringLiteral("--> "))
-        .append(method)
-        .append(u' ')
-        .append(request.url.toString(QUrl::FullyEncoded));
+    lines.add(QStringLiteral("--> ")).append(method).append(u' ').append(address(request));
     if (!detailed()) {
         print(lines);
         co_return;
@@ -698,7 +710,7 @@ void LoggingInterceptor::onResponse(const ApiRequest& request, const ApiResponse
         summary.append(response.statusMessage).append(u' ');
     summary.append(text(request.method))
         .append(u' ')
-        .append(request.url.toString(QUrl::FullyEncoded))
+        .append(address(request))
         .append(took(request));
     if (!detailed()) {
         print(lines);
@@ -727,7 +739,7 @@ void LoggingInterceptor::onError(const ApiRequest& request, const ApiException& 
         .append(QStringLiteral("<-- HTTP FAILED: "))
         .append(text(request.method))
         .append(u' ')
-        .append(request.url.toString(QUrl::FullyEncoded))
+        .append(address(request))
         .append(took(request))
         .append(QStringLiteral(": "))
         .append(QString::fromStdString(failure.what()));

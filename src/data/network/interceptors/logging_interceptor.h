@@ -9,11 +9,11 @@
 
 #include "core/http/interceptor.h"
 
-// Prints every request, answer and failure to the console: its method, address, status and
-// how long it took. Headers and bodies, which hold customers' data, only while the "pos.http"
-// category's debug messages are switched on (QT_LOGGING_RULES="pos.http.debug=true"); even then
-// credentials never appear: the Authorization value and password and token members are masked,
-// in bodies of any shape.
+// Prints every request, answer and failure to the console: its method, address (the query's
+// values masked), status and how long it took. Headers and bodies, which hold customers' data, only
+// while the "pos.http" category's debug messages are switched on
+// (QT_LOGGING_RULES="pos.http.debug=true"); even then credentials never appear: the Authorization
+// value and password and token members are masked, in bodies of any shape.
 class LoggingInterceptor final : public Interceptor {
 public:
     using Print = std::function<void(const QString& line)>;
@@ -40,6 +40,9 @@ private:
     bool tracing() const;
     // Whether headers and bodies are printed too.
     bool detailed() const;
+    // The request's address as printed: the query's values, which may be what a customer was
+    // searched by, masked unless headers and bodies are printed too.
+    QString address(const ApiRequest& request) const;
     // " (n ms)" since the request went out, once.
     QString took(const ApiRequest& request);
     // The console takes the lines as one message; a print function gets them one by one.

@@ -75,14 +75,14 @@ template <class T> QCoro::Task<T> entering(QCoro::Task<T> download)
 QString unsentRecordsCountText(const UnsentRecords& records)
 {
     return translate("unsent_records_counts",
-        {{QStringLiteral("orders"), QString::number(records.orders)},
-            {QStringLiteral("products"), QString::number(records.products)},
-            {QStringLiteral("customers"), QString::number(records.customers)}});
+        {{QStringLiteral("orders"), translateCount("count_orders", records.orders)},
+            {QStringLiteral("products"), translateCount("count_products", records.products)},
+            {QStringLiteral("customers"), translateCount("count_customers", records.customers)}});
 }
 
-QString unsentRecordsSetAsideText(const UnsentRecords& records)
+QString unsentRecordsSetAsideText(const UnsentRecords& records, bool refused)
 {
-    return translate("unsent_records_set_aside",
+    return translate(refused ? "unsent_records_refused_set_aside" : "unsent_records_set_aside",
         {{QStringLiteral("records"), unsentRecordsCountText(records)},
             {QStringLiteral("file"), records.file}});
 }

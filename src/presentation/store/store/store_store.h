@@ -34,10 +34,15 @@ using SendTempResult = std::variant<bool, QString, RefusedRecords>;
 
 // "true", "false", "refused: <count>" or the failure text.
 QString sendTempResultText(const SendTempResult& result);
-// "2 orders, 0 products and 1 customers", translated.
+// "2 orders, 0 products and 1 customer", translated.
 QString unsentRecordsCountText(const UnsentRecords& records);
-// What a setting-aside removed and the file that keeps the copy, translated.
-QString unsentRecordsSetAsideText(const UnsentRecords& records);
+// What a setting-aside removed, why (`refused`: the back end refused them; otherwise they were
+// not sent) and the file that keeps the copy, translated.
+QString unsentRecordsSetAsideText(const UnsentRecords& records, bool refused);
+
+// How a flow's message is shown: good news, a failure, or records set aside, a message that
+// stays until the person dismisses it, since it names the file that keeps them.
+enum class Telling { success, failure, setAside };
 
 inline bool isSendTempAccepted(const SendTempResult& result)
 {
