@@ -155,7 +155,8 @@ TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
 TEST_F(StoreSwitchTest, ASwitchSignedOutOnALaterPageKeepsNothingOfTheDownload)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>()};
+        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     backend.clearRequests();

@@ -17,6 +17,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_parts.h"
 #include "core/widgets/svg_icons.h"
+#include "domain/entities/customer.h"
 #include "domain/entities/user.h"
 #include "utils/helpers.h"
 
