@@ -1,6 +1,7 @@
 #include "presentation/printing/print_dispatcher.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include "core/async/detach.h"
@@ -8,6 +9,10 @@
 #include "utils/helpers.h"
 
 namespace {
+
+// The connectors' status changes come often (every plug, every link); they are shown only when
+// this category's debug output is switched on.
+Q_LOGGING_CATEGORY(lcPrinterStatus, "pos.printer.status", QtInfoMsg)
 
 // The raw printing port of network printers, used when a record holds no usable port.
 constexpr quint16 defaultPrinterPort = 9100;
@@ -161,7 +166,7 @@ void PrintDispatcher::initPrinter()
     m_initialised = true;
     connect(
         &m_manager, &PrinterManager::bluetoothStatusChanged, this, [this](PrinterStatus status) {
-            qDebug().noquote() << "bluetooth printer status" << toString(status);
+            qCDebug(lcPrinterStatus).noquote() << "bluetooth printer status" << toString(status);
             m_bluetoothStatus = status;
             if (status == PrinterStatus::connected)
                 detach(m_printers.getPrinters());
@@ -169,7 +174,7 @@ void PrintDispatcher::initPrinter()
                 emit rootRebuildRequested();
         });
     connect(&m_manager, &PrinterManager::usbStatusChanged, this, [this](PrinterStatus status) {
-        qDebug().noquote() << "usb printer status" << toString(status);
+        qCDebug(lcPrinterStatus).noquote() << "usb printer status" << toString(status);
         m_usbStatus = status;
         detach(m_printers.getPrinters());
     });

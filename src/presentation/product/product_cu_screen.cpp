@@ -81,7 +81,8 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     appBar()->addAction(m_saveButton);
     m_writes.disableWhileBusy(m_saveButton);
 
-    auto* scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(this);
+    QScrollArea* scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     auto* page = new QWidget(scroll);
@@ -567,10 +568,36 @@ void ProductCUScreen::writeProduct(Product& product) const
     product.status = m_active->isChecked() ? 1 : 0;
 }
 
+void ProductCUScreen::showFirstRefusal()
+{
+    std::vector<TextFieldWidget*> fields {
+        m_name, m_price, m_cost, m_inStock, m_notifyQuantity, m_itemsPerBox};
+    for (const VariantFields& variant : m_variants)
+        fields.insert(
+            fields.end(), {variant.price, variant.cost, variant.inStock, variant.qtyConversion});
+    QWidget* page = m_scroll->widget();
+    TextFieldWidget* first = nullptr;
+    for (TextFieldWidget* field : fields) {
+        if (!field || !field->isVisibleTo(page) || field->errorText().isEmpty())
+            continue;
+        if (!first || field->mapTo(page, QPoint()).y() < first->mapTo(page, QPoint()).y())
+            first = field;
+    }
+    if (!first)
+        return;
+    // The message just shown changes the page's height: scroll once the layout has taken it.
+    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, shown = QPointer<QWidget>(first)] {
+        if (shown)
+            scroll->ensureWidgetVisible(shown, 0, 8);
+    });
+}
+
 QCoro::Task<void> ProductCUScreen::save()
 {
-    if (!validate())
+    if (!validate()) {
+        showFirstRefusal();
         co_return;
+    }
     QCoro::Task<std::optional<ActionOutcome<Product>>> saving = m_writes.save([this] {
         writeStoreProduct();
         const bool update = m_productStore.productActionType() == QStringLiteral("update");

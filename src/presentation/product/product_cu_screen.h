@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QRadioButton;
 class QVBoxLayout;
 class RecordImage;
@@ -64,6 +65,8 @@ private:
     void showPicture();
     void showExtractFrom();
     bool validate();
+    // Scrolls the form to the topmost field showing a refusal, with its message.
+    void showFirstRefusal();
     void writeProduct(Product& product) const;
     // The store's product (a new one when there is none) takes the fields and the variants.
     void writeStoreProduct();
@@ -115,6 +118,7 @@ private:
     QPushButton* m_clearExtractFrom;
     TextFieldWidget* m_itemsPerBox;
     QCheckBox* m_active;
+    QScrollArea* m_scroll;
     QVBoxLayout* m_variantColumn;
     QPushButton* m_addVariant;
     QPushButton* m_saveButton;

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/app_entry.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/loading_overlay.h"
 #include "core/widgets/routes.h"
 #include "presentation/order/coffee_order_display_screen.h"
 #include "presentation/order/kitchen_display_screen.h"
@@ -378,6 +380,26 @@ TEST_F(OrderDisplayTest, RefreshButtonPollsAtOnce)
     click("refreshButton");
     EXPECT_TRUE(shows(arrived));
     EXPECT_EQ(polls(), 2u);
+}
+
+// A poll held by a slow back end draws no spinner over the cards and their controls: the
+// display keeps showing the last list, which is all a poll would change.
+TEST_F(OrderDisplayTest, APollHeldByTheBackEndShowsNoSpinner)
+{
+    const qint64 order = addOrder(restaurant,
+        Json {{"status", "K"}, {"created_at", minutesAgo(2)},
+            {"items", Json::array({displayLine(11, "Rice", 2)})}});
+    open(restaurant, "homeTile_kitchen_display", Routes::kitchenDisplay);
+    ASSERT_TRUE(shows(order));
+    LoadingOverlay* overlay = installLoadingOverlay(*window);
+    const int gate = backend.closeGate("GET", "/api/orders");
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) >= 1; }));
+    test::processPending();
+    EXPECT_EQ(overlay->pending(), 0);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(hasControls(order, QStringLiteral("cookRow_11")));
+    backend.openGate(gate);
+    settle();
 }
 
 // The back end answers slower than the display polls: each answer still shows unless a newer

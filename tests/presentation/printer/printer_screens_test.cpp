@@ -389,6 +389,44 @@ TEST_F(PrinterScreensTest, TestTicketBytesReachANetworkPrinterOnTheTypedPort)
     EXPECT_EQ(printer.jobs().front(), ticketLines() + feedAndCut);
 }
 
+// A test ticket that does not reach its printer says so: a USB printer unplugged after it was
+// chosen, and a network printer that does not answer.
+TEST_F(PrinterScreensTest, ATestTicketThatIsNotPrintedSaysSo)
+{
+    const QString notPrinted = QStringLiteral(
+        "The test ticket was not printed. Check that the printer is on and connected.");
+    open(Routes::printerList);
+    click("addPrinter");
+    ASSERT_TRUE(reaches(Routes::printerCu));
+    clickRow(list("printerDevices"), 1);
+    graph.usbPrinter().deviceNames = {QStringLiteral("lp0")};
+    clickRow(list("printerDevices"), 1, 2);
+    EXPECT_TRUE(showsBanner(notPrinted)) << "usb: " << bannerText().toStdString();
+    EXPECT_TRUE(graph.usbPrinter().jobs.isEmpty());
+
+    chooseType(1);
+    typeInto("ipAddressField", QStringLiteral("127.0.0.1"));
+    graph.networkPrinter().result = PrintJobResult::connectFailed;
+    NotificationBanner::current(window.get())->dismiss();
+    click("networkTestButton");
+    EXPECT_TRUE(showsBanner(notPrinted)) << "network: " << bannerText().toStdString();
+}
+
+// A USB printer plugged in and out writes nothing to the default log.
+TEST_F(PrinterScreensTest, UsbStatusChangesStayOutOfTheDefaultLog)
+{
+    open(Routes::printerList);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+    graph.usbPrinter().reportStatus(PrinterStatus::connected);
+    graph.usbPrinter().reportStatus(PrinterStatus::none);
+    test::processPending();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged.filter(QStringLiteral("usb printer status")), QStringList {});
+}
+
 TEST_F(PrinterScreensTest, BluetoothTestTicketGoesOnlyOverALinkThatIsUp)
 {
     PrinterModel bluetooth;

@@ -122,6 +122,29 @@ TEST_F(ProductFormTest, TheWheelOverTheClosedCategoryScrollsTheFormInsteadOfChan
     EXPECT_EQ(category->currentIndex(), 1) << "focused, the wheel chooses";
 }
 
+// A refusal below the visible part of the form is scrolled into view with its field, so the
+// save does not look dead.
+TEST_F(ProductFormTest, TheRefusedFieldIsScrolledIntoView)
+{
+    auto form = openForm(std::make_shared<Product>(
+        Product::fromJson(Json {{"name", "Bread"}, {"type", 1}, {"price", "1"}, {"cost", "0.5"}})));
+    form->resize(800, 420);
+    type(form.get(), "notify_quantity", QStringLiteral("1.2.3"));
+    auto* scroll = child<QScrollArea>(form.get(), "formScroll");
+    QCoreApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(0);
+    auto* refused = child<TextFieldWidget>(form.get(), "notify_quantity");
+    const auto inView = [&] {
+        const QRect shown(refused->mapTo(scroll->viewport(), QPoint()), refused->size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(inView()) << "the field starts out of view";
+    click(form.get(), "save");
+    ASSERT_EQ(refused->errorText(), QStringLiteral("Enter a valid number"));
+    EXPECT_TRUE(test::waitUntil(inView)) << "scrolled to " << scroll->verticalScrollBar()->value();
+    EXPECT_TRUE(requestsTo("POST", "/api/products").empty());
+}
+
 TEST_F(ProductFormTest, OpensWithTheProductsValuesInTheirNumberForms)
 {
     auto form = openForm(std::make_shared<Product>(

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include <QUrlQuery>
+
 namespace {
 
 // Members that only this terminal understands: the path of a picture waiting for upload. The
@@ -96,6 +98,10 @@ bool RequestInterceptor::shouldShowLoading(const ApiRequest& request)
             if (address.contains(fragment))
                 show = false;
         }
+        // The order displays poll for their cards all day; a spinner over the cards would sit
+        // on their controls for as long as a slow back end takes to answer.
+        if (!QUrlQuery(request.url).queryItemValue(QStringLiteral("screen")).isEmpty())
+            show = false;
     }
     last = Known {request.url, request.method, show};
     return show;

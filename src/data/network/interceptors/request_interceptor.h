@@ -11,8 +11,8 @@ public:
 
     QCoro::Task<void> onRequest(ApiRequest& request) override;
 
-    // Reading the signed-in account and the staff lists, and every upload of records made
-    // offline, run without the overlay.
+    // Reading the signed-in account and the staff lists, the order displays' polls, and every
+    // upload of records made offline, run without the overlay.
     static bool shouldShowLoading(const ApiRequest& request);
     // Drops "image_upload" and "avatar_upload" at any depth of a JSON body or a form.
     static void removeLocalOnlyMembers(ApiBody& body);

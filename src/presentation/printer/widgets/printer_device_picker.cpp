@@ -22,6 +22,7 @@
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/setting/store/setting_store.h"
 #include "utils/helpers.h"
+#include "utils/widgets/common_widget.h"
 
 namespace {
 
@@ -256,7 +257,10 @@ void PrinterDevicePicker::printReceiveTest()
         if (!self)
             co_return;
         const PrintJobResult result = co_await self->printEscPos(bytes, generator);
+        if (result == PrintJobResult::sent)
+            co_return;
         qDebug().noquote() << "test ticket:" << toString(result);
+        CommonWidget::toast(translate("test_ticket_not_printed"));
     };
     detach(send(QPointer(this)));
 }
