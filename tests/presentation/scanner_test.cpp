@@ -28,7 +28,7 @@ protected:
         QApplication::setActiveWindow(&window);
         cart->setFocus();
         listener = new BarcodeKeyboardListener(
-            cart, [this](const QString& code) { scans << code; }, clock);
+            cart, [this](const QString& code) { scans << code; }, &clock);
     }
 
     // Types text on the scanner, one key every gapMsecs.
@@ -141,7 +141,7 @@ TEST_F(ScannerTest, EveryListenerSeesEveryKeyUntilItsOwnerIsGone)
     QStringList otherScans;
     auto* otherOwner = new QWidget(&window);
     new BarcodeKeyboardListener(
-        otherOwner, [&](const QString& code) { otherScans << code; }, clock);
+        otherOwner, [&](const QString& code) { otherScans << code; }, &clock);
     // Nothing holds the focus: the keys go to the window, which holds both listeners.
     cart->clearFocus();
     scan(&window, QStringLiteral("77"));

@@ -58,15 +58,56 @@ inline void keyThrough(Qt::Key key)
         QTest::keyClick(window, key);
 }
 
-// A keyboard-wedge scanner: the code's keys, then Enter, all to the window that has the focus.
+// The clock the program reads the pace of keys on while a test types: it follows the system's
+// clock, and stands still while a scan or a person's typing is delivered, moving only as far as
+// the test says between keys. A scan then has a scanner's pace however slowly a busy machine
+// delivers its keys, and a person's keys are a person's however fast.
+class InputClock final : public Clock {
+public:
+    static InputClock& installed()
+    {
+        static InputClock clock;
+        InputOwner::instance().setClock(clock);
+        return clock;
+    }
+
+    qint64 msecsSinceStart() const override
+    {
+        return m_held ? *m_held : Clock::system().msecsSinceStart() + m_offset;
+    }
+    QDateTime currentDateTime() const override { return Clock::system().currentDateTime(); }
+
+    // Stands still from now, after a pause of `pause` before the first key.
+    void hold(qint64 pause) { m_held = msecsSinceStart() + pause; }
+    void advance(qint64 msecs) { *m_held += msecs; }
+    // Follows the system's clock again from where it stood, never going back.
+    void release()
+    {
+        m_offset = *m_held - Clock::system().msecsSinceStart();
+        m_held.reset();
+    }
+
+private:
+    std::optional<qint64> m_held;
+    qint64 m_offset = 0;
+};
+
+// A keyboard-wedge scanner: the code's keys a few milliseconds apart, then Enter, all to the
+// window that has the focus.
 inline void scanThrough(const QString& code)
 {
     QWindow* window = keyboardWindow();
     if (!window)
         return;
-    for (const QChar c : code)
+    InputClock& clock = InputClock::installed();
+    clock.hold(1000);
+    for (const QChar c : code) {
+        clock.advance(8);
         QTest::keyClick(window, c.toLatin1());
+    }
+    clock.advance(8);
     QTest::keyClick(window, Qt::Key_Return);
+    clock.release();
 }
 
 // A person typing `keys` (and then Enter where asked) into `window`: each key well after the
@@ -74,11 +115,8 @@ inline void scanThrough(const QString& code)
 // scanner's, which a dialog never takes as typed.
 inline void typeAsAPerson(QWindow* window, const QString& keys, bool thenEnter = false)
 {
-    // One clock for every call, always ahead of the program's own and of its last reading.
-    static ManualClock clock;
-    clock.advance(
-        std::max<qint64>(0, Clock::system().msecsSinceStart() - clock.msecsSinceStart()) + 1000);
-    InputOwner::instance().setClock(clock);
+    InputClock& clock = InputClock::installed();
+    clock.hold(1000);
     for (const QChar key : keys) {
         clock.advance(150);
         QTest::keyClick(window, key.toLatin1());
@@ -87,7 +125,7 @@ inline void typeAsAPerson(QWindow* window, const QString& keys, bool thenEnter =
         clock.advance(150);
         QTest::keyClick(window, Qt::Key_Return);
     }
-    InputOwner::instance().setClock(Clock::system());
+    clock.release();
 }
 
 } // namespace test

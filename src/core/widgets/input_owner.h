@@ -79,6 +79,7 @@ public:
     void setScanner(Scanner scanner);
     // The clock the pace of keys is measured with (tests give their own).
     void setClock(const Clock& clock) { m_clock = &clock; }
+    const Clock& clock() const { return *m_clock; }
 
     // `dialog` is shown and owns the keyboard until closeDialog: modal by hand, so that the
     // window system still delivers presses on the windows behind it (a window-modal dialog

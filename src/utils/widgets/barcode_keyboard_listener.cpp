@@ -89,7 +89,7 @@ private:
 } // namespace
 
 BarcodeKeyboardListener::BarcodeKeyboardListener(
-    QObject* owner, std::function<void(const QString&)> onScan, const Clock& clock)
+    QObject* owner, std::function<void(const QString&)> onScan, const Clock* clock)
     : QObject(owner), m_onScan(std::move(onScan)), m_clock(clock)
 {
     Listeners::instance().add(this);
@@ -155,10 +155,15 @@ bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& eve
     return true;
 }
 
+qint64 BarcodeKeyboardListener::now() const
+{
+    return (m_clock ? *m_clock : InputOwner::instance().clock()).msecsSinceStart();
+}
+
 bool BarcodeKeyboardListener::codePending() const
 {
     return !m_scannedChars.isEmpty() && m_lastKeystroke
-        && m_clock.msecsSinceStart() - *m_lastKeystroke <= maximumGapMsecs;
+        && now() - *m_lastKeystroke <= maximumGapMsecs;
 }
 
 bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)
@@ -183,7 +188,7 @@ bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)
 void BarcodeKeyboardListener::onKeyEvent(const QString& text)
 {
     checkPendingCharCodesToClear();
-    m_lastKeystroke = m_clock.msecsSinceStart();
+    m_lastKeystroke = now();
     if (text == QLatin1String("\n")) {
         const QString code = m_scannedChars.join(QString());
         resetScannedCharCodes();
@@ -212,7 +217,7 @@ void BarcodeKeyboardListener::takeCode(const QString& code)
 
 void BarcodeKeyboardListener::checkPendingCharCodesToClear()
 {
-    if (m_lastKeystroke && m_clock.msecsSinceStart() - *m_lastKeystroke > maximumGapMsecs)
+    if (m_lastKeystroke && now() - *m_lastKeystroke > maximumGapMsecs)
         resetScannedCharCodes();
 }
 

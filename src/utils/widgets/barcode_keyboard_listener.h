@@ -26,9 +26,10 @@ class BarcodeKeyboardListener : public QObject {
 public:
     static constexpr qint64 maximumGapMsecs = 200;
 
-    // Lives as long as owner (the part of the screen that accepts scans).
-    BarcodeKeyboardListener(QObject* owner, std::function<void(const QString&)> onScan,
-        const Clock& clock = Clock::system());
+    // Lives as long as owner (the part of the screen that accepts scans). Without a clock of
+    // its own the pace of keys is read on the input owner's, as every other rule of keys is.
+    BarcodeKeyboardListener(
+        QObject* owner, std::function<void(const QString&)> onScan, const Clock* clock = nullptr);
     ~BarcodeKeyboardListener() override;
 
     // Whether a key delivered to receiver is for this listener (see above).
@@ -51,7 +52,9 @@ private:
     void resetScannedCharCodes();
 
     std::function<void(const QString&)> m_onScan;
-    const Clock& m_clock;
+    qint64 now() const;
+
+    const Clock* m_clock;
     QStringList m_scannedChars;
     std::optional<qint64> m_lastKeystroke;
     // The last Enter pressed on a control ended a code: its release is this listener's too.

@@ -11,6 +11,7 @@
 #include "app/app_entry.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/input_owner.h"
 #include "core/widgets/loading_overlay.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
@@ -73,7 +74,15 @@ protected:
     {
         test::scanThrough(code);
         ASSERT_TRUE(test::waitUntil([&] { return inCart() == expected; }))
-            << code.toStdString() << ": " << inCart();
+            << code.toStdString() << ": " << inCart() << " in the cart; the keyboard at "
+            << (QApplication::focusWidget()
+                       ? QApplication::focusWidget()->objectName().toStdString()
+                       : std::string("nothing"))
+            << ", the search field holds \""
+            << find<QLineEdit>("searchProduct")->text().toStdString() << "\", open dialog: "
+            << (InputOwner::instance().openDialog()
+                       ? InputOwner::instance().openDialog()->objectName().toStdString()
+                       : std::string("none"));
     }
 
     void scansAreHeardWhereverTheCashierClicks(qint64 store)
