@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 
@@ -195,6 +196,13 @@ QCoro::Task<void> runApplication(QPointer<QMainWindow> window)
 
 void startApplication(QMainWindow& window)
 {
+    // Qt's own cache of drawn style parts, kept small. Fusion keeps a picture of each scroll bar
+    // it draws under a key that holds the bar's palette, and under the application's style sheet
+    // every new scroll area brings a palette of its own: each receipt and payment dialog of a
+    // sale leaves pictures that no widget asks for again. At Qt's default cap (10 MB) they
+    // would pile up through several thousand sales; this cap holds what the open screens draw.
+    constexpr int stylePicturesKb = 512;
+    QPixmapCache::setCacheLimit(stylePicturesKb);
     detach(runApplication(&window));
 }
 
