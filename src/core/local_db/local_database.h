@@ -308,7 +308,7 @@ private:
     DbTexts m_texts;
     // Appends.
     QFile m_file;
-    // The lines of a drop being written; kept to spare an allocation per drop.
+    // The lines of a write or a drop being written; kept to spare fresh memory per write.
     std::string m_lines;
     // Mutable: reads build a collection's indexes on first use.
     mutable std::map<std::string, Collection, std::less<>> m_collections;

@@ -362,9 +362,10 @@ void LocalDatabase::commit(std::vector<Change> changes)
             change.text = local_database_parts::encodedValue(*change.value);
         size += change.text.size() + change.collection.size() + 64;
     }
-    // The lines, once written, are where the database holds the values' texts: built in a text
-    // of their own size.
-    std::string text;
+    // The lines, once written, are where the database holds the values' texts: built in the
+    // buffer kept for it and then kept whole (m_texts).
+    std::string& text = m_lines;
+    text.clear();
     text.reserve(size);
     // Where in the lines each value's text lies.
     std::vector<std::pair<size_t, size_t>> spans;
@@ -389,7 +390,9 @@ void LocalDatabase::commit(std::vector<Change> changes)
     if (!m_needsRewrite)
         appendToFile(text, syncToDisk);
     // Written, or about to be written whole: from now on the values' texts lie in the lines.
-    const std::string_view held = m_texts.keep(std::move(text));
+    const std::string_view held = m_texts.keep(text);
+    if (text.capacity() > (size_t(4) << 20))
+        text = std::string(); // the room of a rare large write is not kept
     for (size_t i = 0; i < changes.size(); ++i)
         changes[i].held = held.substr(spans[i].first, spans[i].second);
     if (!m_needsRewrite) {
