@@ -1027,6 +1027,66 @@ TEST_F(LocalDatabaseTest, ADropThatMakesACompactionDueIsWrittenByTheCompaction)
     EXPECT_EQ(fileBytes(), ordersOnly);
 }
 
+// A download replaces the copy before it by removing the keys below its own: where that makes a
+// compaction due at once, the compaction alone leaves them out, and no deletion line is written.
+// Look-ups, searches and their pages then know only the new copy, also when the compaction
+// cannot be made and the deletion lines go in as usual, and once the file is read again.
+TEST_F(LocalDatabaseTest, ARemovalOfKeysThatMakesACompactionDueIsWrittenByTheCompaction)
+{
+    LocalDatabase* db = &open().database();
+    db->add("orders", Json {{"n", 9}});
+    const auto addCopy = [&](const char* name) {
+        for (int n = 1; n <= 10; ++n) {
+            db->add("products",
+                Json {{"name", std::string(name) + " tea " + std::to_string(n)},
+                    {"uuid", "p" + std::to_string(n)}, {"updated_at", "2024-05-02 11:30:00"}});
+        }
+    };
+    const DbFinder search(DbFilter::containsText({{"name"}, true}, QStringLiteral("TEA")),
+        {DbSortOrder::descending("updated_at")}, 0, 50);
+    const auto keys = [&](const std::optional<DbFilter>& filter) {
+        std::vector<qint64> found;
+        const DbPage page = db->findPage("products", DbFinder(filter, {}, 0, std::nullopt));
+        for (const DbRecord& record : page.records)
+            found.push_back(record.key);
+        return found;
+    };
+    const auto expectOnly = [&](qint64 first, const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<qint64> copy;
+        for (qint64 key = first; key < first + 10; ++key)
+            copy.push_back(key);
+        EXPECT_EQ(keys(std::nullopt), copy);
+        EXPECT_EQ(keys(DbFilter::equals("uuid", "p3")), std::vector<qint64> {first + 2});
+        std::vector<qint64> searched;
+        for (const DbRecord& record : db->findPage("products", search).records)
+            searched.push_back(record.key);
+        EXPECT_EQ(searched, copy);
+        EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
+    };
+    addCopy("old");
+    // The look-up's index and the search's kept texts are built before the new copy comes.
+    expectOnly(1, "the first copy");
+    addCopy("new");
+    EXPECT_EQ(db->removeKeyRange("products", 1, 10), 10);
+    expectOnly(11, "the first copy removed");
+    EXPECT_FALSE(fileBytes().contains("deleted"));
+    EXPECT_EQ(db->lineCount(), 12);
+    EXPECT_EQ(db->obsoleteCount(), 0);
+
+    addCopy("newer");
+    // The temporary file of a compaction cannot be made.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("~svl_pos.db")));
+    EXPECT_EQ(db->removeKeyRange("products", 11, 20), 10);
+    EXPECT_TRUE(fileBytes().endsWith(R"({"key":20,"deleted":true,"store":"products"})"
+                                     "\n"));
+    expectOnly(21, "the second copy removed without a compaction");
+    close();
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("~svl_pos.db")));
+    db = &open().database();
+    expectOnly(21, "read again");
+}
+
 // Text searches read search texts that the collection keeps per record from the first search
 // on, through every write and reopening, and copies of the members their filters test and their
 // pages sort by. Each search must answer as the plain rule does on every record: the members

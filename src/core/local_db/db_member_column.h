@@ -114,7 +114,8 @@ public:
     // The member's value of a record stored (`value`: nullptr when missing or null).
     void set(size_t row, const Json* value);
     void insert(size_t row, const Json* value);
-    void erase(size_t row);
+    // Erases `count` rows from `row` on.
+    void erase(size_t row, size_t count = 1);
 
 private:
     using Kind = DbMemberValue::Kind;

@@ -244,6 +244,10 @@ private:
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 
+    // Removes the records of `name` under the keys `first` to `last` (`count` of them) by a
+    // compaction that leaves them out, where their deletion lines would make one due at once;
+    // false, with nothing changed, where it is not due or fails.
+    bool removeByCompaction(std::string_view name, qint64 first, qint64 last, qint64 count);
     void commit(std::vector<Change> changes);
     void applyChange(Change& change);
     void appendToFile(std::string_view text, bool syncToDisk);

@@ -285,13 +285,48 @@ qint64 LocalDatabase::removeKeyRange(std::string_view name, qint64 first, qint64
     const Collection* collection = collectionOrNull(name);
     if (!collection || first > last)
         return 0;
-    std::vector<Change> changes;
     const auto end = collection->records.upper_bound(last);
-    for (auto it = collection->records.lower_bound(first); it != end; ++it)
+    const auto begin = collection->records.lower_bound(first);
+    const qint64 removed = qint64(std::distance(begin, end));
+    if (removed == 0 || removeByCompaction(name, first, last, removed))
+        return removed;
+    std::vector<Change> changes;
+    changes.reserve(size_t(removed));
+    for (auto it = begin; it != end; ++it)
         changes.push_back({std::string(name), it->first, std::nullopt});
-    const qint64 removed = qint64(changes.size());
     commit(std::move(changes));
     return removed;
+}
+
+bool LocalDatabase::removeByCompaction(
+    std::string_view name, qint64 first, qint64 last, qint64 count)
+{
+    if (m_needsRewrite || !compactionDue(m_lineCount + count, m_obsoleteCount + count))
+        return false;
+    // The deletion lines would be followed by a compaction at once (a download replacing the
+    // copy before it): the records leave memory first, so that the rewritten file leaves them
+    // out, and come back should it fail, when the deletion lines go in as usual.
+    Collection& collection = collectionFor(name);
+    std::map<qint64, std::string_view> taken;
+    const auto end = collection.records.upper_bound(last);
+    for (auto it = collection.records.lower_bound(first); it != end;)
+        taken.insert(taken.end(), collection.records.extract(it++));
+    for (const auto& [key, text] : taken)
+        removeFromIndexes(collection, key, DbValue(text));
+    // In one pass: a row at a time would move every row after it, for each record.
+    collection.searchIndex.eraseKeys(first, last);
+    try {
+        compact();
+        return true;
+    } catch (const LocalDatabaseError& error) {
+        postponeCompaction(error);
+    }
+    for (const auto& [key, text] : taken)
+        addToIndexes(collection, key, DbValue(text));
+    collection.records.merge(taken);
+    // Built again, with the records back, by the next read that needs it.
+    collection.searchIndex = DbSearchIndex();
+    return false;
 }
 
 void LocalDatabase::drop(std::string_view name)
