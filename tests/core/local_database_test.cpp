@@ -1431,6 +1431,91 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
     EXPECT_EQ(qint64(others.records.size()), 300 - total);
 }
 
+// A search's page sorted by dates of one shape orders its matches by numbers made from the kept
+// dates; it must be the slice of a stable sort of every match all the same: dates that tie,
+// missing ones (first when ascending), a date of another shape or another kind among the matches
+// (seen first or last), tests of members beside the search, and fewer matches than the page.
+TEST_F(LocalDatabaseTest, SearchPagesSortedByDatesAreTheSlicesOfAStableSortOfEveryMatch)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // Few dates, so that most matches tie with others.
+    const std::vector<Json> dates = {"2024-05-02 11:30:00", "2024-05-01 10:00:00",
+        "2023-12-31 23:59:59", "0000-00-00 00:00:00", "9999-99-99 99:99:99", nullptr};
+    LocalDatabase& db = open().database();
+    const auto add = [&](const std::string& name, const Json& updated, const Json& created) {
+        Json value {{"name", name}, {"status", pick(4) == 0 ? 0 : 1}};
+        if (!updated.is_null() || pick(2) == 0)
+            value["updated_at"] = updated;
+        if (!created.is_null() || pick(2) == 0)
+            value["created_at"] = created;
+        db.add("products", value);
+    };
+    for (int i = 0; i < 400; ++i) {
+        add("Tea " + std::to_string(i), dates[size_t(pick(int(dates.size())))],
+            dates[size_t(pick(int(dates.size())))]);
+    }
+    // Among the last matches of a search for "late": one date of another shape, one a number.
+    for (int i = 0; i < 30; ++i)
+        add("Late tea " + std::to_string(i), dates[size_t(pick(3))], dates[size_t(pick(3))]);
+    add("Late tea, another shape", "2024-05-02T11:30:00.000000Z", "2024-05-01 10:00:00");
+    add("Late tea, a number", "2024-05-02 11:30:00", 20240501);
+    // The first record sets the shape of the kept dates; the first match of a search for
+    // "early" is of another shape.
+    db.updateKey("products", 1,
+        Json {{"updated_at", "2024-05-02 11:30:00"}, {"created_at", "2024-05-01 10:00:00"}});
+    db.updateKey("products", 2, Json {{"name", "Early tea"}, {"updated_at", "yesterday"}});
+    db.updateKey("products", 3, Json {{"name", "Early tea"}});
+
+    const auto search = [](const char* text) {
+        return DbFilter::containsText({{"name"}, true}, QString::fromUtf8(text));
+    };
+    const auto active = [&](const char* text) {
+        return DbFilter::allOf({search(text), DbFilter::equals("status", 1)});
+    };
+    const std::vector<DbSortOrder> latest
+        = {DbSortOrder::descending("updated_at"), DbSortOrder::descending("created_at")};
+    struct Case {
+        const char* what;
+        DbFilter filter;
+        std::vector<DbSortOrder> orders;
+    };
+    const std::vector<Case> cases = {
+        {"every match, latest first", search("tea"), latest},
+        {"a test beside the search", active("tea"), latest},
+        {"one date, ascending", search("tea"), {{"created_at", true}}},
+        {"a date and a number", search("tea"),
+            {DbSortOrder::descending("updated_at"), {"status", true}}},
+        {"three dates and their ties", search("tea 1"),
+            {{"updated_at", true}, DbSortOrder::descending("created_at"),
+                DbSortOrder::descending("updated_at")}},
+        {"fewer matches than the page", active("tea 12"), latest},
+        {"the last matches of other shapes", search("late"), latest},
+        {"the first match of another shape", search("early"), latest},
+        {"nothing", search("coffee"), latest},
+    };
+    const auto keysOf = [](auto first, auto last) {
+        std::vector<qint64> keys;
+        for (auto it = first; it != last; ++it)
+            keys.push_back(it->key);
+        return keys;
+    };
+    for (const Case& c : cases) {
+        const std::vector<DbRecord> expected
+            = sortedAsStored(db.find("products", {c.filter}), c.orders);
+        const qint64 total = qint64(expected.size());
+        for (const qint64 offset : {0, 50, 3}) {
+            const DbPage page = db.findPage("products", DbFinder(c.filter, c.orders, offset, 50));
+            const qint64 first = std::min(offset, total);
+            const qint64 last = std::min(total, first + 50);
+            EXPECT_EQ(page.total, total) << c.what;
+            EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
+                keysOf(expected.begin() + first, expected.begin() + last))
+                << c.what << ", offset " << offset;
+        }
+    }
+}
+
 // What a scan keeps of the members it sorts by and tests is compact: most dates keep only their
 // digits. Pages and tests read from it agree with the records themselves, whatever the dates
 // look like (another format, escapes, other scripts, too many digits, a number, missing), before
