@@ -279,7 +279,7 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
                                          : QStringLiteral("chip_all"));
         chip->setProperty("chip", true);
         chip->setProperty("categoryId", category->id ? *category->id : QVariant());
-        chip->setProperty("selected", category->id == selected);
+        chip->setProperty("selected", selected ? category->id == *selected : !category->id);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFocusPolicy(Qt::NoFocus);
         connect(chip, &QPushButton::clicked, this, [this, category] { chooseCategory(category); });
