@@ -1058,6 +1058,7 @@ TEST_F(LocalDatabaseTest, ARemovalOfKeysThatMakesACompactionDueIsWrittenByTheCom
             copy.push_back(key);
         EXPECT_EQ(keys(std::nullopt), copy);
         EXPECT_EQ(keys(DbFilter::equals("uuid", "p3")), std::vector<qint64> {first + 2});
+        EXPECT_EQ(keys(DbFilter::isNull("sync_type")), copy);
         std::vector<qint64> searched;
         for (const DbRecord& record : db->findPage("products", search).records)
             searched.push_back(record.key);

@@ -269,6 +269,10 @@ private:
         Collection& collection, const std::string& member, const std::string& element);
     static void addToIndexes(Collection& collection, qint64 key, const DbValue& value);
     static void removeFromIndexes(Collection& collection, qint64 key, const DbValue& value);
+    // The same for the records `removed`, every one the collection held under the keys `first`
+    // to `last`.
+    static void removeFromIndexes(Collection& collection, qint64 first, qint64 last,
+        const std::map<qint64, std::string_view>& removed);
     // What a look-up proves of the keys it lists: `all`, that the filter it is the look-up of
     // holds for each; `part`, that the filter `part` of that allOf holds for each.
     struct Proof {

@@ -311,9 +311,8 @@ bool LocalDatabase::removeByCompaction(
     const auto end = collection.records.upper_bound(last);
     for (auto it = collection.records.lower_bound(first); it != end;)
         taken.insert(taken.end(), collection.records.extract(it++));
-    for (const auto& [key, text] : taken)
-        removeFromIndexes(collection, key, DbValue(text));
-    // In one pass: a row at a time would move every row after it, for each record.
+    // In one pass where the records lie in a list: one at a time would move every one after it.
+    removeFromIndexes(collection, first, last, taken);
     collection.searchIndex.eraseKeys(first, last);
     try {
         compact();
