@@ -270,8 +270,6 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
         row->addStretch();
         return;
     }
-    const std::optional<qint64> selected
-        = m_selectedCategory ? m_selectedCategory->id : std::nullopt;
     for (const auto& category : response->getCategoriesWithAll()) {
         auto* chip
             = new QPushButton(buttonText(translate(category->name.value_or(QString()))), parent);
@@ -279,7 +277,8 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
                                          : QStringLiteral("chip_all"));
         chip->setProperty("chip", true);
         chip->setProperty("categoryId", category->id ? *category->id : QVariant());
-        chip->setProperty("selected", selected ? category->id == *selected : !category->id);
+        chip->setProperty("selected",
+            m_selectedCategory ? category->id == m_selectedCategory->id : !category->id);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFocusPolicy(Qt::NoFocus);
         connect(chip, &QPushButton::clicked, this, [this, category] { chooseCategory(category); });
