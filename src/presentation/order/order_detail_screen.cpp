@@ -579,11 +579,8 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
         store.get(), order.get(), m_context.primaryCurrency().get(), m_language.locale(), 14);
     auto* view = new PrintableView(receipt.blocks(), QMargins(10, 10, 10, 10), content);
     view->setObjectName(QStringLiteral("receiptView"));
-    auto* scroll = new QScrollArea(content);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(view);
-    scroll->setMinimumHeight(420);
-    layout->addWidget(scroll, 1);
+    // Whole in the dialog, whose body scrolls where the window is lower than the receipt.
+    layout->addWidget(view, 1);
     auto* buttons = new QHBoxLayout;
     auto* share = new QPushButton(translate("share"), content);
     AppIcons::setButtonIcon(share, QStringLiteral("share"));

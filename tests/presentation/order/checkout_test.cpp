@@ -24,6 +24,7 @@
 #include "presentation/printing/receipt.h"
 #include "presentation/setting/store/language_store.h"
 #include "support/settle.h"
+#include "support/shown.h"
 #include "support/window_input.h"
 
 namespace {
@@ -1057,6 +1058,29 @@ TEST_F(CheckoutTest, TwoQuickPressesOpenOneSavedOrdersList)
     ASSERT_TRUE(dialogOf<SavedOrdersDialog>(pos.get()));
     test::processPending();
     EXPECT_EQ(pos->findChildren<SavedOrdersDialog*>().size(), 1);
+}
+
+// At 1024 x 768 the table picker shows its tables, the guests and the guests' field whole,
+// tables arriving after it opened included: nothing is hidden until scrolled.
+TEST_F(CheckoutTest, TheTablePickerShowsEverythingAt1024By768)
+{
+    useStore("restaurant");
+    for (int i = 1; i <= 12; ++i)
+        backend.add(storeId, "tables", Json {{"name", "T" + std::to_string(i)}, {"status", true}});
+    auto pos = openPos(1024);
+    pos->resize(1024, 768);
+    orders().addToCart(product(pos.get(), "Water"));
+    test::clickThrough(child<QWidget>(pos.get(), "saveOrder"));
+    auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
+    ASSERT_TRUE(picker);
+    auto* host = child<QWidget>(picker, "tableButtons");
+    ASSERT_TRUE(test::waitUntil([&] { return host->layout()->count() == 12; }));
+    test::processPending();
+    for (const char* name : {"tableArea", "person_20", "personCount"})
+        EXPECT_TRUE(test::whollyShown(child<QWidget>(picker, name))) << name;
+    EXPECT_EQ(child<QScrollArea>(picker, "dialogBody")->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(child<QScrollArea>(picker, "tableArea")->verticalScrollBar()->maximum(), 0);
+    picker->reject();
 }
 
 // With many tables the list scrolls inside the picker and "confirm" stays in the window.

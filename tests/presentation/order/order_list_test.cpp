@@ -42,6 +42,7 @@
 #include "presentation/widgets/product_grid.h"
 #include "support/recorded_documents.h"
 #include "support/resetting_proxy.h"
+#include "support/shown.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
 #include "support/window_input.h"
@@ -746,6 +747,33 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
     shareTheReceipt();
     EXPECT_TRUE(showsBanner(translate("receipt_not_shared"))) << bannerText().toStdString();
     EXPECT_EQ(opened.size(), 1);
+}
+
+// At 1024 x 768 a receipt of a few lines is shown whole, with no scroll bar beside it.
+TEST_F(OrderScreensTest, TheReceiptShowsWholeWhereTheWindowHasRoom)
+{
+    Json items = Json::array();
+    for (const char* name : {"Bread", "Milk", "Rice", "Tea", "Soap", "Eggs", "Salt", "Oil", "Fish"})
+        items.push_back(Json {{"name", name}, {"price", 2.0}, {"quantity", 1.0}});
+    addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01008"},
+        {"items", std::move(items)}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    window->resize(1024, 768);
+    test::processPending();
+    menuAction("showReceiptAction")->trigger();
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = dialogNamed<ConfirmDialog>("receiptDialog");
+        return dialog && dialog->isVisible();
+    }));
+    test::processPending();
+    EXPECT_TRUE(test::whollyShown(dialog->findChild<QWidget*>(QStringLiteral("receiptView"))));
+    for (const QScrollArea* area : dialog->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << area->objectName().toStdString();
+    EXPECT_TRUE(window->geometry().contains(dialog->geometry()));
+    dialog->reject();
 }
 
 // The receipt of the order detail closes on a press beside it.

@@ -133,9 +133,8 @@ void SelectTableAndPerson::showTables()
     const int wanted = rows * rowHeight + std::max(0, rows - 1) * m_tables->spacing();
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int room = window ? window->height() - fixedPartHeight : 480;
+    // An open dialog takes its new height from the change of its content's layout.
     m_tableArea->setFixedHeight(std::clamp(wanted, 0, std::max(room, minimumTableRoom)));
-    if (isVisible())
-        adjustSize();
 }
 
 void SelectTableAndPerson::choosePersons(int count)
