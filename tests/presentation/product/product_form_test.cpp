@@ -211,6 +211,32 @@ TEST_F(ProductFormTest, AScannedCodeLandsInTheBarcodeField)
     EXPECT_EQ(fieldText(form.get(), "product_barcode"), QStringLiteral("8850123"));
 }
 
+// "Items per box" is asked only of a product taken from another: once the cashier clears that
+// choice the field is hidden, and what was typed into it no longer refuses the save.
+TEST_F(ProductFormTest, AHiddenItemsPerBoxRefusesNoSave)
+{
+    auto can = std::make_shared<Product>();
+    can->type = 1;
+    can->name = QStringLiteral("Soda can");
+    can->price = 0.5;
+    can->cost = 0.3;
+    can->extractFrom = std::make_shared<Product>(
+        Product::fromJson(Json {{"id", 71}, {"name", "Soda crate"}, {"type", 1}}));
+    can->extractFromId = 71;
+    auto form = openForm(can);
+    auto* perBox = child<TextFieldWidget>(form.get(), "items_per_box");
+    ASSERT_TRUE(perBox->isVisible());
+    type(form.get(), "items_per_box", QStringLiteral("1.2.3"));
+    click(form.get(), "save");
+    EXPECT_EQ(perBox->errorText(), QStringLiteral("Enter a valid number")) << "refused when seen";
+
+    test::clickThrough(child<QWidget>(form.get(), "clear_extract_from"));
+    ASSERT_FALSE(perBox->isVisible());
+    click(form.get(), "save");
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/api/products").size() == 1; }))
+        << "the hidden field refused the save";
+}
+
 // The scan prompt takes the height its sentence needs at the dialog's width: the sentence is
 // read whole, with no scroll bar beside it.
 TEST_F(ProductFormTest, TheScanPromptShowsItsWholeSentence)
