@@ -1179,3 +1179,35 @@ TEST_F(CheckoutTest, HalfCentTotalsPaidAsPrefilledCompleteTheOrder)
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<ReceiptDialog*>(); }));
     }
 }
+
+// In Khmer, on a window 800 px wide, every riel amount of the payment dialog (the totals and
+// the change) has the width its text takes, the sign at its end included.
+TEST_F(CheckoutTest, RielAmountsFitTheirLabelsInKhmerOnANarrowWindow)
+{
+    locator.get<LanguageStore>().changeLanguage(QStringLiteral("km"));
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.secondaryCurrency = riel(4100);
+        store.secondaryCurrency->symbol = QStringLiteral("\u17db");
+    });
+    auto pos = openPos(800);
+    pos->resize(800, 600);
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    test::clickThrough(child<QLineEdit>(dialog, "secondaryAmount"));
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("100000"));
+    ASSERT_FALSE(text(dialog, "secondaryChange").isEmpty());
+    test::processPending();
+    int riels = 0;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().contains(QChar(0x17db)))
+            continue;
+        ++riels;
+        EXPECT_LE(
+            label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->objectName().toStdString();
+        EXPECT_TRUE(test::whollyShown(label));
+    }
+    EXPECT_EQ(riels, 4) << "three totals and the change";
+    dialog->reject();
+}
