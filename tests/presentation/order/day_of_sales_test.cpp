@@ -93,7 +93,7 @@ protected:
         pos->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pos));
         test::scanThrough(QStringLiteral("8850555"));
-        ASSERT_TRUE(test::waitUntil([&] { return !orders().items().empty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !sale().items().empty(); }));
         test::clickThrough(child<QPushButton>(pos, "payOrder"));
         ASSERT_TRUE(dialogOf<PaymentDialog>(pos));
         test::keyThrough(Qt::Key_Return);

@@ -35,7 +35,7 @@
 #include "data/local/order_data_source.h"
 #include "platform/document_services.h"
 #include "presentation/order/printables_fixture.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/sale_stores.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/store/store/store_store.h"
@@ -67,7 +67,7 @@ QString value(const QUrlQuery& query, const char* key)
 
 // A mart with a dollar and a riel, a tax and two payment methods; its owner or clerk signs in
 // and opens the order list from the home grid.
-class OrderScreensTest : public SessionTest {
+class OrderScreensTest : public SessionTest, protected SaleStores {
 protected:
     void SetUp() override
     {
@@ -113,7 +113,7 @@ protected:
     void waitForLoads(std::size_t count)
     {
         ASSERT_TRUE(test::waitUntil([&] {
-            return orderRequests().size() >= count && !orders().loading()
+            return orderRequests().size() >= count && !productStore().loadingSaleProducts()
                 && orders().ordersResponse().has_value();
         }));
         test::processPending();
@@ -123,7 +123,6 @@ protected:
     {
         return requestsTo("GET", "/api/orders");
     }
-    OrderStore& orders() const { return locator.get<OrderStore>(); }
     RecordTableView* table() const { return find<RecordTableView>("orderTable"); }
     int rows() const { return table() ? table()->model()->rowCount() : -1; }
     QString cell(int row, const char* key) const
@@ -268,8 +267,8 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     ASSERT_TRUE(test::waitUntil(
         [&] { return grid->gridModel()->rowCount() == 1 && !grid->tileRect(0).isEmpty(); }));
     tap(grid->viewport(), grid->tileRect(0).center());
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1u; }));
-    EXPECT_DOUBLE_EQ(orders().newOrder()->total.value_or(0), 2.86);
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1u; }));
+    EXPECT_DOUBLE_EQ(sale().newOrder()->total.value_or(0), 2.86);
 
     tap(find<QWidget>("payOrder"));
     auto* payment = shownWindow<PaymentDialog>();
@@ -289,7 +288,7 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     const std::vector<PrintBlock>& blocks = paper->blockLayout().blocks();
     EXPECT_EQ(test::textsOf(blocks, "change"),
         (std::vector<QStringList> {{translate("money_change"), QStringLiteral("$2.14")}}));
-    const std::shared_ptr<Order> sold = orders().insertOrderResponse();
+    const std::shared_ptr<Order> sold = sale().insertOrderResponse();
     ASSERT_TRUE(sold);
     EXPECT_EQ(sold->orderNumber, QStringLiteral("M01041")) << "the store's series goes on";
     EXPECT_EQ(sold->status, OrderStatus::completed);
@@ -520,15 +519,15 @@ TEST_F(OrderScreensTest, AScanSearchesAndABusyStoreLoadsNothingAtOpening)
     signIn();
     // The sale screen's products are still on their way: the list asks for nothing.
     const int gate = backend.closeGate("GET", "/api/products");
-    detach(orders().getProducts());
-    ASSERT_TRUE(test::waitUntil([&] { return orders().loading(); }));
+    detach(productStore().getSaleProducts());
+    ASSERT_TRUE(test::waitUntil([&] { return productStore().loadingSaleProducts(); }));
     backend.clearRequests();
     navigator()->push(Routes::orderList);
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
     test::processPending();
     EXPECT_TRUE(orderRequests().empty());
     backend.openGate(gate);
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !productStore().loadingSaleProducts(); }));
 
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -693,9 +692,9 @@ TEST_F(OrderScreensTest, AnOwnerReopensACopyOfTheOrderOnTheSaleScreen)
     menuAction("editAction")->trigger();
     ASSERT_TRUE(reaches(Routes::pos));
     // A copy: the listed order changes only when the sale is stored.
-    EXPECT_NE(orders().newOrder(), row);
-    EXPECT_EQ(orders().newOrder()->uuid, row->uuid);
-    EXPECT_EQ(orders().items().size(), 1u);
+    EXPECT_NE(sale().newOrder(), row);
+    EXPECT_EQ(sale().newOrder()->uuid, row->uuid);
+    EXPECT_EQ(sale().items().size(), 1u);
     ASSERT_TRUE(navigator()->pop());
     EXPECT_EQ(navigator()->currentRoute(), Routes::orderDetail);
 }
@@ -1180,7 +1179,7 @@ TEST_F(OrderScreensTest, EditThenPayWaitsForThePaymentOnItsWay)
     EXPECT_EQ(dialogNamed<PaymentDialog>("paymentDialog"), nullptr);
 
     backend.openGate(held);
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*orders().newOrder()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*sale().newOrder()); }));
     tap(find<QWidget>("payOrder"));
     PaymentDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil(
