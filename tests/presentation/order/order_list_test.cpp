@@ -814,6 +814,42 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 25.0);
 }
 
+// A later payment whose answer is lost is found on the back end's copy of the order: the row
+// that copy replaces and the list's "unpaid" total under it move together.
+TEST_F(OrderScreensTest, TheUnpaidTotalFollowsAPaymentFoundAfterItsAnswerWasLost)
+{
+    addOrder(Json {
+        {"total", 8.0}, {"subtotal", 8.0}, {"received_amount", 0.0}, {"order_number", "M01009"}});
+    const qint64 id = addOrder(Json {{"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 10.0},
+        {"order_number", "M01010"},
+        {"payments", Json::array({Json {{"id", 602}, {"amount", 10.0}}})}});
+    test::ResettingProxy proxy(backend.port());
+    signIn(true, &proxy);
+    openFromHome();
+    const auto strip = [](const char* all, const char* unpaid) {
+        return translate("orders_total") + QStringLiteral(": ") + QString::fromLatin1(all)
+            + QStringLiteral(" - ") + translate("unpaid") + QStringLiteral(": ")
+            + QString::fromLatin1(unpaid);
+    };
+    ASSERT_EQ(find<QLabel>("ordersTotals")->text(), strip("$33", "$23"));
+    const int row = cell(0, "received_amount") == QStringLiteral("$10") ? 0 : 1;
+    openRow(row);
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    proxy.loseAnswers(1, "POST", path);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+
+    Order paid;
+    paid.id = id;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !orders().checkingPayment(paid)
+            && cell(row, "received_amount") == QStringLiteral("$25");
+    })) << cell(row, "received_amount").toStdString();
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(), strip("$33", "$8"));
+}
+
 // While a later payment's answer is awaited the order takes no other: opened again, its detail
 // says the payment is being checked and its "add_payment" does nothing; the answer shows the
 // payment and the button works again.

@@ -500,6 +500,30 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     EXPECT_FALSE(sale().reopened());
 }
 
+// A listed order taken back into the cart and paid there: its row becomes the stored copy and
+// the list's unpaid total drops by what the row owed.
+TEST_F(OrderStoreTest, AListedOrderPaidInTheCartTakesTheListsUnpaidTotalWithIt)
+{
+    startOnline();
+    backend->add(*storeId, "orders",
+        Json {{"status", "P"}, {"uuid", "listed-1"}, {"order_number", "M05001"}, {"total", 8.0},
+            {"subtotal", 8.0}, {"received_amount", 0.0},
+            {"items",
+                Json::array({Json {
+                    {"name", "Rice"}, {"price", 8.0}, {"quantity", 1.0}, {"total", 8.0}}})}});
+    test::await(orders().getOrders(1, OrderStatus::pending));
+    ASSERT_TRUE(orders().ordersResponse() && orders().ordersResponse()->ordersTotalUnpaid);
+    ASSERT_DOUBLE_EQ(*orders().ordersResponse()->ordersTotalUnpaid, 8.0);
+    const std::shared_ptr<Order> listed = orders().ordersResponse()->data->front();
+
+    sale().extractSavedOrder(listed);
+    sale().newOrder()->status = OrderStatus::completed;
+    const auto paid = storedBy(test::await(sale().insert(paying(8))));
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(orders().ordersResponse()->data->front(), paid);
+    EXPECT_DOUBLE_EQ(orders().ordersResponse()->ordersTotalUnpaid.value_or(-1), 0.0);
+}
+
 TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItWas)
 {
     startOnline();

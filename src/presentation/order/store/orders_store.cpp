@@ -15,6 +15,27 @@
 
 namespace {
 
+// What a listed row adds to the list's totals.
+struct RowSums {
+    double received = 0;
+    double owed = 0;
+};
+
+RowSums sumsOf(const Order& row)
+{
+    return {row.receivedAmount.value_or(0.0), std::max(0.0, row.getReceivable())};
+}
+
+// The list's totals after one of its rows went from `before` to `after`: what it received, and
+// what is still unpaid.
+void followRow(OrdersResponse& list, const RowSums& before, const Order& after)
+{
+    const RowSums now = sumsOf(after);
+    list.receivedAmount = list.receivedAmount.value_or(0.0) + (now.received - before.received);
+    if (list.ordersTotalUnpaid)
+        list.ordersTotalUnpaid = std::max(0.0, *list.ordersTotalUnpaid - (before.owed - now.owed));
+}
+
 // A later payment. When the session ended, the cashier is told the payment was not recorded.
 QCoro::Task<Payment> sendPayment(AddPaymentUseCase& add, Payment payment)
 {
@@ -70,14 +91,23 @@ void OrdersStore::showStored(const std::shared_ptr<Order>& stored)
     if (m_order && m_order->id == stored->id)
         setOrder(stored);
     // A reopened order was edited as a copy: once stored, its row shows what was stored.
-    if (!stored->uuid || !m_ordersResponse || !m_ordersResponse->data)
+    if (stored->uuid)
+        replaceRows(stored, RowKey::uuid);
+}
+
+void OrdersStore::replaceRows(const std::shared_ptr<Order>& fresh, RowKey key)
+{
+    if (!m_ordersResponse || !m_ordersResponse->data)
         return;
     bool replaced = false;
     for (auto& row : *m_ordersResponse->data) {
-        if (row && row->uuid == stored->uuid) {
-            row = stored;
-            replaced = true;
-        }
+        const bool same
+            = row && (key == RowKey::id ? row->id == fresh->id : row->uuid == fresh->uuid);
+        if (!same)
+            continue;
+        followRow(*m_ordersResponse, sumsOf(*row), *fresh);
+        row = fresh;
+        replaced = true;
     }
     if (replaced)
         emit ordersChanged();
@@ -197,19 +227,12 @@ void OrdersStore::applyPayment(
                 || (!row->id && orderUuid && row->uuid == orderUuid));
         if (!same)
             continue;
-        const double owedBefore = std::max(0.0, row->getReceivable());
+        const RowSums before = sumsOf(*row);
         if (!row->payments)
             row->payments.emplace();
         row->payments->push_back(stored);
         row->receivedAmount = row->receivedAmount.value_or(0.0) + stored->amount.value_or(0.0);
-        // The list's totals follow the row: what it received, and what is still unpaid.
-        const double owedAfter = std::max(0.0, row->getReceivable());
-        OrdersResponse& response = *m_ordersResponse;
-        response.receivedAmount
-            = response.receivedAmount.value_or(0.0) + stored->amount.value_or(0.0);
-        if (response.ordersTotalUnpaid)
-            response.ordersTotalUnpaid
-                = std::max(0.0, *response.ordersTotalUnpaid - (owedBefore - owedAfter));
+        followRow(*m_ordersResponse, before, *row);
     }
     emit ordersChanged();
 }

@@ -135,6 +135,11 @@ private:
     };
 
     void setOrdersResponse(std::optional<OrdersResponse> response);
+    // How a newer copy of an order finds its listed rows.
+    enum class RowKey { id, uuid };
+    // The listed rows of the same key become `fresh`, and the list's totals (what it received,
+    // what is still unpaid) follow them.
+    void replaceRows(const std::shared_ptr<Order>& fresh, RowKey key);
     void applyPayment(
         const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid);
     QCoro::Task<void> loadOrders(qint64 page, OrderStatus status);

@@ -166,17 +166,7 @@ QCoro::Task<std::shared_ptr<Order>> OrdersStore::lookUpOrder(Order order)
 
 void OrdersStore::showLookedUp(const std::shared_ptr<Order>& fresh)
 {
-    if (m_ordersResponse && m_ordersResponse->data) {
-        bool replaced = false;
-        for (auto& row : *m_ordersResponse->data) {
-            if (row && row->id == fresh->id) {
-                row = fresh;
-                replaced = true;
-            }
-        }
-        if (replaced)
-            emit ordersChanged();
-    }
+    replaceRows(fresh, RowKey::id);
     if (m_order && m_order->id == fresh->id)
         setOrder(fresh);
     emit orderLookedUp(fresh);
