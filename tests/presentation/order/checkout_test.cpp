@@ -848,8 +848,8 @@ TEST_F(CheckoutTest, AScanAfterATapOnTheGridIsAScan)
     // A scanner types into whatever holds the focus.
     const auto scanHere = [&](const char* code) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : pos.get();
-        QTest::keyClicks(target, QString::fromLatin1(code));
-        QTest::keyClick(target, Qt::Key_Return);
+        test::atScannerPace(
+            QString::fromLatin1(code), [target](auto key) { QTest::keyClick(target, key); });
     };
     const auto quantityOf = [&](const char* name) {
         for (const auto& line : sale().items()) {
