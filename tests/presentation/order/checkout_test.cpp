@@ -1077,7 +1077,7 @@ TEST_F(CheckoutTest, TheTablePickerShowsEverythingAt1024By768)
         backend.add(storeId, "tables", Json {{"name", "T" + std::to_string(i)}, {"status", true}});
     auto pos = openPos(1024);
     pos->resize(1024, 768);
-    orders().addToCart(product(pos.get(), "Water"));
+    sale().addToCart(product(pos.get(), "Water"));
     test::clickThrough(child<QWidget>(pos.get(), "saveOrder"));
     auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
     ASSERT_TRUE(picker);
