@@ -240,7 +240,7 @@ void OrdersStore::applyPayment(
 void OrdersStore::forgetPaymentChecks()
 {
     // The next entry reads what is kept in doubt for its store and account.
-    m_restoredFor.reset();
+    m_inDoubtRead.forget();
     if (!m_paymentChecks.empty()) {
         m_paymentChecks.clear();
         emit checkingPaymentChanged();

@@ -17,6 +17,7 @@
 #include "domain/entities/order.h"
 #include "domain/params/list_params.h"
 #include "domain/usecases/order_use_cases.h"
+#include "presentation/order/store/entry_read.h"
 
 class CurrentContext;
 
@@ -163,7 +164,7 @@ private:
     WriteInDoubt paymentInDoubt(const PaymentCheck& check) const;
     // The payments kept in doubt for the current store, once per entry.
     void restorePaymentChecks();
-    QCoro::Task<void> readPaymentsInDoubt(qint64 storeId, qint64 userId);
+    QCoro::Task<void> readPaymentsInDoubt(EntryRead::Entry entry);
     void restorePaymentCheck(const WriteInDoubt& sent);
 
     OrdersUseCases m_useCases;
@@ -182,8 +183,8 @@ private:
     std::optional<OrdersResponse> m_ordersResponse;
     GetOrdersParams m_getOrdersParams;
     std::optional<SendTempOrdersResponse> m_sendTempOrdersResponse;
-    // The store and user whose payments in doubt were read since the last entry.
-    std::optional<std::pair<qint64, qint64>> m_restoredFor;
+    // The payments in doubt read once per entry.
+    EntryRead m_inDoubtRead;
     std::map<QString, PaymentCheck> m_paymentChecks;
     std::vector<std::chrono::milliseconds> m_paymentCheckDelays {
         std::chrono::seconds(5), std::chrono::seconds(15), std::chrono::seconds(30)};

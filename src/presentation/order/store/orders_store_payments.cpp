@@ -174,29 +174,20 @@ void OrdersStore::showLookedUp(const std::shared_ptr<Order>& fresh)
 
 void OrdersStore::restorePaymentChecks()
 {
-    const std::shared_ptr<StoreModel> store = m_context.store();
-    const std::shared_ptr<User> user = m_context.user();
-    if (!store || !store->id || !user || !user->id)
-        return;
-    const std::pair<qint64, qint64> entered {*store->id, *user->id};
-    if (m_restoredFor == entered)
-        return;
-    m_restoredFor = entered;
-    detach(readPaymentsInDoubt(entered.first, entered.second));
+    if (const std::optional<EntryRead::Entry> entry = m_inDoubtRead.begin(m_context))
+        detach(readPaymentsInDoubt(*entry));
 }
 
-QCoro::Task<void> OrdersStore::readPaymentsInDoubt(qint64 storeId, qint64 userId)
+QCoro::Task<void> OrdersStore::readPaymentsInDoubt(EntryRead::Entry entry)
 {
     QCoro::Task<WritesInDoubt> work = m_useCases.getWritesInDoubt.call();
     QCoro::Task<ActionOutcome<WritesInDoubt>> reading = m_reading.run(std::move(work));
     const ActionOutcome<WritesInDoubt> kept = co_await std::move(reading);
-    // Another store or account was entered meanwhile: its own read brings what is its.
-    const std::pair<qint64, qint64> entered {storeId, userId};
-    if (!kept.ok() || m_restoredFor != entered)
+    if (!kept.ok() || !m_inDoubtRead.current(entry))
         co_return;
     for (const auto& write : *kept.value) {
-        if (write && write->uuid && write->order && write->storeId == storeId && write->isPayment()
-            && write->payment)
+        if (write && write->uuid && write->order && write->storeId == entry.first
+            && write->isPayment() && write->payment)
             restorePaymentCheck(*write);
     }
 }

@@ -481,7 +481,7 @@ void SaleStore::reset()
 {
     m_cutOffSale.reset();
     // The next entry reads what is kept in doubt for its store and account.
-    m_restoredFor.reset();
+    m_inDoubtRead.forget();
     m_reopened = false;
     m_neighbours.orders.forgetPaymentChecks();
     setNewOrder(std::make_shared<Order>());

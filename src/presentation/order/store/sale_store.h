@@ -19,6 +19,7 @@
 #include "domain/entities/user.h"
 #include "domain/params/list_params.h"
 #include "domain/usecases/order_use_cases.h"
+#include "presentation/order/store/entry_read.h"
 
 class CurrentContext;
 class CustomerStore;
@@ -180,7 +181,7 @@ private:
     void takeIntoReopened(const std::shared_ptr<Payment>& stored);
     // The sale kept in doubt for the current store and user, once per entry.
     void restoreSaleInDoubt();
-    QCoro::Task<void> readSaleInDoubt(qint64 storeId, qint64 userId);
+    QCoro::Task<void> readSaleInDoubt(EntryRead::Entry entry);
     void restoreSale(const WriteInDoubt& sale);
     // After an insert the end of the session cut off: a sale stored here as unsent starts a new
     // one, any other is kept for the account that made it (see resetForEntry).
@@ -217,6 +218,6 @@ private:
     std::shared_ptr<Order> m_insertOrderResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
     GetOrdersParams m_getSavedOrdersParams;
-    // The store and user whose sale in doubt was read since the last entry.
-    std::optional<std::pair<qint64, qint64>> m_restoredFor;
+    // The sale in doubt read once per entry.
+    EntryRead m_inDoubtRead;
 };

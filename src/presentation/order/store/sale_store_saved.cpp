@@ -107,29 +107,20 @@ void SaleStore::takeIntoReopened(const std::shared_ptr<Payment>& stored)
 
 void SaleStore::restoreSaleInDoubt()
 {
-    const std::shared_ptr<StoreModel> store = m_context.store();
-    const std::shared_ptr<User> user = m_context.user();
-    if (!store || !store->id || !user || !user->id)
-        return;
-    const std::pair<qint64, qint64> entered {*store->id, *user->id};
-    if (m_restoredFor == entered)
-        return;
-    m_restoredFor = entered;
-    detach(readSaleInDoubt(entered.first, entered.second));
+    if (const std::optional<EntryRead::Entry> entry = m_inDoubtRead.begin(m_context))
+        detach(readSaleInDoubt(*entry));
 }
 
-QCoro::Task<void> SaleStore::readSaleInDoubt(qint64 storeId, qint64 userId)
+QCoro::Task<void> SaleStore::readSaleInDoubt(EntryRead::Entry entry)
 {
     QCoro::Task<WritesInDoubt> work = m_useCases.getWritesInDoubt.call();
     QCoro::Task<ActionOutcome<WritesInDoubt>> reading = m_reading.run(std::move(work));
     const ActionOutcome<WritesInDoubt> kept = co_await std::move(reading);
-    // Another store or account was entered meanwhile: its own read brings what is its.
-    const std::pair<qint64, qint64> entered {storeId, userId};
-    if (!kept.ok() || m_restoredFor != entered)
+    if (!kept.ok() || !m_inDoubtRead.current(entry))
         co_return;
     for (const auto& write : *kept.value) {
-        if (write && write->uuid && write->order && write->storeId == storeId && write->isSale()
-            && write->userId == userId)
+        if (write && write->uuid && write->order && write->storeId == entry.first && write->isSale()
+            && write->userId == entry.second)
             restoreSale(*write);
     }
 }
