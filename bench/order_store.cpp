@@ -13,7 +13,7 @@
 
 #include "core/local_db/local_database_client.h"
 #include "order_store_graph.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ private:
     bench::OrderStoreGraph m_graph;
 
 public:
-    OrderStore& store;
+    SaleStore& store;
 };
 
 // A tap on a product already in a 300-line cart: every line is compared, one raised.

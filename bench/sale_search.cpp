@@ -34,7 +34,8 @@
 #include "data/repositories/product_repository_impl.h"
 #include "fixtures.h"
 #include "order_store_graph.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
+#include "presentation/product/store/product_store.h"
 #include "presentation/widgets/product_grid.h"
 
 namespace {
@@ -48,7 +49,7 @@ class Till {
 public:
     Till()
         : m_database(openDatabase(m_folder.path())), m_graph(*m_database), store(m_graph.store),
-          grid(&model, false)
+          products(m_graph.products), grid(&model, false)
     {
         auto mart = std::make_shared<StoreModel>();
         mart->storeType = QStringLiteral("mart");
@@ -57,8 +58,8 @@ public:
         m_graph.context.setUser(cashier);
         m_graph.context.setStore(mart);
         store.createNewForm();
-        QObject::connect(&store, &OrderStore::productsResponseChanged, &model, [this] {
-            const auto& response = store.productsResponse();
+        QObject::connect(&products, &ProductStore::saleProductsChanged, &model, [this] {
+            const auto& response = products.saleProducts();
             std::vector<std::shared_ptr<Product>> products;
             if (response && response->data)
                 products = *response->data;
@@ -72,7 +73,7 @@ public:
     }
 
     // What the search field's edit handler runs; returns once the grid's model holds the page.
-    void type(const QString& text) { detach(store.getProducts(text, 1)); }
+    void type(const QString& text) { detach(products.getSaleProducts(text, 1)); }
 
     // The page's fetch from the back end fails (closed port) outside the measurement.
     static void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
@@ -89,7 +90,8 @@ private:
     bench::OrderStoreGraph m_graph;
 
 public:
-    OrderStore& store;
+    SaleStore& store;
+    ProductStore& products;
     ProductGridModel model;
     ProductGrid grid;
 };

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "core/files/durable_file.h"
@@ -28,12 +27,10 @@ QString sharedFiles::writeFile(
         return QString();
     }
     const QString path = QDir(folder).filePath(fileName);
-    QSaveFile file(path);
     // Receipts and invoices name customers and sales: readable by their owner only.
-    const bool opened = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "file not written:" << path << file.errorString();
+    QString reason;
+    if (!writeWholeFile(path, bytes, &reason)) {
+        qWarning().noquote() << "file not written:" << path << reason;
         return QString();
     }
     return path;

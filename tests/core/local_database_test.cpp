@@ -1027,6 +1027,67 @@ TEST_F(LocalDatabaseTest, ADropThatMakesACompactionDueIsWrittenByTheCompaction)
     EXPECT_EQ(fileBytes(), ordersOnly);
 }
 
+// A download replaces the copy before it by removing the keys below its own: where that makes a
+// compaction due at once, the compaction alone leaves them out, and no deletion line is written.
+// Look-ups, searches and their pages then know only the new copy, also when the compaction
+// cannot be made and the deletion lines go in as usual, and once the file is read again.
+TEST_F(LocalDatabaseTest, ARemovalOfKeysThatMakesACompactionDueIsWrittenByTheCompaction)
+{
+    LocalDatabase* db = &open().database();
+    db->add("orders", Json {{"n", 9}});
+    const auto addCopy = [&](const char* name) {
+        for (int n = 1; n <= 10; ++n) {
+            db->add("products",
+                Json {{"name", std::string(name) + " tea " + std::to_string(n)},
+                    {"uuid", "p" + std::to_string(n)}, {"updated_at", "2024-05-02 11:30:00"}});
+        }
+    };
+    const DbFinder search(DbFilter::containsText({{"name"}, true}, QStringLiteral("TEA")),
+        {DbSortOrder::descending("updated_at")}, 0, 50);
+    const auto keys = [&](const std::optional<DbFilter>& filter) {
+        std::vector<qint64> found;
+        const DbPage page = db->findPage("products", DbFinder(filter, {}, 0, std::nullopt));
+        for (const DbRecord& record : page.records)
+            found.push_back(record.key);
+        return found;
+    };
+    const auto expectOnly = [&](qint64 first, const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<qint64> copy;
+        for (qint64 key = first; key < first + 10; ++key)
+            copy.push_back(key);
+        EXPECT_EQ(keys(std::nullopt), copy);
+        EXPECT_EQ(keys(DbFilter::equals("uuid", "p3")), std::vector<qint64> {first + 2});
+        EXPECT_EQ(keys(DbFilter::isNull("sync_type")), copy);
+        std::vector<qint64> searched;
+        for (const DbRecord& record : db->findPage("products", search).records)
+            searched.push_back(record.key);
+        EXPECT_EQ(searched, copy);
+        EXPECT_EQ(records("orders"), std::vector<std::string> {R"(1:{"n":9})"});
+    };
+    addCopy("old");
+    // The look-up's index and the search's kept texts are built before the new copy comes.
+    expectOnly(1, "the first copy");
+    addCopy("new");
+    EXPECT_EQ(db->removeKeyRange("products", 1, 10), 10);
+    expectOnly(11, "the first copy removed");
+    EXPECT_FALSE(fileBytes().contains("deleted"));
+    EXPECT_EQ(db->lineCount(), 12);
+    EXPECT_EQ(db->obsoleteCount(), 0);
+
+    addCopy("newer");
+    // The temporary file of a compaction cannot be made.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("~svl_pos.db")));
+    EXPECT_EQ(db->removeKeyRange("products", 11, 20), 10);
+    EXPECT_TRUE(fileBytes().endsWith(R"({"key":20,"deleted":true,"store":"products"})"
+                                     "\n"));
+    expectOnly(21, "the second copy removed without a compaction");
+    close();
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("~svl_pos.db")));
+    db = &open().database();
+    expectOnly(21, "read again");
+}
+
 // Text searches read search texts that the collection keeps per record from the first search
 // on, through every write and reopening, and copies of the members their filters test and their
 // pages sort by. Each search must answer as the plain rule does on every record: the members
@@ -1369,6 +1430,91 @@ TEST_F(LocalDatabaseTest, PagesAreTheSlicesOfAStableSortOfEveryMatch)
         = db.findPage("items", DbFinder(DbFilter::equals("keep", false), orders, 0, std::nullopt));
     EXPECT_EQ(others.total, 300 - total);
     EXPECT_EQ(qint64(others.records.size()), 300 - total);
+}
+
+// A search's page sorted by dates of one shape orders its matches by numbers made from the kept
+// dates; it must be the slice of a stable sort of every match all the same: dates that tie,
+// missing ones (first when ascending), a date of another shape or another kind among the matches
+// (seen first or last), tests of members beside the search, and fewer matches than the page.
+TEST_F(LocalDatabaseTest, SearchPagesSortedByDatesAreTheSlicesOfAStableSortOfEveryMatch)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // Few dates, so that most matches tie with others.
+    const std::vector<Json> dates = {"2024-05-02 11:30:00", "2024-05-01 10:00:00",
+        "2023-12-31 23:59:59", "0000-00-00 00:00:00", "9999-99-99 99:99:99", nullptr};
+    LocalDatabase& db = open().database();
+    const auto add = [&](const std::string& name, const Json& updated, const Json& created) {
+        Json value {{"name", name}, {"status", pick(4) == 0 ? 0 : 1}};
+        if (!updated.is_null() || pick(2) == 0)
+            value["updated_at"] = updated;
+        if (!created.is_null() || pick(2) == 0)
+            value["created_at"] = created;
+        db.add("products", value);
+    };
+    for (int i = 0; i < 400; ++i) {
+        add("Tea " + std::to_string(i), dates[size_t(pick(int(dates.size())))],
+            dates[size_t(pick(int(dates.size())))]);
+    }
+    // Among the last matches of a search for "late": one date of another shape, one a number.
+    for (int i = 0; i < 30; ++i)
+        add("Late tea " + std::to_string(i), dates[size_t(pick(3))], dates[size_t(pick(3))]);
+    add("Late tea, another shape", "2024-05-02T11:30:00.000000Z", "2024-05-01 10:00:00");
+    add("Late tea, a number", "2024-05-02 11:30:00", 20240501);
+    // The first record sets the shape of the kept dates; the first match of a search for
+    // "early" is of another shape.
+    db.updateKey("products", 1,
+        Json {{"updated_at", "2024-05-02 11:30:00"}, {"created_at", "2024-05-01 10:00:00"}});
+    db.updateKey("products", 2, Json {{"name", "Early tea"}, {"updated_at", "yesterday"}});
+    db.updateKey("products", 3, Json {{"name", "Early tea"}});
+
+    const auto search = [](const char* text) {
+        return DbFilter::containsText({{"name"}, true}, QString::fromUtf8(text));
+    };
+    const auto active = [&](const char* text) {
+        return DbFilter::allOf({search(text), DbFilter::equals("status", 1)});
+    };
+    const std::vector<DbSortOrder> latest
+        = {DbSortOrder::descending("updated_at"), DbSortOrder::descending("created_at")};
+    struct Case {
+        const char* what;
+        DbFilter filter;
+        std::vector<DbSortOrder> orders;
+    };
+    const std::vector<Case> cases = {
+        {"every match, latest first", search("tea"), latest},
+        {"a test beside the search", active("tea"), latest},
+        {"one date, ascending", search("tea"), {{"created_at", true}}},
+        {"a date and a number", search("tea"),
+            {DbSortOrder::descending("updated_at"), {"status", true}}},
+        {"three dates and their ties", search("tea 1"),
+            {{"updated_at", true}, DbSortOrder::descending("created_at"),
+                DbSortOrder::descending("updated_at")}},
+        {"fewer matches than the page", active("tea 12"), latest},
+        {"the last matches of other shapes", search("late"), latest},
+        {"the first match of another shape", search("early"), latest},
+        {"nothing", search("coffee"), latest},
+    };
+    const auto keysOf = [](auto first, auto last) {
+        std::vector<qint64> keys;
+        for (auto it = first; it != last; ++it)
+            keys.push_back(it->key);
+        return keys;
+    };
+    for (const Case& c : cases) {
+        const std::vector<DbRecord> expected
+            = sortedAsStored(db.find("products", {c.filter}), c.orders);
+        const qint64 total = qint64(expected.size());
+        for (const qint64 offset : {0, 50, 3}) {
+            const DbPage page = db.findPage("products", DbFinder(c.filter, c.orders, offset, 50));
+            const qint64 first = std::min(offset, total);
+            const qint64 last = std::min(total, first + 50);
+            EXPECT_EQ(page.total, total) << c.what;
+            EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
+                keysOf(expected.begin() + first, expected.begin() + last))
+                << c.what << ", offset " << offset;
+        }
+    }
 }
 
 // What a scan keeps of the members it sorts by and tests is compact: most dates keep only their

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -384,6 +385,11 @@ TEST_P(DiskFullDownloadTest, ADownloadThatCannotBeStoredFailsOnceWithTheDiskFull
         room
             += qint64(json::writtenObject(Customer::fromJson(answers[size_t(i)])).text.size()) + 36;
     }
+    // A full disk has no room for the rewrite of the file that would leave the stored records
+    // out either (the limit below is per file): they cannot be taken back.
+    ASSERT_TRUE(QFileInfo(database->database().filePath())
+                    .dir()
+                    .mkdir(QString::fromLatin1(LocalDatabase::tempFileName)));
     int detachedErrors = 0;
     setDetachedErrorHandler([&](std::exception_ptr) { ++detachedErrors; });
     std::signal(SIGXFSZ, SIG_IGN);

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <set>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
-
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,6 +16,7 @@
 #include "core/store/failure.h"
 #include "data/repositories/order_repository_impl.h"
 #include "repository_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/set_aside_folder.h"
 #include "support/unsent_orders.h"
 
@@ -164,27 +161,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderSaveRefusedTest,
         RefusedSave {"mart_server_order_offline", true, true, RefusedSave::ClosedPort, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#ifdef Q_OS_LINUX
-// Lowers the largest file size this process may write for its lifetime.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit lowered = m_before;
-        lowered.rlim_cur = static_cast<rlim_t>(bytes);
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_before); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_before {};
-};
-#endif
-
 Customer withUuid(const QString& uuid)
 {
     Customer customer;
@@ -216,7 +192,7 @@ TEST_P(UnwritableSaveTest, OfflineSaveThatCannotBeWrittenIsReportedAsAFailure)
     payment.order = order;
 
     // The file may not grow: every append fails as on a full disk.
-    const FileSizeLimit full(QFileInfo(database->database().filePath()).size());
+    const test::FileSizeLimit full(QFileInfo(database->database().filePath()).size());
 
     const std::string kind = GetParam();
     std::exception_ptr failure;
@@ -264,7 +240,7 @@ TEST_F(OrderRepositoryTest, ASetAsideThatCannotBeWrittenLogsTheSystemsReason)
         [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
     std::exception_ptr failure;
     {
-        const FileSizeLimit full(16);
+        const test::FileSizeLimit full(16);
         failure = test::failureOf(storeRepository->setAsideUnsentRecords());
     }
     qInstallMessageHandler(previous);

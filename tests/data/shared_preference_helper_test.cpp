@@ -7,6 +7,7 @@
 #include "data/preferences/shared_preference_helper.h"
 #include "platform/secret_store.h"
 #include "support/await.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -177,5 +178,23 @@ TEST_F(SharedPreferenceHelperTest, UnsavableValueStaysInMemoryAndReportsFalse)
     EXPECT_EQ(helper->currentLanguage(), QStringLiteral("en"));
     EXPECT_TRUE(test::await(helper->setCheckIn(true))) << "only a thrown error answers false";
 }
+
+#ifdef Q_OS_LINUX
+// A full disk during a save: the save reports false and the file keeps what it held, never
+// a file cut short that the next start would have to set aside with every setting in it.
+TEST_F(SharedPreferenceHelperTest, AFullDiskLeavesTheSavedFileAsItWas)
+{
+    ASSERT_TRUE(test::await(helper->changeLanguage(QStringLiteral("zh"))));
+    const QByteArray before = fileText();
+    {
+        const test::FileSizeLimit full(before.size() + 16);
+        EXPECT_FALSE(store->setString(QStringLiteral("receipt_footer"), QString(4096, u'x')));
+    }
+    EXPECT_EQ(fileText(), before);
+    restart();
+    EXPECT_EQ(helper->currentLanguage(), QStringLiteral("zh"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+}
+#endif
 
 } // namespace

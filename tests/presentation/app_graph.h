@@ -20,6 +20,7 @@
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/fake_device/fake_connectivity.h"
+#include "support/settle.h"
 
 // The program's own object graph, in a temporary folder of its own: preference file, local
 // database, secrets in memory, and a connectivity stream, printer connectors, a counting bell
@@ -48,6 +49,7 @@ public:
         if (locator.isRegistered<UserStore>())
             test::waitUntil([] { return locator.get<UserStore>().isAuthUserLoaded(); });
         locator.reset();
+        test::requestsInFlight().reset();
     }
 
     void build(const Options& options)
@@ -126,6 +128,7 @@ private:
         options.clock = [] { return std::make_unique<ManualClock>(); };
         options.displayPollInterval = m_displayPollInterval;
         test::await(DataLayerInjection::configureDataLayerInjection());
+        test::watchRequests(locator.get<ApiClient>());
         test::await(DomainLayerInjection::configureDomainLayerInjection());
         StoreModule::registerStores();
         if (session)

@@ -18,7 +18,7 @@
 #include "platform/printing/printer_status.h"
 #include "platform/secret_store.h"
 #include "presentation/category/store/category_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
@@ -380,7 +380,7 @@ TEST_F(CheckInTest, AForcedSignOutLeavesNothingForTheNextAccount)
 
     // The clerk taps the store the owner had entered: a full entry with a check-in of the
     // clerk, not the shortcut into the owner's session.
-    const StoreSwitchFlow flow {stores, users, locator.get<OrderStore>(),
+    const StoreSwitchFlow flow {stores, users, locator.get<SaleStore>(),
         locator.get<CategoryStore>(), locator.get<DeviceSettings>(), locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush keep
         = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
@@ -395,7 +395,7 @@ TEST_F(CheckInTest, TheNextSignInAfterALogoutCarriesNoToken)
     auto* checkIn = qobject_cast<UserCheckInScreen*>(screen());
     ASSERT_TRUE(checkIn);
     auto& users = locator.get<UserStore>();
-    test::await(logout(checkIn, locator.get<OrderStore>(), locator.get<StoreStore>(), users));
+    test::await(logout(checkIn, locator.get<SaleStore>(), locator.get<StoreStore>(), users));
     ASSERT_TRUE(reaches(Routes::login));
     EXPECT_FALSE(users.isCheckIn());
 
@@ -453,7 +453,7 @@ TEST_F(CheckInTest, TheStaffListGoesWithTheAccountAndTheStore)
 
     // Sign-out: the next account must not see this store's staff.
     auto& users = locator.get<UserStore>();
-    test::await(logout(checkIn, locator.get<OrderStore>(), locator.get<StoreStore>(), users));
+    test::await(logout(checkIn, locator.get<SaleStore>(), locator.get<StoreStore>(), users));
     EXPECT_FALSE(users.storeUsersResponse());
     EXPECT_FALSE(users.usersResponse());
     EXPECT_TRUE(reaches(Routes::login));

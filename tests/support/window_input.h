@@ -92,22 +92,26 @@ private:
     qint64 m_offset = 0;
 };
 
-// A keyboard-wedge scanner: the code's keys a few milliseconds apart, then Enter, all to the
-// window that has the focus.
-inline void scanThrough(const QString& code)
+// A keyboard-wedge scanner's keys: the code's characters a few milliseconds apart, then Enter,
+// each handed to `send` (which delivers a char or a Qt::Key).
+template <class Send> void atScannerPace(const QString& code, Send send)
 {
-    QWindow* window = keyboardWindow();
-    if (!window)
-        return;
     InputClock& clock = InputClock::installed();
     clock.hold(1000);
     for (const QChar c : code) {
         clock.advance(8);
-        QTest::keyClick(window, c.toLatin1());
+        send(c.toLatin1());
     }
     clock.advance(8);
-    QTest::keyClick(window, Qt::Key_Return);
+    send(Qt::Key_Return);
     clock.release();
+}
+
+// A scan, to the window that has the focus.
+inline void scanThrough(const QString& code)
+{
+    if (QWindow* window = keyboardWindow())
+        atScannerPace(code, [window](auto key) { QTest::keyClick(window, key); });
 }
 
 // A person typing `keys` (and then Enter where asked) into `window`: each key well after the

@@ -4,6 +4,9 @@
 //   screen_tour --lang km --dark 1 --store "Demo Restaurant" --out /tmp/shots
 //       categories=/category_list category_form=/category_list:row new_table=/table_list:add
 //
+// With --size 1024x768 each screen is opened in a window of that size, and its dialogs sized
+// for it, and pictured at that size alone.
+//
 // A shot is name=route, optionally followed by ":row" (opens the list's first row), ":add"
 // (presses the round add button) or ":click.<objectName>" (clicks the named widget; repeat the
 // suffix to click several in turn) or ":tap.<objectName>" (the first item of the named view),
@@ -16,7 +19,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -204,17 +210,32 @@ QImage picture(QMainWindow& window)
 
 } // namespace
 
+// "1024x768" as a size; an unreadable one is none.
+std::optional<QSize> windowSize(const QString& text)
+{
+    const QStringList parts = text.split(u'x');
+    const int width = parts.value(0).toInt();
+    const int height = parts.value(1).toInt();
+    if (parts.size() != 2 || width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
 // The offscreen platform's one screen is 800 by 600 unless told otherwise, and dialogs are kept
-// inside it: give it the size of a real display so they open centred over the window.
-void useLargeOffscreenScreen(const QTemporaryDir& folder)
+// inside it: give it the size of a real display (or the one the window is pictured at) so they
+// open centred over the window.
+void useOffscreenScreen(const QTemporaryDir& folder, const QSize& size)
 {
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return;
     QFile config(folder.filePath(QStringLiteral("offscreen.json")));
     if (!config.open(QIODevice::WriteOnly))
         return;
-    config.write(R"({"screens": [{"name": "tour", "x": 0, "y": 0, "width": 1920, "height": 1080,
-        "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+    config.write(QStringLiteral(R"({"screens": [{"name": "tour", "x": 0, "y": 0, "width": %1,
+        "height": %2, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .toUtf8());
     config.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
 }
@@ -235,8 +256,12 @@ void refitDialogs(QMainWindow& window, const QRect& before)
 
 int main(int argc, char** argv)
 {
+    std::optional<QSize> size;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--size") == 0)
+            size = windowSize(QString::fromLocal8Bit(argv[i + 1]));
     const QTemporaryDir screenFolder;
-    useLargeOffscreenScreen(screenFolder);
+    useOffscreenScreen(screenFolder, size.value_or(QSize(1920, 1080)));
     QApplication application(argc, argv);
     QString language = QStringLiteral("en");
     bool dark = false;
@@ -257,6 +282,8 @@ int main(int argc, char** argv)
             printOption = args.at(++i) == QStringLiteral("1");
         else if (arg == QStringLiteral("--out") && i + 1 < args.size())
             out = args.at(++i);
+        else if (arg == QStringLiteral("--size") && i + 1 < args.size())
+            ++i;
         else
             shots << arg;
     }
@@ -280,7 +307,9 @@ int main(int argc, char** argv)
     options.databaseFolder = folder.filePath(QStringLiteral("documents"));
     options.secretStore = [] { return std::make_unique<MemorySecretStore>(); };
 
+    const QSize opening = size.value_or(QSize(1600, 900));
     auto window = std::make_unique<QMainWindow>();
+    // Signed in on the wide store list, whatever size the screens are pictured at.
     window->resize(1600, 900);
     startApplication(*window);
     window->show();
@@ -296,16 +325,19 @@ int main(int argc, char** argv)
         const QStringList actions
             = shot.section(u'=', 1).section(u':', 1).split(u':', Qt::SkipEmptyParts);
         Navigator* navigator = navigatorOf(*window);
-        window->resize(1600, 900);
+        window->resize(opening);
         navigator->push(route);
         wait(1500);
         for (const QString& action : actions) {
             act(navigator->currentWidget(), action);
             wait(1500);
         }
-        for (int width : {1600, 1000}) {
+        const std::vector<QSize> sizes
+            = size ? std::vector<QSize> {*size} : std::vector<QSize> {{1600, 900}, {1000, 900}};
+        for (const QSize& pictured : sizes) {
+            const int width = pictured.width();
             const QRect before = window->geometry();
-            window->resize(width, 900);
+            window->resize(pictured);
             refitDialogs(*window, before);
             wait(600);
             const QString file

@@ -1,11 +1,14 @@
 #include "core/files/durable_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
@@ -100,4 +103,21 @@ bool makeOwnFolder(const QString& path)
         QFile::setPermissions(
             made, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a short write shows at once: buffered, the write reports every byte
+    // taken and the commit succeeds on a file cut short when the last flush fails.
+    errno = 0;
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.commit();
+    if (!written && error) {
+        // Qt's text for a short write is "Unknown error": the system's reason says more.
+        const int cause = errno;
+        *error = cause != 0 ? QString::fromLocal8Bit(std::strerror(cause)) : file.errorString();
+    }
+    return written;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Pushes what the operating system holds in its cache for a file, or for a folder's entries
@@ -17,3 +18,9 @@ bool replaceFile(const QString& from, const QString& to, QString* error);
 // this account alone (0700), those that were there keep their permissions. Returns false when
 // the folder is not there afterwards.
 bool makeOwnFolder(const QString& path);
+
+// Writes `bytes` as the whole content of the file at `path`, readable and writable by its owner
+// alone, replacing an existing file only once every byte is written: a failed write (a full
+// disk) leaves the old file as it was and no file cut short. Returns false on failure and sets
+// `error` to the system's own reason where it gave one.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error);

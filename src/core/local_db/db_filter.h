@@ -208,9 +208,12 @@ public:
         std::vector<DbMatch> matches;
         // The sort values of each match, one row of the sort orders after another: a value read
         // from its record (a `const Json*`, null when missing), or the row of its kept copy,
-        // shifted left by one and marked by the lowest bit.
-        std::vector<quintptr> values;
-        // The matches' places while their slice is sorted.
+        // shifted left by one and marked by the lowest bit. While every match's sort values
+        // are kept copies of one shape or missing, each is instead the number that orders it
+        // (DbMemberColumn::orderAt), inverted for a descending order.
+        std::vector<quint64> values;
+        // The matches' places while their slice is sorted; while the values are such numbers,
+        // each match's row, from which its kept copies are read should a later match need that.
         std::vector<quint32> positions;
     };
 
@@ -254,6 +257,13 @@ public:
     std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
 
 private:
+    // The numbers that order a match at `row` of the kept copies, appended; false (nothing
+    // appended) where a copy is not of the column's shape nor missing.
+    bool addOrdered(size_t row);
+    // From numbers that order the matches to the rows of their kept copies, for all so far.
+    void stopOrdering();
+    std::vector<DbMatch> sliceOrdered(size_t first, size_t last);
+
     const std::vector<DbSortOrder>& m_orders;
     std::vector<DbMemberLookup> m_members;
     // The kept copies of each sort member in the index of the first match (null: not kept);
@@ -262,6 +272,8 @@ private:
     std::vector<const DbMemberColumn*> m_kept;
     DbSlicerRooms& m_rooms;
     DbSlicerRooms::Room m_room;
+    // Whether the values are the numbers that order the matches (see Room::values).
+    bool m_ordered = false;
     // The sort values read from records rather than kept copies.
     std::forward_list<Json> m_read;
 };

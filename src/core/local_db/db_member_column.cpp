@@ -452,11 +452,12 @@ void DbMemberColumn::insert(size_t row, const Json* value)
     m_cells.insert(m_cells.begin() + qsizetype(row), cell);
 }
 
-void DbMemberColumn::erase(size_t row)
+void DbMemberColumn::erase(size_t row, size_t count)
 {
-    forget(row);
-    m_kinds.erase(m_kinds.begin() + qsizetype(row));
-    m_cells.erase(m_cells.begin() + qsizetype(row));
+    for (size_t r = row; r < row + count; ++r)
+        forget(r);
+    m_kinds.erase(m_kinds.begin() + qsizetype(row), m_kinds.begin() + qsizetype(row + count));
+    m_cells.erase(m_cells.begin() + qsizetype(row), m_cells.begin() + qsizetype(row + count));
     compactWhenMostlyUnused();
 }
 

@@ -106,6 +106,17 @@ public:
         return compareRowsOfKinds(a, b);
     }
 
+    // A number that orders the row as compareRows does, where the row holds a text of the
+    // column's shape (its digits, plus one) or nothing (0, before every text); none otherwise.
+    std::optional<quint64> orderAt(size_t row) const
+    {
+        if (m_kinds[row] == shapedKind && m_cells[row] != ~quint64(0))
+            return m_cells[row] + 1;
+        if (m_kinds[row] == quint8(Kind::Absent))
+            return 0;
+        return std::nullopt;
+    }
+
     // The copies of `members[i]` into `columns[i]` (emptied first) of the records whose texts
     // `records` holds, one row each, on a few threads: each record is read once for all.
     static void build(const std::vector<std::pair<std::string, DbMemberColumn*>>& columns,
@@ -114,7 +125,8 @@ public:
     // The member's value of a record stored (`value`: nullptr when missing or null).
     void set(size_t row, const Json* value);
     void insert(size_t row, const Json* value);
-    void erase(size_t row);
+    // Erases `count` rows from `row` on.
+    void erase(size_t row, size_t count = 1);
 
 private:
     using Kind = DbMemberValue::Kind;

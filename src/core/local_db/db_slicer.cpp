@@ -186,16 +186,27 @@ DbSlicer::~DbSlicer()
 
 void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
 {
-    if (m_room.matches.empty() && at.index != m_index) {
-        m_index = at.index;
-        for (size_t o = 0; o < m_members.size(); ++o)
-            m_kept[o] = m_index ? m_index->member(m_members[o].member()) : nullptr;
+    if (m_room.matches.empty()) {
+        if (at.index != m_index) {
+            m_index = at.index;
+            for (size_t o = 0; o < m_members.size(); ++o)
+                m_kept[o] = m_index ? m_index->member(m_members[o].member()) : nullptr;
+        }
+        // Mostly dates of one shape: each match's order is then a number or two, compared
+        // without reading the columns again.
+        m_ordered = m_index && !m_kept.empty()
+            && std::find(m_kept.begin(), m_kept.end(), nullptr) == m_kept.end();
     }
     const bool kept = at.index && at.index == m_index;
     m_room.matches.emplace_back(key, text);
+    if (m_ordered) {
+        if (kept && addOrdered(at.row))
+            return;
+        stopOrdering();
+    }
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (kept && m_kept[o] && m_kept[o]->holds(at.row)) {
-            m_room.values.push_back((quintptr(at.row) << 1) | 1);
+            m_room.values.push_back((quint64(at.row) << 1) | 1);
             continue;
         }
         const Json* read = m_members[o].in(value);
@@ -203,8 +214,64 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             m_read.push_front(*read);
             read = &m_read.front();
         }
-        m_room.values.push_back(reinterpret_cast<quintptr>(read));
+        m_room.values.push_back(quint64(reinterpret_cast<quintptr>(read)));
     }
+}
+
+bool DbSlicer::addOrdered(size_t row)
+{
+    const size_t width = m_members.size();
+    const size_t start = m_room.values.size();
+    for (size_t o = 0; o < width; ++o) {
+        const std::optional<quint64> order = m_kept[o]->orderAt(row);
+        if (!order) {
+            m_room.values.resize(start);
+            return false;
+        }
+        m_room.values.push_back(m_orders[o].ascending ? *order : ~*order);
+    }
+    m_room.positions.push_back(quint32(row));
+    return true;
+}
+
+void DbSlicer::stopOrdering()
+{
+    m_ordered = false;
+    const size_t width = m_members.size();
+    for (size_t i = 0; i < m_room.positions.size(); ++i) {
+        for (size_t o = 0; o < width; ++o)
+            m_room.values[i * width + o] = (quint64(m_room.positions[i]) << 1) | 1;
+    }
+    m_room.positions.clear();
+}
+
+std::vector<DbMatch> DbSlicer::sliceOrdered(size_t first, size_t last)
+{
+    const size_t width = m_members.size();
+    const quint64* values = m_room.values.data();
+    // Ties go to the earlier match, as below.
+    const auto before = [&](quint32 a, quint32 b) {
+        const quint64* x = values + size_t(a) * width;
+        const quint64* y = values + size_t(b) * width;
+        for (size_t o = 0; o < width; ++o) {
+            if (x[o] != y[o])
+                return x[o] < y[o];
+        }
+        return a < b;
+    };
+    std::vector<quint32>& positions = m_room.positions;
+    const size_t size = m_room.matches.size();
+    for (size_t i = 0; i < size; ++i)
+        positions[i] = quint32(i);
+    const auto begin = positions.begin();
+    if (first > 0)
+        std::nth_element(begin, begin + qsizetype(first), positions.end(), before);
+    std::partial_sort(begin + qsizetype(first), begin + qsizetype(last), positions.end(), before);
+    std::vector<DbMatch> slice;
+    slice.reserve(last - first);
+    for (size_t i = first; i < last; ++i)
+        slice.push_back(m_room.matches[positions[i]]);
+    return slice;
 }
 
 std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
@@ -217,20 +284,22 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
         return std::vector<DbMatch>(
             m_room.matches.begin() + qsizetype(first), m_room.matches.begin() + qsizetype(last));
     }
+    if (m_ordered)
+        return sliceOrdered(first, last);
     // Ties go to the earlier match, which makes the order total and the same as a stable
     // sort's.
     const size_t width = m_orders.size();
-    const auto valueOf = [&](size_t o, quintptr value) {
+    const auto valueOf = [&](size_t o, quint64 value) {
         return (value & 1) != 0 ? m_kept[o]->at(size_t(value >> 1))
-                                : DbMemberValue(reinterpret_cast<const Json*>(value));
+                                : DbMemberValue(reinterpret_cast<const Json*>(quintptr(value)));
     };
     // Two kept copies compare in their column, without being read out of it.
-    const auto compare = [&](size_t o, quintptr x, quintptr y) {
+    const auto compare = [&](size_t o, quint64 x, quint64 y) {
         if ((x & y & 1) != 0)
             return m_kept[o]->compareRows(size_t(x >> 1), size_t(y >> 1));
         return compareDbMemberValues(valueOf(o, x), valueOf(o, y));
     };
-    const quintptr* values = m_room.values.data();
+    const quint64* values = m_room.values.data();
     const auto before = [&](quint32 a, quint32 b) {
         const quintptr* x = values + size_t(a) * width;
         const quintptr* y = values + size_t(b) * width;

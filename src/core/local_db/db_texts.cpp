@@ -1,5 +1,7 @@
 #include "core/local_db/db_texts.h"
 
+#include <cstring>
+
 #include <QFile>
 
 namespace {
@@ -38,17 +40,17 @@ std::optional<std::string_view> DbTexts::readFile(const QString& path, QString* 
             return std::string_view(reinterpret_cast<const char*>(mapped), size_t(size));
         }
     }
-    std::string text;
-    text.resize(size_t(size));
-    if (file->read(text.data(), size) != size) {
+    char* const text = m_arena.allocate(size_t(size));
+    if (file->read(text, size) != size) {
         *error = file->errorString();
         return std::nullopt;
     }
-    return keep(std::move(text));
+    return std::string_view(text, size_t(size));
 }
 
-std::string_view DbTexts::keep(std::string text)
+std::string_view DbTexts::keep(std::string_view text)
 {
-    const std::string& block = m_blocks.emplace_back(std::move(text));
-    return block;
+    char* const copy = m_arena.allocate(text.size());
+    std::memcpy(copy, text.data(), text.size());
+    return std::string_view(copy, text.size());
 }

@@ -244,6 +244,10 @@ private:
     void keepDamagedCopy(const QString& reason);
     void finishOpening();
 
+    // Removes the records of `name` under the keys `first` to `last` (`count` of them) by a
+    // compaction that leaves them out, where their deletion lines would make one due at once;
+    // false, with nothing changed, where it is not due or fails.
+    bool removeByCompaction(std::string_view name, qint64 first, qint64 last, qint64 count);
     void commit(std::vector<Change> changes);
     void applyChange(Change& change);
     void appendToFile(std::string_view text, bool syncToDisk);
@@ -265,6 +269,10 @@ private:
         Collection& collection, const std::string& member, const std::string& element);
     static void addToIndexes(Collection& collection, qint64 key, const DbValue& value);
     static void removeFromIndexes(Collection& collection, qint64 key, const DbValue& value);
+    // The same for the records `removed`, every one the collection held under the keys `first`
+    // to `last`.
+    static void removeFromIndexes(Collection& collection, qint64 first, qint64 last,
+        const std::map<qint64, std::string_view>& removed);
     // What a look-up proves of the keys it lists: `all`, that the filter it is the look-up of
     // holds for each; `part`, that the filter `part` of that allOf holds for each.
     struct Proof {
@@ -308,7 +316,7 @@ private:
     DbTexts m_texts;
     // Appends.
     QFile m_file;
-    // The lines of a drop being written; kept to spare an allocation per drop.
+    // The lines of a write or a drop being written; kept to spare fresh memory per write.
     std::string m_lines;
     // Mutable: reads build a collection's indexes on first use.
     mutable std::map<std::string, Collection, std::less<>> m_collections;

@@ -202,6 +202,24 @@ void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const 
     }
 }
 
+void LocalDatabase::removeFromIndexes(Collection& collection, qint64 first, qint64 last,
+    const std::map<qint64, std::string_view>& removed)
+{
+    std::vector<size_t> hashes;
+    bool absent = false;
+    for (auto& [path, index] : collection.indexes) {
+        // The keys filed as absent (a download's every record, for "sync_type") leave in one
+        // pass: one at a time, each would move the rest of the list.
+        const auto begin = std::lower_bound(index.absent.begin(), index.absent.end(), first);
+        index.absent.erase(begin, std::upper_bound(begin, index.absent.end(), last));
+        for (const auto& [key, text] : removed) {
+            filingsOf(DbValue(text), path.first, path.second, hashes, absent);
+            for (const size_t hash : hashes)
+                index.unfile(hash, key);
+        }
+    }
+}
+
 std::optional<std::vector<qint64>> LocalDatabase::candidates(
     Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms, Proof& proof)
 {

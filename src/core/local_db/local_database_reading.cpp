@@ -400,7 +400,7 @@ void LocalDatabase::readLines(std::string_view text)
                 const std::string_view value = line.keptValueStart != 0
                     ? line.text.substr(
                         line.keptValueStart, line.text.size() - line.keptValueStart - 1)
-                    : m_texts.keep(std::move(*line.valueText));
+                    : m_texts.keep(*line.valueText);
                 applyLine(line.store, line.key, value);
                 break;
             }

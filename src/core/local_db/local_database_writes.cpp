@@ -285,13 +285,47 @@ qint64 LocalDatabase::removeKeyRange(std::string_view name, qint64 first, qint64
     const Collection* collection = collectionOrNull(name);
     if (!collection || first > last)
         return 0;
-    std::vector<Change> changes;
     const auto end = collection->records.upper_bound(last);
-    for (auto it = collection->records.lower_bound(first); it != end; ++it)
+    const auto begin = collection->records.lower_bound(first);
+    const qint64 removed = qint64(std::distance(begin, end));
+    if (removed == 0 || removeByCompaction(name, first, last, removed))
+        return removed;
+    std::vector<Change> changes;
+    changes.reserve(size_t(removed));
+    for (auto it = begin; it != end; ++it)
         changes.push_back({std::string(name), it->first, std::nullopt});
-    const qint64 removed = qint64(changes.size());
     commit(std::move(changes));
     return removed;
+}
+
+bool LocalDatabase::removeByCompaction(
+    std::string_view name, qint64 first, qint64 last, qint64 count)
+{
+    if (m_needsRewrite || !compactionDue(m_lineCount + count, m_obsoleteCount + count))
+        return false;
+    // The deletion lines would be followed by a compaction at once (a download replacing the
+    // copy before it): the records leave memory first, so that the rewritten file leaves them
+    // out, and come back should it fail, when the deletion lines go in as usual.
+    Collection& collection = collectionFor(name);
+    std::map<qint64, std::string_view> taken;
+    const auto end = collection.records.upper_bound(last);
+    for (auto it = collection.records.lower_bound(first); it != end;)
+        taken.insert(taken.end(), collection.records.extract(it++));
+    // In one pass where the records lie in a list: one at a time would move every one after it.
+    removeFromIndexes(collection, first, last, taken);
+    collection.searchIndex.eraseKeys(first, last);
+    try {
+        compact();
+        return true;
+    } catch (const LocalDatabaseError& error) {
+        postponeCompaction(error);
+    }
+    for (const auto& [key, text] : taken)
+        addToIndexes(collection, key, DbValue(text));
+    collection.records.merge(taken);
+    // Built again, with the records back, by the next read that needs it.
+    collection.searchIndex = DbSearchIndex();
+    return false;
 }
 
 void LocalDatabase::drop(std::string_view name)
@@ -362,9 +396,10 @@ void LocalDatabase::commit(std::vector<Change> changes)
             change.text = local_database_parts::encodedValue(*change.value);
         size += change.text.size() + change.collection.size() + 64;
     }
-    // The lines, once written, are where the database holds the values' texts: built in a text
-    // of their own size.
-    std::string text;
+    // The lines, once written, are where the database holds the values' texts: built in the
+    // buffer kept for it and then kept whole (m_texts).
+    std::string& text = m_lines;
+    text.clear();
     text.reserve(size);
     // Where in the lines each value's text lies.
     std::vector<std::pair<size_t, size_t>> spans;
@@ -389,7 +424,9 @@ void LocalDatabase::commit(std::vector<Change> changes)
     if (!m_needsRewrite)
         appendToFile(text, syncToDisk);
     // Written, or about to be written whole: from now on the values' texts lie in the lines.
-    const std::string_view held = m_texts.keep(std::move(text));
+    const std::string_view held = m_texts.keep(text);
+    if (text.capacity() > (size_t(4) << 20))
+        text = std::string(); // the room of a rare large write is not kept
     for (size_t i = 0; i < changes.size(); ++i)
         changes[i].held = held.substr(spans[i].first, spans[i].second);
     if (!m_needsRewrite) {

@@ -42,10 +42,13 @@ void DbTextColumn::insert(size_t row, std::string_view text)
     m_rows.insert(m_rows.begin() + qsizetype(row), append(text));
 }
 
-void DbTextColumn::erase(size_t row)
+void DbTextColumn::erase(size_t row, size_t count)
 {
-    m_unused += m_rows[row].length;
-    m_rows.erase(m_rows.begin() + qsizetype(row));
+    const auto begin = m_rows.begin() + qsizetype(row);
+    const auto end = begin + qsizetype(count);
+    for (auto it = begin; it != end; ++it)
+        m_unused += it->length;
+    m_rows.erase(begin, end);
     compactWhenMostlyUnused();
 }
 
@@ -135,6 +138,24 @@ std::optional<std::vector<qint64>> DbSearchIndex::keysContaining(
             keys.push_back(m_keys[row]);
     }
     return keys;
+}
+
+void DbSearchIndex::eraseKeys(qint64 first, qint64 last)
+{
+    if (!m_kept)
+        return;
+    const auto begin = std::lower_bound(m_keys.begin(), m_keys.end(), first);
+    const auto end = std::upper_bound(begin, m_keys.end(), last);
+    const size_t row = size_t(begin - m_keys.begin());
+    const size_t count = size_t(end - begin);
+    if (count == 0)
+        return;
+    m_keys.erase(begin, end);
+    m_texts.erase(m_texts.begin() + qsizetype(row), m_texts.begin() + qsizetype(row + count));
+    for (auto& [fields, texts] : m_searchTexts)
+        texts.erase(row, count);
+    for (auto& [member, copies] : m_members)
+        copies.erase(row, count);
 }
 
 void DbSearchIndex::textsMoved(const Records& records)

@@ -86,7 +86,8 @@ public:
     template <class TextOf> void build(size_t count, TextOf textOf);
     void set(size_t row, std::string_view text);
     void insert(size_t row, std::string_view text);
-    void erase(size_t row);
+    // Erases `count` rows from `row` on.
+    void erase(size_t row, size_t count = 1);
 
 private:
     struct Span {
@@ -188,6 +189,8 @@ public:
     // The record under `key` was stored (`text`: where the collection holds its text now, and
     // `value` what it holds) or deleted (both null).
     void update(qint64 key, const std::string_view* text, const Json* value);
+    // The records under the keys `first` to `last` were deleted: their rows go in one pass.
+    void eraseKeys(qint64 first, qint64 last);
 
 private:
     void keepRows(const Records& records);

@@ -109,6 +109,24 @@ public:
         }
         return QScrollArea::eventFilter(watched, event);
     }
+    // What the content lacks of its height at the width it was given: a text that wraps or a
+    // receipt needs a height its width decides, which its size hint cannot say.
+    int heightMissing() const
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return 0;
+        const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width())
+                                                        : content->sizeHint().height();
+        return std::max(0, wanted - height());
+    }
+    // The scroll bar only where the content, as wide as the body, is taller than it: a bar
+    // shown once narrows a text that wraps, which then needs more lines and keeps the bar.
+    void showScrollBarOnlyWhenNeeded()
+    {
+        setVerticalScrollBarPolicy(
+            heightMissing() > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
     // Any height down to a few lines, and room for the scroll bar beside the content.
     QSize minimumSizeHint() const override
     {
@@ -332,6 +350,15 @@ void ConfirmDialog::placeOver(const QWidget* host)
     // Not adjustSize(): it keeps a window within two thirds of the screen, which on a small
     // screen scrolls a dialog that the window has room for.
     resize(sizeHint().boundedTo(maximumSize()).expandedTo(minimumSizeHint()));
+    // Laid out at that width, the body may need more height than its hint said.
+    auto* body = static_cast<DialogBodyScroll*>(m_scroll);
+    layout()->activate();
+    const int missing = body->heightMissing();
+    if (missing > 0) {
+        resize(width(), std::min(height() + missing, maximumHeight()));
+        layout()->activate();
+    }
+    body->showScrollBarOnlyWhenNeeded();
     if (!host)
         return;
     const QRect area = host->geometry();

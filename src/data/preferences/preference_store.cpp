@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "core/files/durable_file.h"
@@ -51,16 +50,10 @@ void PreferenceStore::load()
 bool PreferenceStore::save() const
 {
     makeOwnFolder(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "preferences not saved:" << file.errorString();
-        return false;
-    }
     // The account, the store and the device settings: readable by their owner only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(json::dump(m_values));
-    if (!file.commit()) {
-        qWarning().noquote() << "preferences not saved:" << file.errorString();
+    QString reason;
+    if (!writeWholeFile(m_filePath, json::dump(m_values), &reason)) {
+        qWarning().noquote() << "preferences not saved:" << reason;
         return false;
     }
     return true;

@@ -1,15 +1,13 @@
 #include "data/repositories/store_repository_impl.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 
+#include "core/files/durable_file.h"
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
 #include "data/local/synced_record_data_source.h"
@@ -171,20 +169,9 @@ QCoro::Task<UnsentRecords> StoreRepositoryImpl::setAsideUnsentRecords()
     const QDir folder(folderPath);
     const QString path = folder.filePath(freshSetAsideName(folder));
     const QByteArray text = json::dump(kept);
-    QSaveFile file(path);
-    // Unbuffered: a short write shows at once. Buffered, the write reports the whole text and
-    // the commit succeeds on a file cut short by a full disk, the records then being deleted.
     // Sales and customers: the owner alone may read them.
-    errno = 0;
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(text) == text.size() && file.commit();
-    if (!written) {
-        // The system's own reason where it gave one: Qt's text of a short write is "Unknown
-        // error".
-        const int cause = errno;
-        const QString reason
-            = cause != 0 ? QString::fromLocal8Bit(std::strerror(cause)) : file.errorString();
+    QString reason;
+    if (!writeWholeFile(path, text, &reason)) {
         qWarning().noquote() << "unsent records not set aside:" << path << reason;
         throw UserMessageError("set_aside_failed");
     }

@@ -28,7 +28,8 @@
 #include "presentation/home/store/home_store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
 #include "presentation/order/store/kitchen_display_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/product/store/product_store.h"
@@ -257,28 +258,34 @@ std::unique_ptr<KitchenDisplayStore> makeKitchenDisplayStore()
 
 } // namespace
 
-// The sale in progress and the order lists, over the use cases of the domain layer.
-void StoreModule::registerOrderStore()
+// The orders already made, then the sale in progress over them and over the product and
+// customer stores, whose lists the sale screen shows.
+void StoreModule::registerOrderStores()
 {
-    locator.registerSingleton(std::make_unique<OrderStore>(
-        OrderUseCases {
+    locator.registerSingleton(std::make_unique<OrdersStore>(
+        OrdersUseCases {
             .getOrders = use<GetOrdersUseCase>(),
-            .getProducts = use<GetProductsUseCase>(),
-            .getProductsLocal = use<GetProductsLocalUseCase>(),
-            .insertOrder = use<InsertOrderUseCase>(),
-            .deleteOrder = use<DeleteOrderUseCase>(),
             .getTempOrders = use<GetTempOrdersUseCase>(),
             .sendTempOrders = use<SendTempOrdersUseCase>(),
-            .getCustomers = use<GetCustomersUseCase>(),
-            .getCustomersLocal = use<GetCustomersLocalUseCase>(),
-            .getCategories = use<GetCategoriesUseCase>(),
-            .getCategoriesLocal = use<GetCategoriesLocalUseCase>(),
             .addPayment = use<AddPaymentUseCase>(),
-            .getTablesLocal = use<GetTablesLocalUseCase>(),
-            .getTables = use<GetTablesUseCase>(),
             .getWritesInDoubt = use<GetWritesInDoubtUseCase>(),
             .keepWriteInDoubt = use<KeepWriteInDoubtUseCase>(),
             .forgetWriteInDoubt = use<ForgetWriteInDoubtUseCase>(),
+        },
+        use<CurrentContext>(), locator.create<ErrorStore>()));
+    locator.registerSingleton(std::make_unique<SaleStore>(
+        SaleUseCases {
+            .getOrders = use<GetOrdersUseCase>(),
+            .insertOrder = use<InsertOrderUseCase>(),
+            .deleteOrder = use<DeleteOrderUseCase>(),
+            .getTempOrders = use<GetTempOrdersUseCase>(),
+            .getWritesInDoubt = use<GetWritesInDoubtUseCase>(),
+            .forgetWriteInDoubt = use<ForgetWriteInDoubtUseCase>(),
+        },
+        SaleNeighbours {
+            .orders = use<OrdersStore>(),
+            .products = use<ProductStore>(),
+            .customers = use<CustomerStore>(),
         },
         use<CurrentContext>(), locator.create<ErrorStore>()));
 }
@@ -307,11 +314,11 @@ void StoreModule::registerStores()
     locator.registerSingleton<Bell>(options.bell ? options.bell() : std::make_unique<MediaBell>());
     locator.registerSingleton(makeKitchenDisplayStore());
     registerCurrentContext();
-    registerOrderStore();
     locator.registerSingleton(makeCategoryStore());
     locator.registerSingleton(makeProductStore());
     locator.registerSingleton(makeIngredientStore());
     locator.registerSingleton(makeCustomerStore());
+    registerOrderStores();
     locator.registerSingleton(makeSupplierStore());
     locator.registerSingleton(makeStockStore());
     {

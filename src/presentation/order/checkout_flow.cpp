@@ -8,9 +8,10 @@
 #include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/payment_math.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/print_requests.h"
+#include "presentation/table/store/table_store.h"
 
 namespace {
 
@@ -41,20 +42,20 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     const CheckoutFlow flow = *this;
     if (!tell)
         tell = quiet;
-    OrderStore& orders = flow.orders;
-    if (orders.items().empty()) {
+    SaleStore& sale = flow.sale;
+    if (sale.items().empty()) {
         tell(translate("No items to save"), false);
         co_return Outcome {CheckoutResult::empty, {}};
     }
-    if (orders.inserting())
+    if (sale.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
     // Where the sale is made: the session may end before its answer comes.
     const bool restaurant = flow.context.isRestaurant();
     // An order taken back with a title (an empty one too) is saved as it is.
-    if (!orders.newOrder()->title) {
+    if (!sale.newOrder()->title) {
         bool answered = true;
         if (restaurant) {
-            detach(orders.getTables());
+            detach(flow.tables.getSaleTables());
             if (askTable)
                 answered = co_await askTable();
         } else if (askTitle) {
@@ -62,21 +63,21 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         }
         if (!answered)
             co_return Outcome {CheckoutResult::declined, {}};
-        if (orders.items().empty()) {
+        if (sale.items().empty()) {
             tell(translate("No items to save"), false);
             co_return Outcome {CheckoutResult::empty, {}};
         }
-        if (orders.inserting())
+        if (sale.inserting())
             co_return Outcome {CheckoutResult::busy, {}};
     }
-    orders.newOrder()->status = OrderStatus::pending;
-    ActionOutcome<Order> outcome = co_await orders.insert();
+    sale.newOrder()->status = OrderStatus::pending;
+    ActionOutcome<Order> outcome = co_await sale.insert();
     const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
         tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
-    detach(orders.getSavedOrders());
+    detach(sale.getSavedOrders());
     tell(translate("order_saved"), true);
     if (restaurant)
         flow.printOrderTasks(*saved);
@@ -96,8 +97,8 @@ CheckoutFlow::Outcome finish(
         flow.printReceipt(*order);
         result = CheckoutResult::printed;
     }
-    if (flow.orders.isPendingOrder(*order))
-        detach(flow.orders.getSavedOrders());
+    if (flow.sale.isPendingOrder(*order))
+        detach(flow.sale.getSavedOrders());
     tell(translate("order_success"), true);
     return {result, order};
 }
@@ -109,15 +110,15 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     const CheckoutFlow flow = *this;
     if (!tell)
         tell = quiet;
-    OrderStore& orders = flow.orders;
-    if (orders.items().empty()) {
+    SaleStore& sale = flow.sale;
+    if (sale.items().empty()) {
         tell(translate("no_item_to_bill"), false);
         co_return Outcome {CheckoutResult::empty, {}};
     }
-    if (orders.inserting())
+    if (sale.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
-    orders.newOrder()->status = OrderStatus::billed;
-    ActionOutcome<Order> outcome = co_await orders.insert();
+    sale.newOrder()->status = OrderStatus::billed;
+    ActionOutcome<Order> outcome = co_await sale.insert();
     const std::shared_ptr<Order> billed = storedSale(outcome);
     if (!billed) {
         tellWhySaleFailed(outcome, tell);
@@ -132,25 +133,25 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     const CheckoutFlow flow = *this;
     if (!tell)
         tell = quiet;
-    OrderStore& orders = flow.orders;
-    if (orders.inserting())
+    SaleStore& sale = flow.sale;
+    if (sale.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
     // The payment belongs to the order it was typed for: a sale saved or cleared meanwhile has
     // made way for another order, which must not take it.
-    if (!order || orders.newOrder() != order || orders.items().empty()) {
+    if (!order || sale.newOrder() != order || sale.items().empty()) {
         tell(translate("payment_order_changed"), false);
         co_return Outcome {CheckoutResult::orderChanged, {}};
     }
     // An order taken back whose earlier payment is still being checked takes no other: that
     // one may already have paid what this one would pay again.
-    if (orders.checkingPayment(*order)) {
+    if (sale.checkingPayment(*order)) {
         tell(translate("payment_in_flight"), false);
         co_return Outcome {CheckoutResult::busy, {}};
     }
     const std::shared_ptr<User> user = flow.context.user();
     Payment payment = paymentFrom(std::move(entry), user);
     order->status = OrderStatus::completed;
-    ActionOutcome<Order> outcome = co_await orders.insert(std::move(payment));
+    ActionOutcome<Order> outcome = co_await sale.insert(std::move(payment));
     const std::shared_ptr<Order> paid = storedSale(outcome);
     if (!paid) {
         tellWhySaleFailed(outcome, tell);
@@ -164,7 +165,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
 
 double CheckoutFlow::amountDue() const
 {
-    const Order& order = *orders.newOrder();
+    const Order& order = *sale.newOrder();
     return paymentMath::amountToPrefill(order.total, order.receivedAmount);
 }
 

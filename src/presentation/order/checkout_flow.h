@@ -9,9 +9,10 @@
 
 #include "presentation/order/payment_entry.h"
 
-class OrderStore;
-class PrintDispatcher;
 class CurrentContext;
+class PrintDispatcher;
+class SaleStore;
+class TableStore;
 struct Order;
 
 // How an attempt to end the sale in the cart went.
@@ -20,7 +21,7 @@ enum class CheckoutResult {
     busy, // a sale, or a payment on the order paid, is already on its way: nothing sent
     declined, // the person closed the question asked before saving: nothing sent
     orderChanged, // the order paid is no longer the sale in the cart: told, nothing sent
-    failed, // not stored: the order store's error state says why; the sale stays in the cart
+    failed, // not stored: the sale store's error state says why; the sale stays in the cart
     saved, // kept open (pending); a restaurant's kitchen tickets went to the printers
     printed, // billed or paid; the receipt went to the printer
     showReceipt, // billed or paid; the screen offers the receipt (order is the stored sale)
@@ -33,7 +34,9 @@ enum class CheckoutResult {
 // (a title, a table) and the way to tell the person something, and shows what the result asks
 // for (the receipt or the invoice).
 struct CheckoutFlow {
-    OrderStore& orders;
+    SaleStore& sale;
+    // The restaurant's tables, loaded for the table question.
+    TableStore& tables;
     // The signed-in user and the current store: who sells, and where.
     CurrentContext& context;
     PrintDispatcher& printer;

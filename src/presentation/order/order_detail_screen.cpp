@@ -33,7 +33,8 @@
 #include "platform/document_services.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/payment_math.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/printing/pdf_viewer.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/receipt.h"
@@ -243,8 +244,9 @@ void AddPaymentDialog::showChange()
 }
 
 OrderDetailScreen::OrderDetailScreen(QWidget* parent)
-    : Screen(parent), m_orders(locator.get<OrderStore>()), m_context(locator.get<CurrentContext>()),
-      m_language(locator.get<LanguageStore>()), m_menu(new QToolButton(this))
+    : Screen(parent), m_orders(locator.get<OrdersStore>()), m_sale(locator.get<SaleStore>()),
+      m_context(locator.get<CurrentContext>()), m_language(locator.get<LanguageStore>()),
+      m_menu(new QToolButton(this))
 {
     setObjectName(QStringLiteral("orderDetailScreen"));
     showBackButton();
@@ -280,9 +282,10 @@ OrderDetailScreen::OrderDetailScreen(QWidget* parent)
             rebuild();
         });
     };
-    connect(&m_orders, &OrderStore::orderChanged, this, later);
-    connect(&m_orders, &OrderStore::ordersChanged, this, later);
-    connect(&m_orders, &OrderStore::checkingPaymentChanged, this, later);
+    connect(&m_orders, &OrdersStore::orderChanged, this, later);
+    connect(&m_orders, &OrdersStore::ordersChanged, this, later);
+    connect(&m_orders, &OrdersStore::checkingPaymentChanged, this, later);
+    connect(&m_sale, &SaleStore::insertingChanged, this, later);
     connect(&m_context, &CurrentContext::primaryCurrencyChanged, this, later);
     connect(&m_context, &CurrentContext::storeChanged, this, later);
     retranslate();
@@ -514,7 +517,7 @@ void OrderDetailScreen::rebuild()
         layout->addSpacing(8);
         // While a payment on the order is on its way, or its answer never came and the back
         // end's copy does not show it yet, no other one.
-        if (m_orders.checkingPayment(*order)) {
+        if (m_sale.checkingPayment(*order)) {
             pay->setEnabled(false);
             QLabel* checking = plainLabel(translate("checking_payment"), m_card);
             checking->setObjectName(QStringLiteral("checkingPaymentLabel"));
@@ -536,7 +539,7 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
     if (!self)
         co_return;
     const std::shared_ptr<Order> order = shownOrder();
-    if (m_orders.checkingPayment(*order) || order->getReceivable() <= 0)
+    if (m_sale.checkingPayment(*order) || order->getReceivable() <= 0)
         co_return;
     const std::shared_ptr<StoreModel> store = m_context.store();
     QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
@@ -579,11 +582,8 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
         store.get(), order.get(), m_context.primaryCurrency().get(), m_language.locale(), 14);
     auto* view = new PrintableView(receipt.blocks(), QMargins(10, 10, 10, 10), content);
     view->setObjectName(QStringLiteral("receiptView"));
-    auto* scroll = new QScrollArea(content);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(view);
-    scroll->setMinimumHeight(420);
-    layout->addWidget(scroll, 1);
+    // Whole in the dialog, whose body scrolls where the window is lower than the receipt.
+    layout->addWidget(view, 1);
     auto* buttons = new QHBoxLayout;
     auto* share = new QPushButton(translate("share"), content);
     AppIcons::setButtonIcon(share, QStringLiteral("share"));
@@ -634,6 +634,6 @@ void OrderDetailScreen::edit()
     if (!order)
         return;
     // A copy of the order becomes the sale in progress; back from the sale screen returns here.
-    m_orders.extractSavedOrder(order);
+    m_sale.extractSavedOrder(order);
     navigate(Routes::pos);
 }

@@ -11,7 +11,8 @@
 #include "presentation/order/payment_entry.h"
 
 class LanguageStore;
-class OrderStore;
+class OrdersStore;
+class SaleStore;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -59,7 +60,7 @@ private:
 
 // One order as the list loaded it: totals, lines, payments and who took them, with a later
 // payment while it is not fully paid, its receipt (or invoice, where the store asks for it)
-// and, for owners, reopening it in the sale screen. Shows OrderStore's order; loads nothing.
+// and, for owners, reopening it in the sale screen. Shows OrdersStore's order; loads nothing.
 class OrderDetailScreen : public Screen {
     Q_OBJECT
 public:
@@ -82,7 +83,9 @@ private:
     void edit();
     std::shared_ptr<Order> shownOrder() const;
 
-    OrderStore& m_orders;
+    OrdersStore& m_orders;
+    // Where the order is reopened, and whether it is being paid there.
+    SaleStore& m_sale;
     CurrentContext& m_context;
     LanguageStore& m_language;
     QToolButton* m_menu;

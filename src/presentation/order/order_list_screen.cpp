@@ -23,8 +23,10 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
+#include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
+#include "presentation/product/store/product_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/responsive.h"
@@ -212,7 +214,7 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
     return RecordTableModel<Order>::data(index, role);
 }
 
-OrderFilterDialog::OrderFilterDialog(OrderStore& orders, QString& search,
+OrderFilterDialog::OrderFilterDialog(OrdersStore& orders, QString& search,
     std::optional<QDate>& from, std::optional<QDate>& to, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("search"), translate("search"), parent),
       m_orders(orders), m_search(search), m_from(from), m_to(to),
@@ -294,11 +296,11 @@ void OrderFilterDialog::reset()
 }
 
 OrderListScreen::OrderListScreen(QWidget* parent)
-    : Screen(parent), m_orders(locator.get<OrderStore>()), m_context(locator.get<CurrentContext>()),
-      m_model(new OrderTableModel(this)), m_view(new RecordTableView(this)),
-      m_totals(plainLabel(QString(), this)), m_body(new PagedListBody(m_view, "accent", this)),
-      m_sync(new QToolButton(this)), m_refresh(new QToolButton(this)),
-      m_filter(new QToolButton(this))
+    : Screen(parent), m_orders(locator.get<OrdersStore>()), m_products(locator.get<ProductStore>()),
+      m_context(locator.get<CurrentContext>()), m_model(new OrderTableModel(this)),
+      m_view(new RecordTableView(this)), m_totals(plainLabel(QString(), this)),
+      m_body(new PagedListBody(m_view, "accent", this)), m_sync(new QToolButton(this)),
+      m_refresh(new QToolButton(this)), m_filter(new QToolButton(this))
 {
     setObjectName(QStringLiteral("orderListScreen"));
     showBackButton();
@@ -346,10 +348,11 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     });
 
     watchErrors(m_orders.errorStore());
-    connect(&m_orders, &OrderStore::ordersChanged, this, &OrderListScreen::showRows);
-    connect(&m_orders, &OrderStore::loadingChanged, this, &OrderListScreen::showRows);
-    connect(&m_orders, &OrderStore::loadingOrdersChanged, this, &OrderListScreen::showRows);
-    connect(&m_orders, &OrderStore::sendingTempOrdersChanged, this, &OrderListScreen::showRows);
+    connect(&m_orders, &OrdersStore::ordersChanged, this, &OrderListScreen::showRows);
+    connect(
+        &m_products, &ProductStore::loadingSaleProductsChanged, this, &OrderListScreen::showRows);
+    connect(&m_orders, &OrdersStore::loadingOrdersChanged, this, &OrderListScreen::showRows);
+    connect(&m_orders, &OrdersStore::sendingTempOrdersChanged, this, &OrderListScreen::showRows);
     connect(&m_context, &CurrentContext::primaryCurrencyChanged, this,
         [this] { m_model->setCurrency(m_context.primaryCurrency()); });
     connect(m_sync, &QToolButton::clicked, this, [this] {
@@ -380,7 +383,7 @@ OrderListScreen::~OrderListScreen()
 QCoro::Task<void> OrderListScreen::loadOnOpening()
 {
     // Something else is loading (the sale screen's products): the user refreshes or searches.
-    if (m_orders.loading())
+    if (m_products.loadingSaleProducts())
         co_return;
     QPointer<OrderListScreen> self(this);
     // Pushing the unsent records first lets the list show them as the back end's; whatever it
@@ -412,7 +415,7 @@ void OrderListScreen::showRows()
     const OrderList rows = response && response->data ? *response->data : OrderList {};
     // The next page is appended and a payment changes rows in place: the rows above keep
     // their place and selection. Anything else is a new list.
-    m_body->show(m_model, rows, m_orders.loading() || m_orders.loadingOrders(),
+    m_body->show(m_model, rows, m_products.loadingSaleProducts() || m_orders.loadingOrders(),
         response && response->links && response->links->next);
     m_view->applyColumns();
 

@@ -13,7 +13,8 @@
 #include "domain/entities/order.h"
 
 class BarcodeKeyboardListener;
-class OrderStore;
+class OrdersStore;
+class ProductStore;
 class PagedListBody;
 class QLabel;
 class QLineEdit;
@@ -44,19 +45,19 @@ private:
 };
 
 // Narrows the order list by a text and a date range. Each change goes straight into the
-// order store's query; "search" loads page 1 with it and closes, "reset_filter" clears the
+// orders' store's query; "search" loads page 1 with it and closes, "reset_filter" clears the
 // text and the dates (nothing a report put there) and loads page 1 at once.
 class OrderFilterDialog : public ConfirmDialog {
     Q_OBJECT
 public:
-    OrderFilterDialog(OrderStore& orders, QString& search, std::optional<QDate>& from,
+    OrderFilterDialog(OrdersStore& orders, QString& search, std::optional<QDate>& from,
         std::optional<QDate>& to, QWidget* parent);
 
 private:
     void showDates();
     void reset();
 
-    OrderStore& m_orders;
+    OrdersStore& m_orders;
     QString& m_search;
     std::optional<QDate>& m_from;
     std::optional<QDate>& m_to;
@@ -68,7 +69,7 @@ private:
 // The store's completed orders, page by page: counts in the title, the back end's totals
 // under it, a table on a wide window and a list on a narrow one, orders made here and not yet
 // sent marked, with sync, filter, scan search and load more. Everything shown comes from
-// OrderStore; a report screen opens it with its own query already in the store.
+// OrdersStore; a report screen opens it with its own query already in the store.
 class OrderListScreen : public Screen {
     Q_OBJECT
 public:
@@ -88,7 +89,9 @@ private:
     void openDetail(int row);
     QCoro::Task<void> openFilter();
 
-    OrderStore& m_orders;
+    OrdersStore& m_orders;
+    // The sale screen's products: while they load, the list starts no load of its own.
+    ProductStore& m_products;
     CurrentContext& m_context;
     OrderTableModel* m_model;
     RecordTableView* m_view;

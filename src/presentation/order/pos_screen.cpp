@@ -31,10 +31,11 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
+#include "presentation/category/store/category_store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/cart_line_dialog.h"
 #include "presentation/order/widgets/cart_panel.h"
@@ -54,6 +55,7 @@
 #include "presentation/product/store/product_store.h"
 #include "presentation/product/unknown_code_prompt.h"
 #include "presentation/setting/store/language_store.h"
+#include "presentation/table/store/table_store.h"
 #include "presentation/widgets/product_grid.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 #include "utils/widgets/common_widget.h"
@@ -122,8 +124,9 @@ QIcon badgedIcon(const QString& name, const QColor& badge, const QString& count,
 } // namespace
 
 PosScreen::PosScreen(QWidget* parent)
-    : Screen(parent), m_orderStore(locator.get<OrderStore>()),
-      m_productStore(locator.get<ProductStore>()), m_context(locator.get<CurrentContext>()),
+    : Screen(parent), m_sale(locator.get<SaleStore>()), m_productStore(locator.get<ProductStore>()),
+      m_categories(locator.get<CategoryStore>()), m_customers(locator.get<CustomerStore>()),
+      m_tables(locator.get<TableStore>()), m_context(locator.get<CurrentContext>()),
       m_model(new ProductGridModel(this)), m_reload(new QTimer(this))
 {
     setObjectName(QStringLiteral("posScreen"));
@@ -156,19 +159,22 @@ PosScreen::PosScreen(QWidget* parent)
     m_scanner = new BarcodeKeyboardListener(
         this, [this](const QString& code) { detach(handleScan(code)); });
 
-    watchErrors(m_orderStore.errorStore());
-    connect(&m_orderStore, &OrderStore::productsResponseChanged, this, &PosScreen::showProducts);
-    connect(&m_orderStore, &OrderStore::categoriesResponseChanged, this, &PosScreen::rebuildChips);
-    connect(&m_orderStore, &OrderStore::cartChanged, this, &PosScreen::showCart);
-    connect(&m_orderStore, &OrderStore::insertingChanged, this, &PosScreen::showInserting);
-    connect(&m_orderStore, &OrderStore::newOrderChanged, this, &PosScreen::showCart);
-    connect(&m_orderStore, &OrderStore::customerChanged, this, &PosScreen::showCustomerButton);
-    connect(
-        &m_orderStore, &OrderStore::savedOrdersChanged, this, &PosScreen::showSavedOrdersButton);
+    watchErrors(m_sale.errorStore());
+    watchErrors(m_productStore.errorStore());
+    watchErrors(m_categories.errorStore());
+    watchErrors(m_customers.errorStore());
+    watchErrors(m_tables.errorStore());
+    connect(&m_productStore, &ProductStore::saleProductsChanged, this, &PosScreen::showProducts);
+    connect(&m_categories, &CategoryStore::saleCategoriesChanged, this, &PosScreen::rebuildChips);
+    connect(&m_sale, &SaleStore::cartChanged, this, &PosScreen::showCart);
+    connect(&m_sale, &SaleStore::insertingChanged, this, &PosScreen::showInserting);
+    connect(&m_sale, &SaleStore::newOrderChanged, this, &PosScreen::showCart);
+    connect(&m_sale, &SaleStore::customerChanged, this, &PosScreen::showCustomerButton);
+    connect(&m_sale, &SaleStore::savedOrdersChanged, this, &PosScreen::showSavedOrdersButton);
     connect(m_cart, &CartPanel::lineActivated, this,
         [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
     connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
-    connect(m_cart, &CartPanel::clearRequested, this, [this] { m_orderStore.clearCart(); });
+    connect(m_cart, &CartPanel::clearRequested, this, [this] { m_sale.clearCart(); });
     connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
     connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
     connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
@@ -189,7 +195,7 @@ PosScreen::PosScreen(QWidget* parent)
     showConnection();
     showCustomerButton();
     showSavedOrdersButton();
-    detach(m_orderStore.getSavedOrders());
+    detach(m_sale.getSavedOrders());
     retranslate();
 }
 
@@ -199,17 +205,17 @@ PosScreen::~PosScreen()
         locator.get<LoadingIndicatorRelay>().hide();
     // A customer chosen for a new sale does not outlive the screen; the lines stay. A reopened
     // order keeps its customer: it is the order's own.
-    if (!m_orderStore.reopened())
+    if (!m_sale.reopened())
         clearCustomer();
 }
 
 void PosScreen::clearCustomer()
 {
-    if (const auto& order = m_orderStore.newOrder()) {
+    if (const auto& order = m_sale.newOrder()) {
         order->customerId.reset();
         order->customer.reset();
     }
-    m_orderStore.assignCustomer({});
+    m_sale.assignCustomer({});
 }
 
 QWidget* PosScreen::buildCartSlot()
@@ -218,7 +224,7 @@ QWidget* PosScreen::buildCartSlot()
     slot->setObjectName(QStringLiteral("cartSlot"));
     auto* outer = new QVBoxLayout(slot);
     outer->setContentsMargins(cartMargin, 0, cartMargin, cartMargin);
-    m_cart = new CartPanel(m_orderStore, m_context, slot);
+    m_cart = new CartPanel(m_sale, m_context, slot);
     outer->addWidget(m_cart);
     return slot;
 }
@@ -253,7 +259,7 @@ QWidget* PosScreen::buildProductArea()
 
     // Only the user's own edits search; text set by the program does not.
     connect(m_search, &QLineEdit::textEdited, this,
-        [this](const QString& text) { detach(m_orderStore.getProducts(text, 1)); });
+        [this](const QString& text) { detach(m_productStore.getSaleProducts(text, 1)); });
     connect(m_createProduct, &QPushButton::clicked, this,
         [this] { detach(createProduct(newProduct(std::nullopt))); });
     return area;
@@ -265,13 +271,11 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
         delete item->widget();
         delete item;
     }
-    const auto& response = m_orderStore.categoriesResponse();
+    const auto& response = m_categories.saleCategories();
     if (!response) {
         row->addStretch();
         return;
     }
-    const std::optional<qint64> selected
-        = m_selectedCategory ? m_selectedCategory->id : std::nullopt;
     for (const auto& category : response->getCategoriesWithAll()) {
         auto* chip
             = new QPushButton(buttonText(translate(category->name.value_or(QString()))), parent);
@@ -279,7 +283,8 @@ void PosScreen::fillChips(QHBoxLayout* row, QWidget* parent)
                                          : QStringLiteral("chip_all"));
         chip->setProperty("chip", true);
         chip->setProperty("categoryId", category->id ? *category->id : QVariant());
-        chip->setProperty("selected", category->id == selected);
+        chip->setProperty("selected",
+            m_selectedCategory ? category->id == m_selectedCategory->id : !category->id);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFocusPolicy(Qt::NoFocus);
         connect(chip, &QPushButton::clicked, this, [this, category] { chooseCategory(category); });
@@ -315,29 +320,29 @@ void PosScreen::chooseCategory(std::shared_ptr<Category> category)
         markSelectedChip(m_selector->chipHost());
     // The selector's search text goes with a chip, on both layouts.
     const QString text = m_selector ? m_selector->searchField()->text() : m_selectorText;
-    detach(m_orderStore.getProducts(text, 1, category ? category->id : std::nullopt));
+    detach(m_productStore.getSaleProducts(text, 1, category ? category->id : std::nullopt));
 }
 
 void PosScreen::showProducts()
 {
-    const auto& response = m_orderStore.productsResponse();
+    const auto& response = m_productStore.saleProducts();
     std::vector<std::shared_ptr<Product>> products;
     if (response && response->data)
         products = *response->data;
     m_model->setProducts(std::move(products));
-    m_model->setCart(m_orderStore.items());
+    m_model->setCart(m_sale.items());
 }
 
 void PosScreen::showCart()
 {
-    m_model->setCart(m_orderStore.items());
+    m_model->setCart(m_sale.items());
 }
 
 void PosScreen::showInserting()
 {
     // The overlay stands over the whole insert, the local keeping of an offline sale too; the
     // cart panel and the store refuse changes meanwhile.
-    const bool inserting = m_orderStore.inserting();
+    const bool inserting = m_sale.inserting();
     if (inserting == m_overlayShown)
         return;
     m_overlayShown = inserting;
@@ -367,16 +372,16 @@ void PosScreen::applyLayout()
 
 void PosScreen::loadLists()
 {
-    if (!m_orderStore.newOrder() || !m_orderStore.newOrder()->uuid)
-        m_orderStore.createNewForm();
+    if (!m_sale.newOrder() || !m_sale.newOrder()->uuid)
+        m_sale.createNewForm();
     // The whole catalogue already on its way is not asked for twice; the products of a search
     // or a category (an earlier sale screen's, still on their way) are not what this one opens
     // on, so they do not hold its lists back.
-    if (m_orderStore.loadingAllProducts())
+    if (m_productStore.loadingAllSaleProducts())
         return;
-    detach(m_orderStore.getProducts());
-    detach(m_orderStore.getCustomers());
-    detach(m_orderStore.getCategories());
+    detach(m_productStore.getSaleProducts());
+    detach(m_customers.getSaleCustomers());
+    detach(m_categories.getSaleCategories());
 }
 
 void PosScreen::showEvent(QShowEvent* event)
@@ -423,11 +428,11 @@ QCoro::Task<void> PosScreen::handleAddToCart(
 {
     // While the sale is being sent its cart takes nothing: no dialog is opened for a line it
     // would then refuse.
-    if (!product || m_orderStore.cartLocked())
+    if (!product || m_sale.cartLocked())
         co_return;
     std::vector<std::shared_ptr<Variant>> variants = saleVariants(*product);
     if (variants.empty()) {
-        m_orderStore.addToCart(product);
+        m_sale.addToCart(product);
         co_return;
     }
     std::shared_ptr<Variant> chosen = productScan::chosenVariant(variants, barcode);
@@ -443,7 +448,7 @@ QCoro::Task<void> PosScreen::handleAddToCart(
     const AddToCartDialog::Line line = dialog->line();
     delete dialog.data();
     if (added)
-        m_orderStore.addToCart(product, line.variant, line.quantity, line.note);
+        m_sale.addToCart(product, line.variant, line.quantity, line.note);
 }
 
 QCoro::Task<void> PosScreen::handleScan(QString code)
@@ -490,7 +495,7 @@ QCoro::Task<void> PosScreen::createProduct(std::shared_ptr<Product> product)
     if (!self || !saved)
         co_return;
     auto added = std::make_shared<Product>(std::move(*saved));
-    detach(m_orderStore.getProducts(QString()));
+    detach(m_productStore.getSaleProducts(QString()));
     co_await handleAddToCart(std::move(added));
 }
 
@@ -503,7 +508,7 @@ QCoro::Task<void> PosScreen::openProductSelector()
     fillChips(selector->chipRow(), selector->chipHost());
     connect(selector, &ProductSelector::searchEdited, this, [this](const QString& text) {
         m_selectorText = text;
-        detach(m_orderStore.getProducts(text));
+        detach(m_productStore.getSaleProducts(text));
     });
     connect(selector, &ProductSelector::createRequested, this,
         [this] { detach(createProduct(newProduct(std::nullopt))); });
@@ -530,16 +535,16 @@ QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line
     const QString note = dialog->note();
     delete dialog.data();
     if (outcome == CartLineDialog::Outcome::confirmed)
-        m_orderStore.changeQty(line, note, quantity);
+        m_sale.changeQty(line, note, quantity);
     else if (outcome == CartLineDialog::Outcome::removed)
-        m_orderStore.removeFromCart(line);
+        m_sale.removeFromCart(line);
 }
 
 QCoro::Task<void> PosScreen::showDiscountDialog()
 {
     QPointer self(this);
     QPointer<DiscountDialog> dialog = new DiscountDialog(
-        m_discountType, m_discountValue, m_orderStore.newOrder()->subtotal.value_or(0.0), this);
+        m_discountType, m_discountValue, m_sale.newOrder()->subtotal.value_or(0.0), this);
     const DiscountDialog::Outcome outcome = co_await dialog->run();
     if (!self || !dialog)
         co_return;
@@ -547,24 +552,23 @@ QCoro::Task<void> PosScreen::showDiscountDialog()
     m_discountType = dialog->type();
     delete dialog.data();
     if (outcome == DiscountDialog::Outcome::confirmed)
-        m_orderStore.calculate(m_discountType, m_discountValue);
+        m_sale.calculate(m_discountType, m_discountValue);
     else if (outcome == DiscountDialog::Outcome::cancelled)
-        m_discountType
-            = m_orderStore.newOrder()->discountType.value_or(QStringLiteral("percentage"));
+        m_discountType = m_sale.newOrder()->discountType.value_or(QStringLiteral("percentage"));
 }
 
 QCoro::Task<void> PosScreen::showNoteEditor()
 {
     QPointer self(this);
-    const std::shared_ptr<Order>& order = m_orderStore.newOrder();
+    const std::shared_ptr<Order>& order = m_sale.newOrder();
     QPointer<OrderNoteDialog> dialog
         = new OrderNoteDialog(m_orderNote, order->showNoteInReceipt.value_or(false), this);
     connect(dialog, &OrderNoteDialog::noteEdited, this, [this](const QString& note) {
         m_orderNote = note;
-        m_orderStore.setNote(note);
+        m_sale.setNote(note);
     });
     connect(dialog, &OrderNoteDialog::showInReceiptToggled, this,
-        [this](bool on) { m_orderStore.newOrder()->showNoteInReceipt = on; });
+        [this](bool on) { m_sale.newOrder()->showNoteInReceipt = on; });
     co_await dialog->ask();
     if (self && dialog)
         delete dialog.data();
@@ -572,7 +576,7 @@ QCoro::Task<void> PosScreen::showNoteEditor()
 
 void PosScreen::showCustomerButton()
 {
-    const bool chosen = m_orderStore.customer() != nullptr;
+    const bool chosen = m_sale.customer() != nullptr;
     m_customerButton->setIcon(chosen ? badgedIcon(QStringLiteral("person"),
                                   roleColor(ColorRole::success), {}, devicePixelRatioF())
                                      : AppIcons::icon(QStringLiteral("person_add")));
@@ -582,7 +586,7 @@ void PosScreen::showCustomerButton()
 
 void PosScreen::showSavedOrdersButton()
 {
-    const auto& response = m_orderStore.savedOrdersResponse();
+    const auto& response = m_sale.savedOrdersResponse();
     const size_t count = response && response->data ? response->data->size() : 0;
     m_savedOrdersButton->setIcon(count == 0
             ? AppIcons::icon(QStringLiteral("save"))
@@ -593,7 +597,7 @@ void PosScreen::showSavedOrdersButton()
 
 void PosScreen::onCustomerButton()
 {
-    if (const std::shared_ptr<Customer> customer = m_orderStore.customer())
+    if (const std::shared_ptr<Customer> customer = m_sale.customer())
         detach(handleClickViewCustomer(customer));
     else
         detach(handleClickAddCustomer());
@@ -604,11 +608,11 @@ QCoro::Task<void> PosScreen::handleClickAddCustomer()
     if (m_picker)
         co_return;
     QPointer self(this);
-    auto* picker = new CustomerPicker(m_orderStore, m_customerSearch);
+    auto* picker = new CustomerPicker(m_customers, m_customerSearch);
     m_picker = picker;
     connect(picker, &CustomerPicker::searchEdited, this, [this](const QString& text) {
         m_customerSearch = text;
-        detach(m_orderStore.getCustomers(text));
+        detach(m_customers.getSaleCustomers(text));
     });
     connect(picker, &CustomerPicker::createRequested, this,
         [this] { detach(showCreateCustomerDialog()); });
@@ -618,14 +622,13 @@ QCoro::Task<void> PosScreen::handleClickAddCustomer()
     const std::optional<CustomerPicker::Choice> choice = co_await std::move(picking);
     if (!self || !choice)
         co_return;
-    m_orderStore.setCustomer(choice->customer);
+    m_sale.setCustomer(choice->customer);
     if (!choice->created) {
         m_customerSearch.clear();
-        m_orderStore.searchCustomers();
         co_return;
     }
     // A customer created from the picker: its card opens once the picker has gone.
-    detach(m_orderStore.getCustomers(QString()));
+    detach(m_customers.getSaleCustomers(QString()));
     co_await handleClickViewCustomer(choice->customer);
 }
 
@@ -637,9 +640,8 @@ QCoro::Task<void> PosScreen::showCreateCustomerDialog()
     customer->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (const auto& store = m_context.store())
         customer->storeId = store->id;
-    auto& customers = locator.get<CustomerStore>();
-    customers.setCustomerActionType(QStringLiteral("create"));
-    customers.setCustomer(std::move(customer));
+    m_customers.setCustomerActionType(QStringLiteral("create"));
+    m_customers.setCustomer(std::move(customer));
     QPointer self(this);
     QCoro::Task<std::optional<Customer>> form
         = ScreenDialog::run<Customer>(new CustomerCUScreen, this);
@@ -685,7 +687,7 @@ void PosScreen::resetForm()
 
 CheckoutFlow PosScreen::checkout() const
 {
-    return CheckoutFlow {m_orderStore, locator.get<CurrentContext>(),
+    return CheckoutFlow {m_sale, m_tables, locator.get<CurrentContext>(),
         locator.get<PrintDispatcher>(), receiptLanguage()};
 }
 
@@ -722,7 +724,7 @@ QCoro::Task<bool> PosScreen::askTitle()
     dialog->setMinimumWidth(600);
     dialog->cancelButton()->setText(translate("close"));
     dialog->setConfirmHandler([this, field, dialog]() -> QCoro::Task<bool> {
-        if (field->text().isEmpty() && !m_orderStore.customer()) {
+        if (field->text().isEmpty() && !m_sale.customer()) {
             showErrorMessage(dialog, translate("Please input the title"));
             co_return false;
         }
@@ -737,14 +739,14 @@ QCoro::Task<bool> PosScreen::askTitle()
     if (!confirmed)
         co_return false;
     m_title = title;
-    m_orderStore.newOrder()->title = title;
+    m_sale.newOrder()->title = title;
     co_return true;
 }
 
 QCoro::Task<bool> PosScreen::askTable()
 {
     QPointer self(this);
-    QPointer<SelectTableAndPerson> dialog = new SelectTableAndPerson(m_orderStore, this);
+    QPointer<SelectTableAndPerson> dialog = new SelectTableAndPerson(m_sale, m_tables, this);
     const bool confirmed = co_await dialog->ask();
     if (!self || !dialog)
         co_return false;
@@ -790,19 +792,19 @@ QCoro::Task<void> PosScreen::showOutcome(CheckoutFlow::Outcome outcome)
 
 QCoro::Task<void> PosScreen::handleOrder()
 {
-    if (m_orderStore.items().empty() || m_orderStore.inserting())
+    if (m_sale.items().empty() || m_sale.inserting())
         co_return;
     // An order taken back while a payment on it is being checked: what it still owes is not
     // known until that payment is settled.
-    if (m_orderStore.checkingPayment(*m_orderStore.newOrder())) {
+    if (m_sale.checkingPayment(*m_sale.newOrder())) {
         showErrorMessage(this, translate("payment_in_flight"));
         co_return;
     }
     QPointer self(this);
-    const std::shared_ptr<Payment> earlier = m_orderStore.salePayment();
-    QPointer<PaymentDialog> dialog = new PaymentDialog(m_orderStore.newOrder(),
-        m_context.store().get(), m_context.primaryCurrency(), m_context.secondaryCurrency(),
-        checkout().amountDue(), earlier ? earlier->paymentMethodId : std::nullopt, this);
+    const std::shared_ptr<Payment> earlier = m_sale.salePayment();
+    QPointer<PaymentDialog> dialog = new PaymentDialog(m_sale.newOrder(), m_context.store().get(),
+        m_context.primaryCurrency(), m_context.secondaryCurrency(), checkout().amountDue(),
+        earlier ? earlier->paymentMethodId : std::nullopt, this);
     // A press beside it closes it as cancelled; a scan while it is open is no amount: it is
     // refused there and taken once the dialog is gone.
     dialog->setClosesOnClickOutside(true);
@@ -853,7 +855,7 @@ QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
 QCoro::Task<void> PosScreen::openSavedOrders()
 {
     QPointer self(this);
-    co_await m_orderStore.getSavedOrders();
+    co_await m_sale.getSavedOrders();
     if (self)
         co_await showSavedOrders();
 }
@@ -864,7 +866,7 @@ QCoro::Task<void> PosScreen::showSavedOrders()
     if (findChild<SavedOrdersDialog*>())
         co_return;
     QPointer self(this);
-    const auto& response = m_orderStore.savedOrdersResponse();
+    const auto& response = m_sale.savedOrdersResponse();
     std::vector<std::shared_ptr<Order>> orders;
     if (response && response->data)
         orders = *response->data;
@@ -877,5 +879,5 @@ QCoro::Task<void> PosScreen::showSavedOrders()
     const std::shared_ptr<Order> chosen = dialog->chosen();
     delete dialog.data();
     if (chosen)
-        m_orderStore.extractSavedOrder(chosen);
+        m_sale.extractSavedOrder(chosen);
 }

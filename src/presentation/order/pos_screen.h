@@ -17,8 +17,9 @@
 
 class BarcodeKeyboardListener;
 class CartPanel;
+class CategoryStore;
 class CustomerPicker;
-class OrderStore;
+class CustomerStore;
 class ProductGrid;
 class ProductGridModel;
 class ProductSelector;
@@ -30,11 +31,14 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QToolButton;
+class SaleStore;
+class TableStore;
 class CurrentContext;
 
 // The sale screen: products as tiles (narrowed by category chips and search) or scanned, into
-// the cart of the sale in progress. From 1100 px the product area sits beside the cart panel;
-// below it the cart fills the screen and products are chosen in a full-screen selector.
+// the cart of the sale in progress (SaleStore). Its products, categories, customers and tables
+// are the sale's lists of their own features' stores. From 1100 px the product area sits beside the
+// cart panel; below it the cart fills the screen and products are chosen in a full-screen selector.
 class PosScreen : public Screen {
     Q_OBJECT
 public:
@@ -114,8 +118,11 @@ private:
     void tell(const QString& message, ToastTypes type = ToastTypes::error);
     std::shared_ptr<Product> newProduct(std::optional<QString> barcode) const;
 
-    OrderStore& m_orderStore;
+    SaleStore& m_sale;
     ProductStore& m_productStore;
+    CategoryStore& m_categories;
+    CustomerStore& m_customers;
+    TableStore& m_tables;
     CurrentContext& m_context;
 
     std::shared_ptr<Category> m_selectedCategory;

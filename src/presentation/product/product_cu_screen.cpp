@@ -544,9 +544,11 @@ bool ProductCUScreen::validate()
     for (const VariantFields& fields : m_variants)
         numbers.insert(
             numbers.end(), {fields.price, fields.cost, fields.inStock, fields.qtyConversion});
+    // A field the form hides (items per box once nothing is taken from) refuses nothing.
+    const QWidget* page = m_scroll->widget();
     bool fit = true;
     for (TextFieldWidget* field : numbers)
-        fit = FormParts::numbersFit({field}) && fit;
+        fit = (!field->isVisibleTo(page) || FormParts::numbersFit({field})) && fit;
     return valid && fit;
 }
 

@@ -19,7 +19,7 @@
 #include "core/widgets/routes.h"
 #include "domain/params/report_params.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
 #include "presentation/report/store/report_store.h"
 
 ReportListScreen::ReportListScreen(Setup setup, RecordModelBase* model, QWidget* parent)
@@ -132,7 +132,7 @@ void ReportListScreen::changeEvent(QEvent* event)
 
 void ReportListScreen::openOrders(GetOrdersParams params)
 {
-    locator.get<OrderStore>().setGetOrdersParams(std::move(params));
+    locator.get<OrdersStore>().setGetOrdersParams(std::move(params));
     navigate(Routes::orderList);
 }
 

@@ -12,7 +12,6 @@ class Clock;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class OrderStore;
 class RecordListBody;
 class RecordTableView;
 class ReportStore;

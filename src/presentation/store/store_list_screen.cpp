@@ -26,7 +26,7 @@
 #include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/store/widgets/store_list_views.h"
@@ -59,7 +59,7 @@ bool mayEdit(const std::shared_ptr<StoreModel>& store)
 StoreListScreen::StoreListScreen(QWidget* parent)
     : Screen(parent), m_storeStore(locator.get<StoreStore>()),
       m_userStore(locator.get<UserStore>()), m_context(locator.get<CurrentContext>()),
-      m_orderStore(locator.get<OrderStore>()), m_categoryStore(locator.get<CategoryStore>()),
+      m_saleStore(locator.get<SaleStore>()), m_categoryStore(locator.get<CategoryStore>()),
       m_sync(storeListBarButton("syncButton", "sync", this)),
       m_search(storeListBarButton("searchButton", "search", this)),
       m_model(new StoreTableModel(StoreTableModel::Use::list, this)),
@@ -102,7 +102,7 @@ StoreListScreen::StoreListScreen(QWidget* parent)
     connect(m_profile, &QAction::triggered, this, [] { navigate(Routes::updateProfile); });
     connect(m_password, &QAction::triggered, this, [] { navigate(Routes::changePassword); });
     connect(m_logout, &QAction::triggered, this,
-        [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });
+        [this] { detach(handleLogout(this, m_saleStore, m_storeStore, m_userStore)); });
     connect(m_list, &RecordTableView::rowActivated, this, &StoreListScreen::switchToRow);
     connect(login, &RowActionDelegate::triggered, this, &StoreListScreen::switchToRow);
     connect(edit, &RowActionDelegate::triggered, this,
@@ -241,7 +241,7 @@ QCoro::Task<void> StoreListScreen::switchStore(std::shared_ptr<StoreModel> store
         co_return;
     QPointer<StoreListScreen> self(this);
     m_switching = true;
-    const StoreSwitchFlow flow {m_storeStore, m_userStore, m_orderStore, m_categoryStore,
+    const StoreSwitchFlow flow {m_storeStore, m_userStore, m_saleStore, m_categoryStore,
         locator.get<DeviceSettings>(), m_context};
     StoreSwitchFlow::AskToPush ask = [self]() -> QCoro::Task<std::optional<bool>> {
         if (!self)

@@ -10,7 +10,7 @@
 
 class CurrentContext;
 class CategoryStore;
-class OrderStore;
+class SaleStore;
 class QMenu;
 class QToolButton;
 class RecordListBody;
@@ -54,7 +54,7 @@ private:
     StoreStore& m_storeStore;
     UserStore& m_userStore;
     CurrentContext& m_context;
-    OrderStore& m_orderStore;
+    SaleStore& m_saleStore;
     CategoryStore& m_categoryStore;
     QToolButton* m_sync;
     QToolButton* m_search;

@@ -6,7 +6,7 @@
 #include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 #include "presentation/user/user_helpers.h"
@@ -85,7 +85,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     // Copied into the frame: the flow object may be a temporary of the caller.
     StoreStore& storeStore = stores;
     UserStore& userStore = users;
-    OrderStore& orderStore = orders;
+    SaleStore& saleStore = sale;
     CategoryStore& categoryStore = categories;
     DeviceSettings& deviceSettings = settings;
     CurrentContext& session = context;
@@ -129,7 +129,7 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
         co_return StoreSwitchResult::kept;
     }
     const std::shared_ptr<User> user = session.user();
-    orderStore.resetForEntry(user ? user->id : std::nullopt, store->id);
+    saleStore.resetForEntry(user ? user->id : std::nullopt, store->id);
     // The store is selected first, so that the downloads go to it; it stays current only when
     // the whole switch has completed. Otherwise a second tap would enter it with a partial
     // catalogue and no check-in.

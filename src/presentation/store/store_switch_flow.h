@@ -12,7 +12,7 @@
 
 class CurrentContext;
 class CategoryStore;
-class OrderStore;
+class SaleStore;
 class DeviceSettings;
 class StoreStore;
 class UserStore;
@@ -34,7 +34,7 @@ enum class StoreSwitchResult {
 struct StoreSwitchFlow {
     StoreStore& stores;
     UserStore& users;
-    OrderStore& orders;
+    SaleStore& sale;
     CategoryStore& categories;
     // Where the switch notes that it is under way, from the clearing of the previous store's
     // data until the new store is entered or forgotten, so a start after a crash can undo it.

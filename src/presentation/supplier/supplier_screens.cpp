@@ -20,6 +20,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
+#include "domain/entities/store.h"
 #include "domain/entities/supplier.h"
 #include "presentation/context/current_context.h"
 #include "presentation/supplier/store/supplier_store.h"

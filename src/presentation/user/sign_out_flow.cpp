@@ -5,7 +5,7 @@
 #include "core/store/failure.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
 
@@ -65,7 +65,7 @@ QCoro::Task<UnsentRecords> SignOutFlow::signOut() const
     // Before anything changes: without a copy of the unsent records nothing is deleted.
     const UnsentRecords setAside = co_await flow.stores.setAsideUnsentRecords();
     flow.context.setStore(nullptr);
-    flow.orders.reset();
+    flow.sale.reset();
     co_await flow.users.logout();
     co_await flow.stores.clearLocalData();
     forgetStoredSignIn(flow.preferences);

@@ -11,7 +11,7 @@
 #include "presentation/store/store/store_store.h"
 
 class CurrentContext;
-class OrderStore;
+class SaleStore;
 class PreferenceStore;
 class StoreStore;
 class UserStore;
@@ -36,7 +36,7 @@ enum class SignOutResult {
 struct SignOutFlow {
     StoreStore& stores;
     UserStore& users;
-    OrderStore& orders;
+    SaleStore& sale;
     PreferenceStore& preferences;
     // Who works where: the flow forgets the store there.
     CurrentContext& context;

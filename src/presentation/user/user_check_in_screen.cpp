@@ -30,7 +30,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/check_in_flow.h"
 #include "presentation/user/store/user_store.h"
@@ -151,7 +151,7 @@ QToolButton* contactButton(
 UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     : Screen(parent), m_userStore(locator.get<UserStore>()),
       m_storeStore(locator.get<StoreStore>()), m_context(locator.get<CurrentContext>()),
-      m_orderStore(locator.get<OrderStore>()), m_refresh(new QToolButton(this)),
+      m_saleStore(locator.get<SaleStore>()), m_refresh(new QToolButton(this)),
       m_model(new StaffModel(this)), m_list(new RecordTableView(this)),
       m_body(new RecordListBody(m_list, this, RecordListBody::Frame::none)), m_welcomeText(nullptr)
 {
@@ -191,7 +191,7 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     connect(
         m_refresh, &QToolButton::clicked, this, [this] { detach(m_userStore.getStoreUsers()); });
     connect(m_logout, &QAction::triggered, this,
-        [this] { detach(handleLogout(this, m_orderStore, m_storeStore, m_userStore)); });
+        [this] { detach(handleLogout(this, m_saleStore, m_storeStore, m_userStore)); });
     connect(m_add, &QToolButton::clicked, this, &UserCheckInScreen::addStaff);
     connect(m_list, &RecordTableView::rowActivated, this, [this](int row) {
         if (row >= 0 && row < m_model->rowCount())

@@ -13,7 +13,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class RecordListBody;
-class OrderStore;
+class SaleStore;
 class StoreStore;
 class UserStore;
 
@@ -45,7 +45,7 @@ private:
     UserStore& m_userStore;
     StoreStore& m_storeStore;
     CurrentContext& m_context;
-    OrderStore& m_orderStore;
+    SaleStore& m_saleStore;
     QToolButton* m_refresh;
     QMenu* m_menu;
     QAction* m_logout;

@@ -12,7 +12,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/routes.h"
 #include "data/preferences/preference_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/sign_out_flow.h"
 #include "presentation/user/store/user_store.h"
@@ -32,9 +32,9 @@ QCoro::Task<std::optional<UnsentRecordsChoice>> askWhatToDo(
     co_return choice;
 }
 
-SignOutFlow signOutFlow(OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
+SignOutFlow signOutFlow(SaleStore& saleStore, StoreStore& storeStore, UserStore& userStore)
 {
-    return SignOutFlow {storeStore, userStore, orderStore, locator.get<PreferenceStore>(),
+    return SignOutFlow {storeStore, userStore, saleStore, locator.get<PreferenceStore>(),
         locator.get<CurrentContext>()};
 }
 
@@ -94,10 +94,10 @@ QCoro::Task<std::optional<UnsentRecordsChoice>> LogoutGuardDialog::choose()
 }
 
 QCoro::Task<void> handleLogout(
-    QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
+    QWidget* context, SaleStore& saleStore, StoreStore& storeStore, UserStore& userStore)
 {
     QPointer<QWidget> screen(context);
-    const SignOutFlow flow = signOutFlow(orderStore, storeStore, userStore);
+    const SignOutFlow flow = signOutFlow(saleStore, storeStore, userStore);
     SignOutFlow::AskWhatToDo ask
         = [screen, &storeStore] { return askWhatToDo(screen, storeStore); };
     // An "Unauthenticated." push has already signed out through SessionExpiry; the banner
@@ -114,10 +114,10 @@ QCoro::Task<void> handleLogout(
 }
 
 QCoro::Task<void> logout(
-    QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore)
+    QWidget* context, SaleStore& saleStore, StoreStore& storeStore, UserStore& userStore)
 {
     Q_UNUSED(context);
-    const SignOutFlow flow = signOutFlow(orderStore, storeStore, userStore);
+    const SignOutFlow flow = signOutFlow(saleStore, storeStore, userStore);
     co_await flow.signOut();
     showLoginAlone();
 }

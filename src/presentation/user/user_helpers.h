@@ -7,7 +7,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "presentation/user/sign_out_flow.h"
 
-class OrderStore;
+class SaleStore;
 class StoreStore;
 class UserStore;
 
@@ -29,9 +29,9 @@ private:
 // Signs out, first offering to push the records made offline when there are any. A push that
 // does not fully succeed keeps the account signed in and shows why.
 QCoro::Task<void> handleLogout(
-    QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore);
+    QWidget* context, SaleStore& saleStore, StoreStore& storeStore, UserStore& userStore);
 
 // Forgets the current store, the sale, the sign-in, the local records and the chosen language,
 // then leaves the login screen alone on the navigation stack.
 QCoro::Task<void> logout(
-    QWidget* context, OrderStore& orderStore, StoreStore& storeStore, UserStore& userStore);
+    QWidget* context, SaleStore& saleStore, StoreStore& storeStore, UserStore& userStore);

@@ -7,7 +7,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/screen.h"
 #include "presentation/category/store/category_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
+#include "presentation/product/store/product_store.h"
 
 // A restaurant with two kitchen printers and three categories, one kept off the sale screen.
 class CategoryScreensTest : public SignedInStoreTest {
@@ -76,14 +77,14 @@ TEST_F(CategoryScreensTest, ListShowsTheServersCategoriesWithPrintersAndPosFlags
     EXPECT_FALSE(model->index(2, column("displays_on_pos")).data(Qt::DecorationRole).isNull());
 
     // The sale screen offers only the categories shown on it.
-    OrderStore& orders = locator.get<OrderStore>();
-    test::await(orders.getCategories());
+    CategoryStore& categories = store();
+    test::await(categories.getSaleCategories());
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto& response = orders.categoriesResponse();
+        const auto& response = categories.saleCategories();
         return response && response->data && response->data->size() == 4;
     }));
     QStringList chips;
-    for (const auto& category : orders.categoriesResponse()->getCategoriesWithAll())
+    for (const auto& category : categories.saleCategories()->getCategoriesWithAll())
         chips << category->name.value_or(QString());
     EXPECT_EQ(chips,
         (QStringList {QStringLiteral("all"), QStringLiteral("Food"), QStringLiteral("Drinks"),
@@ -125,11 +126,11 @@ TEST_F(CategoryScreensTest, ChosenPrinterIsStoredAndPrintsTheCategorysKitchenLin
         [&] { return cell(0, "printer_name") == QStringLiteral("bar-01(10.0.0.51)"); }));
 
     // A kitchen ticket line of the category's product goes to that printer.
-    OrderStore& orders = locator.get<OrderStore>();
+    ProductStore& catalogue = locator.get<ProductStore>();
     std::shared_ptr<Product> rice;
-    test::await(orders.getProducts());
+    test::await(catalogue.getSaleProducts());
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto& products = orders.productsResponse();
+        const auto& products = catalogue.saleProducts();
         if (!products || !products->data)
             return false;
         for (const auto& product : *products->data)
@@ -138,9 +139,10 @@ TEST_F(CategoryScreensTest, ChosenPrinterIsStoredAndPrintsTheCategorysKitchenLin
                 rice = product;
         return rice != nullptr;
     }));
-    orders.addToCart(rice);
-    ASSERT_TRUE(orders.newOrder()->items && !orders.newOrder()->items->empty());
-    EXPECT_EQ(orders.newOrder()->items->back()->printerAddress, QStringLiteral("10.0.0.51"));
+    SaleStore& sale = locator.get<SaleStore>();
+    sale.addToCart(rice);
+    ASSERT_TRUE(sale.newOrder()->items && !sale.newOrder()->items->empty());
+    EXPECT_EQ(sale.newOrder()->items->back()->printerAddress, QStringLiteral("10.0.0.51"));
 
     // "No printer" sends the category without one.
     clickCell(list(), 0, column("name"));

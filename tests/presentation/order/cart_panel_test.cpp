@@ -70,7 +70,7 @@ TEST_F(CartPanelTest, AnOrderTakenBackNamesItsOwnTaxRate)
     useStore("mart", QStringLiteral("added"), QStringLiteral("VAT"), 10);
     for (const auto& [rate, label] : {std::pair {0.0, "VAT(0%)"}, std::pair {5.0, "VAT(5%)"}}) {
         SCOPED_TRACE(label);
-        orders().extractSavedOrder(std::make_shared<Order>(Order::fromJson(Json {{"id", 7},
+        sale().extractSavedOrder(std::make_shared<Order>(Order::fromJson(Json {{"id", 7},
             {"tax_type", "added"}, {"tax_name", "VAT"}, {"tax_rate", rate}, {"tax_amount", 0.2},
             {"subtotal", 4.0}, {"total", 4.2},
             {"items", Json::array({Json {{"name", "Tea"}, {"price", 4.0}, {"quantity", 1.0}}})}})));
@@ -98,7 +98,7 @@ TEST_F(CartPanelTest, ButtonsFollowTheStoreTypeAndCountsShowWhileCooking)
             {"items",
                 Json::array({Json {{"name", "Soup"}, {"price", 3}, {"quantity", 2},
                     {"completed_quantity", 1}, {"delivered_quantity", 0}}})}}));
-    orders().extractSavedOrder(cooking);
+    sale().extractSavedOrder(cooking);
     auto* model = child<RecordTableView>(pos.get(), "cartLines")->model();
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->index(0, 0).data(CartLineModel::CookedRole), QStringLiteral("Cooked: 1"));
@@ -106,11 +106,11 @@ TEST_F(CartPanelTest, ButtonsFollowTheStoreTypeAndCountsShowWhileCooking)
         model->index(0, 0).data(CartLineModel::DeliveredRole), QStringLiteral("Delivered: 0"));
 
     cooking->status = OrderStatus::pending;
-    orders().extractSavedOrder(cooking);
+    sale().extractSavedOrder(cooking);
     EXPECT_EQ(model->index(0, 0).data(CartLineModel::CookedRole), QString());
     useStore("mart");
     cooking->status = OrderStatus::cooking;
-    orders().extractSavedOrder(cooking);
+    sale().extractSavedOrder(cooking);
     EXPECT_EQ(model->index(0, 0).data(CartLineModel::CookedRole), QString()) << "not a restaurant";
 }
 
@@ -122,7 +122,7 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
     useStore("mart");
     auto pos = openPos();
     const auto water = product(pos.get(), "Water");
-    orders().addToCart(water, {}, 3);
+    sale().addToCart(water, {}, 3);
     const auto typeOver = [](QLineEdit* field, const QString& keys) {
         field->setFocus();
         field->selectAll();
@@ -145,7 +145,7 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
         EXPECT_EQ(banner(dialog), reason);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-        EXPECT_EQ(orders().items()[0]->quantity, 3.0);
+        EXPECT_EQ(sale().items()[0]->quantity, 3.0);
     }
 
     tapLine(pos.get(), 0);
@@ -155,16 +155,16 @@ TEST_F(CartPanelTest, TheLineDialogRefusesWhatIsNoNumberAndATypedQuantityPastThe
     typeOver(field, QStringLiteral("-2"));
     QTest::keyClick(field->window()->windowHandle(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-    EXPECT_EQ(orders().items()[0]->quantity, -2.0) << "taken back";
+    EXPECT_EQ(sale().items()[0]->quantity, -2.0) << "taken back";
 
-    orders().createNewForm();
-    orders().addToCart(water, {}, 1e13);
+    sale().createNewForm();
+    sale().addToCart(water, {}, 1e13);
     tapLine(pos.get(), 0);
     dialog = dialogOf<CartLineDialog>(pos.get());
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-    EXPECT_EQ(orders().items()[0]->quantity, 1e13) << "a stored quantity is kept as it is";
+    EXPECT_EQ(sale().items()[0]->quantity, 1e13) << "a stored quantity is kept as it is";
 }
 
 TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
@@ -180,8 +180,8 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
     for (const Case& c : {Case {1500, nullptr, 1500}, Case {3, "", 1}, Case {3, "0", 0},
              Case {2, "abc", 1}, Case {2, "2.5", 2.5}}) {
         SCOPED_TRACE(c.typed ? c.typed : "unchanged");
-        orders().createNewForm();
-        orders().addToCart(water, {}, c.quantity);
+        sale().createNewForm();
+        sale().addToCart(water, {}, c.quantity);
         tapLine(pos.get(), 0);
         auto* dialog = dialogOf<CartLineDialog>(pos.get());
         ASSERT_TRUE(dialog);
@@ -193,8 +193,8 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
         }
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-        ASSERT_EQ(orders().items().size(), 1u);
-        EXPECT_EQ(orders().items()[0]->quantity, c.applied);
+        ASSERT_EQ(sale().items().size(), 1u);
+        EXPECT_EQ(sale().items()[0]->quantity, c.applied);
     }
 
     // The arrows and the pad, then the note; cancel changes nothing.
@@ -217,7 +217,7 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
     EXPECT_EQ(field->text(), QStringLiteral(".5")) << "the pad goes on from the field's 1";
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-    EXPECT_EQ(orders().items()[0]->quantity, 2.5);
+    EXPECT_EQ(sale().items()[0]->quantity, 2.5);
 
     tapLine(pos.get(), 0);
     dialog = dialogOf<CartLineDialog>(pos.get());
@@ -225,7 +225,7 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
     QTest::keyClicks(child<QLineEdit>(dialog, "lineNote"), QStringLiteral("no ice"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-    EXPECT_EQ(orders().items()[0]->note, QStringLiteral("no ice"));
+    EXPECT_EQ(sale().items()[0]->note, QStringLiteral("no ice"));
     EXPECT_EQ(child<RecordTableView>(pos.get(), "cartLines")
                   ->model()
                   ->index(0, 0)
@@ -237,7 +237,7 @@ TEST_F(CartPanelTest, TheLineDialogAppliesWhatTheFieldHolds)
     dialog = dialogOf<CartLineDialog>(pos.get());
     ASSERT_TRUE(dialog);
     click(dialog, "removeLine");
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     EXPECT_EQ(child<RecordTableView>(pos.get(), "cartLines")->model()->rowCount(), 0);
     EXPECT_TRUE(child<QLabel>(pos.get(), "cartEmpty")->isVisible());
     EXPECT_EQ(text(pos.get(), "subtotalValue"), QStringLiteral("$0"));
@@ -249,7 +249,7 @@ TEST_F(CartPanelTest, ANarrowWindowHasNoNumberPad)
 {
     useStore("mart");
     auto pos = openPos(800);
-    orders().addToCart(product(pos.get(), "Water"));
+    sale().addToCart(product(pos.get(), "Water"));
     tapLine(pos.get(), 0);
     auto* dialog = dialogOf<CartLineDialog>(pos.get());
     ASSERT_TRUE(dialog);
@@ -269,7 +269,7 @@ TEST_F(CartPanelTest, LongOrdersChangeRowsInPlace)
         item->uuid = QStringLiteral("p-%1").arg(i);
         item->name = QStringLiteral("Item %1").arg(i);
         item->price = 1;
-        orders().addToCart(item);
+        sale().addToCart(item);
     }
     ASSERT_EQ(model->rowCount(), 300);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -279,10 +279,10 @@ TEST_F(CartPanelTest, LongOrdersChangeRowsInPlace)
     const int scrolled = view->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
-    const auto line = orders().items()[299];
-    orders().changeQty(line, QString(), 4);
-    orders().addToCart(pos.get()->findChild<ProductGrid*>()->gridModel()->product(0));
-    orders().removeFromCart(orders().items()[10]);
+    const auto line = sale().items()[299];
+    sale().changeQty(line, QString(), 4);
+    sale().addToCart(pos.get()->findChild<ProductGrid*>()->gridModel()->product(0));
+    sale().removeFromCart(sale().items()[10]);
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(inserts.size(), 1);
     EXPECT_EQ(removals.size(), 1);
@@ -297,7 +297,7 @@ TEST_F(CartPanelTest, DiscountCancelRestoresTheOrdersTypeAndCloseKeepsTheToggle)
     auto pos = openPos();
     fillCart(pos.get());
     setDiscount(pos.get(), "discountFlat", "2");
-    EXPECT_EQ(orders().newOrder()->discountType, QStringLiteral("flat"));
+    EXPECT_EQ(sale().newOrder()->discountType, QStringLiteral("flat"));
 
     // Toggled to percentage, then closed with the cross: the toggle stays, the order does not
     // change.
@@ -308,7 +308,7 @@ TEST_F(CartPanelTest, DiscountCancelRestoresTheOrdersTypeAndCloseKeepsTheToggle)
     click(dialog, "discountPercentage");
     click(dialog, "confirmClose");
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<DiscountDialog*>(); }));
-    EXPECT_EQ(orders().newOrder()->discountType, QStringLiteral("flat"));
+    EXPECT_EQ(sale().newOrder()->discountType, QStringLiteral("flat"));
     click(pos.get(), "discountButton");
     dialog = dialogOf<DiscountDialog>(pos.get());
     ASSERT_TRUE(dialog);
@@ -335,12 +335,12 @@ TEST_F(CartPanelTest, TheNoteEditorWritesAtOnceAndCancelEmptiesTheNote)
     auto* dialog = dialogOf<OrderNoteDialog>(pos.get());
     ASSERT_TRUE(dialog);
     QTest::keyClicks(child<QPlainTextEdit>(dialog, "orderNote"), QStringLiteral("table by window"));
-    EXPECT_EQ(orders().newOrder()->note, QStringLiteral("table by window"));
+    EXPECT_EQ(sale().newOrder()->note, QStringLiteral("table by window"));
     child<QCheckBox>(dialog, "showInReceipt")->click();
-    EXPECT_EQ(orders().newOrder()->showNoteInReceipt, true);
+    EXPECT_EQ(sale().newOrder()->showNoteInReceipt, true);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<OrderNoteDialog*>(); }));
-    EXPECT_EQ(orders().newOrder()->note, QStringLiteral("table by window"));
+    EXPECT_EQ(sale().newOrder()->note, QStringLiteral("table by window"));
 
     click(pos.get(), "orderNoteButton");
     dialog = dialogOf<OrderNoteDialog>(pos.get());
@@ -349,9 +349,9 @@ TEST_F(CartPanelTest, TheNoteEditorWritesAtOnceAndCancelEmptiesTheNote)
     EXPECT_TRUE(child<QCheckBox>(dialog, "showInReceipt")->isChecked());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<OrderNoteDialog*>(); }));
-    EXPECT_EQ(orders().newOrder()->note, QString()) << "an empty text, not none";
-    EXPECT_TRUE(orders().newOrder()->note.has_value());
-    EXPECT_EQ(orders().newOrder()->showNoteInReceipt, true);
+    EXPECT_EQ(sale().newOrder()->note, QString()) << "an empty text, not none";
+    EXPECT_TRUE(sale().newOrder()->note.has_value());
+    EXPECT_EQ(sale().newOrder()->showNoteInReceipt, true);
 }
 
 class CustomerPickTest : public CartPanelTest {
@@ -406,9 +406,9 @@ TEST_F(CustomerPickTest, PickingSearchingAndRemovingACustomer)
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
         rows->visualRect(rows->model()->index(0, 1)).center());
     ASSERT_TRUE(test::waitUntil([&] { return !pos->window()->findChild<CustomerPicker*>(); }));
-    ASSERT_TRUE(orders().customer());
-    EXPECT_EQ(orders().customer()->name, QStringLiteral("Vanna Keo"));
-    EXPECT_EQ(orders().newOrder()->customer, orders().customer());
+    ASSERT_TRUE(sale().customer());
+    EXPECT_EQ(sale().customer()->name, QStringLiteral("Vanna Keo"));
+    EXPECT_EQ(sale().newOrder()->customer, sale().customer());
     EXPECT_TRUE(child<QToolButton>(pos.get(), "customerButton")->property("chosen").toBool());
 
     // The search field was emptied: the picker opens with an empty search.
@@ -418,9 +418,9 @@ TEST_F(CustomerPickTest, PickingSearchingAndRemovingACustomer)
     EXPECT_EQ(child<QLabel>(card, "card_phone")->text(), QStringLiteral("Phone: 098765432"));
     EXPECT_EQ(child<QLabel>(card, "card_email")->text(), QStringLiteral("Email: "));
     click(card, "removeCustomer");
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().customer(); }));
-    EXPECT_FALSE(orders().newOrder()->customer);
-    EXPECT_FALSE(orders().newOrder()->customerId);
+    ASSERT_TRUE(test::waitUntil([&] { return !sale().customer(); }));
+    EXPECT_FALSE(sale().newOrder()->customer);
+    EXPECT_FALSE(sale().newOrder()->customerId);
     EXPECT_FALSE(child<QToolButton>(pos.get(), "customerButton")->property("chosen").toBool());
     click(pos.get(), "customerButton");
     open = picker(pos.get());
@@ -453,13 +453,13 @@ TEST_F(CustomerPickTest, ACustomerCreatedInTheFormIsChosenAndItsCardOpens)
     ASSERT_TRUE(card);
     EXPECT_EQ(child<QLabel>(card, "card_name")->text(), QStringLiteral("Name: Dara New"));
     EXPECT_FALSE(pos->window()->findChild<CustomerPicker*>()) << "the picker closed";
-    ASSERT_TRUE(orders().customer());
-    EXPECT_EQ(orders().customer()->name, QStringLiteral("Dara New"));
-    EXPECT_TRUE(orders().customer()->id) << "the back end's copy";
+    ASSERT_TRUE(sale().customer());
+    EXPECT_EQ(sale().customer()->name, QStringLiteral("Dara New"));
+    EXPECT_TRUE(sale().customer()->id) << "the back end's copy";
     EXPECT_EQ(requestsTo("POST", "/api/customers").size(), 1u);
     QTest::mouseClick(card->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CustomerCardDialog*>(); }));
-    EXPECT_TRUE(orders().customer()) << "ok only closes";
+    EXPECT_TRUE(sale().customer()) << "ok only closes";
 }
 
 } // namespace

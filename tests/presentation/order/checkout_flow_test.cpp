@@ -12,7 +12,7 @@ class CheckoutFlowTest : public SaleScreenTest {
 protected:
     CheckoutFlow flow()
     {
-        return CheckoutFlow {orders(), locator.get<CurrentContext>(),
+        return CheckoutFlow {sale(), tableStore(), locator.get<CurrentContext>(),
             locator.get<PrintDispatcher>(), QStringLiteral("en")};
     }
     static std::shared_ptr<Product> item(qint64 id, const char* name, double price)
@@ -40,7 +40,7 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     int asked = 0;
     const CheckoutFlow::Ask title = [&]() -> QCoro::Task<bool> {
         ++asked;
-        orders().newOrder()->title = QStringLiteral("Dara");
+        sale().newOrder()->title = QStringLiteral("Dara");
         co_return true;
     };
     const CheckoutFlow::Ask declined = []() -> QCoro::Task<bool> { co_return false; };
@@ -49,7 +49,7 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(outcome.result, CheckoutResult::empty);
     EXPECT_EQ(told, QStringList {QStringLiteral("failed: No items to save")});
 
-    orders().addToCart(item(1, "Soap", 2.5), {}, 2);
+    sale().addToCart(item(1, "Soap", 2.5), {}, 2);
     outcome = test::await(flow().save(declined, title, recorder()));
     EXPECT_EQ(outcome.result, CheckoutResult::declined) << "a mart asks for the title";
     EXPECT_TRUE(postedOrders().empty());
@@ -62,18 +62,18 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     EXPECT_EQ(postedOrders().back().json["status"], "P");
     EXPECT_EQ(postedOrders().back().json["title"], "Dara");
     EXPECT_EQ(told, QStringList {QStringLiteral("ok: Order saved")});
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
 
     // Paid: the payment entered goes with the order, made by the signed-in cashier; the receipt
     // is for the screen to offer.
-    orders().addToCart(item(1, "Soap", 2.5), {}, 3);
+    sale().addToCart(item(1, "Soap", 2.5), {}, 3);
     EXPECT_EQ(flow().amountDue(), 7.5);
     told.clear();
     auto card = std::make_shared<PaymentMethod>();
     card->id = 3;
     card->title = QStringLiteral("Card");
     outcome = test::await(
-        flow().pay(orders().newOrder(), {10.0, QStringLiteral("tip"), card}, recorder()));
+        flow().pay(sale().newOrder(), {10.0, QStringLiteral("tip"), card}, recorder()));
     ASSERT_EQ(outcome.result, CheckoutResult::showReceipt);
     ASSERT_TRUE(outcome.order);
     EXPECT_EQ(outcome.order->status, OrderStatus::completed);
@@ -119,37 +119,37 @@ TEST_F(CheckoutFlowTest, PrintOrderTasksSendsOneTicketPerKitchenPrinter)
 TEST_F(CheckoutFlowTest, APaymentIsRefusedWhenItsOrderIsNoLongerInTheCart)
 {
     useStore("mart");
-    orders().addToCart(item(1, "Soap", 2.5));
-    orders().newOrder()->title = QStringLiteral("Table by the door");
+    sale().addToCart(item(1, "Soap", 2.5));
+    sale().newOrder()->title = QStringLiteral("Table by the door");
     // The payment dialog opened on this order; a save that started before it then completed.
-    const std::shared_ptr<Order> opened = orders().newOrder();
+    const std::shared_ptr<Order> opened = sale().newOrder();
     ASSERT_EQ(test::await(flow().save({}, {}, {})).result, CheckoutResult::saved);
     ASSERT_EQ(postedOrders().size(), 1u);
 
     const CheckoutFlow::Outcome empty = test::await(flow().pay(opened, {2.5, {}, {}}, recorder()));
     EXPECT_EQ(empty.result, CheckoutResult::orderChanged);
     // Another order in the cart is refused as well.
-    orders().addToCart(item(2, "Brush", 1.0));
+    sale().addToCart(item(2, "Brush", 1.0));
     const CheckoutFlow::Outcome other = test::await(flow().pay(opened, {2.5, {}, {}}, recorder()));
     EXPECT_EQ(other.result, CheckoutResult::orderChanged);
     const QString refused = QStringLiteral(
         "failed: This payment was for an order that is no longer in the cart. Nothing was paid.");
     EXPECT_EQ(told, (QStringList {refused, refused}));
     EXPECT_EQ(postedOrders().size(), 1u) << "nothing more was sent";
-    EXPECT_FALSE(orders().newOrder()->status) << "the order in the cart is untouched";
+    EXPECT_FALSE(sale().newOrder()->status) << "the order in the cart is untouched";
 }
 
 TEST_F(CheckoutFlowTest, PayingTheAmountShownSettlesAHalfCent)
 {
     useStore("mart");
     // A line of 11.385 is held, shown, prefilled and sent as 11.39.
-    orders().addToCart(item(1, "Tea", 11.385));
+    sale().addToCart(item(1, "Tea", 11.385));
     const double due = flow().amountDue();
     EXPECT_EQ(helpers::formatNumberWithoutComma(due), QStringLiteral("11.39"));
-    EXPECT_EQ(helpers::formatNumber(orders().newOrder()->total), QStringLiteral("11.39"));
+    EXPECT_EQ(helpers::formatNumber(sale().newOrder()->total), QStringLiteral("11.39"));
 
     const CheckoutFlow::Outcome outcome
-        = test::await(flow().pay(orders().newOrder(), {due, {}, {}}, {}));
+        = test::await(flow().pay(sale().newOrder(), {due, {}, {}}, {}));
     ASSERT_TRUE(outcome.order);
     const Json sent = postedOrders().back().json;
     EXPECT_EQ(sent["total"], 11.39) << "the total to the cent, as the double nearest it";

@@ -24,6 +24,7 @@
 #include "presentation/printing/receipt.h"
 #include "presentation/setting/store/language_store.h"
 #include "support/settle.h"
+#include "support/shown.h"
 #include "support/window_input.h"
 
 namespace {
@@ -102,7 +103,7 @@ protected:
     }
 
     // 25 waters: a total of 12.5.
-    void fillTwelveFifty(PosScreen* pos) { orders().addToCart(product(pos, "Water"), {}, 25); }
+    void fillTwelveFifty(PosScreen* pos) { sale().addToCart(product(pos, "Water"), {}, 25); }
     PaymentDialog* openPayment(PosScreen* pos)
     {
         click(pos, "payOrder");
@@ -178,7 +179,7 @@ TEST_F(CheckoutTest, PaymentFieldsConvertBetweenTheTwoCurrencies)
     EXPECT_EQ(dialog->entry().note, QStringLiteral("tip"));
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<PaymentDialog*>(); }));
-    EXPECT_FALSE(orders().salePayment());
+    EXPECT_FALSE(sale().salePayment());
     EXPECT_TRUE(postedOrders().empty());
     dialog = openPayment(pos.get());
     ASSERT_TRUE(dialog);
@@ -195,7 +196,7 @@ TEST_F(CheckoutTest, TheRielFieldIsFilledWithTheRielTotalShown)
 {
     useStore("mart", {}, {}, {}, [](StoreModel& store) { store.secondaryCurrency = riel(4100); });
     auto pos = openPos();
-    orders().addToCart(product(pos.get(), "Water"), {}, 22.77);
+    sale().addToCart(product(pos.get(), "Water"), {}, 22.77);
     PaymentDialog* dialog = openPayment(pos.get());
     ASSERT_TRUE(dialog);
     const QString primary = child<QLineEdit>(dialog, "primaryAmount")->text();
@@ -343,7 +344,7 @@ TEST_F(CheckoutTest, AnEmptyAmountCompletesTheSaleWithoutAPayment)
     // Without automatic receipts the receipt dialog opens; the cart is a new sale.
     auto* receipt = dialogOf<ReceiptDialog>(pos.get());
     ASSERT_TRUE(receipt);
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
     EXPECT_FALSE(pos->findChild<PaymentDialog*>());
     EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
     receipt->reject();
@@ -423,7 +424,7 @@ TEST_F(CheckoutTest, MessagesAreSeenAndNeverLieOverADialog)
     ASSERT_TRUE(NotificationBanner::current(ask));
     test::clickThrough(ask->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] {
-        return postedOrders().size() == 1 && orders().items().empty() && !orders().inserting();
+        return postedOrders().size() == 1 && sale().items().empty() && !sale().inserting();
     }));
 
     fillTwelveFifty(pos.get());
@@ -460,7 +461,7 @@ TEST_F(CheckoutTest, PayingPrintsTheReceiptOfTheSaleWhenReceiptsPrintThemselves)
     EXPECT_EQ(sent["payments"][0]["amount"], 12.5);
 
     // The raster is the receipt of the stored sale, with its line.
-    const std::shared_ptr<Order> stored = orders().insertOrderResponse();
+    const std::shared_ptr<Order> stored = sale().insertOrderResponse();
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->items->size(), 1u);
     EXPECT_EQ(stored->items->front()->name, QStringLiteral("Water"));
@@ -560,7 +561,7 @@ TEST_F(CheckoutTest, SavingAsksForATitleThenReloadsResetsAndSaysSo)
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<ConfirmDialog*>(); }));
     click(pos.get(), "saveOrder");
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     EXPECT_EQ(postedOrders().size(), 1u);
     EXPECT_EQ(postedOrders().front().json["status"], "P");
     EXPECT_EQ(postedOrders().front().json["title"], "Dara");
@@ -594,10 +595,10 @@ TEST_F(CheckoutTest, ARestaurantSavePicksTableAndGuestsAndPrintsOneTicketPerPrin
         }
         return product;
     };
-    orders().addToCart(dish(501, "Soup", "10.0.0.5", "9101"));
-    orders().addToCart(dish(502, "Rice", nullptr, nullptr));
-    orders().addToCart(dish(503, "Fish", "10.0.0.5", "9300"));
-    orders().addToCart(dish(504, "Beer", "10.0.0.6", nullptr));
+    sale().addToCart(dish(501, "Soup", "10.0.0.5", "9101"));
+    sale().addToCart(dish(502, "Rice", nullptr, nullptr));
+    sale().addToCart(dish(503, "Fish", "10.0.0.5", "9300"));
+    sale().addToCart(dish(504, "Beer", "10.0.0.6", nullptr));
 
     click(pos.get(), "saveOrder");
     auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
@@ -621,13 +622,13 @@ TEST_F(CheckoutTest, ARestaurantSavePicksTableAndGuestsAndPrintsOneTicketPerPrin
         persons->clear();
         QTest::keyClicks(persons, QString::fromLatin1(c.typed));
         picker->apply();
-        EXPECT_EQ(orders().newOrder()->personCount, c.stored) << c.typed;
+        EXPECT_EQ(sale().newOrder()->personCount, c.stored) << c.typed;
     }
     EXPECT_FALSE(child<QPushButton>(picker, "person_20")->property("selected").toBool());
     QTest::mouseClick(
         picker->findChild<QPushButton*>(QStringLiteral("table_%1").arg(window)), Qt::LeftButton);
     QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return orders().insertOrderResponse() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().insertOrderResponse() != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return network().jobs.size() == 2; }));
     const Json sent = postedOrders().front().json;
     EXPECT_EQ(sent["status"], "P");
@@ -657,7 +658,7 @@ TEST_F(CheckoutTest, SavedOrdersComeBackIntoTheCart)
         Json {{"status", "P"}, {"total", 2}, {"uuid", "saved-2"},
             {"created_at", "2026-03-01 10:00:00"}});
     auto pos = openPos();
-    orders().addToCart(product(pos.get(), "Water"), {}, 3);
+    sale().addToCart(product(pos.get(), "Water"), {}, 3);
     ASSERT_TRUE(test::waitUntil([&] {
         return child<QToolButton>(pos.get(), "savedOrders")->property("count").toInt() == 2;
     }));
@@ -680,10 +681,10 @@ TEST_F(CheckoutTest, SavedOrdersComeBackIntoTheCart)
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
         rows->visualRect(rows->model()->index(dara, 0)).center());
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<SavedOrdersDialog*>(); }));
-    const std::shared_ptr<Order> resumed = orders().newOrder();
-    ASSERT_EQ(orders().items().size(), 1u) << "the cart's lines were replaced";
-    EXPECT_EQ(orders().items()[0]->name, QStringLiteral("Soup"));
-    EXPECT_EQ(orders().newOrder()->uuid, QStringLiteral("saved-1"));
+    const std::shared_ptr<Order> resumed = sale().newOrder();
+    ASSERT_EQ(sale().items().size(), 1u) << "the cart's lines were replaced";
+    EXPECT_EQ(sale().items()[0]->name, QStringLiteral("Soup"));
+    EXPECT_EQ(sale().newOrder()->uuid, QStringLiteral("saved-1"));
     EXPECT_EQ(child<RecordTableView>(pos.get(), "cartLines")->model()->rowCount(), 1);
 
     // The ages read in the interface's language.
@@ -703,7 +704,7 @@ TEST_F(CheckoutTest, SavedOrdersComeBackIntoTheCart)
         again->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<SavedOrdersDialog*>(); }));
     }
-    EXPECT_EQ(orders().newOrder(), resumed);
+    EXPECT_EQ(sale().newOrder(), resumed);
 }
 
 } // namespace
@@ -725,7 +726,7 @@ protected:
         soap->uuid = QStringLiteral("soap");
         soap->name = QStringLiteral("Soap");
         soap->price = 2.5;
-        orders().addToCart(soap, {}, 2);
+        sale().addToCart(soap, {}, 2);
         return pos;
     }
 };
@@ -741,7 +742,7 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
     ASSERT_TRUE(receipt) << "the sale was stored here";
     EXPECT_EQ(banner(pos.get()), QStringLiteral("Order completed"));
     receipt->reject();
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
 
     // The order list shows it first, without a server id: not yet sent.
     test::await(orders().getOrders());
@@ -753,7 +754,7 @@ TEST_F(OfflineCheckoutTest, APaidSaleIsKeptHereAndSentOnceWhenTheBackEndReturns)
     EXPECT_EQ(kept.total, 5.0);
     ASSERT_TRUE(kept.payments && kept.payments->size() == 1);
     EXPECT_EQ(kept.payments->front()->amount, 5.0);
-    // The list belongs to the order store, which the restart below replaces.
+    // The list belongs to the orders' store, which the restart below replaces.
     ASSERT_TRUE(kept.uuid);
     const std::string keptUuid = kept.uuid->toStdString();
     pos.reset();
@@ -797,8 +798,8 @@ TEST_F(CheckoutTest, ThePaymentDialogStaysOpenWhileItsPaymentIsSent)
     QTest::mouseClick(child<QToolButton>(dialog, "confirmClose"), Qt::LeftButton);
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(orders().salePayment());
-    EXPECT_EQ(orders().salePayment()->amount, 12.5) << "the payment sent is untouched";
+    ASSERT_TRUE(sale().salePayment());
+    EXPECT_EQ(sale().salePayment()->amount, 12.5) << "the payment sent is untouched";
 
     backend.openGate(gate);
     auto* receipt = dialogOf<ReceiptDialog>(pos.get());
@@ -814,20 +815,20 @@ TEST_F(CheckoutTest, WhileASaleIsOnItsWayTheCartIsLockedAndCannotBePaid)
     useStore("mart");
     auto pos = openPos();
     fillTwelveFifty(pos.get());
-    orders().newOrder()->title = QStringLiteral("Dara");
+    sale().newOrder()->title = QStringLiteral("Dara");
     const int gate = backend.closeGate("POST", "/api/orders");
     click(pos.get(), "saveOrder");
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
     EXPECT_FALSE(child<QWidget>(pos.get(), "cartPanel")->isEnabled());
     tap(child<ProductGrid>(pos.get(), "productGrid"), "Water");
-    orders().addToCart(product(pos.get(), "Cookie"));
+    sale().addToCart(product(pos.get(), "Cookie"));
     click(pos.get(), "payOrder");
     EXPECT_FALSE(pos->findChild<PaymentDialog*>()) << "no payment for a sale on its way";
-    EXPECT_EQ(orders().items().size(), 1u);
-    EXPECT_EQ(orders().items().front()->quantity, 25.0) << "nothing was added meanwhile";
+    EXPECT_EQ(sale().items().size(), 1u);
+    EXPECT_EQ(sale().items().front()->quantity, 25.0) << "nothing was added meanwhile";
 
     backend.openGate(gate);
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     EXPECT_TRUE(child<QWidget>(pos.get(), "cartPanel")->isEnabled());
     ASSERT_EQ(postedOrders().size(), 1u);
     EXPECT_EQ(postedOrders().front().json["status"], "P");
@@ -848,11 +849,11 @@ TEST_F(CheckoutTest, AScanAfterATapOnTheGridIsAScan)
     // A scanner types into whatever holds the focus.
     const auto scanHere = [&](const char* code) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : pos.get();
-        QTest::keyClicks(target, QString::fromLatin1(code));
-        QTest::keyClick(target, Qt::Key_Return);
+        test::atScannerPace(
+            QString::fromLatin1(code), [target](auto key) { QTest::keyClick(target, key); });
     };
     const auto quantityOf = [&](const char* name) {
-        for (const auto& line : orders().items()) {
+        for (const auto& line : sale().items()) {
             if (line->name == QString::fromLatin1(name))
                 return line->quantity.value_or(0);
         }
@@ -876,7 +877,7 @@ TEST_F(CheckoutTest, ThePadGoesOnFromWhatTheKeyboardTyped)
 {
     useStore("mart");
     auto pos = openPos();
-    orders().addToCart(product(pos.get(), "Water"));
+    sale().addToCart(product(pos.get(), "Water"));
     struct Case {
         const char* typed; // replaces the field's text with the keyboard
         std::vector<const char*> pad;
@@ -898,7 +899,7 @@ TEST_F(CheckoutTest, ThePadGoesOnFromWhatTheKeyboardTyped)
         EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<CartLineDialog*>(); }));
-        EXPECT_DOUBLE_EQ(orders().items()[0]->quantity.value_or(0), c.applied);
+        EXPECT_DOUBLE_EQ(sale().items()[0]->quantity.value_or(0), c.applied);
     }
 }
 
@@ -938,8 +939,8 @@ TEST_F(CheckoutTest, ADiscountPastTheSubtotalIsRefused)
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         }
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<DiscountDialog*>(); }));
-        EXPECT_DOUBLE_EQ(orders().newOrder()->total.value_or(-1), c.total);
-        orders().calculate(QStringLiteral("percentage"), QString());
+        EXPECT_DOUBLE_EQ(sale().newOrder()->total.value_or(-1), c.total);
+        sale().calculate(QStringLiteral("percentage"), QString());
     }
 }
 
@@ -964,7 +965,7 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
         dialog->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<AddToCartDialog*>(); }));
     }
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
 }
 
 TEST_F(OfflineCheckoutTest, ThePaymentKeptOfflineIsTheOneTypedEvenIfTheDialogIsClosed)
@@ -992,7 +993,15 @@ TEST_F(OfflineCheckoutTest, ThePaymentKeptOfflineIsTheOneTypedEvenIfTheDialogIsC
 TEST_F(OfflineCheckoutTest, AnOfflineMartSaleShowsNoConnectionBanner)
 {
     useStore("mart");
-    QSignalSpy errors(&orders().errorStore(), &ErrorStore::failed);
+    // Every store the sale screen watches.
+    QObject watching;
+    QStringList errors;
+    for (ErrorStore* watched :
+        {&sale().errorStore(), &productStore().errorStore(), &categoryStore().errorStore(),
+            &customerStore().errorStore(), &tableStore().errorStore()}) {
+        QObject::connect(watched, &ErrorStore::failed, &watching,
+            [&errors](const Failure& failure) { errors << failure.text; });
+    }
     auto pos = std::make_unique<PosScreen>();
     pos->resize(1600, 900);
     pos->show();
@@ -1001,41 +1010,41 @@ TEST_F(OfflineCheckoutTest, AnOfflineMartSaleShowsNoConnectionBanner)
     soap->uuid = QStringLiteral("soap");
     soap->name = QStringLiteral("Soap");
     soap->price = 2.5;
-    orders().addToCart(soap);
-    orders().newOrder()->title = QStringLiteral("Dara");
+    sale().addToCart(soap);
+    sale().newOrder()->title = QStringLiteral("Dara");
     click(pos.get(), "saveOrder");
     // The saved orders reload after the save ends with the sale kept here.
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto& saved = orders().savedOrdersResponse();
+        const auto& saved = sale().savedOrdersResponse();
         return saved && saved->data && saved->data->size() == 1;
     }));
     NotificationBanner* shown = NotificationBanner::current(pos.get());
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->message(), QStringLiteral("Order saved"));
-    for (const auto& emitted : errors)
-        ADD_FAILURE() << emitted.at(0).value<Failure>().text.toStdString();
+    for (const QString& text : errors)
+        ADD_FAILURE() << text.toStdString();
 }
 
 TEST_F(CheckoutTest, ClosingTheSaleScreenKeepsTheCustomerOfAReopenedOrder)
 {
     useStore("mart");
-    orders().extractSavedOrder(
+    sale().extractSavedOrder(
         std::make_shared<Order>(Order::fromJson(Json {{"id", 5}, {"uuid", "o-5"}, {"status", "P"},
             {"customer_id", 7}, {"customer", Json {{"id", 7}, {"name", "Sokha"}}},
             {"items", Json::array({Json {{"name", "Tea"}, {"price", 2}, {"quantity", 1}}})}})));
     openPos().reset();
-    EXPECT_EQ(orders().newOrder()->customerId, 7);
-    ASSERT_TRUE(orders().customer());
-    EXPECT_EQ(orders().customer()->name, QStringLiteral("Sokha"));
+    EXPECT_EQ(sale().newOrder()->customerId, 7);
+    ASSERT_TRUE(sale().customer());
+    EXPECT_EQ(sale().customer()->name, QStringLiteral("Sokha"));
 
     // A customer chosen for a new sale goes with the screen.
-    orders().createNewForm();
+    sale().createNewForm();
     auto buyer = std::make_shared<Customer>();
     buyer->id = 8;
-    orders().setCustomer(buyer);
+    sale().setCustomer(buyer);
     openPos().reset();
-    EXPECT_FALSE(orders().newOrder()->customerId);
-    EXPECT_FALSE(orders().customer());
+    EXPECT_FALSE(sale().newOrder()->customerId);
+    EXPECT_FALSE(sale().customer());
 }
 
 // Two quick presses on the saved orders open one list.
@@ -1059,6 +1068,29 @@ TEST_F(CheckoutTest, TwoQuickPressesOpenOneSavedOrdersList)
     EXPECT_EQ(pos->findChildren<SavedOrdersDialog*>().size(), 1);
 }
 
+// At 1024 x 768 the table picker shows its tables, the guests and the guests' field whole,
+// tables arriving after it opened included: nothing is hidden until scrolled.
+TEST_F(CheckoutTest, TheTablePickerShowsEverythingAt1024By768)
+{
+    useStore("restaurant");
+    for (int i = 1; i <= 12; ++i)
+        backend.add(storeId, "tables", Json {{"name", "T" + std::to_string(i)}, {"status", true}});
+    auto pos = openPos(1024);
+    pos->resize(1024, 768);
+    sale().addToCart(product(pos.get(), "Water"));
+    test::clickThrough(child<QWidget>(pos.get(), "saveOrder"));
+    auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
+    ASSERT_TRUE(picker);
+    auto* host = child<QWidget>(picker, "tableButtons");
+    ASSERT_TRUE(test::waitUntil([&] { return host->layout()->count() == 12; }));
+    test::processPending();
+    for (const char* name : {"tableArea", "person_20", "personCount"})
+        EXPECT_TRUE(test::whollyShown(child<QWidget>(picker, name))) << name;
+    EXPECT_EQ(child<QScrollArea>(picker, "dialogBody")->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(child<QScrollArea>(picker, "tableArea")->verticalScrollBar()->maximum(), 0);
+    picker->reject();
+}
+
 // With many tables the list scrolls inside the picker and "confirm" stays in the window.
 TEST_F(CheckoutTest, ManyTablesScrollAndConfirmStaysOnScreen)
 {
@@ -1067,7 +1099,7 @@ TEST_F(CheckoutTest, ManyTablesScrollAndConfirmStaysOnScreen)
         backend.add(storeId, "tables", Json {{"name", "T" + std::to_string(i)}, {"status", true}});
     auto pos = openPos(1280);
     pos->resize(1280, 490);
-    orders().addToCart(product(pos.get(), "Water"));
+    sale().addToCart(product(pos.get(), "Water"));
     click(pos.get(), "saveOrder");
     auto* picker = dialogOf<SelectTableAndPerson>(pos.get());
     ASSERT_TRUE(picker);
@@ -1121,15 +1153,15 @@ TEST_F(CheckoutTest, HalfCentTotalsPaidAsPrefilledCompleteTheOrder)
         SCOPED_TRACE(c.name);
         auto item = std::make_shared<Product>(*product(pos.get(), "Water"));
         item->price = c.price;
-        orders().addToCart(item, {}, c.quantity);
+        sale().addToCart(item, {}, c.quantity);
         if (c.percentOff)
-            orders().calculate(QStringLiteral("percentage"), QString::fromLatin1(c.percentOff));
-        const std::optional<QString> uuid = orders().newOrder()->uuid;
+            sale().calculate(QStringLiteral("percentage"), QString::fromLatin1(c.percentOff));
+        const std::optional<QString> uuid = sale().newOrder()->uuid;
         PaymentDialog* dialog = openPayment(pos.get());
         ASSERT_TRUE(dialog);
         EXPECT_EQ(child<QLineEdit>(dialog, "primaryAmount")->text(), QLatin1String(c.prefill));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(test::waitUntil([&] { return orders().newOrder()->uuid != uuid; }));
+        ASSERT_TRUE(test::waitUntil([&] { return sale().newOrder()->uuid != uuid; }));
         const std::vector<Json> all = backend.records(storeId, "orders");
         const auto held = std::find_if(all.begin(), all.end(),
             [&](const Json& o) { return o["uuid"] == uuid->toStdString(); });
@@ -1137,9 +1169,9 @@ TEST_F(CheckoutTest, HalfCentTotalsPaidAsPrefilledCompleteTheOrder)
         EXPECT_EQ((*held)["status"], "A") << held->dump();
         EXPECT_DOUBLE_EQ((*held)["received_amount"].get<double>(), (*held)["total"].get<double>());
 
-        const std::shared_ptr<Order> sale = orders().insertOrderResponse();
-        ASSERT_TRUE(sale);
-        const Receipt receipt(locator.get<CurrentContext>().store().get(), sale.get(),
+        const std::shared_ptr<Order> paidSale = sale().insertOrderResponse();
+        ASSERT_TRUE(paidSale);
+        const Receipt receipt(locator.get<CurrentContext>().store().get(), paidSale.get(),
             locator.get<CurrentContext>().primaryCurrency().get(), QStringLiteral("en"), 24);
         std::map<QString, qint64> shown;
         for (const PrintBlock& block : receipt.blocks()) {
@@ -1154,4 +1186,36 @@ TEST_F(CheckoutTest, HalfCentTotalsPaidAsPrefilledCompleteTheOrder)
         shownReceipt->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<ReceiptDialog*>(); }));
     }
+}
+
+// In Khmer, on a window 800 px wide, every riel amount of the payment dialog (the totals and
+// the change) has the width its text takes, the sign at its end included.
+TEST_F(CheckoutTest, RielAmountsFitTheirLabelsInKhmerOnANarrowWindow)
+{
+    locator.get<LanguageStore>().changeLanguage(QStringLiteral("km"));
+    useStore("mart", {}, {}, {}, [](StoreModel& store) {
+        store.secondaryCurrency = riel(4100);
+        store.secondaryCurrency->symbol = QStringLiteral("\u17db");
+    });
+    auto pos = openPos(800);
+    pos->resize(800, 600);
+    fillTwelveFifty(pos.get());
+    PaymentDialog* dialog = openPayment(pos.get());
+    ASSERT_TRUE(dialog);
+    test::clickThrough(child<QLineEdit>(dialog, "secondaryAmount"));
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("100000"));
+    ASSERT_FALSE(text(dialog, "secondaryChange").isEmpty());
+    test::processPending();
+    int riels = 0;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().contains(QChar(0x17db)))
+            continue;
+        ++riels;
+        EXPECT_LE(
+            label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->objectName().toStdString();
+        EXPECT_TRUE(test::whollyShown(label));
+    }
+    EXPECT_EQ(riels, 4) << "three totals and the change";
+    dialog->reject();
 }

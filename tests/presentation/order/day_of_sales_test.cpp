@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 
 #include "presentation/order/pos_fixture.h"
@@ -84,6 +85,17 @@ private:
 
 class DayOfSalesTest : public SaleScreenTest {
 protected:
+    static bool noAnimationRuns()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (const auto* animation : top->findChildren<QAbstractAnimation*>()) {
+                if (animation->state() == QAbstractAnimation::Running)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // A sale as a cashier makes it all day: a scan, Pay, Enter on the payment, the receipt
     // closed with Escape.
     void sell(PosScreen* pos)
@@ -93,7 +105,7 @@ protected:
         pos->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pos));
         test::scanThrough(QStringLiteral("8850555"));
-        ASSERT_TRUE(test::waitUntil([&] { return !orders().items().empty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !sale().items().empty(); }));
         test::clickThrough(child<QPushButton>(pos, "payOrder"));
         ASSERT_TRUE(dialogOf<PaymentDialog>(pos));
         test::keyThrough(Qt::Key_Return);
@@ -124,6 +136,8 @@ TEST_F(DayOfSalesTest, SalesLeaveNoObjectsBehind)
         for (int i = 0; i < 100; ++i)
             ASSERT_NO_FATAL_FAILURE(sell(pos.get())) << "sale " << i;
         ASSERT_TRUE(test::settle(backend));
+        // The last sale's banner may still be sliding in: count once it stands.
+        ASSERT_TRUE(test::waitUntil(noAnimationRuns));
         test::processPending();
     };
     ASSERT_NO_FATAL_FAILURE(sell100());

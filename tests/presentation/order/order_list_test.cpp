@@ -35,13 +35,14 @@
 #include "data/local/order_data_source.h"
 #include "platform/document_services.h"
 #include "presentation/order/printables_fixture.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/sale_stores.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/widgets/product_grid.h"
 #include "support/recorded_documents.h"
 #include "support/resetting_proxy.h"
+#include "support/shown.h"
 #include "support/store_rows.h"
 #include "support/unsent_orders.h"
 #include "support/window_input.h"
@@ -67,7 +68,7 @@ QString value(const QUrlQuery& query, const char* key)
 
 // A mart with a dollar and a riel, a tax and two payment methods; its owner or clerk signs in
 // and opens the order list from the home grid.
-class OrderScreensTest : public SessionTest {
+class OrderScreensTest : public SessionTest, protected SaleStores {
 protected:
     void SetUp() override
     {
@@ -113,7 +114,7 @@ protected:
     void waitForLoads(std::size_t count)
     {
         ASSERT_TRUE(test::waitUntil([&] {
-            return orderRequests().size() >= count && !orders().loading()
+            return orderRequests().size() >= count && !productStore().loadingSaleProducts()
                 && orders().ordersResponse().has_value();
         }));
         test::processPending();
@@ -123,7 +124,6 @@ protected:
     {
         return requestsTo("GET", "/api/orders");
     }
-    OrderStore& orders() const { return locator.get<OrderStore>(); }
     RecordTableView* table() const { return find<RecordTableView>("orderTable"); }
     int rows() const { return table() ? table()->model()->rowCount() : -1; }
     QString cell(int row, const char* key) const
@@ -268,8 +268,8 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     ASSERT_TRUE(test::waitUntil(
         [&] { return grid->gridModel()->rowCount() == 1 && !grid->tileRect(0).isEmpty(); }));
     tap(grid->viewport(), grid->tileRect(0).center());
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1u; }));
-    EXPECT_DOUBLE_EQ(orders().newOrder()->total.value_or(0), 2.86);
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1u; }));
+    EXPECT_DOUBLE_EQ(sale().newOrder()->total.value_or(0), 2.86);
 
     tap(find<QWidget>("payOrder"));
     auto* payment = shownWindow<PaymentDialog>();
@@ -289,7 +289,7 @@ TEST_F(OrderScreensTest, ASalePaidWithChangeIsListedPaidWithTheChangeOnItsReceip
     const std::vector<PrintBlock>& blocks = paper->blockLayout().blocks();
     EXPECT_EQ(test::textsOf(blocks, "change"),
         (std::vector<QStringList> {{translate("money_change"), QStringLiteral("$2.14")}}));
-    const std::shared_ptr<Order> sold = orders().insertOrderResponse();
+    const std::shared_ptr<Order> sold = sale().insertOrderResponse();
     ASSERT_TRUE(sold);
     EXPECT_EQ(sold->orderNumber, QStringLiteral("M01041")) << "the store's series goes on";
     EXPECT_EQ(sold->status, OrderStatus::completed);
@@ -520,15 +520,15 @@ TEST_F(OrderScreensTest, AScanSearchesAndABusyStoreLoadsNothingAtOpening)
     signIn();
     // The sale screen's products are still on their way: the list asks for nothing.
     const int gate = backend.closeGate("GET", "/api/products");
-    detach(orders().getProducts());
-    ASSERT_TRUE(test::waitUntil([&] { return orders().loading(); }));
+    detach(productStore().getSaleProducts());
+    ASSERT_TRUE(test::waitUntil([&] { return productStore().loadingSaleProducts(); }));
     backend.clearRequests();
     navigator()->push(Routes::orderList);
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
     test::processPending();
     EXPECT_TRUE(orderRequests().empty());
     backend.openGate(gate);
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !productStore().loadingSaleProducts(); }));
 
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -693,9 +693,9 @@ TEST_F(OrderScreensTest, AnOwnerReopensACopyOfTheOrderOnTheSaleScreen)
     menuAction("editAction")->trigger();
     ASSERT_TRUE(reaches(Routes::pos));
     // A copy: the listed order changes only when the sale is stored.
-    EXPECT_NE(orders().newOrder(), row);
-    EXPECT_EQ(orders().newOrder()->uuid, row->uuid);
-    EXPECT_EQ(orders().items().size(), 1u);
+    EXPECT_NE(sale().newOrder(), row);
+    EXPECT_EQ(sale().newOrder()->uuid, row->uuid);
+    EXPECT_EQ(sale().items().size(), 1u);
     ASSERT_TRUE(navigator()->pop());
     EXPECT_EQ(navigator()->currentRoute(), Routes::orderDetail);
 }
@@ -746,6 +746,33 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
     shareTheReceipt();
     EXPECT_TRUE(showsBanner(translate("receipt_not_shared"))) << bannerText().toStdString();
     EXPECT_EQ(opened.size(), 1);
+}
+
+// At 1024 x 768 a receipt of a few lines is shown whole, with no scroll bar beside it.
+TEST_F(OrderScreensTest, TheReceiptShowsWholeWhereTheWindowHasRoom)
+{
+    Json items = Json::array();
+    for (const char* name : {"Bread", "Milk", "Rice", "Tea", "Soap", "Eggs", "Salt", "Oil", "Fish"})
+        items.push_back(Json {{"name", name}, {"price", 2.0}, {"quantity", 1.0}});
+    addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01008"},
+        {"items", std::move(items)}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    window->resize(1024, 768);
+    test::processPending();
+    menuAction("showReceiptAction")->trigger();
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = dialogNamed<ConfirmDialog>("receiptDialog");
+        return dialog && dialog->isVisible();
+    }));
+    test::processPending();
+    EXPECT_TRUE(test::whollyShown(dialog->findChild<QWidget*>(QStringLiteral("receiptView"))));
+    for (const QScrollArea* area : dialog->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << area->objectName().toStdString();
+    EXPECT_TRUE(window->geometry().contains(dialog->geometry()));
+    dialog->reject();
 }
 
 // The receipt of the order detail closes on a press beside it.
@@ -813,6 +840,42 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     const Json stored = backend.records(storeId, "orders").front();
     EXPECT_EQ(stored["payments"].size(), 2u);
     EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 25.0);
+}
+
+// A later payment whose answer is lost is found on the back end's copy of the order: the row
+// that copy replaces and the list's "unpaid" total under it move together.
+TEST_F(OrderScreensTest, TheUnpaidTotalFollowsAPaymentFoundAfterItsAnswerWasLost)
+{
+    addOrder(Json {
+        {"total", 8.0}, {"subtotal", 8.0}, {"received_amount", 0.0}, {"order_number", "M01009"}});
+    const qint64 id = addOrder(Json {{"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 10.0},
+        {"order_number", "M01010"},
+        {"payments", Json::array({Json {{"id", 602}, {"amount", 10.0}}})}});
+    test::ResettingProxy proxy(backend.port());
+    signIn(true, &proxy);
+    openFromHome();
+    const auto strip = [](const char* all, const char* unpaid) {
+        return translate("orders_total") + QStringLiteral(": ") + QString::fromLatin1(all)
+            + QStringLiteral(" - ") + translate("unpaid") + QStringLiteral(": ")
+            + QString::fromLatin1(unpaid);
+    };
+    ASSERT_EQ(find<QLabel>("ordersTotals")->text(), strip("$33", "$23"));
+    const int row = cell(0, "received_amount") == QStringLiteral("$10") ? 0 : 1;
+    openRow(row);
+    ConfirmDialog* form = openPaymentForm();
+    ASSERT_TRUE(form);
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    proxy.loseAnswers(1, "POST", path);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(reaches(Routes::orderList));
+
+    Order paid;
+    paid.id = id;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !orders().checkingPayment(paid)
+            && cell(row, "received_amount") == QStringLiteral("$25");
+    })) << cell(row, "received_amount").toStdString();
+    EXPECT_EQ(find<QLabel>("ordersTotals")->text(), strip("$33", "$8"));
 }
 
 // While a later payment's answer is awaited the order takes no other: opened again, its detail
@@ -1180,7 +1243,7 @@ TEST_F(OrderScreensTest, EditThenPayWaitsForThePaymentOnItsWay)
     EXPECT_EQ(dialogNamed<PaymentDialog>("paymentDialog"), nullptr);
 
     backend.openGate(held);
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*orders().newOrder()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*sale().newOrder()); }));
     tap(find<QWidget>("payOrder"));
     PaymentDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil(

@@ -30,15 +30,21 @@
 #include "data/repositories/order_repository_impl.h"
 #include "data/repositories/product_repository_impl.h"
 #include "data/repositories/table_repository_impl.h"
+#include "presentation/category/store/category_store.h"
 #include "presentation/context/current_context.h"
+#include "presentation/customer/store/customer_store.h"
 #include "presentation/order/payment_entry.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
+#include "presentation/order/store/sale_store.h"
+#include "presentation/product/store/product_store.h"
+#include "presentation/table/store/table_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 
-// The order store over the real repositories: the fake back end on loopback and a local
-// database in a temporary folder. The failures the store reports, as a watching screen's banner
-// shows them, are collected in `banners`.
+// The sale's and the orders' stores, and the feature stores whose lists the sale screen shows,
+// over the real repositories: the fake back end on loopback and a local database in a temporary
+// folder. The failures the stores report, as the watching screens' banners show them, are
+// collected in `banners`.
 class OrderStoreTest : public ::testing::Test {
 protected:
     // Everything that talks to the back end or the database, in the order it is built.
@@ -78,8 +84,22 @@ protected:
         std::unique_ptr<GetWritesInDoubtUseCase> getWritesInDoubt;
         std::unique_ptr<KeepWriteInDoubtUseCase> keepWriteInDoubt;
         std::unique_ptr<ForgetWriteInDoubtUseCase> forgetWriteInDoubt;
+        // The use cases only the feature stores run (their forms and syncs).
+        std::vector<std::shared_ptr<void>> featureUseCases;
         std::unique_ptr<CurrentContext> context;
-        std::unique_ptr<OrderStore> store;
+        std::unique_ptr<ProductStore> productStore;
+        std::unique_ptr<CustomerStore> customerStore;
+        std::unique_ptr<CategoryStore> categoryStore;
+        std::unique_ptr<TableStore> tableStore;
+        std::unique_ptr<OrdersStore> ordersStore;
+        std::unique_ptr<SaleStore> saleStore;
+
+        template <class UseCase, class Repository> UseCase& featureUseCase(Repository& repository)
+        {
+            auto made = std::make_shared<UseCase>(repository);
+            featureUseCases.push_back(made);
+            return *made;
+        }
     };
 
     void SetUp() override
@@ -179,30 +199,89 @@ protected:
         g.context = std::make_unique<CurrentContext>();
         g.context->setUser(user);
         g.context->setStore(currentStore);
-        g.store = std::make_unique<OrderStore>(
-            OrderUseCases {
+        buildFeatureStores(g);
+        g.ordersStore = std::make_unique<OrdersStore>(
+            OrdersUseCases {
                 .getOrders = *g.getOrders,
-                .getProducts = *g.getProducts,
-                .getProductsLocal = *g.getProductsLocal,
-                .insertOrder = *g.insertOrder,
-                .deleteOrder = *g.deleteOrder,
                 .getTempOrders = *g.getTempOrders,
                 .sendTempOrders = *g.sendTempOrders,
-                .getCustomers = *g.getCustomers,
-                .getCustomersLocal = *g.getCustomersLocal,
-                .getCategories = *g.getCategories,
-                .getCategoriesLocal = *g.getCategoriesLocal,
                 .addPayment = *g.addPayment,
-                .getTablesLocal = *g.getTablesLocal,
-                .getTables = *g.getTables,
                 .getWritesInDoubt = *g.getWritesInDoubt,
                 .keepWriteInDoubt = *g.keepWriteInDoubt,
                 .forgetWriteInDoubt = *g.forgetWriteInDoubt,
             },
             *g.context, std::make_unique<ErrorStore>());
-        // What a watching screen shows: one banner per failure, keys translated.
-        QObject::connect(&g.store->errorStore(), &ErrorStore::failed,
-            [this](const Failure& failure) { banners << failure.text; });
+        g.saleStore = std::make_unique<SaleStore>(
+            SaleUseCases {
+                .getOrders = *g.getOrders,
+                .insertOrder = *g.insertOrder,
+                .deleteOrder = *g.deleteOrder,
+                .getTempOrders = *g.getTempOrders,
+                .getWritesInDoubt = *g.getWritesInDoubt,
+                .forgetWriteInDoubt = *g.forgetWriteInDoubt,
+            },
+            SaleNeighbours {
+                .orders = *g.ordersStore,
+                .products = *g.productStore,
+                .customers = *g.customerStore,
+            },
+            *g.context, std::make_unique<ErrorStore>());
+        // What the watching screens show: one banner per failure, keys translated.
+        for (ErrorStore* errors : {&g.saleStore->errorStore(), &g.ordersStore->errorStore(),
+                 &g.productStore->errorStore(), &g.customerStore->errorStore(),
+                 &g.categoryStore->errorStore(), &g.tableStore->errorStore()}) {
+            QObject::connect(errors, &ErrorStore::failed,
+                [this](const Failure& failure) { banners << failure.text; });
+        }
+    }
+
+    // The product, customer, category and table stores over the graph's repositories.
+    static void buildFeatureStores(Graph& g)
+    {
+        g.productStore = std::make_unique<ProductStore>(
+            ProductUseCases {
+                .getProducts = *g.getProducts,
+                .getProductsLocal = *g.getProductsLocal,
+                .syncProducts = g.featureUseCase<SyncProductsUseCase>(*g.products),
+                .insert = g.featureUseCase<InsertProductUseCase>(*g.products),
+                .update = g.featureUseCase<UpdateProductUseCase>(*g.products),
+                .remove = g.featureUseCase<DeleteProductUseCase>(*g.products),
+                .getGlobalProductByBarcode
+                = g.featureUseCase<GetGlobalProductByBarcodeUseCase>(*g.products),
+                .findProductByBarcode = g.featureUseCase<FindProductByBarcodeUseCase>(*g.products),
+                .findProductById = g.featureUseCase<FindProductByIdUseCase>(*g.products),
+                .updateProductIngredient
+                = g.featureUseCase<UpdateProductIngredientUseCase>(*g.products),
+            },
+            std::make_unique<ErrorStore>());
+        g.customerStore = std::make_unique<CustomerStore>(
+            CustomerUseCases {
+                .getCustomers = *g.getCustomers,
+                .getCustomersLocal = *g.getCustomersLocal,
+                .sync = g.featureUseCase<SyncCustomersUseCase>(*g.customers),
+                .insert = g.featureUseCase<InsertCustomerUseCase>(*g.customers),
+                .update = g.featureUseCase<UpdateCustomerUseCase>(*g.customers),
+                .remove = g.featureUseCase<DeleteCustomerUseCase>(*g.customers),
+            },
+            std::make_unique<ErrorStore>());
+        g.categoryStore = std::make_unique<CategoryStore>(
+            CategoryUseCases {
+                .getCategories = *g.getCategories,
+                .getCategoriesLocal = *g.getCategoriesLocal,
+                .insert = g.featureUseCase<InsertCategoryUseCase>(*g.categories),
+                .update = g.featureUseCase<UpdateCategoryUseCase>(*g.categories),
+                .remove = g.featureUseCase<DeleteCategoryUseCase>(*g.categories),
+            },
+            std::make_unique<ErrorStore>());
+        g.tableStore = std::make_unique<TableStore>(
+            TableUseCases {
+                .getTables = *g.getTables,
+                .getTablesLocal = *g.getTablesLocal,
+                .insert = g.featureUseCase<InsertTableUseCase>(*g.tables),
+                .update = g.featureUseCase<UpdateTableUseCase>(*g.tables),
+                .remove = g.featureUseCase<DeleteTableUseCase>(*g.tables),
+            },
+            std::make_unique<ErrorStore>());
     }
 
     // Online: a running back end of the given store type and a store over it.
@@ -212,7 +291,12 @@ protected:
         buildStore();
     }
 
-    OrderStore& store() { return *graph->store; }
+    SaleStore& sale() { return *graph->saleStore; }
+    OrdersStore& orders() { return *graph->ordersStore; }
+    ProductStore& productStore() { return *graph->productStore; }
+    CustomerStore& customerStore() { return *graph->customerStore; }
+    CategoryStore& categoryStore() { return *graph->categoryStore; }
+    TableStore& tableStore() { return *graph->tableStore; }
     CurrentContext& context() { return *graph->context; }
 
     // The orders kept on this terminal that the back end does not have yet.
@@ -226,7 +310,7 @@ protected:
     // The order an insert stored (the store's own, insertOrderResponse), null when it stored none.
     std::shared_ptr<Order> storedBy(const ActionOutcome<Order>& outcome)
     {
-        return outcome.ok() ? store().insertOrderResponse() : nullptr;
+        return outcome.ok() ? sale().insertOrderResponse() : nullptr;
     }
 
     // A payment taken with the sale, as the checkout hands it to insert.

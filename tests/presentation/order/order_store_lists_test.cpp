@@ -41,10 +41,10 @@ protected:
         const std::shared_ptr<StoreModel>& shop, OrderStatus status = OrderStatus::completed)
     {
         enterStore(shop);
-        store().createNewForm();
-        store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-        store().newOrder()->status = status;
-        return storedBy(test::await(store().insert(paying(11))));
+        sale().createNewForm();
+        sale().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+        sale().newOrder()->status = status;
+        return storedBy(test::await(sale().insert(paying(11))));
     }
 
     // Seeds server orders of one status, oldest first.
@@ -72,13 +72,13 @@ TEST_F(OrderListsTest, OfflineMartSaleIsKeptListedFirstAndUploadedOnceWhenTheBac
     EXPECT_FALSE(kept->id);
     EXPECT_DOUBLE_EQ(*kept->total, 11.0);
     EXPECT_TRUE(banners.isEmpty());
-    EXPECT_TRUE(store().items().empty()); // the next sale has started
+    EXPECT_TRUE(sale().items().empty()); // the next sale has started
 
-    test::await(store().getOrders());
-    ASSERT_TRUE(store().ordersResponse());
-    EXPECT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
-    EXPECT_DOUBLE_EQ(*store().ordersResponse()->data->front()->total, 11.0);
-    EXPECT_EQ(store().ordersResponse()->meta->total, 1);
+    test::await(orders().getOrders());
+    ASSERT_TRUE(orders().ordersResponse());
+    EXPECT_EQ(uuidsOf(orders().ordersResponse()), QStringList {*kept->uuid});
+    EXPECT_DOUBLE_EQ(*orders().ordersResponse()->data->front()->total, 11.0);
+    EXPECT_EQ(orders().ordersResponse()->meta->total, 1);
     const QString noConnection = translate("connection_timeout");
     EXPECT_NE(noConnection, QStringLiteral("connection_timeout"));
     EXPECT_EQ(banners, QStringList {noConnection});
@@ -86,20 +86,20 @@ TEST_F(OrderListsTest, OfflineMartSaleIsKeptListedFirstAndUploadedOnceWhenTheBac
     // The back end comes back on the same address.
     startBackend("mart", offline.release());
     seedServerOrders(1, "A");
-    store().sendTempOrders();
-    EXPECT_TRUE(store().sendingTempOrders());
+    orders().sendTempOrders();
+    EXPECT_TRUE(orders().sendingTempOrders());
     ASSERT_TRUE(test::waitUntil([&] {
-        return !store().sendingTempOrders() && store().ordersResponse()
-            && store().ordersResponse()->data && store().ordersResponse()->data->size() == 2;
+        return !orders().sendingTempOrders() && orders().ordersResponse()
+            && orders().ordersResponse()->data && orders().ordersResponse()->data->size() == 2;
     }));
-    ASSERT_TRUE(store().sendTempOrdersResponse());
-    EXPECT_EQ(store().sendTempOrdersResponse()->successes->size(), 1u);
-    for (const auto& row : *store().ordersResponse()->data)
+    ASSERT_TRUE(orders().sendTempOrdersResponse());
+    EXPECT_EQ(orders().sendTempOrdersResponse()->successes->size(), 1u);
+    for (const auto& row : *orders().ordersResponse()->data)
         EXPECT_TRUE(row->id) << row->uuid->toStdString(); // every row is the server's now
     EXPECT_TRUE(unsentOrders().empty());
 
-    store().sendTempOrders();
-    ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
+    orders().sendTempOrders();
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().sendingTempOrders(); }));
     EXPECT_EQ(countRequests(*backend, "/api/orders/send-temp"), 1);
     const auto orders = backend->records(*storeId, "orders");
     ASSERT_EQ(orders.size(), 2u);
@@ -116,7 +116,7 @@ TEST_F(OrderListsTest, OfflineRestaurantSaleFailsAndNothingIsKept)
 
     EXPECT_FALSE(sell(restaurant));
     EXPECT_EQ(banners, QStringList {translate("connection_timeout")});
-    EXPECT_EQ(store().items().size(), 1u);
+    EXPECT_EQ(sale().items().size(), 1u);
     EXPECT_TRUE(unsentOrders().empty());
 }
 
@@ -130,21 +130,21 @@ TEST_F(OrderListsTest, FirstPageStartsWithUnsentOrdersAndLaterPagesAppend)
     seedServerOrders(25, "A");
     seedServerOrders(2, "P");
 
-    test::await(store().getOrders(1, OrderStatus::completed));
-    QStringList rows = uuidsOf(store().ordersResponse());
+    test::await(orders().getOrders(1, OrderStatus::completed));
+    QStringList rows = uuidsOf(orders().ordersResponse());
     ASSERT_EQ(rows.size(), 21);
     EXPECT_EQ(rows.front(), *kept->uuid);
-    EXPECT_EQ(store().ordersResponse()->meta->total, 25);
+    EXPECT_EQ(orders().ordersResponse()->meta->total, 25);
 
-    QSignalSpy orders(&store(), &OrderStore::ordersChanged);
-    test::await(store().getOrders(2, OrderStatus::completed));
-    EXPECT_EQ(orders.count(), 1); // a later page does not empty the list first
-    rows = uuidsOf(store().ordersResponse());
+    QSignalSpy ordersChanged(&orders(), &OrdersStore::ordersChanged);
+    test::await(orders().getOrders(2, OrderStatus::completed));
+    EXPECT_EQ(ordersChanged.count(), 1); // a later page does not empty the list first
+    rows = uuidsOf(orders().ordersResponse());
     ASSERT_EQ(rows.size(), 26);
     EXPECT_EQ(rows.front(), *kept->uuid);
     EXPECT_EQ(rows.count(*kept->uuid), 1);
-    EXPECT_EQ(store().ordersResponse()->meta->currentPage, 2);
-    EXPECT_EQ(store().getOrdersParams().page, 2);
+    EXPECT_EQ(orders().ordersResponse()->meta->currentPage, 2);
+    EXPECT_EQ(orders().getOrdersParams().page, 2);
 
     // A failed later page leaves only the unsent orders of that status.
     test::Failure down;
@@ -153,9 +153,9 @@ TEST_F(OrderListsTest, FirstPageStartsWithUnsentOrdersAndLaterPagesAppend)
     down.pathContains = "/api/orders";
     down.times = 1;
     backend->setFailure(down);
-    test::await(store().getOrders(2, OrderStatus::completed));
-    EXPECT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
-    EXPECT_EQ(store().ordersResponse()->meta->total, 1);
+    test::await(orders().getOrders(2, OrderStatus::completed));
+    EXPECT_EQ(uuidsOf(orders().ordersResponse()), QStringList {*kept->uuid});
+    EXPECT_EQ(orders().ordersResponse()->meta->total, 1);
     EXPECT_EQ(banners.back(), QStringLiteral("Try again later."));
 }
 
@@ -163,19 +163,19 @@ TEST_F(OrderListsTest, FailedPagesWithoutUnsentOrdersKeepOrEmptyTheList)
 {
     startOnline();
     seedServerOrders(22, "P");
-    test::await(store().getOrders(1, OrderStatus::pending));
-    test::await(store().getOrders(2, OrderStatus::pending));
-    ASSERT_EQ(uuidsOf(store().ordersResponse()).size(), 22);
+    test::await(orders().getOrders(1, OrderStatus::pending));
+    test::await(orders().getOrders(2, OrderStatus::pending));
+    ASSERT_EQ(uuidsOf(orders().ordersResponse()).size(), 22);
 
     test::Failure down;
     down.kind = test::Failure::Kind::Validation;
     down.message = "Try again later.";
     down.pathContains = "/api/orders";
     backend->setFailure(down);
-    test::await(store().getOrders(2, OrderStatus::pending));
-    EXPECT_EQ(uuidsOf(store().ordersResponse()).size(), 22);
-    test::await(store().getOrders(1, OrderStatus::pending));
-    EXPECT_FALSE(store().ordersResponse());
+    test::await(orders().getOrders(2, OrderStatus::pending));
+    EXPECT_EQ(uuidsOf(orders().ordersResponse()).size(), 22);
+    test::await(orders().getOrders(1, OrderStatus::pending));
+    EXPECT_FALSE(orders().ordersResponse());
     EXPECT_EQ(banners.size(), 2);
 }
 
@@ -184,22 +184,22 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
     test::ClosedPort offline; // the back end's address before it is reachable
     buildStore(offline.baseUrl());
     enterStore(shopOfType(QStringLiteral("mart")));
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Bread"), 5.0));
-    store().newOrder()->status = OrderStatus::pending;
-    const auto saved = storedBy(test::await(store().insert()));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Bread"), 5.0));
+    sale().newOrder()->status = OrderStatus::pending;
+    const auto saved = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(saved);
 
-    test::await(store().getSavedOrders());
-    EXPECT_EQ(uuidsOf(store().savedOrdersResponse()), QStringList {*saved->uuid});
-    EXPECT_EQ(store().getSavedOrdersParams().status, QStringLiteral("P,K,B"));
+    test::await(sale().getSavedOrders());
+    EXPECT_EQ(uuidsOf(sale().savedOrdersResponse()), QStringList {*saved->uuid});
+    EXPECT_EQ(sale().getSavedOrdersParams().status, QStringLiteral("P,K,B"));
 
     startBackend("mart", offline.release());
     seedServerOrders(1, "P");
     seedServerOrders(1, "K");
     seedServerOrders(1, "A");
-    test::await(store().getSavedOrders());
-    const QStringList rows = uuidsOf(store().savedOrdersResponse());
+    test::await(sale().getSavedOrders());
+    const QStringList rows = uuidsOf(sale().savedOrdersResponse());
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.front(), *saved->uuid);
     EXPECT_FALSE(rows.contains(QStringLiteral("server-A0")));
@@ -220,39 +220,40 @@ TEST_F(OrderListsTest, SaleScreenLoadsShowLocalDataFirstAndStaySilentOffline)
     buildStore();
 
     // Online: the local copy (empty) first, then the back end's answer.
-    test::await(store().getProducts());
-    EXPECT_TRUE(store().loading());
-    ASSERT_TRUE(test::waitUntil([&] { return !store().loading(); }));
-    ASSERT_TRUE(store().productsResponse() && store().productsResponse()->data);
-    EXPECT_EQ(store().productsResponse()->data->size(), 2u);
-    test::await(store().getCustomers());
-    ASSERT_TRUE(test::waitUntil([&] { return !store().fetchingCustomers(); }));
-    test::await(store().getCategories());
+    test::await(productStore().getSaleProducts());
+    EXPECT_TRUE(productStore().loadingSaleProducts());
+    ASSERT_TRUE(test::waitUntil([&] { return !productStore().loadingSaleProducts(); }));
+    ASSERT_TRUE(productStore().saleProducts() && productStore().saleProducts()->data);
+    EXPECT_EQ(productStore().saleProducts()->data->size(), 2u);
+    test::await(customerStore().getSaleCustomers());
+    ASSERT_TRUE(test::waitUntil([&] { return !customerStore().loadingSaleCustomers(); }));
+    test::await(categoryStore().getSaleCategories());
     ASSERT_TRUE(test::waitUntil([&] {
-        return store().categoriesResponse() && store().categoriesResponse()->data
-            && !store().categoriesResponse()->data->empty();
+        return categoryStore().saleCategories() && categoryStore().saleCategories()->data
+            && !categoryStore().saleCategories()->data->empty();
     }));
-    EXPECT_EQ(test::await(store().getTables()).size(), 1u);
+    EXPECT_EQ(test::await(tableStore().getSaleTables()).size(), 1u);
     EXPECT_EQ(backend->lastRequest()->rawQuery.find("for_sale=true") != std::string::npos, true);
 
     // The same terminal without network: what was merged locally, and no message.
     graph.reset();
     buildStore(test::FakeBackend::closedBaseUrl());
-    test::await(store().getProducts(QStringLiteral("bread")));
-    ASSERT_TRUE(store().productsResponse() && store().productsResponse()->data);
-    EXPECT_EQ(store().productsResponse()->data->size(), 1u);
-    test::await(store().getCustomers());
-    test::await(store().getCategories());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return !store().loading() && !store().fetchingCustomers(); }));
+    test::await(productStore().getSaleProducts(QStringLiteral("bread")));
+    ASSERT_TRUE(productStore().saleProducts() && productStore().saleProducts()->data);
+    EXPECT_EQ(productStore().saleProducts()->data->size(), 1u);
+    test::await(customerStore().getSaleCustomers());
+    test::await(categoryStore().getSaleCategories());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !productStore().loadingSaleProducts() && !customerStore().loadingSaleCustomers();
+    }));
     // Late answers: a request sent after the others fails after theirs.
-    const TableList tables = test::await(store().getTables());
+    const TableList tables = test::await(tableStore().getSaleTables());
     test::processPending();
-    EXPECT_EQ(store().productsResponse()->data->size(), 1u);
-    ASSERT_TRUE(store().customersResponse() && store().customersResponse()->data);
-    EXPECT_EQ(store().customersResponse()->data->size(), 1u);
-    ASSERT_TRUE(store().categoriesResponse() && store().categoriesResponse()->data);
-    EXPECT_EQ(store().categoriesResponse()->data->size(), 1u);
+    EXPECT_EQ(productStore().saleProducts()->data->size(), 1u);
+    ASSERT_TRUE(customerStore().saleCustomers() && customerStore().saleCustomers()->data);
+    EXPECT_EQ(customerStore().saleCustomers()->data->size(), 1u);
+    ASSERT_TRUE(categoryStore().saleCategories() && categoryStore().saleCategories()->data);
+    EXPECT_EQ(categoryStore().saleCategories()->data->size(), 1u);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables.front()->name, QStringLiteral("T1"));
     EXPECT_TRUE(banners.isEmpty()) << banners.join(QLatin1Char('|')).toStdString();
@@ -267,9 +268,9 @@ TEST_F(OrderListsTest, RefusedProductLoadIsShownAndTheLocalListStays)
     refused.pathContains = "/api/products";
     backend->setFailure(refused);
 
-    test::await(store().getProducts());
-    ASSERT_TRUE(test::waitUntil([&] { return !store().loading(); }));
-    EXPECT_TRUE(store().productsResponse());
+    test::await(productStore().getSaleProducts());
+    ASSERT_TRUE(test::waitUntil([&] { return !productStore().loadingSaleProducts(); }));
+    EXPECT_TRUE(productStore().saleProducts());
     EXPECT_EQ(banners, QStringList {QStringLiteral("Store closed.")});
 }
 
@@ -280,32 +281,32 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     user->id = 1;
     buildStore(offline.baseUrl());
     enterStore(shopOfType(QStringLiteral("mart")));
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-    store().newOrder()->status = OrderStatus::completed;
-    const auto kept = storedBy(test::await(store().insert(paying(4))));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+    sale().newOrder()->status = OrderStatus::completed;
+    const auto kept = storedBy(test::await(sale().insert(paying(4))));
     ASSERT_TRUE(kept);
-    test::await(store().getOrders());
-    ASSERT_EQ(uuidsOf(store().ordersResponse()), QStringList {*kept->uuid});
-    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    test::await(orders().getOrders());
+    ASSERT_EQ(uuidsOf(orders().ordersResponse()), QStringList {*kept->uuid});
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
 
     // As the order detail sends it: with a copy of the order, which has no id.
     auto payment = std::make_shared<Payment>();
     payment->amount = 7.0;
     payment->order = std::make_shared<Order>(row->deepCopy());
-    store().addPayment(payment);
-    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
-    EXPECT_EQ(store().ordersResponse()->data->front(), row);
+    orders().addPayment(payment);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().addPaymentResponse() != nullptr; }));
+    EXPECT_EQ(orders().ordersResponse()->data->front(), row);
     EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0) << "the row shows the payment";
     ASSERT_TRUE(row->payments);
     ASSERT_EQ(row->payments->size(), 2u);
     EXPECT_FALSE(row->payments->back()->id) << "marked unsent";
 
     startBackend("mart", offline.release());
-    store().sendTempOrders();
-    ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
-    store().sendTempOrders();
-    ASSERT_TRUE(test::waitUntil([&] { return !store().sendingTempOrders(); }));
+    orders().sendTempOrders();
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().sendingTempOrders(); }));
+    orders().sendTempOrders();
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().sendingTempOrders(); }));
     EXPECT_EQ(test::postedOrderUuids(*backend)[kept->uuid->toStdString()], 1);
     const auto stored = backend->records(*storeId, "orders");
     ASSERT_EQ(stored.size(), 1u);
@@ -327,27 +328,27 @@ TEST_P(OfflinePaymentCountTest, APaymentKeptOfflineIsShownAndCountedOnce)
     user->id = 1;
     buildStore(offline.baseUrl());
     enterStore(shopOfType(QStringLiteral("mart")));
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-    store().newOrder()->status = OrderStatus::completed;
-    ASSERT_TRUE(storedBy(test::await(store().insert(paying(4)))));
-    test::await(store().getOrders());
-    ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
-    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
-    store().setOrder(row);
-    const double listedBefore = store().ordersResponse()->receivedAmount.value_or(0);
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
+    sale().newOrder()->status = OrderStatus::completed;
+    ASSERT_TRUE(storedBy(test::await(sale().insert(paying(4)))));
+    test::await(orders().getOrders());
+    ASSERT_TRUE(orders().ordersResponse() && orders().ordersResponse()->data);
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
+    orders().setOrder(row);
+    const double listedBefore = orders().ordersResponse()->receivedAmount.value_or(0);
 
     auto payment = std::make_shared<Payment>();
     payment->amount = 7.0;
     payment->order = namesTheRow ? row : std::make_shared<Order>(row->deepCopy());
-    store().addPayment(payment);
-    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
+    orders().addPayment(payment);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().addPaymentResponse() != nullptr; }));
 
-    EXPECT_EQ(store().order(), row);
+    EXPECT_EQ(orders().order(), row);
     ASSERT_TRUE(row->payments);
     EXPECT_EQ(row->payments->size(), 2u);
     EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 11.0);
-    EXPECT_DOUBLE_EQ(store().ordersResponse()->receivedAmount.value_or(0), listedBefore + 7.0);
+    EXPECT_DOUBLE_EQ(orders().ordersResponse()->receivedAmount.value_or(0), listedBefore + 7.0);
     const OrderList kept = unsentOrders();
     ASSERT_EQ(kept.size(), 1u);
     ASSERT_TRUE(kept.front()->payments);

@@ -49,7 +49,7 @@ TEST_F(OrderStoreTest, SameProductVariantAndNoteAddUpOtherwiseANewLine)
     };
     for (const IdentityCase& c : cases) {
         SCOPED_TRACE(c.name);
-        store().createNewForm();
+        sale().createNewForm();
         const auto products = std::vector {
             product(1, QStringLiteral("Latte"), 3.0), product(2, QStringLiteral("Mocha"), 4.0)};
         const auto variants = std::vector {
@@ -58,16 +58,16 @@ TEST_F(OrderStoreTest, SameProductVariantAndNoteAddUpOtherwiseANewLine)
             std::shared_ptr<Variant> v;
             if (add.variantId)
                 v = variants[*add.variantId - 10];
-            store().addToCart(products[add.productId - 1], v, add.quantity, add.note);
+            sale().addToCart(products[add.productId - 1], v, add.quantity, add.note);
         }
         std::vector<double> quantities;
-        for (const auto& line : store().items())
+        for (const auto& line : sale().items())
             quantities.push_back(line->quantity.value_or(-1));
         EXPECT_EQ(quantities, c.quantities);
         // The cart is the order's own list, and every line's total follows its quantity.
-        ASSERT_TRUE(store().newOrder()->items);
-        EXPECT_EQ(&*store().newOrder()->items, &store().items());
-        for (const auto& line : store().items())
+        ASSERT_TRUE(sale().newOrder()->items);
+        EXPECT_EQ(&*sale().newOrder()->items, &sale().items());
+        for (const auto& line : sale().items())
             EXPECT_DOUBLE_EQ(*line->total, *line->price * *line->quantity);
     }
 }
@@ -75,7 +75,7 @@ TEST_F(OrderStoreTest, SameProductVariantAndNoteAddUpOtherwiseANewLine)
 TEST_F(OrderStoreTest, NewLineTakesVariantNameBarcodePriceAndKitchenPrinter)
 {
     startOnline();
-    store().createNewForm();
+    sale().createNewForm();
     auto latte = product(1, QStringLiteral("Latte"), 3.0);
     latte->category = std::make_shared<Category>();
     latte->category->printer = std::make_shared<PrinterModel>();
@@ -86,12 +86,12 @@ TEST_F(OrderStoreTest, NewLineTakesVariantNameBarcodePriceAndKitchenPrinter)
     auto plain = variant(11, QStringLiteral("Plain"), 0);
     plain->price.reset(); // a variant without price or barcode keeps neither of the product's
 
-    store().addToCart(latte, large, 2);
-    store().addToCart(latte, plain);
+    sale().addToCart(latte, large, 2);
+    sale().addToCart(latte, plain);
     latte->category->printer->port = kitchenPort("ninety");
-    store().addToCart(latte);
+    sale().addToCart(latte);
 
-    const auto& lines = store().items();
+    const auto& lines = sale().items();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]->name, QStringLiteral("Latte (Large)"));
     EXPECT_EQ(lines[0]->barcode, QStringLiteral("LRG"));
@@ -114,52 +114,52 @@ TEST_F(OrderStoreTest, NewLineTakesVariantNameBarcodePriceAndKitchenPrinter)
     EXPECT_EQ(lines[2]->printerAddress, QStringLiteral("192.168.1.50"));
     EXPECT_FALSE(lines[2]->printerPort);
 
-    EXPECT_DOUBLE_EQ(*store().newOrder()->subtotal, 9.0 + 3.0);
-    EXPECT_DOUBLE_EQ(store().totalQuantity(), 4.0);
+    EXPECT_DOUBLE_EQ(*sale().newOrder()->subtotal, 9.0 + 3.0);
+    EXPECT_DOUBLE_EQ(sale().totalQuantity(), 4.0);
 
     auto uncategorised = product(2, QStringLiteral("Tea"), 2.0);
-    store().addToCart(uncategorised);
-    EXPECT_FALSE(store().items().back()->printerAddress);
-    EXPECT_FALSE(store().items().back()->printerPort);
+    sale().addToCart(uncategorised);
+    EXPECT_FALSE(sale().items().back()->printerAddress);
+    EXPECT_FALSE(sale().items().back()->printerPort);
 }
 
 TEST_F(OrderStoreTest, ChangedLineIsTheSameObjectInAFreshOrderCopy)
 {
     startOnline();
-    store().createNewForm();
+    sale().createNewForm();
     auto latte = product(1, QStringLiteral("Latte"), 3.0);
-    store().addToCart(latte);
-    store().addToCart(latte, {}, 1, QStringLiteral("hot"));
-    const std::shared_ptr<Order> before = store().newOrder();
-    const std::shared_ptr<OrderItem> line = store().items()[0];
-    QSignalSpy cart(&store(), &OrderStore::cartChanged);
+    sale().addToCart(latte);
+    sale().addToCart(latte, {}, 1, QStringLiteral("hot"));
+    const std::shared_ptr<Order> before = sale().newOrder();
+    const std::shared_ptr<OrderItem> line = sale().items()[0];
+    QSignalSpy cart(&sale(), &SaleStore::cartChanged);
 
     // An absent note becomes an empty one, so a later plain add makes a new line.
-    store().changeQty(line, QString(), 4);
-    EXPECT_NE(store().newOrder(), before);
-    EXPECT_EQ(store().newOrder()->uuid, before->uuid);
-    ASSERT_EQ(store().items().size(), 2u);
-    EXPECT_EQ(store().items()[0], line);
+    sale().changeQty(line, QString(), 4);
+    EXPECT_NE(sale().newOrder(), before);
+    EXPECT_EQ(sale().newOrder()->uuid, before->uuid);
+    ASSERT_EQ(sale().items().size(), 2u);
+    EXPECT_EQ(sale().items()[0], line);
     EXPECT_EQ(line->quantity, 4.0);
     EXPECT_EQ(line->note, QString());
-    EXPECT_DOUBLE_EQ(*store().newOrder()->subtotal, 12.0 + 3.0);
+    EXPECT_DOUBLE_EQ(*sale().newOrder()->subtotal, 12.0 + 3.0);
     EXPECT_EQ(cart.count(), 1);
-    store().addToCart(latte);
-    EXPECT_EQ(store().items().size(), 3u);
+    sale().addToCart(latte);
+    EXPECT_EQ(sale().items().size(), 3u);
 
     // Editing a line to carry another line's note makes two lines of one identity; the lines
     // after the edited one are compared with its new note, so both take the quantity. From
     // then on adds raise both and a removal takes both.
-    store().changeQty(line, QStringLiteral("hot"), 2);
-    EXPECT_EQ(store().items()[1]->quantity, 2.0);
-    store().addToCart(latte, {}, 1, QStringLiteral("hot"));
-    EXPECT_EQ(store().items()[0]->quantity, 3.0);
-    EXPECT_EQ(store().items()[1]->quantity, 3.0);
-    EXPECT_EQ(store().items().size(), 3u);
-    store().removeFromCart(line);
-    ASSERT_EQ(store().items().size(), 1u);
-    EXPECT_FALSE(store().items()[0]->note);
-    EXPECT_DOUBLE_EQ(*store().newOrder()->subtotal, 3.0);
+    sale().changeQty(line, QStringLiteral("hot"), 2);
+    EXPECT_EQ(sale().items()[1]->quantity, 2.0);
+    sale().addToCart(latte, {}, 1, QStringLiteral("hot"));
+    EXPECT_EQ(sale().items()[0]->quantity, 3.0);
+    EXPECT_EQ(sale().items()[1]->quantity, 3.0);
+    EXPECT_EQ(sale().items().size(), 3u);
+    sale().removeFromCart(line);
+    ASSERT_EQ(sale().items().size(), 1u);
+    EXPECT_FALSE(sale().items()[0]->note);
+    EXPECT_DOUBLE_EQ(*sale().newOrder()->subtotal, 3.0);
 }
 
 TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
@@ -192,14 +192,14 @@ TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
         shop->taxType = QString::fromLatin1(c.taxType);
         shop->taxRate = c.taxRate;
         enterStore(shop);
-        store().createNewForm();
-        store().addToCart(product(1, QStringLiteral("Cake"), 5.0), {}, 2);
-        store().addToCart(product(2, QStringLiteral("Tea"), 3.5));
-        QSignalSpy cart(&store(), &OrderStore::cartChanged);
+        sale().createNewForm();
+        sale().addToCart(product(1, QStringLiteral("Cake"), 5.0), {}, 2);
+        sale().addToCart(product(2, QStringLiteral("Tea"), 3.5));
+        QSignalSpy cart(&sale(), &SaleStore::cartChanged);
 
-        store().calculate(QString::fromLatin1(c.discountType), QString::fromLatin1(c.discount));
+        sale().calculate(QString::fromLatin1(c.discountType), QString::fromLatin1(c.discount));
 
-        const Order& order = *store().newOrder();
+        const Order& order = *sale().newOrder();
         EXPECT_GE(cart.count(), 1);
         EXPECT_EQ(order.discountType, QString::fromLatin1(c.discountType));
         EXPECT_EQ(order.discountPercentage, c.percentage);
@@ -213,8 +213,8 @@ TEST_F(OrderStoreTest, DiscountAndTaxThroughCalculate)
 TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
 {
     startOnline("restaurant");
-    store().createNewForm();
-    const std::shared_ptr<Order> first = store().newOrder();
+    sale().createNewForm();
+    const std::shared_ptr<Order> first = sale().newOrder();
     EXPECT_EQ(first->uuid->size(), 36);
     EXPECT_EQ(first->discountType, QStringLiteral("percentage"));
     EXPECT_EQ(first->total, 0.0);
@@ -226,47 +226,47 @@ TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
     EXPECT_EQ(first->allowOfflineUsage, false);
     EXPECT_FALSE(first->items);
     EXPECT_FALSE(first->status);
-    EXPECT_EQ(store().paymentUuid().size(), 36);
-    EXPECT_NE(store().paymentUuid(), first->uuid);
-    EXPECT_FALSE(store().salePayment());
+    EXPECT_EQ(sale().paymentUuid().size(), 36);
+    EXPECT_NE(sale().paymentUuid(), first->uuid);
+    EXPECT_FALSE(sale().salePayment());
 
     auto mart = std::make_shared<StoreModel>(*currentStore);
     mart->storeType = QStringLiteral("mart");
     enterStore(mart);
-    store().createNewForm();
-    EXPECT_EQ(store().newOrder()->allowOfflineUsage, true);
-    EXPECT_NE(store().newOrder()->uuid, first->uuid);
+    sale().createNewForm();
+    EXPECT_EQ(sale().newOrder()->allowOfflineUsage, true);
+    EXPECT_NE(sale().newOrder()->uuid, first->uuid);
 
     context().setUser(nullptr);
     enterStore(nullptr);
-    store().createNewForm();
-    EXPECT_FALSE(store().newOrder()->allowOfflineUsage);
-    EXPECT_FALSE(store().newOrder()->taxRate);
-    EXPECT_FALSE(store().newOrder()->userId);
+    sale().createNewForm();
+    EXPECT_FALSE(sale().newOrder()->allowOfflineUsage);
+    EXPECT_FALSE(sale().newOrder()->taxRate);
+    EXPECT_FALSE(sale().newOrder()->userId);
 }
 
 TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0), {}, 2);
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0), {}, 2);
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
     buyer->name = QStringLiteral("Sokha");
-    store().setCustomer(buyer);
-    store().setNote(QStringLiteral("deliver"));
+    sale().setCustomer(buyer);
+    sale().setNote(QStringLiteral("deliver"));
     auto card = std::make_shared<PaymentMethod>();
     card->id = 3;
     card->title = QStringLiteral("Card");
-    store().newOrder()->status = OrderStatus::completed;
-    const QString saleUuid = *store().newOrder()->uuid;
-    const QString paymentUuid = store().paymentUuid();
+    sale().newOrder()->status = OrderStatus::completed;
+    const QString saleUuid = *sale().newOrder()->uuid;
+    const QString paymentUuid = sale().paymentUuid();
 
-    const std::shared_ptr<Order> stored = storedBy(test::await(store().insert(paying(20, card))));
+    const std::shared_ptr<Order> stored = storedBy(test::await(sale().insert(paying(20, card))));
 
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->id);
-    EXPECT_EQ(store().insertOrderResponse(), stored);
+    EXPECT_EQ(sale().insertOrderResponse(), stored);
     const Json sent = backend->lastRequest()->json;
     EXPECT_EQ(sent["uuid"], saleUuid.toStdString());
     EXPECT_EQ(sent["customer_id"], 7);
@@ -276,10 +276,10 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     EXPECT_EQ(sent["payments"][0]["amount"], 20.0);
     EXPECT_EQ(sent["payments"][0]["payment_method_id"], 3);
 
-    EXPECT_NE(store().newOrder()->uuid, saleUuid);
-    EXPECT_TRUE(store().items().empty());
-    EXPECT_NE(store().paymentUuid(), paymentUuid);
-    EXPECT_FALSE(store().customer());
+    EXPECT_NE(sale().newOrder()->uuid, saleUuid);
+    EXPECT_TRUE(sale().items().empty());
+    EXPECT_NE(sale().paymentUuid(), paymentUuid);
+    EXPECT_FALSE(sale().customer());
     EXPECT_TRUE(banners.isEmpty());
 }
 
@@ -287,11 +287,11 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
 {
     startOnline();
     // The cart was opened before midnight, after the last sale; the next one is rung now.
-    store().createNewForm();
+    sale().createNewForm();
     const QString opened = QStringLiteral("2026-03-01 23:58:00");
-    store().newOrder()->createdAt = opened;
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::completed;
+    sale().newOrder()->createdAt = opened;
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::completed;
     // To the second, as the times are written.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime beforeSale = now.addMSecs(-now.time().msec());
@@ -299,7 +299,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
 
     Payment given = paying(10);
     given.createdAt = opened;
-    const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(std::move(given))));
+    const std::shared_ptr<Order> paid = storedBy(test::await(sale().insert(std::move(given))));
 
     ASSERT_TRUE(paid);
     const Json sent = backend->lastRequest()->json;
@@ -317,9 +317,9 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
         {"items",
             Json::array({Json {{"name", "Tea"}, {"price", 4.0}, {"quantity", 1}, {"product_id", 5},
                 {"uuid", "tea"}}})}}));
-    store().extractSavedOrder(saved);
-    store().newOrder()->status = OrderStatus::billed;
-    ASSERT_TRUE(test::await(store().insert()).ok());
+    sale().extractSavedOrder(saved);
+    sale().newOrder()->status = OrderStatus::billed;
+    ASSERT_TRUE(test::await(sale().insert()).ok());
     EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
 }
 
@@ -328,18 +328,18 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
 TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::billed;
-    const std::shared_ptr<Order> billed = storedBy(test::await(store().insert(paying(3))));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::billed;
+    const std::shared_ptr<Order> billed = storedBy(test::await(sale().insert(paying(3))));
     ASSERT_TRUE(billed);
     EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
     EXPECT_EQ(billed->status, OrderStatus::billed) << "not covered yet";
 
-    store().extractSavedOrder(billed);
+    sale().extractSavedOrder(billed);
     // 8 and its 10% tax: 8.80 in all.
-    store().newOrder()->status = OrderStatus::billed;
-    const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(5.8))));
+    sale().newOrder()->status = OrderStatus::billed;
+    const std::shared_ptr<Order> paid = storedBy(test::await(sale().insert(paying(5.8))));
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->id, billed->id);
     ASSERT_TRUE(paid->payments);
@@ -362,17 +362,17 @@ TEST_F(OrderStoreTest, ARefusedPaymentThenAChangedLineLeavesOnePaymentOrNone)
     };
     for (const bool payAgain : {true, false}) {
         SCOPED_TRACE(payAgain ? "paid again" : "saved");
-        store().createNewForm();
-        store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-        const QString paymentUuid = store().paymentUuid();
+        sale().createNewForm();
+        sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+        const QString paymentUuid = sale().paymentUuid();
         refuseOnce();
-        store().newOrder()->status = OrderStatus::completed;
-        ASSERT_EQ(test::await(store().insert(paying(8))).status, ActionStatus::failed);
-        store().changeQty(store().items().front(), QString(), 2);
-        store().newOrder()->status = payAgain ? OrderStatus::completed : OrderStatus::pending;
+        sale().newOrder()->status = OrderStatus::completed;
+        ASSERT_EQ(test::await(sale().insert(paying(8))).status, ActionStatus::failed);
+        sale().changeQty(sale().items().front(), QString(), 2);
+        sale().newOrder()->status = payAgain ? OrderStatus::completed : OrderStatus::pending;
         const std::optional<Payment> payment
             = payAgain ? std::optional<Payment>(paying(16)) : std::nullopt;
-        ASSERT_TRUE(test::await(store().insert(payment)).ok());
+        ASSERT_TRUE(test::await(sale().insert(payment)).ok());
         const Json sent = backend->lastRequest()->json;
         ASSERT_EQ(sent["payments"].size(), payAgain ? 1u : 0u) << sent.dump();
         if (payAgain) {
@@ -385,56 +385,56 @@ TEST_F(OrderStoreTest, ARefusedPaymentThenAChangedLineLeavesOnePaymentOrNone)
 TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
-    store().setCustomer(buyer);
-    store().newOrder()->status = OrderStatus::completed;
-    const std::shared_ptr<Order> sale = store().newOrder();
-    const QString paymentUuid = store().paymentUuid();
+    sale().setCustomer(buyer);
+    sale().newOrder()->status = OrderStatus::completed;
+    const std::shared_ptr<Order> inCart = sale().newOrder();
+    const QString paymentUuid = sale().paymentUuid();
     test::Failure refused;
     refused.kind = test::Failure::Kind::Validation;
     refused.message = "The table is taken.";
     refused.times = 1;
     backend->setFailure(refused);
 
-    const ActionOutcome<Order> refusal = test::await(store().insert(paying(8)));
+    const ActionOutcome<Order> refusal = test::await(sale().insert(paying(8)));
     EXPECT_EQ(refusal.status, ActionStatus::failed);
     EXPECT_EQ(refusal.error, QStringLiteral("The table is taken."));
     EXPECT_TRUE(refusal.failedWith(Failure::Kind::serverMessage));
     EXPECT_EQ(banners, QStringList {QStringLiteral("The table is taken.")});
-    EXPECT_EQ(store().newOrder(), sale);
-    EXPECT_EQ(store().items().size(), 1u);
-    EXPECT_EQ(store().paymentUuid(), paymentUuid);
-    EXPECT_EQ(store().customer(), buyer);
-    EXPECT_EQ(sale->status, OrderStatus::completed);
-    ASSERT_TRUE(sale->payments);
-    EXPECT_EQ(sale->payments->front(), store().salePayment());
-    EXPECT_EQ(sale->payments->front()->uuid, paymentUuid);
-    EXPECT_FALSE(store().inserting());
+    EXPECT_EQ(sale().newOrder(), inCart);
+    EXPECT_EQ(sale().items().size(), 1u);
+    EXPECT_EQ(sale().paymentUuid(), paymentUuid);
+    EXPECT_EQ(sale().customer(), buyer);
+    EXPECT_EQ(inCart->status, OrderStatus::completed);
+    ASSERT_TRUE(inCart->payments);
+    EXPECT_EQ(inCart->payments->front(), sale().salePayment());
+    EXPECT_EQ(inCart->payments->front()->uuid, paymentUuid);
+    EXPECT_FALSE(sale().inserting());
 
     // The cashier pays again and the sale goes through, with the same payment.
-    ASSERT_TRUE(test::await(store().insert(paying(8))).ok());
+    ASSERT_TRUE(test::await(sale().insert(paying(8))).ok());
     const Json sent = backend->lastRequest()->json;
     ASSERT_EQ(sent["payments"].size(), 1u) << sent.dump();
     EXPECT_EQ(sent["payments"][0]["uuid"], paymentUuid.toStdString());
-    EXPECT_NE(store().newOrder(), sale);
-    EXPECT_TRUE(store().items().empty());
+    EXPECT_NE(sale().newOrder(), inCart);
+    EXPECT_TRUE(sale().items().empty());
 }
 
 TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::pending;
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::pending;
 
-    auto first = store().insert();
-    EXPECT_TRUE(store().inserting());
-    EXPECT_EQ(test::await(store().insert()).status, ActionStatus::abandoned);
+    auto first = sale().insert();
+    EXPECT_TRUE(sale().inserting());
+    EXPECT_EQ(test::await(sale().insert()).status, ActionStatus::abandoned);
     EXPECT_TRUE(test::await(std::move(first)).ok());
-    EXPECT_FALSE(store().inserting());
+    EXPECT_FALSE(sale().inserting());
     EXPECT_EQ(backend->records(*storeId, "orders").size(), 1u);
 }
 
@@ -453,20 +453,20 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().createNewForm();
-        store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+        sale().createNewForm();
+        sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         std::optional<Payment> payment = paying(c.typed);
         if (c.failedPayFirst) {
-            store().newOrder()->status = OrderStatus::completed;
+            sale().newOrder()->status = OrderStatus::completed;
             test::Failure down;
             down.kind = test::Failure::Kind::ServerError;
             down.times = 1;
             backend->setFailure(down);
-            ASSERT_FALSE(test::await(store().insert(std::move(payment))).ok());
+            ASSERT_FALSE(test::await(sale().insert(std::move(payment))).ok());
             payment.reset();
         }
-        store().newOrder()->status = OrderStatus::pending;
-        ASSERT_TRUE(test::await(store().insert(std::move(payment))).ok());
+        sale().newOrder()->status = OrderStatus::pending;
+        ASSERT_TRUE(test::await(sale().insert(std::move(payment))).ok());
         const Json sent = backend->lastRequest()->json;
         EXPECT_TRUE(!sent.contains("payments") || sent["payments"].empty()) << sent.dump();
         EXPECT_EQ(sent.value("received_amount", Json(0.0)), 0.0);
@@ -476,58 +476,82 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
 TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::pending;
-    const auto saved = storedBy(test::await(store().insert()));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::pending;
+    const auto saved = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(saved);
 
     // The order detail opened the saved order and its "edit" reopened it in the sale: a copy,
     // so the opened order stays as stored until the sale is.
-    store().setOrder(saved);
-    store().extractSavedOrder(saved);
-    EXPECT_NE(store().newOrder(), saved);
-    EXPECT_TRUE(store().reopened());
-    store().addToCart(product(2, QStringLiteral("Soup"), 4.0));
+    orders().setOrder(saved);
+    sale().extractSavedOrder(saved);
+    EXPECT_NE(sale().newOrder(), saved);
+    EXPECT_TRUE(sale().reopened());
+    sale().addToCart(product(2, QStringLiteral("Soup"), 4.0));
     EXPECT_EQ(saved->items->size(), 1u);
-    EXPECT_EQ(store().items().size(), 2u);
-    store().newOrder()->status = OrderStatus::billed;
+    EXPECT_EQ(sale().items().size(), 2u);
+    sale().newOrder()->status = OrderStatus::billed;
 
-    const auto billed = storedBy(test::await(store().insert()));
+    const auto billed = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(billed);
     EXPECT_EQ(billed->id, saved->id);
-    EXPECT_EQ(store().order(), billed);
-    EXPECT_FALSE(store().reopened());
+    EXPECT_EQ(orders().order(), billed);
+    EXPECT_FALSE(sale().reopened());
+}
+
+// A listed order taken back into the cart and paid there: its row becomes the stored copy and
+// the list's unpaid total drops by what the row owed.
+TEST_F(OrderStoreTest, AListedOrderPaidInTheCartTakesTheListsUnpaidTotalWithIt)
+{
+    startOnline();
+    backend->add(*storeId, "orders",
+        Json {{"status", "P"}, {"uuid", "listed-1"}, {"order_number", "M05001"}, {"total", 8.0},
+            {"subtotal", 8.0}, {"received_amount", 0.0},
+            {"items",
+                Json::array({Json {
+                    {"name", "Rice"}, {"price", 8.0}, {"quantity", 1.0}, {"total", 8.0}}})}});
+    test::await(orders().getOrders(1, OrderStatus::pending));
+    ASSERT_TRUE(orders().ordersResponse() && orders().ordersResponse()->ordersTotalUnpaid);
+    ASSERT_DOUBLE_EQ(*orders().ordersResponse()->ordersTotalUnpaid, 8.0);
+    const std::shared_ptr<Order> listed = orders().ordersResponse()->data->front();
+
+    sale().extractSavedOrder(listed);
+    sale().newOrder()->status = OrderStatus::completed;
+    const auto paid = storedBy(test::await(sale().insert(paying(8))));
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(orders().ordersResponse()->data->front(), paid);
+    EXPECT_DOUBLE_EQ(orders().ordersResponse()->ordersTotalUnpaid.value_or(-1), 0.0);
 }
 
 TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItWas)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::pending;
-    ASSERT_TRUE(test::await(store().insert()).ok());
-    test::await(store().getOrders(1, OrderStatus::pending));
-    ASSERT_TRUE(store().ordersResponse() && store().ordersResponse()->data);
-    ASSERT_EQ(store().ordersResponse()->data->size(), 1u);
-    const std::shared_ptr<Order> listed = store().ordersResponse()->data->front();
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::pending;
+    ASSERT_TRUE(test::await(sale().insert()).ok());
+    test::await(orders().getOrders(1, OrderStatus::pending));
+    ASSERT_TRUE(orders().ordersResponse() && orders().ordersResponse()->data);
+    ASSERT_EQ(orders().ordersResponse()->data->size(), 1u);
+    const std::shared_ptr<Order> listed = orders().ordersResponse()->data->front();
     const double listedTotal = listed->total.value_or(0);
 
-    store().extractSavedOrder(listed);
-    store().addToCart(product(2, QStringLiteral("Soup"), 4.0), {}, 3);
-    store().changeQty(store().items().front(), QString(), 5);
-    store().calculate(QStringLiteral("flat"), QStringLiteral("1"));
+    sale().extractSavedOrder(listed);
+    sale().addToCart(product(2, QStringLiteral("Soup"), 4.0), {}, 3);
+    sale().changeQty(sale().items().front(), QString(), 5);
+    sale().calculate(QStringLiteral("flat"), QStringLiteral("1"));
     // Abandoned: the sale screen closes without a save.
     EXPECT_EQ(listed->items->size(), 1u);
     EXPECT_EQ(listed->items->front()->quantity, 1.0);
     EXPECT_EQ(listed->total, listedTotal);
-    EXPECT_EQ(store().ordersResponse()->data->front(), listed);
+    EXPECT_EQ(orders().ordersResponse()->data->front(), listed);
 
     // Saved after all: the listed row shows what was stored.
-    store().newOrder()->status = OrderStatus::pending;
-    const std::shared_ptr<Order> stored = storedBy(test::await(store().insert()));
+    sale().newOrder()->status = OrderStatus::pending;
+    const std::shared_ptr<Order> stored = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(store().ordersResponse()->data->front(), stored);
+    EXPECT_EQ(orders().ordersResponse()->data->front(), stored);
     EXPECT_EQ(stored->items->size(), 2u);
 }
 
@@ -553,10 +577,10 @@ TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheN
         backend.reset();
         startBackend();
         buildStore(c.online ? QString() : test::FakeBackend::closedBaseUrl());
-        store().createNewForm();
-        store().extractSavedOrder(billed());
-        store().newOrder()->status = OrderStatus::completed;
-        const std::shared_ptr<Order> paid = storedBy(test::await(store().insert(paying(1))));
+        sale().createNewForm();
+        sale().extractSavedOrder(billed());
+        sale().newOrder()->status = OrderStatus::completed;
+        const std::shared_ptr<Order> paid = storedBy(test::await(sale().insert(paying(1))));
         ASSERT_TRUE(paid);
         if (c.online) {
             const Json sent = backend->lastRequest()->json;
@@ -578,10 +602,10 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
 {
     startBackend();
     buildStore({}, std::chrono::milliseconds(200));
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::completed;
-    const std::shared_ptr<Order> sale = store().newOrder();
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::completed;
+    const std::shared_ptr<Order> inCart = sale().newOrder();
     test::Failure slow;
     slow.kind = test::Failure::Kind::Delay;
     slow.delay = std::chrono::seconds(2);
@@ -589,13 +613,13 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
     slow.times = 1;
     backend->setFailure(slow);
 
-    EXPECT_FALSE(test::await(store().insert()).ok());
+    EXPECT_FALSE(test::await(sale().insert()).ok());
     EXPECT_EQ(banners,
         QStringList {QStringLiteral(
             "The server did not answer in time, so this sale may or may not have been stored. It "
             "stays in the cart: send it again to check. It will not be stored twice.")});
-    EXPECT_EQ(store().newOrder(), sale) << "the sale stays, with its uuid, for another try";
-    EXPECT_EQ(store().items().size(), 1u);
+    EXPECT_EQ(sale().newOrder(), inCart) << "the sale stays, with its uuid, for another try";
+    EXPECT_EQ(sale().items().size(), 1u);
 }
 
 TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
@@ -614,40 +638,40 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().createNewForm();
-        store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-        store().newOrder()->status = c.status;
-        std::shared_ptr<Order> order = store().newOrder();
+        sale().createNewForm();
+        sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+        sale().newOrder()->status = c.status;
+        std::shared_ptr<Order> order = sale().newOrder();
         if (c.stored) {
-            order = storedBy(test::await(store().insert()));
+            order = storedBy(test::await(sale().insert()));
             ASSERT_TRUE(order);
-            store().extractSavedOrder(order);
-            test::await(store().getSavedOrders());
+            sale().extractSavedOrder(order);
+            test::await(sale().getSavedOrders());
         }
         backend->clearRequests();
-        const QString uuidBefore = *store().newOrder()->uuid;
+        const QString uuidBefore = *sale().newOrder()->uuid;
 
-        store().clearCart();
+        sale().clearCart();
 
-        EXPECT_NE(store().newOrder()->uuid, uuidBefore);
-        EXPECT_TRUE(store().items().empty());
+        EXPECT_NE(sale().newOrder()->uuid, uuidBefore);
+        EXPECT_TRUE(sale().items().empty());
         if (c.deleted) {
             ASSERT_TRUE(test::waitUntil([&] {
-                return store().ordersResponse()
-                    && store().getOrdersParams().status == QStringLiteral("P");
+                return orders().ordersResponse()
+                    && orders().getOrdersParams().status == QStringLiteral("P");
             }));
             EXPECT_EQ(backend->requests().front().method, "DELETE");
             // The saved orders the sale screen counts are loaded again, without it.
             const auto listsIt = [&] {
-                const auto& saved = store().savedOrdersResponse();
+                const auto& saved = sale().savedOrdersResponse();
                 const OrderList rows = saved && saved->data ? *saved->data : OrderList {};
                 return std::any_of(rows.begin(), rows.end(),
                     [&](const auto& row) { return row && row->id == order->id; });
             };
             ASSERT_TRUE(test::waitUntil(
-                [&] { return store().savedOrdersResponse().has_value() && !listsIt(); }));
+                [&] { return sale().savedOrdersResponse().has_value() && !listsIt(); }));
         } else {
-            test::await(store().getTables()); // a round trip: a stray request would be in
+            test::await(tableStore().getSaleTables()); // a round trip: a stray request would be in
             for (const auto& request : backend->requests())
                 EXPECT_NE(request.method, "DELETE");
         }
@@ -659,23 +683,23 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
 TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::pending;
-    const auto saved = storedBy(test::await(store().insert()));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::pending;
+    const auto saved = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(saved);
-    EXPECT_FALSE(store().isPendingOrder(*saved)) << "nothing loaded yet";
-    test::await(store().getSavedOrders());
-    EXPECT_TRUE(store().isPendingOrder(*saved));
+    EXPECT_FALSE(sale().isPendingOrder(*saved)) << "nothing loaded yet";
+    test::await(sale().getSavedOrders());
+    EXPECT_TRUE(sale().isPendingOrder(*saved));
 }
 
 TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    store().newOrder()->status = OrderStatus::billed;
-    const auto billed = storedBy(test::await(store().insert()));
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    sale().newOrder()->status = OrderStatus::billed;
+    const auto billed = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(billed);
 
     // Paid while no list is loaded: the list becomes an empty response.
@@ -684,27 +708,28 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     early->amount = 1.0;
     early->orderId = billed->id;
     early->order = billed;
-    store().addPayment(early);
-    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse() != nullptr; }));
-    ASSERT_TRUE(store().ordersResponse());
-    EXPECT_FALSE(store().ordersResponse()->data);
+    orders().addPayment(early);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().addPaymentResponse() != nullptr; }));
+    ASSERT_TRUE(orders().ordersResponse());
+    EXPECT_FALSE(orders().ordersResponse()->data);
 
-    test::await(store().getOrders(1, OrderStatus::billed));
-    ASSERT_TRUE(store().ordersResponse());
-    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
-    EXPECT_TRUE(store().isPendingOrder(*row));
-    QSignalSpy orders(&store(), &OrderStore::ordersChanged);
+    test::await(orders().getOrders(1, OrderStatus::billed));
+    ASSERT_TRUE(orders().ordersResponse());
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
+    EXPECT_TRUE(sale().isPendingOrder(*row));
+    QSignalSpy ordersChanged(&orders(), &OrdersStore::ordersChanged);
 
     auto payment = std::make_shared<Payment>();
     payment->uuid = QStringLiteral("pay-1");
     payment->amount = 5.0;
     payment->orderId = row->id;
     payment->order = row;
-    store().addPayment(payment);
+    orders().addPayment(payment);
 
-    ASSERT_TRUE(test::waitUntil([&] { return store().addPaymentResponse()->uuid != early->uuid; }));
-    EXPECT_EQ(orders.count(), 1);
-    const auto& listed = *store().ordersResponse()->data;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return orders().addPaymentResponse()->uuid != early->uuid; }));
+    EXPECT_EQ(ordersChanged.count(), 1);
+    const auto& listed = *orders().ordersResponse()->data;
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.front(), row); // the row itself, the order the detail shows
     EXPECT_DOUBLE_EQ(row->receivedAmount.value_or(0), 6.0);
@@ -717,27 +742,28 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
 TEST_F(OrderStoreTest, ResetEmptiesTheSaleAndTheCatalogueButKeepsTheLists)
 {
     startOnline();
-    store().createNewForm();
-    store().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    test::await(store().getProducts());
-    test::await(store().getCustomers());
-    test::await(store().getOrders());
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !store().fetchingProducts() && !store().fetchingCustomers(); }));
-    const QString paymentUuid = store().paymentUuid();
+    sale().createNewForm();
+    sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
+    test::await(productStore().getSaleProducts());
+    test::await(customerStore().getSaleCustomers());
+    test::await(orders().getOrders());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !productStore().loadingSaleProducts() && !customerStore().loadingSaleCustomers();
+    }));
+    const QString paymentUuid = sale().paymentUuid();
 
-    store().reset();
+    sale().reset();
 
-    EXPECT_FALSE(store().newOrder()->uuid);
-    EXPECT_TRUE(store().items().empty());
-    EXPECT_NE(store().paymentUuid(), paymentUuid);
-    EXPECT_FALSE(store().customer());
-    EXPECT_FALSE(store().productsResponse());
-    EXPECT_FALSE(store().customersResponse());
-    EXPECT_TRUE(store().ordersResponse());
+    EXPECT_FALSE(sale().newOrder()->uuid);
+    EXPECT_TRUE(sale().items().empty());
+    EXPECT_NE(sale().paymentUuid(), paymentUuid);
+    EXPECT_FALSE(sale().customer());
+    EXPECT_FALSE(productStore().saleProducts());
+    EXPECT_FALSE(customerStore().saleCustomers());
+    EXPECT_TRUE(orders().ordersResponse());
 }
 
-TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
+TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrdersStoreAndOneSaleStoreOverTheirUseCases)
 {
     startOnline();
     Graph& g = *graph;
@@ -747,30 +773,28 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrderStoreOverItsUseCases)
         &locator, [](ServiceLocator* l) { l->reset(); });
     locator.registerSingleton<DeviceSettings>(std::make_unique<InMemoryDeviceSettings>());
     locator.registerSingleton(std::move(g.getOrders));
-    locator.registerSingleton(std::move(g.getProducts));
-    locator.registerSingleton(std::move(g.getProductsLocal));
     locator.registerSingleton(std::move(g.insertOrder));
     locator.registerSingleton(std::move(g.deleteOrder));
     locator.registerSingleton(std::move(g.getTempOrders));
     locator.registerSingleton(std::move(g.sendTempOrders));
-    locator.registerSingleton(std::move(g.getCustomers));
-    locator.registerSingleton(std::move(g.getCustomersLocal));
-    locator.registerSingleton(std::move(g.getCategories));
-    locator.registerSingleton(std::move(g.getCategoriesLocal));
     locator.registerSingleton(std::move(g.addPayment));
-    locator.registerSingleton(std::move(g.getTablesLocal));
-    locator.registerSingleton(std::move(g.getTables));
     locator.registerSingleton(std::move(g.getWritesInDoubt));
     locator.registerSingleton(std::move(g.keepWriteInDoubt));
     locator.registerSingleton(std::move(g.forgetWriteInDoubt));
+    // The feature stores the sale reads, as registered before it.
+    locator.registerSingleton(std::move(g.productStore));
+    locator.registerSingleton(std::move(g.customerStore));
 
     locator.registerSingleton(std::make_unique<CurrentContext>());
     StoreModule::registerFactories();
-    StoreModule::registerOrderStore();
+    StoreModule::registerOrderStores();
 
-    OrderStore& shared = locator.get<OrderStore>();
-    EXPECT_EQ(&shared, &locator.get<OrderStore>());
-    EXPECT_NE(&shared.errorStore(), &store().errorStore());
+    OrdersStore& shared = locator.get<OrdersStore>();
+    EXPECT_EQ(&shared, &locator.get<OrdersStore>());
+    EXPECT_NE(&shared.errorStore(), &orders().errorStore());
+    SaleStore& sharedSale = locator.get<SaleStore>();
+    EXPECT_EQ(&sharedSale, &locator.get<SaleStore>());
+    EXPECT_NE(&sharedSale.errorStore(), &shared.errorStore());
     backend->add(*storeId, "orders", Json {{"uuid", "server-1"}, {"status", "A"}});
     test::await(shared.getOrders());
     ASSERT_TRUE(shared.ordersResponse() && shared.ordersResponse()->data);
@@ -788,21 +812,21 @@ TEST_F(OrderStoreTest, APaymentAppliedAfterItsAnswerTimedOutIsWaitedFor)
     const qint64 id = backend->add(*storeId, "orders",
         Json {{"status", "A"}, {"order_number", "M07001"}, {"total", 25.0},
             {"received_amount", 10.0}});
-    store().setPaymentCheckDelays({150ms, 150ms, 150ms, 150ms});
-    test::await(store().getOrders(1));
-    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
-    store().setOrder(row);
+    orders().setPaymentCheckDelays({150ms, 150ms, 150ms, 150ms});
+    test::await(orders().getOrders(1));
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
+    orders().setOrder(row);
     const int slow = backend->holdRequests("POST", "/payments");
 
     auto payment = std::make_shared<Payment>();
     payment->amount = 5.0;
     payment->orderId = id;
     payment->order = row;
-    store().addPayment(payment);
-    EXPECT_TRUE(store().checkingPayment(*row)) << "on its way";
+    orders().addPayment(payment);
+    EXPECT_TRUE(orders().checkingPayment(*row)) << "on its way";
     auto second = std::make_shared<Payment>(*payment);
     second->uuid.reset();
-    store().addPayment(second);
+    orders().addPayment(second);
     EXPECT_FALSE(second->uuid) << "a second payment meanwhile is not sent";
 
     // Timed out; the look at once finds the order as it was.
@@ -813,15 +837,15 @@ TEST_F(OrderStoreTest, APaymentAppliedAfterItsAnswerTimedOutIsWaitedFor)
             return request.method == "GET" && request.rawQuery.find("M07001") != std::string::npos;
         });
     }));
-    EXPECT_TRUE(store().checkingPayment(*row));
+    EXPECT_TRUE(orders().checkingPayment(*row));
     EXPECT_EQ(banners.count(translate("payment_outcome_unknown")), 1);
     backend->openGate(slow);
 
-    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row); }));
-    ASSERT_TRUE(store().order());
-    EXPECT_DOUBLE_EQ(store().order()->receivedAmount.value_or(0), 15.0)
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*row); }));
+    ASSERT_TRUE(orders().order());
+    EXPECT_DOUBLE_EQ(orders().order()->receivedAmount.value_or(0), 15.0)
         << "the shown order is the back end's copy, with the payment";
-    EXPECT_EQ(store().ordersResponse()->data->front(), store().order());
+    EXPECT_EQ(orders().ordersResponse()->data->front(), orders().order());
     const auto stored = backend->records(*storeId, "orders").front();
     EXPECT_EQ(stored["payments"].size(), 1u);
 }
@@ -837,28 +861,29 @@ TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
     const qint64 id = backend->add(*storeId, "orders",
         Json {{"status", "A"}, {"order_number", "M07002"}, {"total", 25.0},
             {"received_amount", 10.0}});
-    store().setPaymentCheckDelays({20ms});
-    test::await(store().getOrders(1));
-    const std::shared_ptr<Order> row = store().ordersResponse()->data->front();
+    orders().setPaymentCheckDelays({20ms});
+    test::await(orders().getOrders(1));
+    const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
     const int stuck = backend->holdRequests("POST", "/payments");
     const auto pay = [&] {
         auto payment = std::make_shared<Payment>();
         payment->amount = 15.0;
         payment->orderId = id;
         payment->order = row;
-        store().addPayment(payment);
+        orders().addPayment(payment);
         return payment;
     };
     const std::shared_ptr<Payment> first = pay();
-    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row); }));
-    EXPECT_DOUBLE_EQ(store().ordersResponse()->data->front()->receivedAmount.value_or(0), 10.0);
+    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*row); }));
+    EXPECT_DOUBLE_EQ(orders().ordersResponse()->data->front()->receivedAmount.value_or(0), 10.0);
 
     const std::shared_ptr<Payment> again = pay();
     EXPECT_EQ(again->uuid, first->uuid);
     ASSERT_TRUE(test::waitUntil([&] { return backend->waitingAt(stuck) == 2; }));
     backend->openGate(stuck);
     // Both let through, in either order: the second is answered with the first's record.
-    ASSERT_TRUE(test::waitUntil([&] { return !store().checkingPayment(*row) && backend->idle(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !orders().checkingPayment(*row) && backend->idle(); }));
     const auto posts = backend->requests();
     const auto sent = std::count_if(posts.begin(), posts.end(), [](const auto& request) {
         return request.method == "POST" && request.path.find("/payments") != std::string::npos;

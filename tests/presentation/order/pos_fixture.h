@@ -16,7 +16,7 @@
 #include "core/widgets/routes.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/pos_screen.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/sale_stores.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/product/catalogue_fixture.h"
 #include "presentation/product/product_cu_screen.h"
@@ -62,7 +62,7 @@ inline std::optional<std::string> queryValue(const std::string& raw, const std::
 
 // The sale screen against the fake back end: a mart with two categories (one hidden) and four
 // products (plain, two sale variants, one sale variant, a variant not for sale).
-class PosScreenTest : public CatalogueScreenTest {
+class PosScreenTest : public CatalogueScreenTest, protected SaleStores {
 protected:
     void SetUp() override
     {
@@ -101,7 +101,6 @@ protected:
     }
 
     virtual bool seedCategories() const { return true; }
-    OrderStore& orders() { return locator.get<OrderStore>(); }
 
     std::unique_ptr<PosScreen> openPos(int width = 1600)
     {
@@ -113,7 +112,7 @@ protected:
     }
     size_t loadedProducts()
     {
-        const auto& response = orders().productsResponse();
+        const auto& response = productStore().saleProducts();
         return response && response->data ? response->data->size() : 0;
     }
     static int rowOf(ProductGrid* grid, const char* name)
@@ -207,7 +206,7 @@ protected:
         };
         auto store = test::enterStore(type, test::allPermissions(),
             {.id = storeId, .name = QStringLiteral("Corner Shop"), .adjust = taxedInDollars});
-        orders().createNewForm();
+        sale().createNewForm();
         return store;
     }
 
@@ -219,10 +218,10 @@ protected:
     // Water 1 x 0.5, Cookie 2 x 1.2, Latte (Large) 0.5 x 3: subtotal 4.4, quantity 3.5.
     void fillCart(PosScreen* pos)
     {
-        orders().addToCart(product(pos, "Water"));
-        orders().addToCart(product(pos, "Cookie"), {}, 2);
+        sale().addToCart(product(pos, "Water"));
+        sale().addToCart(product(pos, "Cookie"), {}, 2);
         const auto latte = product(pos, "Latte");
-        orders().addToCart(latte, (*latte->variants)[1], 0.5);
+        sale().addToCart(latte, (*latte->variants)[1], 0.5);
     }
     static QString text(QWidget* in, const char* name) { return child<QLabel>(in, name)->text(); }
 

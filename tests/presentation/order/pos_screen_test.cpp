@@ -24,7 +24,7 @@ TEST_F(PosScreenTest, OpeningLoadsSavedOrdersThenProductsCustomersAndCategories)
         (std::vector<std::string> {
             "/api/orders", "/api/products", "/api/customers", "/api/categories"}));
     EXPECT_EQ(lastProductsQuery("status"), "1");
-    EXPECT_TRUE(orders().newOrder()->uuid) << "a new sale was started";
+    EXPECT_TRUE(sale().newOrder()->uuid) << "a new sale was started";
     EXPECT_EQ(pos->appBar()->title(), QStringLiteral("Sale"));
     EXPECT_TRUE(child<QWidget>(pos.get(), "productArea")->isVisible());
     EXPECT_FALSE(child<QWidget>(pos.get(), "openProductSelector")->isVisible());
@@ -76,7 +76,7 @@ TEST_F(PosScreenTest, AnEarlierSearchAnsweredLastDoesNotReplaceTheLaterOnesProdu
     QTest::keyClick(search, Qt::Key_A);
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
     // "at" empties the list, shows what the local copy finds, then what the back end answers.
-    QSignalSpy changes(&orders(), &OrderStore::productsResponseChanged);
+    QSignalSpy changes(&productStore(), &ProductStore::saleProductsChanged);
     QTest::keyClick(search, Qt::Key_T);
     ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
     const auto shown = [&] {
@@ -92,7 +92,8 @@ TEST_F(PosScreenTest, AnEarlierSearchAnsweredLastDoesNotReplaceTheLaterOnesProdu
 
     // "a" finds the glass too; its answer comes last.
     backend.openGate(gate);
-    ASSERT_TRUE(test::waitUntil([&] { return backend.idle() && !orders().fetchingProducts(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return backend.idle() && !productStore().loadingSaleProducts(); }));
     test::processPending();
     EXPECT_EQ(shown(), at);
     EXPECT_EQ(search->text(), QStringLiteral("at"));
@@ -127,7 +128,7 @@ protected:
 
 TEST_F(NoCategoryPosScreenTest, AStoreWithoutCategoriesShowsNoChipAtAll)
 {
-    QSignalSpy placed(&orders(), &OrderStore::categoriesResponseChanged);
+    QSignalSpy placed(&categoryStore(), &CategoryStore::saleCategoriesChanged);
     auto pos = openPos();
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("GET", "/api/categories").empty(); }));
     // The local list, then the back end's answer, are placed and the chips built from them.
@@ -144,14 +145,14 @@ TEST_F(PosScreenTest, TapsAddProductsAndBadgesSumTheirLines)
     tap(grid, "Water");
     tap(grid, "Water");
     tap(grid, "Cookie"); // its only variant is not for sale: sold as the product
-    ASSERT_EQ(orders().items().size(), 2u);
-    EXPECT_EQ(orders().items()[0]->quantity, 2.0);
+    ASSERT_EQ(sale().items().size(), 2u);
+    EXPECT_EQ(sale().items()[0]->quantity, 2.0);
     const int water = rowOf(grid, "Water");
     EXPECT_EQ(grid->gridModel()->index(water).data(ProductGridModel::BadgeRole).toDouble(), 2.0);
 
     const auto latte = grid->gridModel()->product(rowOf(grid, "Latte"));
-    orders().addToCart(latte, (*latte->variants)[0], 1);
-    orders().addToCart(latte, (*latte->variants)[1], 2);
+    sale().addToCart(latte, (*latte->variants)[0], 1);
+    sale().addToCart(latte, (*latte->variants)[1], 2);
     const int latteRow = rowOf(grid, "Latte");
     EXPECT_EQ(grid->gridModel()->index(latteRow).data(ProductGridModel::BadgeRole).toDouble(), 3.0);
     EXPECT_EQ(child<RecordTableView>(pos.get(), "cartLines")->model()->rowCount(), 4);
@@ -195,7 +196,7 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
         quantity->setText(QString::fromLatin1(bad));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         EXPECT_EQ(banner(dialog), reason) << bad;
-        EXPECT_TRUE(orders().items().empty());
+        EXPECT_TRUE(sale().items().empty());
     }
     // Typed at the keyboard: what cannot make a number does not get in, the bound holds.
     quantity->selectAll();
@@ -205,14 +206,14 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
     EXPECT_EQ(quantity->text(), QStringLiteral("9,007,199,254,740,993"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(banner(dialog), tooLarge);
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
     quantity->setText(QStringLiteral("0.5"));
     QTest::keyClicks(child<QWidget>(dialog, "noteField"), QStringLiteral("no sugar"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
-    EXPECT_EQ(orders().items()[0]->name, QStringLiteral("Latte (Large)"));
-    EXPECT_EQ(orders().items()[0]->quantity, 0.5);
-    EXPECT_EQ(orders().items()[0]->note, QStringLiteral("no sugar"));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1; }));
+    EXPECT_EQ(sale().items()[0]->name, QStringLiteral("Latte (Large)"));
+    EXPECT_EQ(sale().items()[0]->quantity, 0.5);
+    EXPECT_EQ(sale().items()[0]->note, QStringLiteral("no sugar"));
 
     // The next opening starts at rest.
     tap(grid, "Latte");
@@ -288,7 +289,7 @@ TEST_F(PosScreenTest, AnUnknownCodeAnsweredNoChangesNothing)
     EXPECT_TRUE(test::waitUntil(
         [&] { return !pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")); }));
     EXPECT_TRUE(requestsTo("GET", "/api/products/get-global-by-barcode").empty());
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
 
     // A press on the sale screen beside the prompt is a "no" too, and presses nothing there.
     scan(pos.get(), QStringLiteral("999"));
@@ -303,7 +304,7 @@ TEST_F(PosScreenTest, AnUnknownCodeAnsweredNoChangesNothing)
         [&] { return !pos->findChild<ConfirmDialog*>(QStringLiteral("createProductDialog")); }));
     test::processPending();
     EXPECT_TRUE(requestsTo("GET", "/api/products/get-global-by-barcode").empty());
-    EXPECT_TRUE(orders().items().empty()) << "the tile behind the prompt was not pressed";
+    EXPECT_TRUE(sale().items().empty()) << "the tile behind the prompt was not pressed";
 }
 
 TEST_F(PosScreenTest, TheHomeTileOpensTheSaleScreen)
@@ -340,9 +341,9 @@ TEST_F(OfflinePosScreenTest, AnUnknownCodeIsCreatedLocallyAndAddedToTheCart)
     type(form, "price", QStringLiteral("1.25"));
     type(form, "cost", QStringLiteral("0.8"));
     click(form, "save");
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
-    EXPECT_EQ(orders().items()[0]->name, QStringLiteral("Notebook"));
-    EXPECT_EQ(orders().items()[0]->price, 1.25);
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1; }));
+    EXPECT_EQ(sale().items()[0]->name, QStringLiteral("Notebook"));
+    EXPECT_EQ(sale().items()[0]->price, 1.25);
     const Product local
         = test::await(locator.get<ProductStore>().findProductByBarcode(QStringLiteral("8850999")));
     EXPECT_EQ(local.syncType, QStringLiteral("create"));

@@ -4,16 +4,14 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/sale_stores.h"
 #include "presentation/order/widgets/payment_dialog.h"
 
 namespace {
 
 // The back end ends the session (every token revoked) while a sale is being paid.
-class SaleSessionEndTest : public SignedInStoreTest {
+class SaleSessionEndTest : public SignedInStoreTest, protected SaleStores {
 protected:
-    OrderStore& orders() { return locator.get<OrderStore>(); }
-
     // The owner's store of the type, with a water at 0.5, entered; the sale screen open with two
     // waters in the cart.
     qint64 openSaleWithTwoWaters(const char* type)
@@ -23,10 +21,10 @@ protected:
         enter(store);
         openFromHome(Routes::pos);
         EXPECT_TRUE(test::waitUntil([&] {
-            const auto& products = orders().productsResponse();
+            const auto& products = productStore().saleProducts();
             return products && products->data && !products->data->empty();
         }));
-        orders().addToCart(orders().productsResponse()->data->front(), {}, 2);
+        sale().addToCart(productStore().saleProducts()->data->front(), {}, 2);
         return store;
     }
 
@@ -88,7 +86,7 @@ TEST_F(SaleSessionEndTest, AMartSalePaidAfterTheSessionEndedIsKeptAndSentAfterSi
     EXPECT_TRUE(showsBanner(translate("sale_kept_session_ended"))) << bannerText().toStdString();
     EXPECT_EQ(localOrders(), 1);
     EXPECT_TRUE(backend.records(store, "orders").empty());
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
 
     ASSERT_NO_FATAL_FAILURE(signInAgainOnStoreList());
     QSignalSpy restarted(restart, &RestartWidget::restarted);
@@ -117,7 +115,7 @@ TEST_F(SaleSessionEndTest, AMartSalePaidAfterTheSessionEndedIsKeptAndSentAfterSi
 TEST_F(SaleSessionEndTest, ARestaurantSalePaidAfterTheSessionEndedComesBackInTheCart)
 {
     const qint64 store = openSaleWithTwoWaters("restaurant");
-    const std::optional<QString> uuid = orders().newOrder()->uuid;
+    const std::optional<QString> uuid = sale().newOrder()->uuid;
     ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
 
     EXPECT_TRUE(showsBanner(translate("sale_in_cart_session_ended"))) << bannerText().toStdString();
@@ -126,14 +124,14 @@ TEST_F(SaleSessionEndTest, ARestaurantSalePaidAfterTheSessionEndedComesBackInThe
 
     ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
     openFromHome(Routes::pos);
-    ASSERT_EQ(orders().items().size(), 1u);
-    EXPECT_EQ(orders().items().front()->quantity, 2.0);
-    EXPECT_EQ(orders().newOrder()->uuid, uuid);
+    ASSERT_EQ(sale().items().size(), 1u);
+    EXPECT_EQ(sale().items().front()->quantity, 2.0);
+    EXPECT_EQ(sale().newOrder()->uuid, uuid);
 
     ASSERT_NO_FATAL_FAILURE(pay());
     ASSERT_TRUE(test::waitUntil([&] { return backend.records(store, "orders").size() == 1; }));
     EXPECT_EQ(backend.records(store, "orders").front()["status"], "A");
-    EXPECT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
 }
 
 // A bill goes the same way as a payment: kept in the cart and told.
@@ -147,7 +145,7 @@ TEST_F(SaleSessionEndTest, ARestaurantBillAfterTheSessionEndedStaysInTheCart)
     EXPECT_TRUE(showsBanner(translate("sale_in_cart_session_ended"))) << bannerText().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
-    EXPECT_EQ(orders().items().size(), 1u);
+    EXPECT_EQ(sale().items().size(), 1u);
     EXPECT_TRUE(backend.records(store, "orders").empty());
 }
 
@@ -159,7 +157,7 @@ TEST_F(SaleSessionEndTest, AnotherAccountDoesNotGetTheCutOffSale)
     ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
 
     ASSERT_NO_FATAL_FAILURE(signInAndEnter(store, clerkPhone, clerkPassword));
-    EXPECT_TRUE(orders().items().empty());
+    EXPECT_TRUE(sale().items().empty());
 }
 
 // The cut-off sale outlives the program: started again, the same account finds it in the cart
@@ -167,19 +165,19 @@ TEST_F(SaleSessionEndTest, AnotherAccountDoesNotGetTheCutOffSale)
 TEST_F(SaleSessionEndTest, ARestaurantSaleCutOffBySessionEndComesBackAfterARestart)
 {
     const qint64 store = openSaleWithTwoWaters("restaurant");
-    const std::optional<QString> uuid = orders().newOrder()->uuid;
+    const std::optional<QString> uuid = sale().newOrder()->uuid;
     ASSERT_NO_FATAL_FAILURE(payWithRevokedToken());
     EXPECT_EQ(keptInDoubt(), 1);
 
     startAgain();
     ASSERT_NO_FATAL_FAILURE(signInAndEnter(store));
     openFromHome(Routes::pos);
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
-    EXPECT_EQ(orders().items().front()->quantity, 2.0);
-    EXPECT_EQ(orders().newOrder()->uuid, uuid);
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1; }));
+    EXPECT_EQ(sale().items().front()->quantity, 2.0);
+    EXPECT_EQ(sale().newOrder()->uuid, uuid);
 
     ASSERT_NO_FATAL_FAILURE(pay());
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     const std::vector<Json> stored = backend.records(store, "orders");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()["uuid"], uuid->toStdString());
@@ -199,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, UnreadableSaleAnswerTest,
 TEST_P(UnreadableSaleAnswerTest, ComesBackAfterARestartAndIsStoredOnce)
 {
     const qint64 store = openSaleWithTwoWaters("mart");
-    const std::optional<QString> uuid = orders().newOrder()->uuid;
+    const std::optional<QString> uuid = sale().newOrder()->uuid;
     settle();
     test::Failure unreadable;
     unreadable.kind = GetParam();
@@ -214,10 +212,10 @@ TEST_P(UnreadableSaleAnswerTest, ComesBackAfterARestartAndIsStoredOnce)
     startAgain();
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
     openFromHome(Routes::pos);
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().size() == 1; }));
-    EXPECT_EQ(orders().newOrder()->uuid, uuid);
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1; }));
+    EXPECT_EQ(sale().newOrder()->uuid, uuid);
     ASSERT_NO_FATAL_FAILURE(pay());
-    ASSERT_TRUE(test::waitUntil([&] { return orders().items().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     const std::vector<Json> stored = backend.records(store, "orders");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()["status"], "A");

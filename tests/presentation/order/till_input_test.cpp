@@ -15,7 +15,7 @@
 #include "core/widgets/loading_overlay.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/sale_stores.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "support/window_input.h"
@@ -24,7 +24,7 @@
 // The sale screen and the order list as a cashier meets them: opened from the home grid with
 // a click, a scanner typing its digits into whatever window has the keyboard, every press and
 // key going through the window system.
-class TillInputTest : public SessionTest {
+class TillInputTest : public SessionTest, protected SaleStores {
 protected:
     void addProduct(qint64 store, const char* name, const char* barcode, qint64 category = 0)
     {
@@ -35,8 +35,7 @@ protected:
         backend.add(store, "products", std::move(product));
     }
 
-    OrderStore& orders() const { return locator.get<OrderStore>(); }
-    double inCart() const { return orders().totalQuantity(); }
+    double inCart() const { return sale().totalQuantity(); }
 
     void openFromHome(const char* tile, const QString& route)
     {
@@ -50,9 +49,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(openFromHome("homeTile_sale", Routes::pos));
         ASSERT_TRUE(test::waitUntil([&] {
-            const auto& products = orders().productsResponse();
+            const auto& products = productStore().saleProducts();
             return products && products->data && products->data->size() == 3
-                && orders().categoriesResponse() && !orders().loading();
+                && categoryStore().saleCategories() && !productStore().loadingSaleProducts();
         }));
         test::processPending();
     }
@@ -158,7 +157,7 @@ TEST_F(TillInputTest, ASaleScreenOpenedWhileACategoryIsLoadingShowsTheWholeCatal
     EXPECT_EQ(requestsTo("GET", "/api/products").size(), 1u);
     backend.openGate(held);
     settle();
-    const auto& products = orders().productsResponse();
+    const auto& products = productStore().saleProducts();
     ASSERT_TRUE(products && products->data);
     EXPECT_EQ(products->data->size(), 3u) << "the earlier screen's category is not shown";
 }
@@ -415,7 +414,7 @@ TEST_F(SaleDialogInputTest, NoVariantDialogOpensWhileTheSaleIsSent)
     test::processPending();
     // A dialog opened for the scan would still be open once the sale is stored.
     backend.openGate(gate);
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().inserting(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sale().inserting(); }));
     settle();
     EXPECT_FALSE(screen()->findChild<AddToCartDialog*>()) << "a dialog for a refused line";
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 #include "presentation/product/product_cu_screen.h"
 #include "presentation/product/store/product_store.h"
 #include "support/fake_device/fake_image_picker.h"
+#include "support/shown.h"
 #include "support/window_input.h"
 
 namespace {
@@ -207,6 +209,52 @@ TEST_F(ProductFormTest, AScannedCodeLandsInTheBarcodeField)
     ASSERT_TRUE(test::waitUntil(
         [&] { return !form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog")); }));
     EXPECT_EQ(fieldText(form.get(), "product_barcode"), QStringLiteral("8850123"));
+}
+
+// "Items per box" is asked only of a product taken from another: once the cashier clears that
+// choice the field is hidden, and what was typed into it no longer refuses the save.
+TEST_F(ProductFormTest, AHiddenItemsPerBoxRefusesNoSave)
+{
+    auto can = std::make_shared<Product>();
+    can->type = 1;
+    can->name = QStringLiteral("Soda can");
+    can->price = 0.5;
+    can->cost = 0.3;
+    can->extractFrom = std::make_shared<Product>(
+        Product::fromJson(Json {{"id", 71}, {"name", "Soda crate"}, {"type", 1}}));
+    can->extractFromId = 71;
+    auto form = openForm(can);
+    auto* perBox = child<TextFieldWidget>(form.get(), "items_per_box");
+    ASSERT_TRUE(perBox->isVisible());
+    type(form.get(), "items_per_box", QStringLiteral("1.2.3"));
+    click(form.get(), "save");
+    EXPECT_EQ(perBox->errorText(), QStringLiteral("Enter a valid number")) << "refused when seen";
+
+    test::clickThrough(child<QWidget>(form.get(), "clear_extract_from"));
+    ASSERT_FALSE(perBox->isVisible());
+    click(form.get(), "save");
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", "/api/products").size() == 1; }))
+        << "the hidden field refused the save";
+}
+
+// The scan prompt takes the height its sentence needs at the dialog's width: the sentence is
+// read whole, with no scroll bar beside it.
+TEST_F(ProductFormTest, TheScanPromptShowsItsWholeSentence)
+{
+    auto form = openForm(std::make_shared<Product>());
+    form->resize(1024, 768);
+    test::clickThrough(child<QWidget>(form.get(), "scan_barcode"));
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    test::processPending();
+    EXPECT_TRUE(test::whollyShown(child<QLabel>(dialog, "scanNotice")));
+    EXPECT_EQ(child<QScrollArea>(dialog, "dialogBody")->verticalScrollBar()->maximum(), 0);
+    test::keyThrough(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !form->findChild<ConfirmDialog*>(QStringLiteral("scanDialog")); }));
 }
 
 TEST_F(ProductFormTest, APictureIsCopiedIntoTheDocumentsFolderBeforeUpload)

@@ -7,7 +7,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
 #include "presentation/report/store/report_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"

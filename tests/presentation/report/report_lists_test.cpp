@@ -56,7 +56,7 @@ protected:
     {
         clickRow(list(), row);
         EXPECT_TRUE(reaches(Routes::orderList));
-        return locator.get<OrderStore>().getOrdersParams();
+        return locator.get<OrdersStore>().getOrdersParams();
     }
     static QString day(const std::optional<QDateTime>& date)
     {

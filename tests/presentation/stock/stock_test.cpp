@@ -432,8 +432,7 @@ protected:
     void scan(const QString& code)
     {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen();
-        QTest::keyClicks(target, code);
-        QTest::keyClick(target, Qt::Key_Return);
+        test::atScannerPace(code, [target](auto key) { QTest::keyClick(target, key); });
     }
     // Scans a code no product has and says yes: the product form that opens, or null.
     QWidget* createFromScan(const QString& code)

@@ -11,7 +11,7 @@
 #include "data/preferences/preference_store.h"
 #include "domain/repositories/device_settings.h"
 #include "presentation/category/store/category_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store_switch_flow.h"
 #include "presentation/user/store/user_store.h"
 #include "support/set_aside_folder.h"
@@ -155,7 +155,7 @@ TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
 TEST_F(StoreSwitchTest, ASwitchSignedOutOnALaterPageKeepsNothingOfTheDownload)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
         locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
@@ -240,7 +240,7 @@ TEST_F(StoreSwitchTest, FlowRunsWithoutAScreen)
             target = store;
     ASSERT_TRUE(target);
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
         locator.get<CurrentContext>()};
     int asked = 0;
     const StoreSwitchFlow::AskToPush unanswered = [&]() -> QCoro::Task<std::optional<bool>> {
@@ -294,7 +294,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
     const auto uuids = test::storeUnsentOrders(locator.get<OrderDataSource>(), 60, corner);
     backend.refuseUploads({uuids[57].toStdString()});
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
         locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush push
         = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
@@ -329,7 +329,7 @@ TEST_F(StoreSwitchTest, ARefusedOrderIsSetAsideAndTheOthersGo)
 TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
         locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
@@ -382,7 +382,7 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
         locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
@@ -424,7 +424,7 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 TEST_F(StoreSwitchTest, AStartAfterACompletedSwitchEntersItsStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
-        locator.get<OrderStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
         locator.get<CurrentContext>()};
     const StoreSwitchFlow::AskToPush none
         = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };

@@ -4,7 +4,6 @@
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/screen.h"
-#include "presentation/order/store/order_store.h"
 #include "presentation/table/store/table_store.h"
 
 // A restaurant with three tables, one out of service.
@@ -40,7 +39,7 @@ protected:
     }
     QStringList tablesForSale()
     {
-        const TableList tables = test::await(locator.get<OrderStore>().getTables());
+        const TableList tables = test::await(locator.get<TableStore>().getSaleTables());
         QStringList names;
         for (const auto& table : tables)
             names << table->name.value_or(QString());

@@ -9,7 +9,7 @@
 #include "data/preferences/preference_store.h"
 #include "platform/document_services.h"
 #include "platform/secret_store.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/check_in_flow.h"
 #include "presentation/user/sign_out_flow.h"
@@ -66,7 +66,7 @@ protected:
     static PreferenceStore& preferences() { return locator.get<PreferenceStore>(); }
     static SignOutFlow signOutFlow()
     {
-        return SignOutFlow {stores(), users(), locator.get<OrderStore>(), preferences(),
+        return SignOutFlow {stores(), users(), locator.get<SaleStore>(), preferences(),
             locator.get<CurrentContext>()};
     }
     static CheckInFlow checkInFlow() { return CheckInFlow {users(), stores()}; }

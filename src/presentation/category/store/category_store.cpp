@@ -1,12 +1,14 @@
 #include "presentation/category/store/category_store.h"
 
 #include "core/async/detach.h"
+#include "core/store/local_first.h"
 
 CategoryStore::CategoryStore(
     CategoryUseCases useCases, std::unique_ptr<ErrorStore> errorStore, QObject* parent)
     : QObject(parent), m_useCases(useCases), m_errorStore(std::move(errorStore))
 {
     connect(&m_fetching, &StoreAction::loadingChanged, this, &CategoryStore::loadingChanged);
+    m_refreshingSale.setQuietWhen([](const Failure&) { return true; });
 }
 
 void CategoryStore::setCategoriesResponse(std::optional<CategoriesResponse> response)
@@ -47,6 +49,19 @@ QCoro::Task<CategoriesResponse> CategoryStore::getCategories(std::optional<bool>
     outcome.rethrowFailure();
     CategoriesResponse answer = outcome.value.value_or(CategoriesResponse {});
     co_return answer;
+}
+
+QCoro::Task<void> CategoryStore::getSaleCategories()
+{
+    QCoro::Task<CategoriesResponse> local = m_useCases.getCategoriesLocal.call();
+    QCoro::Task<void> showing = showLocalThenFetch(
+        m_readingSale, std::move(local), m_refreshingSale,
+        [this] { return m_useCases.getCategories.call(false); },
+        [this](CategoriesResponse& found) {
+            m_saleCategories = std::move(found);
+            emit saleCategoriesChanged();
+        });
+    co_await std::move(showing);
 }
 
 Category CategoryStore::target() const

@@ -22,7 +22,8 @@ struct CategoryUseCases {
 };
 
 // The product categories of the current store: the local copy first, then the back end's
-// list; the category the form creates or edits. One instance serves every screen.
+// list; the sale screen's chips (a list of their own, which the category list's closing does
+// not empty); the category the form creates or edits. One instance serves every screen.
 class CategoryStore : public QObject {
     Q_OBJECT
 public:
@@ -57,10 +58,17 @@ public:
     // The back end's success flag; the list is reloaded whatever it says.
     QCoro::Task<ActionOutcome<bool>> remove();
 
+    // The sale screen's chips: absent until their first load.
+    const std::optional<CategoriesResponse>& saleCategories() const { return m_saleCategories; }
+    // Shows the local copy, then the back end's list, which replaces it; a failure of the back
+    // end leaves the local copy without a word.
+    QCoro::Task<void> getSaleCategories();
+
     QString toString() const;
 
 signals:
     void categoriesResponseChanged();
+    void saleCategoriesChanged();
     void categoryChanged();
     void categoryActionTypeChanged();
     void loadingChanged();
@@ -80,4 +88,9 @@ private:
     std::optional<CategoriesResponse> m_categoriesResponse;
     std::shared_ptr<Category> m_category;
     std::optional<QString> m_categoryActionType;
+
+    StoreAction m_readingSale {m_errorStore.get()};
+    // Quiet: the sale screen needs no word about the back end's list.
+    StoreAction m_refreshingSale {m_errorStore.get()};
+    std::optional<CategoriesResponse> m_saleCategories;
 };

@@ -4,6 +4,7 @@
 
 #include "core/async/detach.h"
 #include "core/store/failure.h"
+#include "core/store/local_first.h"
 #include "core/store/lost_create.h"
 
 namespace {
@@ -41,6 +42,9 @@ CustomerStore::CustomerStore(
       m_saving(m_errorStore.get())
 {
     connect(&m_fetching, &StoreAction::loadingChanged, this, &CustomerStore::loadingChanged);
+    // The local copy stands in for the back end: a connection failure is no news.
+    m_fetchingSale.setQuietWhen(
+        [](const Failure& failure) { return failure.kind == Failure::Kind::connection; });
 }
 
 void CustomerStore::setCustomersResponse(std::optional<CustomersResponse> response)
@@ -233,4 +237,30 @@ QString CustomerStore::toString() const
                  .arg(m_customer ? describe(m_customer->name) : QStringLiteral("null"));
     lines << QStringLiteral("customerActionType: %1").arg(describe(m_customerActionType));
     return lines.join(QLatin1Char('\n'));
+}
+
+void CustomerStore::setSaleCustomers(std::optional<CustomersResponse> response)
+{
+    if (!m_saleCustomers && !response)
+        return;
+    m_saleCustomers = std::move(response);
+    emit saleCustomersChanged();
+}
+
+void CustomerStore::forgetSaleCustomers()
+{
+    setSaleCustomers(std::nullopt);
+}
+
+QCoro::Task<void> CustomerStore::getSaleCustomers(std::optional<QString> search)
+{
+    setSaleCustomers(std::nullopt);
+    GetCustomersParams params;
+    params.search = std::move(search);
+    QCoro::Task<CustomersResponse> local = m_useCases.getCustomersLocal.call(params);
+    QCoro::Task<void> showing = showLocalThenFetch(
+        m_readingSale, std::move(local), m_fetchingSale,
+        [this, params] { return m_useCases.getCustomers.call(params); },
+        [this](CustomersResponse& found) { setSaleCustomers(std::move(found)); });
+    co_await std::move(showing);
 }

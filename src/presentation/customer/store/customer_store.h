@@ -22,10 +22,10 @@ struct CustomerUseCases {
     DeleteCustomerUseCase& remove;
 };
 
-// The shop's customers: the page the customer list shows and the query behind it, and the
-// customer the customer form creates or edits. Local first: the local page shows at once and
-// the back end's page takes its place when it arrives; writes without a connection are kept
-// locally by the repository and sent later.
+// The shop's customers: the page the customer list shows and the query behind it, the sale's
+// customer picker (a list of its own), and the customer the customer form creates or edits. Local
+// first: the local page shows at once and the back end's page takes its place when it arrives;
+// writes without a connection are kept locally by the repository and sent later.
 class CustomerStore : public QObject {
     Q_OBJECT
 public:
@@ -75,10 +75,23 @@ public:
     // list is read again; the form keeps what was typed.
     QCoro::Task<ActionOutcome<Customer>> save(bool update);
 
+    // ---- the sale's customer picker: the customers matching its search
+
+    // Absent until the first load, and while a load has shown nothing yet.
+    const std::optional<CustomersResponse>& saleCustomers() const { return m_saleCustomers; }
+    // True while the back end's customers for the picker are being fetched.
+    bool loadingSaleCustomers() const { return m_fetchingSale.loading(); }
+    // Empties the picker's list, shows the local copy and completes; the back end's answer
+    // replaces it later (the newest search's answer only). A connection failure is no news.
+    QCoro::Task<void> getSaleCustomers(std::optional<QString> search = std::nullopt);
+    // Empties the picker's list (the sale's session ended).
+    void forgetSaleCustomers();
+
     QString toString() const;
 
 signals:
     void customersResponseChanged();
+    void saleCustomersChanged();
     void getCustomersParamsChanged();
     void customerChanged();
     void customerActionTypeChanged();
@@ -91,6 +104,7 @@ private:
     void placeServerPage(CustomersResponse page);
     void reloadFirstPage();
     Customer target() const;
+    void setSaleCustomers(std::optional<CustomersResponse> response);
 
     CustomerUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
@@ -103,4 +117,9 @@ private:
     GetCustomersParams m_getCustomersParams;
     std::shared_ptr<Customer> m_customer;
     std::optional<QString> m_customerActionType;
+
+    // The picker's searches run in parallel: the newest one's answer is shown.
+    StoreAction m_fetchingSale {m_errorStore.get(), StoreAction::Runs::newestWins};
+    StoreAction m_readingSale {m_errorStore.get()};
+    std::optional<CustomersResponse> m_saleCustomers;
 };

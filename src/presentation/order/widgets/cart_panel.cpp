@@ -19,7 +19,7 @@
 #include "domain/entities/currency.h"
 #include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/widgets/product_grid.h"
 #include "utils/helpers.h"
 
@@ -212,8 +212,8 @@ void CartLineDelegate::paint(
 
 // ---------------------------------------------------------------- the panel
 
-CartPanel::CartPanel(OrderStore& orders, CurrentContext& context, QWidget* parent)
-    : QWidget(parent), m_orders(orders), m_context(context), m_model(new CartLineModel(this)),
+CartPanel::CartPanel(SaleStore& sale, CurrentContext& context, QWidget* parent)
+    : QWidget(parent), m_sale(sale), m_context(context), m_model(new CartLineModel(this)),
       m_view(new RecordTableView(this))
 {
     setObjectName(QStringLiteral("cartPanel"));
@@ -250,12 +250,12 @@ CartPanel::CartPanel(OrderStore& orders, CurrentContext& context, QWidget* paren
         if (row >= 0 && row < m_model->rowCount())
             emit lineActivated(m_model->recordAt(row));
     });
-    connect(&m_orders, &OrderStore::cartChanged, this, &CartPanel::showLines);
+    connect(&m_sale, &SaleStore::cartChanged, this, &CartPanel::showLines);
     // While the sale is on its way its lines and buttons stay as they are: a line added now
     // would be dropped when the next sale starts.
-    connect(&m_orders, &OrderStore::insertingChanged, this,
-        [this] { setEnabled(!m_orders.inserting()); });
-    connect(&m_orders, &OrderStore::newOrderChanged, this, &CartPanel::showLines);
+    connect(
+        &m_sale, &SaleStore::insertingChanged, this, [this] { setEnabled(!m_sale.inserting()); });
+    connect(&m_sale, &SaleStore::newOrderChanged, this, &CartPanel::showLines);
     connect(&m_context, &CurrentContext::storeChanged, this, &CartPanel::showStore);
     connect(&m_context, &CurrentContext::primaryCurrencyChanged, this, [this] {
         m_model->setCurrency(m_context.primaryCurrency());
@@ -341,8 +341,8 @@ void CartPanel::showStore()
 
 void CartPanel::showLines()
 {
-    const OrderItemList& lines = m_orders.items();
-    m_model->setShowCounts(m_context.isRestaurant() && m_orders.newOrder()->isCooking());
+    const OrderItemList& lines = m_sale.items();
+    m_model->setShowCounts(m_context.isRestaurant() && m_sale.newOrder()->isCooking());
     m_model->updateRecords(lines);
     m_view->setVisible(!lines.empty());
     m_empty->setVisible(lines.empty());
@@ -351,7 +351,7 @@ void CartPanel::showLines()
 
 void CartPanel::showTotals()
 {
-    const Order& order = *m_orders.newOrder();
+    const Order& order = *m_sale.newOrder();
     const Currency* currency = m_context.primaryCurrency().get();
     m_subtotal->setText(helpers::getAmountWithCurrency(order.subtotal, currency));
 
@@ -377,7 +377,7 @@ void CartPanel::showTotals()
         m_tax->setText(order.getFormatedTaxAmount(currency));
     }
     m_totalLabel->setText(translate("total") + QStringLiteral("(")
-        + helpers::formatNumber(m_orders.totalQuantity()) + QStringLiteral(")"));
+        + helpers::formatNumber(m_sale.totalQuantity()) + QStringLiteral(")"));
     m_total->setText(helpers::getAmountWithCurrency(order.total, currency));
 }
 

@@ -9,7 +9,7 @@
 #include "domain/entities/order.h"
 
 struct Currency;
-class OrderStore;
+class SaleStore;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -60,11 +60,11 @@ signals:
 };
 
 // The right half of the sale: the cart lines, the totals and the buttons that change or end
-// the sale. It shows what the order store holds and reports the buttons; the sale screen acts.
+// the sale. It shows what the sale store holds and reports the buttons; the sale screen acts.
 class CartPanel : public QWidget {
     Q_OBJECT
 public:
-    CartPanel(OrderStore& orders, CurrentContext& context, QWidget* parent = nullptr);
+    CartPanel(SaleStore& sale, CurrentContext& context, QWidget* parent = nullptr);
 
     void retranslate();
     CartLineModel* lineModel() const { return m_model; }
@@ -84,7 +84,7 @@ private:
     void showTotals();
     void showStore();
 
-    OrderStore& m_orders;
+    SaleStore& m_sale;
     CurrentContext& m_context;
     CartLineModel* m_model;
     RecordTableView* m_view;

@@ -15,7 +15,7 @@
 #include "core/widgets/record_image.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/customer/store/customer_store.h"
 #include "presentation/order/widgets/amount_field.h"
 #include "presentation/widgets/product_grid.h"
 
@@ -60,8 +60,8 @@ QVariant CustomerPickModel::data(const QModelIndex& index, int role) const
     return RecordTableModel<Customer>::data(index, role);
 }
 
-CustomerPicker::CustomerPicker(OrderStore& orders, const QString& search, QWidget* parent)
-    : Screen(parent), m_orders(orders), m_search(new QLineEdit(search, this)),
+CustomerPicker::CustomerPicker(CustomerStore& customers, const QString& search, QWidget* parent)
+    : Screen(parent), m_customers(customers), m_search(new QLineEdit(search, this)),
       m_create(new QToolButton(this)), m_model(new CustomerPickModel(this)),
       m_view(new RecordTableView(this))
 {
@@ -97,7 +97,8 @@ CustomerPicker::CustomerPicker(OrderStore& orders, const QString& search, QWidge
         if (row >= 0 && row < m_model->rowCount())
             choose({m_model->recordAt(row), false});
     });
-    connect(&m_orders, &OrderStore::customersResponseChanged, this, &CustomerPicker::showCustomers);
+    connect(
+        &m_customers, &CustomerStore::saleCustomersChanged, this, &CustomerPicker::showCustomers);
     showCustomers();
     retranslate();
 }
@@ -121,7 +122,7 @@ void CustomerPicker::showEvent(QShowEvent* event)
 
 void CustomerPicker::showCustomers()
 {
-    const auto& response = m_orders.customersResponse();
+    const auto& response = m_customers.saleCustomers();
     std::vector<std::shared_ptr<Customer>> rows;
     if (response && response->data)
         rows = *response->data;

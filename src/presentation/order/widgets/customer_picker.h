@@ -7,7 +7,7 @@
 #include "core/widgets/screen.h"
 #include "domain/entities/customer.h"
 
-class OrderStore;
+class CustomerStore;
 class QLineEdit;
 class QToolButton;
 
@@ -18,10 +18,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
-// Chooses the customer of the sale: a search over the order store's customers (each edit asks
-// again) and a list that follows the store's answer. Shown in a ScreenDialog, it resolves with
-// the customer of the tapped row; the add button asks the sale screen to create one, which the
-// sale screen hands back with chooseCreated.
+// Chooses the customer of the sale: a search over the customer store's list for the sale (each
+// edit asks again) and a list that follows the store's answer. Shown in a ScreenDialog, it
+// resolves with the customer of the tapped row; the add button asks the sale screen to create
+// one, which the sale screen hands back with chooseCreated.
 class CustomerPicker : public Screen {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
         bool created = false; // made with the add button, not a row of the list
     };
 
-    CustomerPicker(OrderStore& orders, const QString& search, QWidget* parent = nullptr);
+    CustomerPicker(CustomerStore& customers, const QString& search, QWidget* parent = nullptr);
 
     // Ends the picker with a customer created from it.
     void chooseCreated(std::shared_ptr<Customer> customer);
@@ -48,7 +48,7 @@ private:
     void showCustomers();
     void choose(Choice choice);
 
-    OrderStore& m_orders;
+    CustomerStore& m_customers;
     QLineEdit* m_search;
     QToolButton* m_create;
     CustomerPickModel* m_model;

@@ -12,8 +12,9 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/text_style.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 #include "presentation/order/widgets/amount_field.h"
+#include "presentation/table/store/table_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -47,13 +48,13 @@ QPushButton* pickButton(const QString& text, const QString& name, QWidget* paren
 
 } // namespace
 
-SelectTableAndPerson::SelectTableAndPerson(OrderStore& orders, QWidget* parent)
+SelectTableAndPerson::SelectTableAndPerson(SaleStore& sale, TableStore& tables, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("select_table"), translate("confirm"), parent),
-      m_orders(orders)
+      m_sale(sale), m_tableStore(tables)
 {
     setObjectName(QStringLiteral("selectTableAndPerson"));
     setMinimumWidth(650);
-    const Order& order = *m_orders.newOrder();
+    const Order& order = *m_sale.newOrder();
     m_tableId = order.tableId;
 
     QWidget* content = this->content();
@@ -97,7 +98,7 @@ SelectTableAndPerson::SelectTableAndPerson(OrderStore& orders, QWidget* parent)
     cancelButton()->setText(translate("close"));
 
     connect(m_persons, &QLineEdit::textEdited, this, &SelectTableAndPerson::showPersonButtons);
-    connect(&m_orders, &OrderStore::tablesChanged, this, &SelectTableAndPerson::showTables);
+    connect(&m_tableStore, &TableStore::saleTablesChanged, this, &SelectTableAndPerson::showTables);
     showTables();
     showPersonButtons();
 }
@@ -109,7 +110,7 @@ void SelectTableAndPerson::showTables()
         delete item;
     }
     int shown = 0;
-    for (const auto& table : m_orders.tables()) {
+    for (const auto& table : m_tableStore.saleTables()) {
         if (!table || table->status != true)
             continue;
         auto* button = pickButton(table->name.value_or(QString()),
@@ -133,9 +134,8 @@ void SelectTableAndPerson::showTables()
     const int wanted = rows * rowHeight + std::max(0, rows - 1) * m_tables->spacing();
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int room = window ? window->height() - fixedPartHeight : 480;
+    // An open dialog takes its new height from the change of its content's layout.
     m_tableArea->setFixedHeight(std::clamp(wanted, 0, std::max(room, minimumTableRoom)));
-    if (isVisible())
-        adjustSize();
 }
 
 void SelectTableAndPerson::choosePersons(int count)
@@ -156,7 +156,7 @@ void SelectTableAndPerson::showPersonButtons()
 
 void SelectTableAndPerson::apply()
 {
-    Order& order = *m_orders.newOrder();
+    Order& order = *m_sale.newOrder();
     order.tableId = m_tableId;
     order.personCount = helpers::convertToInteger(m_persons->text());
 }

@@ -4,19 +4,20 @@
 
 #include "core/widgets/confirm_dialog.h"
 
-class OrderStore;
 class QGridLayout;
 class QLineEdit;
 class QScrollArea;
+class SaleStore;
+class TableStore;
 
 // The table and the number of guests of a restaurant order, picked before it is saved; many
-// tables scroll, so "confirm" stays on screen. The tables follow the order store's list while the
-// dialog is open (tables that arrive late appear; the choice stays). Confirm writes both into the
-// sale; a count that is not a whole number is 0. "close" changes nothing.
+// tables scroll, so "confirm" stays on screen. The tables follow the table store's tables for sale
+// while the dialog is open (tables that arrive late appear; the choice stays). Confirm writes both
+// into the sale; a count that is not a whole number is 0. "close" changes nothing.
 class SelectTableAndPerson : public ConfirmDialog {
     Q_OBJECT
 public:
-    SelectTableAndPerson(OrderStore& orders, QWidget* parent);
+    SelectTableAndPerson(SaleStore& sale, TableStore& tables, QWidget* parent);
 
     // Writes the choice into the sale in progress (what confirm does before the save runs).
     void apply();
@@ -26,7 +27,8 @@ private:
     void showPersonButtons();
     void choosePersons(int count);
 
-    OrderStore& m_orders;
+    SaleStore& m_sale;
+    TableStore& m_tableStore;
     std::optional<qint64> m_tableId;
     QScrollArea* m_tableArea;
     QWidget* m_tableHost;

@@ -8,6 +8,7 @@
 
 #include "core/async/detach.h"
 #include "core/store/failure.h"
+#include "core/store/local_first.h"
 #include "domain/entities/ingredient.h"
 
 namespace {
@@ -48,6 +49,11 @@ ProductStore::ProductStore(
 {
     connect(&m_fetching, &StoreAction::loadingChanged, this, &ProductStore::loadingChanged);
     connect(&m_saving, &StoreAction::loadingChanged, this, &ProductStore::savingChanged);
+    connect(&m_fetchingSale, &StoreAction::loadingChanged, this,
+        &ProductStore::loadingSaleProductsChanged);
+    // The local copy stands in for the back end: a connection failure is no news.
+    m_fetchingSale.setQuietWhen(
+        [](const Failure& failure) { return failure.kind == Failure::Kind::connection; });
 }
 
 void ProductStore::setProductsResponse(std::optional<ProductsResponse> response)
@@ -299,4 +305,35 @@ void ProductStore::removeIngredient(std::optional<qint64> ingredientId)
             });
     }
     setProduct(std::move(copy));
+}
+
+void ProductStore::setSaleProducts(std::optional<ProductsResponse> response)
+{
+    if (!m_saleProducts && !response)
+        return;
+    m_saleProducts = std::move(response);
+    emit saleProductsChanged();
+}
+
+void ProductStore::forgetSaleProducts()
+{
+    setSaleProducts(std::nullopt);
+}
+
+QCoro::Task<void> ProductStore::getSaleProducts(
+    std::optional<QString> search, std::optional<qint64> page, std::optional<qint64> categoryId)
+{
+    setSaleProducts(std::nullopt);
+    m_fetchingAllSale = (!search || search->isEmpty()) && !categoryId;
+    GetProductsParams params;
+    params.search = std::move(search);
+    params.page = page;
+    params.categoryId = categoryId;
+    params.status = 1;
+    QCoro::Task<ProductsResponse> local = m_useCases.getProductsLocal.call(params);
+    QCoro::Task<void> showing = showLocalThenFetch(
+        m_readingSale, std::move(local), m_fetchingSale,
+        [this, params] { return m_useCases.getProducts.call(params); },
+        [this](ProductsResponse& found) { setSaleProducts(std::move(found)); });
+    co_await std::move(showing);
 }

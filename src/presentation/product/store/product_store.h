@@ -33,7 +33,8 @@ struct ProductUseCases {
 };
 
 // The catalogue as the product screens and the sale screen need it: the product list loaded
-// page by page (the local page at once, then the back end's), barcode look-ups, and the one
+// page by page (the local page at once, then the back end's), the sale screen's grid (a list of
+// its own, so the two screens never load over each other), barcode look-ups, and the one
 // product the form, the detail and the recipe screens work on.
 class ProductStore : public QObject {
     Q_OBJECT
@@ -84,6 +85,24 @@ public:
     // Sends the changed products and downloads the catalogue again; never throws.
     QCoro::Task<void> syncProducts();
 
+    // ---- the sale screen's grid: the products on sale for a search and a category
+
+    // Absent until the first load, and while a load has shown nothing yet.
+    const std::optional<ProductsResponse>& saleProducts() const { return m_saleProducts; }
+    // True while the back end's products for the grid are being fetched; the order list
+    // starts no load of its own meanwhile.
+    bool loadingSaleProducts() const { return m_fetchingSale.loading(); }
+    // Whether the grid's products being fetched are the whole catalogue (no search, no
+    // category), the list a sale screen opens on.
+    bool loadingAllSaleProducts() const { return loadingSaleProducts() && m_fetchingAllSale; }
+    // Empties the grid, shows the local copy and completes; the back end's answer replaces it
+    // later (the newest search's answer only). A connection failure is no news: the local copy
+    // stands in.
+    QCoro::Task<void> getSaleProducts(std::optional<QString> search = std::nullopt,
+        std::optional<qint64> page = std::nullopt, std::optional<qint64> categoryId = std::nullopt);
+    // Empties the grid (the sale's session ended).
+    void forgetSaleProducts();
+
     // Appends a new variant (quantity conversion 1, for sale and purchase) in place.
     void addVariant();
     // Replaces product() by a copy without the variants of the same id and uuid.
@@ -100,6 +119,8 @@ signals:
     void productActionTypeChanged();
     void loadingChanged();
     void savingChanged();
+    void saleProductsChanged();
+    void loadingSaleProductsChanged();
 
 private:
     // The back end's page, or the local page when the back end cannot be reached on a later
@@ -117,6 +138,7 @@ private:
     Product target() const;
     QCoro::Task<ActionOutcome<Product>> save(QCoro::Task<Product> work, bool keepSaved);
     void reloadFirstPage();
+    void setSaleProducts(std::optional<ProductsResponse> response);
 
     ProductUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
@@ -129,4 +151,10 @@ private:
     GetProductsParams m_getProductsParams;
     std::shared_ptr<Product> m_product;
     std::optional<QString> m_productActionType;
+
+    // The grid's searches run in parallel: the newest one's answer is shown.
+    StoreAction m_fetchingSale {m_errorStore.get(), StoreAction::Runs::newestWins};
+    StoreAction m_readingSale {m_errorStore.get()};
+    bool m_fetchingAllSale = false;
+    std::optional<ProductsResponse> m_saleProducts;
 };

@@ -14,6 +14,7 @@ TableStore::TableStore(
     connect(&m_fetching, &StoreAction::loadingChanged, this, &TableStore::loadingChanged);
     // A local read that fails ends the load without a message of its own.
     m_reading.setQuietWhen([](const Failure&) { return true; });
+    m_askingSale.setQuietWhen([](const Failure&) { return true; });
 }
 
 void TableStore::setTablesResponse(std::optional<TablesResponse> response)
@@ -55,6 +56,36 @@ QCoro::Task<ActionOutcome<TablesResponse>> TableStore::getTables(std::optional<b
     QCoro::Task<ActionOutcome<TablesResponse>> running = m_fetching.run(std::move(work), show);
     const ActionOutcome<TablesResponse> outcome = co_await std::move(running);
     co_return outcome;
+}
+
+void TableStore::setSaleTables(TableList tables)
+{
+    m_saleTables = std::move(tables);
+    emit saleTablesChanged();
+}
+
+QCoro::Task<TableList> TableStore::getSaleTables()
+{
+    setSaleTables({});
+    GetTablesParams params;
+    params.save = false;
+    params.forSale = true;
+    const auto show
+        = [this](TablesResponse& answer) { setSaleTables(answer.data.value_or(TableList {})); };
+    QCoro::Task<TablesResponse> work = m_useCases.getTables.call(params);
+    QCoro::Task<ActionOutcome<TablesResponse>> asking = m_askingSale.run(std::move(work), show);
+    const ActionOutcome<TablesResponse> answer = co_await std::move(asking);
+    // Any failure of the back end falls back to the tables kept on this terminal.
+    if (answer.status == ActionStatus::failed) {
+        QCoro::Task<TablesResponse> local = m_useCases.getTablesLocal.call();
+        QCoro::Task<ActionOutcome<TablesResponse>> reading
+            = m_readingSale.run(std::move(local), show);
+        co_await std::move(reading);
+    }
+    if (answer.status == ActionStatus::abandoned)
+        co_return TableList {};
+    TableList tables = m_saleTables;
+    co_return tables;
 }
 
 TableModel TableStore::target() const

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,8 @@
 #include "domain/entities/table_model.h"
 #include "domain/usecases/table_use_cases.h"
 
+using TableList = std::vector<std::shared_ptr<TableModel>>;
+
 // What the table store runs, by name.
 struct TableUseCases {
     GetTablesUseCase& getTables;
@@ -23,7 +26,8 @@ struct TableUseCases {
 };
 
 // The restaurant's tables as the table screens show them (the local copy first, then the back
-// end's list) and the table the form creates or edits.
+// end's list), the tables the sale's table picker offers (a list of their own, asked for sale)
+// and the table the form creates or edits.
 class TableStore : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +60,17 @@ public:
     // The back end's success flag; the list is reloaded whatever it says.
     QCoro::Task<ActionOutcome<bool>> remove();
 
+    // The sale's table picker: the tables for sale, empty until loaded.
+    const TableList& saleTables() const { return m_saleTables; }
+    // Empties the picker's tables, then shows the back end's tables for sale, or the local ones
+    // when it fails (without a word); ends with what is shown.
+    QCoro::Task<TableList> getSaleTables();
+
     QString toString() const;
 
 signals:
     void tablesResponseChanged();
+    void saleTablesChanged();
     void tableChanged();
     void tableActionTypeChanged();
     void loadingChanged();
@@ -67,6 +78,7 @@ signals:
 private:
     TableModel target() const;
     void reload();
+    void setSaleTables(TableList tables);
 
     TableUseCases m_useCases;
     std::unique_ptr<ErrorStore> m_errorStore;
@@ -76,4 +88,9 @@ private:
     std::optional<TablesResponse> m_tablesResponse;
     std::shared_ptr<TableModel> m_table;
     std::optional<QString> m_tableActionType;
+
+    // Quiet: the local tables stand in for the back end's.
+    StoreAction m_askingSale {m_errorStore.get()};
+    StoreAction m_readingSale {m_errorStore.get()};
+    TableList m_saleTables;
 };

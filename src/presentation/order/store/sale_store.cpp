@@ -1,4 +1,4 @@
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/sale_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,9 @@
 #include "core/store/failure.h"
 #include "core/widgets/number_text.h"
 #include "presentation/context/current_context.h"
+#include "presentation/customer/store/customer_store.h"
+#include "presentation/order/store/orders_store.h"
+#include "presentation/product/store/product_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -107,59 +110,39 @@ QCoro::Task<Order> sendOrder(
     }
 }
 
-// A later payment. When the session ended, the cashier is told the payment was not recorded.
-QCoro::Task<Payment> sendPayment(AddPaymentUseCase& add, Payment payment)
-{
-    try {
-        co_return co_await add.call(std::move(payment));
-    } catch (const ApiException&) {
-        if (Failure::kindOf(std::current_exception()) == Failure::Kind::unauthenticated)
-            throw SessionEndedError("payment_not_recorded_session_ended", false);
-        throw;
-    }
-}
-
 } // namespace
 
-OrderStore::OrderStore(OrderUseCases useCases, CurrentContext& context,
+SaleStore::SaleStore(SaleUseCases useCases, SaleNeighbours neighbours, CurrentContext& context,
     std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_context(context),
+    : QObject(parent), m_useCases(useCases), m_neighbours(neighbours), m_context(context),
       m_errorStore(std::move(errorStore)), m_newOrder(std::make_shared<Order>()),
       m_paymentUuid(newUuid())
 {
-    // Local data stands in for the back end here: a connection failure is no news.
-    const auto offline
-        = [](const Failure& failure) { return failure.kind == Failure::Kind::connection; };
-    // A lost answer is told with what the store does about it, not as "try again".
-    m_paying.setQuietWhen([](const Failure& failure) {
-        return failure.kind == Failure::Kind::connection
-            || failure.kind == Failure::Kind::outcomeUnknown;
-    });
-    m_fetchingProducts.setQuietWhen(offline);
-    m_fetchingCustomers.setQuietWhen(offline);
-    m_readingSaved.setQuietWhen(offline);
-    m_refreshing.setQuietWhen([](const Failure&) { return true; });
+    // Offline the connection icon says so, not a banner.
+    m_readingSaved.setQuietWhen(
+        [](const Failure& failure) { return failure.kind == Failure::Kind::connection; });
+    m_settling.setQuietWhen([](const Failure&) { return true; });
 
-    connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::insertingChanged);
-    connect(&m_inserting, &StoreAction::loadingChanged, this, &OrderStore::checkingPaymentChanged);
-    connect(&m_fetchingProducts, &StoreAction::loadingChanged, this, &OrderStore::loadingChanged);
-    connect(&m_sendingTempOrders, &StoreAction::loadingChanged, this,
-        &OrderStore::sendingTempOrdersChanged);
-    connect(&m_listing, &StoreAction::loadingChanged, this, &OrderStore::loadingOrdersChanged);
-    connect(&m_context, &CurrentContext::storeChanged, this, &OrderStore::restoreWritesInDoubt);
-    connect(&m_context, &CurrentContext::userChanged, this, &OrderStore::restoreWritesInDoubt);
+    connect(&m_inserting, &StoreAction::loadingChanged, this, &SaleStore::insertingChanged);
+    connect(&m_context, &CurrentContext::storeChanged, this, &SaleStore::restoreSaleInDoubt);
+    connect(&m_context, &CurrentContext::userChanged, this, &SaleStore::restoreSaleInDoubt);
+    // A payment that reaches an order taken back into the cart is the cart's too.
+    connect(&m_neighbours.orders, &OrdersStore::paymentAdded, this,
+        qOverload<const std::shared_ptr<Payment>&>(&SaleStore::takeIntoReopened));
+    connect(&m_neighbours.orders, &OrdersStore::orderLookedUp, this,
+        qOverload<const std::shared_ptr<Order>&>(&SaleStore::takeIntoReopened));
 }
 
-OrderStore::~OrderStore() = default;
+SaleStore::~SaleStore() = default;
 
 // ---------------------------------------------------------------- observables
 
-const OrderItemList& OrderStore::items() const
+const OrderItemList& SaleStore::items() const
 {
     return m_newOrder->items ? *m_newOrder->items : noItems();
 }
 
-void OrderStore::setNewOrder(std::shared_ptr<Order> order)
+void SaleStore::setNewOrder(std::shared_ptr<Order> order)
 {
     if (m_newOrder == order)
         return;
@@ -167,7 +150,7 @@ void OrderStore::setNewOrder(std::shared_ptr<Order> order)
     emit newOrderChanged();
 }
 
-std::shared_ptr<Payment> OrderStore::salePayment() const
+std::shared_ptr<Payment> SaleStore::salePayment() const
 {
     for (const auto& payment :
         m_newOrder->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
@@ -177,7 +160,7 @@ std::shared_ptr<Payment> OrderStore::salePayment() const
     return nullptr;
 }
 
-void OrderStore::setCustomerValue(std::shared_ptr<Customer> customer)
+void SaleStore::setCustomerValue(std::shared_ptr<Customer> customer)
 {
     if (m_customer == customer)
         return;
@@ -185,28 +168,12 @@ void OrderStore::setCustomerValue(std::shared_ptr<Customer> customer)
     emit customerChanged();
 }
 
-void OrderStore::assignCustomer(std::shared_ptr<Customer> customer)
+void SaleStore::assignCustomer(std::shared_ptr<Customer> customer)
 {
     setCustomerValue(std::move(customer));
 }
 
-void OrderStore::setOrder(std::shared_ptr<Order> order)
-{
-    if (m_order == order)
-        return;
-    m_order = std::move(order);
-    emit orderChanged();
-}
-
-void OrderStore::setOrdersResponse(std::optional<OrdersResponse> response)
-{
-    if (!m_ordersResponse && !response)
-        return;
-    m_ordersResponse = std::move(response);
-    emit ordersChanged();
-}
-
-void OrderStore::setSavedOrdersResponse(std::optional<OrdersResponse> response)
+void SaleStore::setSavedOrdersResponse(std::optional<OrdersResponse> response)
 {
     if (!m_savedOrdersResponse && !response)
         return;
@@ -214,30 +181,14 @@ void OrderStore::setSavedOrdersResponse(std::optional<OrdersResponse> response)
     emit savedOrdersChanged();
 }
 
-void OrderStore::setProductsResponse(std::optional<ProductsResponse> response)
-{
-    if (!m_productsResponse && !response)
-        return;
-    m_productsResponse = std::move(response);
-    emit productsResponseChanged();
-}
-
-void OrderStore::setCustomersResponse(std::optional<CustomersResponse> response)
-{
-    if (!m_customersResponse && !response)
-        return;
-    m_customersResponse = std::move(response);
-    emit customersResponseChanged();
-}
-
 // ---------------------------------------------------------------- the sale in progress
 
-void OrderStore::createNewForm()
+void SaleStore::createNewForm()
 {
     startNewSale(m_context.user(), m_context.store());
 }
 
-void OrderStore::startNewSale(
+void SaleStore::startNewSale(
     const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store)
 {
     auto order = std::make_shared<Order>();
@@ -263,8 +214,8 @@ void OrderStore::startNewSale(
     emit cartChanged();
 }
 
-void OrderStore::addToCart(const std::shared_ptr<Product>& product,
-    std::shared_ptr<Variant> variant, double quantity, std::optional<QString> note)
+void SaleStore::addToCart(const std::shared_ptr<Product>& product, std::shared_ptr<Variant> variant,
+    double quantity, std::optional<QString> note)
 {
     if (!product)
         return;
@@ -290,7 +241,7 @@ void OrderStore::addToCart(const std::shared_ptr<Product>& product,
     emit cartChanged();
 }
 
-void OrderStore::changeQty(
+void SaleStore::changeQty(
     const std::shared_ptr<OrderItem>& line, const QString& note, double quantity)
 {
     if (!line)
@@ -317,7 +268,7 @@ void OrderStore::changeQty(
     emit cartChanged();
 }
 
-void OrderStore::removeFromCart(const std::shared_ptr<OrderItem>& line)
+void SaleStore::removeFromCart(const std::shared_ptr<OrderItem>& line)
 {
     if (!line)
         return;
@@ -334,7 +285,7 @@ void OrderStore::removeFromCart(const std::shared_ptr<OrderItem>& line)
     emit cartChanged();
 }
 
-double OrderStore::totalQuantity() const
+double SaleStore::totalQuantity() const
 {
     double sum = 0.0;
     for (const auto& line : items()) {
@@ -344,12 +295,12 @@ double OrderStore::totalQuantity() const
     return sum;
 }
 
-bool OrderStore::cartLocked() const
+bool SaleStore::cartLocked() const
 {
     return m_inserting.loading();
 }
 
-void OrderStore::calculate(const QString& discountType, const QString& discountValue)
+void SaleStore::calculate(const QString& discountType, const QString& discountValue)
 {
     if (cartLocked())
         return;
@@ -359,14 +310,14 @@ void OrderStore::calculate(const QString& discountType, const QString& discountV
     emit cartChanged();
 }
 
-void OrderStore::setDiscountType(const QString& discountType)
+void SaleStore::setDiscountType(const QString& discountType)
 {
     m_newOrder->discountType = discountType;
     m_newOrder->calculate();
     emit cartChanged();
 }
 
-void OrderStore::setDiscount(const QString& value)
+void SaleStore::setDiscount(const QString& value)
 {
     if (m_newOrder->discountType == QStringLiteral("percentage"))
         m_newOrder->discountPercentage = wholeNumberIn(value);
@@ -376,12 +327,12 @@ void OrderStore::setDiscount(const QString& value)
     emit cartChanged();
 }
 
-void OrderStore::setNote(std::optional<QString> note)
+void SaleStore::setNote(std::optional<QString> note)
 {
     m_newOrder->note = std::move(note);
 }
 
-void OrderStore::setCustomer(std::shared_ptr<Customer> customer)
+void SaleStore::setCustomer(std::shared_ptr<Customer> customer)
 {
     if (!customer)
         return;
@@ -390,7 +341,7 @@ void OrderStore::setCustomer(std::shared_ptr<Customer> customer)
     setCustomerValue(std::move(customer));
 }
 
-void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
+void SaleStore::attachPayment(Order& order, std::optional<Payment> payment)
 {
     const auto salesOwn = [this](const std::shared_ptr<Payment>& kept) {
         return kept && kept->uuid == m_paymentUuid;
@@ -418,7 +369,7 @@ void OrderStore::attachPayment(Order& order, std::optional<Payment> payment)
         order.calculate();
 }
 
-QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> payment)
+QCoro::Task<ActionOutcome<Order>> SaleStore::insert(std::optional<Payment> payment)
 {
     // A second click while the sale is on its way must not send it twice.
     if (m_inserting.loading())
@@ -436,9 +387,7 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> paym
     auto apply = [this, user, store](const Order& inserted) {
         auto stored = std::make_shared<Order>(inserted);
         m_insertOrderResponse = stored;
-        if (m_order && m_order->id == stored->id)
-            setOrder(stored);
-        replaceListed(stored);
+        m_neighbours.orders.showStored(stored);
         startNewSale(user, store);
     };
     // The repository gets an order of its own: the cart's lines and the sale's payment stay
@@ -453,7 +402,7 @@ QCoro::Task<ActionOutcome<Order>> OrderStore::insert(std::optional<Payment> paym
     co_return outcome;
 }
 
-void OrderStore::keepCutOffSale(
+void SaleStore::keepCutOffSale(
     bool keptHere, const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store)
 {
     // Stored here as an unsent record: the cart must not offer it a second time.
@@ -464,66 +413,7 @@ void OrderStore::keepCutOffSale(
     m_cutOffSale = CutOffSale {user ? user->id : std::nullopt, store ? store->id : std::nullopt};
 }
 
-void OrderStore::replaceListed(const std::shared_ptr<Order>& stored)
-{
-    // A reopened order was edited as a copy: once stored, its row shows what was stored.
-    if (!stored->uuid || !m_ordersResponse || !m_ordersResponse->data)
-        return;
-    bool replaced = false;
-    for (auto& row : *m_ordersResponse->data) {
-        if (row && row->uuid == stored->uuid) {
-            row = stored;
-            replaced = true;
-        }
-    }
-    if (replaced)
-        emit ordersChanged();
-}
-
-void OrderStore::addPayment(std::shared_ptr<Payment> payment)
-{
-    if (!payment)
-        return;
-    const std::shared_ptr<Order> order = payment->order;
-    // One payment at a time on an order: a second one while the first's outcome is unknown
-    // could take the money twice.
-    if (order && checkingPayment(*order))
-        return;
-    const QString checkKey = order ? paymentCheckKey(*order) : QString();
-    // Without a connection the payment is kept on this terminal for the next upload, quietly.
-    const std::optional<QString> orderUuid = order ? order->uuid : std::optional<QString>();
-    // Its own identity, like every record this terminal makes: a back end that matches uuids
-    // can tell a repeat. The same payment sent again after its answer was lost is that repeat.
-    if (!payment->uuid)
-        payment->uuid = repeatedUuid(checkKey).value_or(newUuid());
-    if (!checkKey.isEmpty()) {
-        m_paymentChecks[checkKey] = PaymentCheck {payment, order->receivedAmount.value_or(0.0)};
-        emit checkingPaymentChanged();
-    }
-    QCoro::Task<Payment> work = sendPayment(m_useCases.addPayment, *payment);
-    detach(takePayment(std::move(work), orderUuid, checkKey, payment));
-}
-
-QCoro::Task<void> OrderStore::takePayment(QCoro::Task<Payment> work,
-    std::optional<QString> orderUuid, QString checkKey, std::shared_ptr<Payment> sent)
-{
-    QCoro::Task<ActionOutcome<Payment>> running
-        = m_paying.run(std::move(work), [this, orderUuid](Payment& added) {
-              applyPayment(std::make_shared<Payment>(std::move(added)), orderUuid);
-          });
-    const ActionOutcome<Payment> outcome = co_await std::move(running);
-    if (outcome.status == ActionStatus::abandoned)
-        co_return;
-    if (outcome.failedWith(Failure::Kind::outcomeUnknown) && !checkKey.isEmpty()) {
-        m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
-        co_await checkLostPayment(std::move(checkKey), std::move(sent));
-        co_return;
-    }
-    // Taken, kept on this terminal, or refused with an answer: the outcome is known.
-    endPaymentCheck(checkKey, sent);
-}
-
-QCoro::Task<bool> OrderStore::deleteOrder(std::shared_ptr<Order> order)
+QCoro::Task<bool> SaleStore::deleteOrder(std::shared_ptr<Order> order)
 {
     if (!order)
         co_return false;
@@ -533,20 +423,20 @@ QCoro::Task<bool> OrderStore::deleteOrder(std::shared_ptr<Order> order)
     co_return outcome.ok();
 }
 
-QCoro::Task<void> OrderStore::deleteAndReload(std::shared_ptr<Order> order)
+QCoro::Task<void> SaleStore::deleteAndReload(std::shared_ptr<Order> order)
 {
     const bool deleted = co_await deleteOrder(std::move(order));
     // Not deleted also when the store went away meanwhile: nothing is touched then.
     if (!deleted)
         co_return;
-    QPointer<OrderStore> self(this);
-    co_await getOrders(1, OrderStatus::pending);
+    QPointer<SaleStore> self(this);
+    co_await m_neighbours.orders.getOrders(1, OrderStatus::pending);
     // The deleted order was one of the saved orders the sale screen counts.
     if (self)
         co_await getSavedOrders();
 }
 
-void OrderStore::clearCart()
+void SaleStore::clearCart()
 {
     if (cartLocked())
         return;
@@ -555,12 +445,12 @@ void OrderStore::clearCart()
     // A sale kept in doubt that the cashier drops is settled: it does not come back.
     if (!items().empty() && m_newOrder->uuid) {
         QString uuid = *m_newOrder->uuid;
-        m_refreshing.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
+        m_settling.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
     }
     createNewForm();
 }
 
-void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
+void SaleStore::extractSavedOrder(std::shared_ptr<Order> order)
 {
     if (!order)
         return;
@@ -575,7 +465,7 @@ void OrderStore::extractSavedOrder(std::shared_ptr<Order> order)
     emit cartChanged();
 }
 
-void OrderStore::resetForEntry(std::optional<qint64> userId, std::optional<qint64> storeId)
+void SaleStore::resetForEntry(std::optional<qint64> userId, std::optional<qint64> storeId)
 {
     const bool keepSale = m_cutOffSale && userId && storeId && m_cutOffSale->userId == userId
         && m_cutOffSale->storeId == storeId && !items().empty();
@@ -584,24 +474,25 @@ void OrderStore::resetForEntry(std::optional<qint64> userId, std::optional<qint6
         return;
     }
     m_cutOffSale.reset();
-    setCustomersResponse(std::nullopt);
-    setProductsResponse(std::nullopt);
+    forgetLists();
 }
 
-void OrderStore::reset()
+void SaleStore::reset()
 {
     m_cutOffSale.reset();
     // The next entry reads what is kept in doubt for its store and account.
-    m_restoredFor.reset();
+    m_inDoubtRead.forget();
     m_reopened = false;
-    if (!m_paymentChecks.empty()) {
-        m_paymentChecks.clear();
-        emit checkingPaymentChanged();
-    }
+    m_neighbours.orders.forgetPaymentChecks();
     setNewOrder(std::make_shared<Order>());
     m_paymentUuid = newUuid();
     setCustomerValue(nullptr);
-    setCustomersResponse(std::nullopt);
-    setProductsResponse(std::nullopt);
+    forgetLists();
     emit cartChanged();
+}
+
+void SaleStore::forgetLists()
+{
+    m_neighbours.customers.forgetSaleCustomers();
+    m_neighbours.products.forgetSaleProducts();
 }

@@ -1,4 +1,4 @@
-// The order store's watch over later payments: one payment at a time on an order, and a
+// The orders' store's watch over later payments: one payment at a time on an order, and a
 // payment whose answer never came looked for on the back end before the order takes another.
 #include <utility>
 
@@ -7,9 +7,8 @@
 #include <QCoro/QCoroTimer>
 
 #include "core/async/detach.h"
-#include "core/i18n/app_localizations.h"
 #include "presentation/context/current_context.h"
-#include "presentation/order/store/order_store.h"
+#include "presentation/order/store/orders_store.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -28,34 +27,31 @@ bool holdsPayment(const Order& fresh, const Payment& sent, double receivedBefore
 
 } // namespace
 
-QString OrderStore::paymentCheckKey(const Order& order)
+QString OrdersStore::paymentCheckKey(const Order& order)
 {
     if (order.id)
         return QStringLiteral("id:") + QString::number(*order.id);
     return order.uuid ? QStringLiteral("uuid:") + *order.uuid : QString();
 }
 
-bool OrderStore::checkingPayment(const Order& order) const
+bool OrdersStore::checkingPayment(const Order& order) const
 {
     const auto found = m_paymentChecks.find(paymentCheckKey(order));
-    if (found != m_paymentChecks.end() && found->second.open)
-        return true;
-    // An order taken back into the cart and paid there: its payment is on its way with it.
-    return order.id && m_inserting.loading() && m_newOrder->id == order.id && salePayment();
+    return found != m_paymentChecks.end() && found->second.open;
 }
 
-void OrderStore::setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays)
+void OrdersStore::setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays)
 {
     m_paymentCheckDelays = std::move(delays);
 }
 
-bool OrderStore::paymentNotFound(const Order& order) const
+bool OrdersStore::paymentNotFound(const Order& order) const
 {
     const auto found = m_paymentChecks.find(paymentCheckKey(order));
     return found != m_paymentChecks.end() && !found->second.open;
 }
 
-std::optional<QString> OrderStore::repeatedUuid(const QString& checkKey) const
+std::optional<QString> OrdersStore::repeatedUuid(const QString& checkKey) const
 {
     const auto found = m_paymentChecks.find(checkKey);
     if (found == m_paymentChecks.end() || found->second.open || !found->second.payment)
@@ -63,7 +59,7 @@ std::optional<QString> OrderStore::repeatedUuid(const QString& checkKey) const
     return found->second.payment->uuid;
 }
 
-void OrderStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment)
+void OrdersStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment)
 {
     const auto found = m_paymentChecks.find(checkKey);
     // A reset, or a later payment of the same order, took its place meanwhile.
@@ -78,7 +74,7 @@ void OrderStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr<
     }
 }
 
-WriteInDoubt OrderStore::paymentInDoubt(const PaymentCheck& check) const
+WriteInDoubt OrdersStore::paymentInDoubt(const PaymentCheck& check) const
 {
     WriteInDoubt sent;
     sent.uuid = check.payment->uuid;
@@ -94,9 +90,9 @@ WriteInDoubt OrderStore::paymentInDoubt(const PaymentCheck& check) const
     return sent;
 }
 
-QCoro::Task<void> OrderStore::checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent)
+QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent)
 {
-    QPointer<OrderStore> self(this);
+    QPointer<OrdersStore> self(this);
     const auto stillWatched = [this, &checkKey, &sent] {
         const auto found = m_paymentChecks.find(checkKey);
         return found != m_paymentChecks.end() && found->second.payment == sent;
@@ -134,11 +130,11 @@ QCoro::Task<void> OrderStore::checkLostPayment(QString checkKey, std::shared_ptr
     m_refreshing.start(m_useCases.keepWriteInDoubt.call(paymentInDoubt(closed)), [](bool) {});
 }
 
-QCoro::Task<void> OrderStore::recheckPayment(std::shared_ptr<Order> order)
+QCoro::Task<void> OrdersStore::recheckPayment(std::shared_ptr<Order> order)
 {
     if (!order || !order->id || !paymentNotFound(*order))
         co_return;
-    QPointer<OrderStore> self(this);
+    QPointer<OrdersStore> self(this);
     const QString checkKey = paymentCheckKey(*order);
     const PaymentCheck check = m_paymentChecks.at(checkKey);
     QCoro::Task<std::shared_ptr<Order>> finding = lookUpOrder(*order);
@@ -150,7 +146,7 @@ QCoro::Task<void> OrderStore::recheckPayment(std::shared_ptr<Order> order)
         endPaymentCheck(checkKey, check.payment);
 }
 
-QCoro::Task<std::shared_ptr<Order>> OrderStore::lookUpOrder(Order order)
+QCoro::Task<std::shared_ptr<Order>> OrdersStore::lookUpOrder(Order order)
 {
     GetOrdersParams query;
     query.search = order.orderNumber;
@@ -168,82 +164,35 @@ QCoro::Task<std::shared_ptr<Order>> OrderStore::lookUpOrder(Order order)
     co_return found;
 }
 
-void OrderStore::showLookedUp(const std::shared_ptr<Order>& fresh)
+void OrdersStore::showLookedUp(const std::shared_ptr<Order>& fresh)
 {
-    if (m_ordersResponse && m_ordersResponse->data) {
-        bool replaced = false;
-        for (auto& row : *m_ordersResponse->data) {
-            if (row && row->id == fresh->id) {
-                row = fresh;
-                replaced = true;
-            }
-        }
-        if (replaced)
-            emit ordersChanged();
-    }
+    replaceRows(fresh, RowKey::id);
     if (m_order && m_order->id == fresh->id)
         setOrder(fresh);
-    takeIntoReopened(*fresh);
+    emit orderLookedUp(fresh);
 }
 
-void OrderStore::takeIntoReopened(const Order& fresh)
+void OrdersStore::restorePaymentChecks()
 {
-    if (!m_reopened || cartLocked() || !fresh.id || m_newOrder->id != fresh.id || !fresh.payments)
-        return;
-    std::vector<std::shared_ptr<Payment>> payments;
-    for (const auto& payment : *fresh.payments) {
-        if (payment)
-            payments.push_back(std::make_shared<Payment>(*payment));
-    }
-    m_newOrder->payments = std::move(payments);
-    m_newOrder->calculate();
-    emit cartChanged();
+    if (const std::optional<EntryRead::Entry> entry = m_inDoubtRead.begin(m_context))
+        detach(readPaymentsInDoubt(*entry));
 }
 
-void OrderStore::takeIntoReopened(const std::shared_ptr<Payment>& stored)
-{
-    if (!m_reopened || cartLocked() || !stored->orderId || m_newOrder->id != stored->orderId)
-        return;
-    if (!m_newOrder->payments)
-        m_newOrder->payments.emplace();
-    m_newOrder->payments->push_back(std::make_shared<Payment>(*stored));
-    m_newOrder->calculate();
-    emit cartChanged();
-}
-
-void OrderStore::restoreWritesInDoubt()
-{
-    const std::shared_ptr<StoreModel> store = m_context.store();
-    const std::shared_ptr<User> user = m_context.user();
-    if (!store || !store->id || !user || !user->id)
-        return;
-    const std::pair<qint64, qint64> entered {*store->id, *user->id};
-    if (m_restoredFor == entered)
-        return;
-    m_restoredFor = entered;
-    detach(readWritesInDoubt(entered.first, entered.second));
-}
-
-QCoro::Task<void> OrderStore::readWritesInDoubt(qint64 storeId, qint64 userId)
+QCoro::Task<void> OrdersStore::readPaymentsInDoubt(EntryRead::Entry entry)
 {
     QCoro::Task<WritesInDoubt> work = m_useCases.getWritesInDoubt.call();
     QCoro::Task<ActionOutcome<WritesInDoubt>> reading = m_reading.run(std::move(work));
     const ActionOutcome<WritesInDoubt> kept = co_await std::move(reading);
-    // Another store or account was entered meanwhile: its own read brings what is its.
-    const std::pair<qint64, qint64> entered {storeId, userId};
-    if (!kept.ok() || m_restoredFor != entered)
+    if (!kept.ok() || !m_inDoubtRead.current(entry))
         co_return;
     for (const auto& write : *kept.value) {
-        if (!write || !write->uuid || !write->order || write->storeId != storeId)
-            continue;
-        if (write->isPayment() && write->payment)
+        if (write && write->uuid && write->order && write->storeId == entry.first
+            && write->isPayment() && write->payment)
             restorePaymentCheck(*write);
-        else if (write->isSale() && write->userId == userId)
-            restoreSale(*write);
     }
 }
 
-void OrderStore::restorePaymentCheck(const WriteInDoubt& sent)
+void OrdersStore::restorePaymentCheck(const WriteInDoubt& sent)
 {
     const QString checkKey = paymentCheckKey(*sent.order);
     if (checkKey.isEmpty() || m_paymentChecks.contains(checkKey))
@@ -255,24 +204,4 @@ void OrderStore::restorePaymentCheck(const WriteInDoubt& sent)
     emit checkingPaymentChanged();
     if (open)
         detach(checkLostPayment(checkKey, payment));
-}
-
-void OrderStore::restoreSale(const WriteInDoubt& sale)
-{
-    // The cart is the cashier's: a sale being rung (or sent) is not replaced.
-    if (cartLocked() || !items().empty())
-        return;
-    auto order = std::make_shared<Order>(sale.order->deepCopy());
-    // The sale's own payment (the one without a server id) goes out again with its uuid.
-    std::shared_ptr<Payment> own;
-    for (const auto& payment : order->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
-        if (payment && !payment->id)
-            own = payment;
-    }
-    m_reopened = order->id.has_value();
-    setCustomerValue(order->customer);
-    if (own && own->uuid)
-        m_paymentUuid = *own->uuid;
-    setNewOrder(std::move(order));
-    emit cartChanged();
 }

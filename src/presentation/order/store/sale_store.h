@@ -1,0 +1,223 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "core/store/error_store.h"
+#include "core/store/failure.h"
+#include "core/store/store_action.h"
+#include "domain/entities/customer.h"
+#include "domain/entities/order.h"
+#include "domain/entities/product.h"
+#include "domain/entities/store.h"
+#include "domain/entities/user.h"
+#include "domain/params/list_params.h"
+#include "domain/usecases/order_use_cases.h"
+#include "presentation/order/store/entry_read.h"
+
+class CurrentContext;
+class CustomerStore;
+class OrdersStore;
+class ProductStore;
+
+using OrderItemList = std::vector<std::shared_ptr<OrderItem>>;
+
+// What the sale's store runs, by name.
+struct SaleUseCases {
+    GetOrdersUseCase& getOrders;
+    InsertOrderUseCase& insertOrder;
+    DeleteOrderUseCase& deleteOrder;
+    GetTempOrdersUseCase& getTempOrders;
+    GetWritesInDoubtUseCase& getWritesInDoubt;
+    ForgetWriteInDoubtUseCase& forgetWriteInDoubt;
+};
+
+// The stores the sale works beside: the orders already made (a stored sale shows in their list,
+// a listed order may be taken back into the cart, a payment is taken once on an order), and the
+// features whose lists the sale screen shows (emptied with the sale when a session ends).
+struct SaleNeighbours {
+    OrdersStore& orders;
+    ProductStore& products;
+    CustomerStore& customers;
+};
+
+// The sale being made on the sale screen: the order, its lines, the payment taken with it and
+// the customer, its save, bill and pay, and the saved orders it may take back. The sale screen
+// reads its products, customers, categories and tables from their own features' stores.
+//
+// Records are shared, not copied: the cart is the order's own item list and a line changed here
+// is the object the screens hold. A reopened order is the one exception: the cart holds a copy
+// until it is stored.
+// Lines change in place, so views follow cartChanged rather than the record pointers.
+//
+// Failures go into the error store, which the sale screen watches (one banner per failure).
+//
+// Who sells and where (the signed-in user, the current store) it reads from the context.
+//
+// What may already be taken survives a restart: a sale sent without a known outcome is kept on
+// disk by the repository. When a store is entered (or the program starts in one), a sale kept
+// for the account and store comes back to an empty cart with its uuid.
+class SaleStore : public QObject {
+    Q_OBJECT
+public:
+    SaleStore(SaleUseCases useCases, SaleNeighbours neighbours, CurrentContext& context,
+        std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+    ~SaleStore() override;
+
+    // Never null. Without a uuid until createNewForm (the sale screen starts one then).
+    const std::shared_ptr<Order>& newOrder() const { return m_newOrder; }
+    // The cart: newOrder's own item list (empty while the order has none).
+    const OrderItemList& items() const;
+    // The uuid of the payment taken with the sale: the same until a new sale starts, so a sale
+    // paid again sends the same payment.
+    const QString& paymentUuid() const { return m_paymentUuid; }
+    // The payment taken with the sale, as insert last put it into the order; null while the
+    // order holds none (not paid yet, or saved or billed since).
+    std::shared_ptr<Payment> salePayment() const;
+    const std::shared_ptr<Customer>& customer() const { return m_customer; }
+    // Sets only the observed customer, not the order's fields (the sale screen clears both).
+    void assignCustomer(std::shared_ptr<Customer> customer);
+
+    const std::shared_ptr<Order>& insertOrderResponse() const { return m_insertOrderResponse; }
+    // True while an insert waits for its answer; a further insert is ignored meanwhile, and so
+    // is every change to the cart (lines, discount, clearing, taking back a saved order): the
+    // sale sent is the one the cashier saw, and nothing added now is lost when the next starts.
+    bool inserting() const { return m_inserting.loading(); }
+    bool cartLocked() const;
+
+    // A new order of the context's user in its store (the store's tax, and offline use in "mart"
+    // stores), a new payment, an empty cart and no customer.
+    void createNewForm();
+    // Raises every line with the same product, variant and note by the quantity, or appends
+    // a new line when there is none.
+    void addToCart(const std::shared_ptr<Product>& product, std::shared_ptr<Variant> variant = {},
+        double quantity = 1, std::optional<QString> note = std::nullopt);
+    // Sets quantity and note on every line with the line's identity; newOrder becomes a fresh
+    // copy holding the same lines.
+    void changeQty(const std::shared_ptr<OrderItem>& line, const QString& note, double quantity);
+    // Removes every line with the line's identity.
+    void removeFromCart(const std::shared_ptr<OrderItem>& line);
+    double totalQuantity() const;
+
+    void calculate(const QString& discountType, const QString& discountValue);
+    void setDiscountType(const QString& discountType);
+    // A whole percentage for "percentage" orders, an amount otherwise; absent when the text
+    // holds no such number.
+    void setDiscount(const QString& value);
+    void setNote(std::optional<QString> note);
+    void setCustomer(std::shared_ptr<Customer> customer);
+
+    // Stores newOrder (the caller sets its status first) with `payment`, the payment taken with
+    // it: put into the order under the sale's payment uuid when its amount is above 0. Without
+    // one (a save or a bill), a payment an earlier failed insert left in the order is taken out.
+    // On success the store has already started a new order (of the user and store the context
+    // gave when the insert began) when this yields the stored one (also insertOrderResponse),
+    // and the order list shows it (OrdersStore::showStored); on failure the sale stays as it was
+    // and the outcome says why. An insert asked for while one runs sends nothing and is
+    // `abandoned`.
+    QCoro::Task<ActionOutcome<Order>> insert(std::optional<Payment> payment = std::nullopt);
+    // Whether a payment on the order is on its way, by any way to pay it: with the order taken
+    // back into the cart and paid there, or as a later payment (OrdersStore::checkingPayment).
+    // No other payment is taken on the order meanwhile.
+    bool checkingPayment(const Order& order) const;
+    // Starts a new order at once; an order the back end holds and that is not completed is
+    // also deleted there. A sale kept in doubt is settled: the cashier dropped it.
+    void clearCart();
+    // Whether the saved orders or the loaded order list hold an order with the same id.
+    bool isPendingOrder(const Order& order) const;
+    // Makes a copy of the order (its lines and payments copied too) the sale in progress.
+    void extractSavedOrder(std::shared_ptr<Order> order);
+    // Whether the sale in progress was taken back from a listed or saved order.
+    bool reopened() const { return m_reopened; }
+    // Empties the sale, the sale screen's products and customers, and the later payments'
+    // checks (logout, store switch).
+    void reset();
+    // Before a store is entered: as reset, except that a sale whose save, bill or payment was
+    // cut off by the end of the session stays in the cart when the account that made it enters
+    // the store it was made in.
+    void resetForEntry(std::optional<qint64> userId, std::optional<qint64> storeId);
+
+    // ---- the saved orders the sale may take back
+
+    const std::optional<OrdersResponse>& savedOrdersResponse() const
+    {
+        return m_savedOrdersResponse;
+    }
+    const GetOrdersParams& getSavedOrdersParams() const { return m_getSavedOrdersParams; }
+    // The first page of orders saved, cooking or billed, the unsent ones first.
+    QCoro::Task<void> getSavedOrders();
+
+    ErrorStore& errorStore() { return *m_errorStore; }
+    QString toString() const;
+
+signals:
+    // The lines, the totals or the order of the sale in progress changed.
+    void cartChanged();
+    void newOrderChanged();
+    void customerChanged();
+    void insertingChanged();
+    void savedOrdersChanged();
+
+private:
+    // createNewForm for the given user and store: an insert's answer starts the next sale where
+    // the insert began, whatever the context says by then.
+    void startNewSale(const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
+    void setNewOrder(std::shared_ptr<Order> order);
+    void setCustomerValue(std::shared_ptr<Customer> customer);
+    void setSavedOrdersResponse(std::optional<OrdersResponse> response);
+    // Empties the sale screen's products and customers.
+    void forgetLists();
+    // Puts the payment being taken into the order, or takes it out when nothing was paid.
+    void attachPayment(Order& order, std::optional<Payment> payment);
+    // An order taken back into the cart takes the payments of the back end's copy of it, so its
+    // payment prefills what is still owed there.
+    void takeIntoReopened(const std::shared_ptr<Order>& fresh);
+    void takeIntoReopened(const std::shared_ptr<Payment>& stored);
+    // The sale kept in doubt for the current store and user, once per entry.
+    void restoreSaleInDoubt();
+    QCoro::Task<void> readSaleInDoubt(EntryRead::Entry entry);
+    void restoreSale(const WriteInDoubt& sale);
+    // After an insert the end of the session cut off: a sale stored here as unsent starts a new
+    // one, any other is kept for the account that made it (see resetForEntry).
+    void keepCutOffSale(
+        bool keptHere, const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
+    QCoro::Task<bool> deleteOrder(std::shared_ptr<Order> order);
+    QCoro::Task<void> deleteAndReload(std::shared_ptr<Order> order);
+    QCoro::Task<OrderList> tempSavedOrders();
+
+    SaleUseCases m_useCases;
+    SaleNeighbours m_neighbours;
+    CurrentContext& m_context;
+    std::unique_ptr<ErrorStore> m_errorStore;
+    // The sale's save; a second insert while it runs is ignored.
+    StoreAction m_inserting {m_errorStore.get()};
+    StoreAction m_deleting {m_errorStore.get()};
+    // Local reads.
+    StoreAction m_reading {m_errorStore.get()};
+    // The saved orders from the back end: quiet when it cannot be reached.
+    StoreAction m_readingSaved {m_errorStore.get()};
+    // Settling a sale kept in doubt, without a word.
+    StoreAction m_settling {m_errorStore.get()};
+
+    std::shared_ptr<Order> m_newOrder;
+    // Who made the sale in the cart, and where, when the session ended as it was being sent.
+    struct CutOffSale {
+        std::optional<qint64> userId;
+        std::optional<qint64> storeId;
+    };
+    std::optional<CutOffSale> m_cutOffSale;
+    bool m_reopened = false;
+    QString m_paymentUuid;
+    std::shared_ptr<Customer> m_customer;
+    std::shared_ptr<Order> m_insertOrderResponse;
+    std::optional<OrdersResponse> m_savedOrdersResponse;
+    GetOrdersParams m_getSavedOrdersParams;
+    // The sale in doubt read once per entry.
+    EntryRead m_inDoubtRead;
+};
