@@ -1,5 +1,6 @@
 #include "presentation/store/store_session_fixture.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QUrlQuery>
 
@@ -171,7 +172,7 @@ TEST_F(IngredientScreensTest, CreateAndDeleteThroughTheForms)
 
     for (bool confirm : {false, true}) {
         click("deleteIngredient");
-        ConfirmDialog* dialog = nullptr;
+        QPointer<ConfirmDialog> dialog;
         ASSERT_TRUE(test::waitUntil([&] {
             for (auto* d : window->findChildren<ConfirmDialog*>())
                 if (d->isVisible())
@@ -181,7 +182,7 @@ TEST_F(IngredientScreensTest, CreateAndDeleteThroughTheForms)
         QTest::mouseClick(
             confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
         if (!confirm) {
-            ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
             EXPECT_EQ(navigator()->currentRoute(), QStringLiteral("/ingredient_cu"));
         }
     }

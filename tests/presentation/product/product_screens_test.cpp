@@ -449,15 +449,15 @@ TEST_F(ProductDetailTest, StocksShowThisProductsMovementsAndDeleteAsksFirst)
 
     for (bool confirm : {false, true}) {
         click("deleteButton");
-        ConfirmDialog* dialog = openDialog(window.get(), "confirmDialog");
-        ASSERT_NE(dialog, nullptr);
+        QPointer<ConfirmDialog> dialog = openDialog(window.get(), "confirmDialog");
+        ASSERT_FALSE(dialog.isNull());
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("deleteQuestion"))->text(),
             QStringLiteral("Are you sure you want to delete this product?"));
         backend.clearRequests();
         QTest::mouseClick(
             confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
         if (!confirm) {
-            ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
             EXPECT_TRUE(requestsTo("DELETE", "/api/products/" + std::to_string(colaId)).empty());
         }
     }

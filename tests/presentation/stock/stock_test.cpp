@@ -288,7 +288,8 @@ TEST_F(StockHistoryTest, TheFilterClosesOnAPressBesideItAndOnEscape)
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Escape" : "a press beside it");
         click("searchButton");
-        ConfirmDialog* dialog = nullptr;
+        // Closed, the dialog may be deleted at once.
+        QPointer<ConfirmDialog> dialog;
         ASSERT_TRUE(test::waitUntil([&] {
             dialog = window->findChild<ConfirmDialog*>(QStringLiteral("stockFilterDialog"));
             return dialog && dialog->isVisible();
@@ -297,7 +298,7 @@ TEST_F(StockHistoryTest, TheFilterClosesOnAPressBesideItAndOnEscape)
             test::keyThrough(Qt::Key_Escape);
         else
             test::clickThrough(window->centralWidget(), QPoint(5, window->height() - 5));
-        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
     }
 }
 
