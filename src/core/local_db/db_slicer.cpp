@@ -245,6 +245,30 @@ void DbSlicer::stopOrdering()
     m_room.positions.clear();
 }
 
+namespace {
+
+// The matches from `first` to `last` in the order `before` gives the positions of the matches,
+// without sorting those outside the page; `positions` is room for one position a match.
+template <class Before>
+std::vector<DbMatch> pickPage(const std::vector<DbMatch>& matches, std::vector<quint32>& positions,
+    size_t first, size_t last, Before before)
+{
+    positions.resize(matches.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = quint32(i);
+    const auto begin = positions.begin();
+    if (first > 0)
+        std::nth_element(begin, begin + qsizetype(first), positions.end(), before);
+    std::partial_sort(begin + qsizetype(first), begin + qsizetype(last), positions.end(), before);
+    std::vector<DbMatch> slice;
+    slice.reserve(last - first);
+    for (size_t i = first; i < last; ++i)
+        slice.push_back(matches[positions[i]]);
+    return slice;
+}
+
+} // namespace
+
 std::vector<DbMatch> DbSlicer::sliceOrdered(size_t first, size_t last)
 {
     const size_t width = m_members.size();
@@ -259,19 +283,7 @@ std::vector<DbMatch> DbSlicer::sliceOrdered(size_t first, size_t last)
         }
         return a < b;
     };
-    std::vector<quint32>& positions = m_room.positions;
-    const size_t size = m_room.matches.size();
-    for (size_t i = 0; i < size; ++i)
-        positions[i] = quint32(i);
-    const auto begin = positions.begin();
-    if (first > 0)
-        std::nth_element(begin, begin + qsizetype(first), positions.end(), before);
-    std::partial_sort(begin + qsizetype(first), begin + qsizetype(last), positions.end(), before);
-    std::vector<DbMatch> slice;
-    slice.reserve(last - first);
-    for (size_t i = first; i < last; ++i)
-        slice.push_back(m_room.matches[positions[i]]);
-    return slice;
+    return pickPage(m_room.matches, m_room.positions, first, last, before);
 }
 
 std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
@@ -310,18 +322,5 @@ std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
         }
         return a < b;
     };
-    std::vector<quint32>& positions = m_room.positions;
-    positions.resize(size);
-    for (size_t i = 0; i < size; ++i)
-        positions[i] = quint32(i);
-    const auto begin = positions.begin();
-    if (first > 0)
-        std::nth_element(begin, begin + qsizetype(first), positions.end(), before);
-    std::partial_sort(begin + qsizetype(first), begin + qsizetype(last), positions.end(), before);
-
-    std::vector<DbMatch> slice;
-    slice.reserve(last - first);
-    for (size_t i = first; i < last; ++i)
-        slice.push_back(m_room.matches[positions[i]]);
-    return slice;
+    return pickPage(m_room.matches, m_room.positions, first, last, before);
 }
