@@ -145,6 +145,7 @@ public:
     const std::vector<std::string>& members() const { return *m_members; }
 
 private:
+    friend class DbColumnTests;
     // What the filter tests: a tree of these, walked for each record without a call through a
     // function object, except for custom predicates.
     struct Node;
@@ -157,6 +158,62 @@ private:
     std::shared_ptr<const Node> m_node;
     std::shared_ptr<const DbLookup> m_lookup;
     std::shared_ptr<const std::vector<std::string>> m_members;
+};
+
+// The tests of single members that a filter's allOf holds (or the filter itself is), read from
+// the kept copies of one search index as one pass over its rows: each test compares a column's
+// kind byte, and its cell where the kind is the tested value's, instead of walking the filter's
+// tree for each record. A row whose copy is of any other kind is decided by its own test.
+class DbColumnTests {
+public:
+    // None where a test, besides the `skipped` part of an allOf, is of anything but one member
+    // whose copies `index` keeps: the filter then decides each record itself.
+    static std::optional<DbColumnTests> of(
+        const DbFilter& filter, const DbSearchIndex& index, std::optional<size_t> skipped);
+
+    // filter.matchesBesides(skipped, value, at), or filter.matches(value, at) with none skipped,
+    // for a row of the index.
+    bool hold(const DbValue& value, const DbRow& at) const
+    {
+        for (const Test& test : m_tests) {
+            if (!test.holds(value, at))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint8 noKind = 0xff;
+
+    struct Test {
+        const DbMemberColumn* column = nullptr;
+        // Decides the rows that the verdicts below do not.
+        const DbFilter* part = nullptr;
+        // The verdict on a row whose member is missing or null.
+        bool whenAbsent = false;
+        // Rows of `cellKind` hold exactly when their cell is `cell` (inverted by `whenCellIs`).
+        quint8 cellKind = noKind;
+        quint64 cell = 0;
+        bool whenCellIs = true;
+        // Tests of presence decide every row by its kind: the verdict on a present member.
+        bool presenceDecides = false;
+        bool whenPresent = false;
+
+        bool holds(const DbValue& value, const DbRow& at) const
+        {
+            const quint8 kind = column->kindAt(at.row);
+            if (kind == quint8(DbMemberValue::Kind::Absent))
+                return whenAbsent;
+            if (kind == cellKind)
+                return (column->cellAt(at.row) == cell) == whenCellIs;
+            if (presenceDecides)
+                return whenPresent;
+            return part->matches(value, at);
+        }
+    };
+    static std::optional<Test> testOf(const DbFilter& part, const DbSearchIndex& index);
+
+    std::vector<Test> m_tests;
 };
 
 // One sort key; several are applied one after the other as tie-breakers.
