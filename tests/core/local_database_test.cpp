@@ -1186,6 +1186,25 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
             return rule(v) && member(v, "sync_type").is_null()
                 && !member(v, "updated_at").is_null();
         }));
+    // The same tests read from their kept columns over every record (no search narrows them),
+    // after the search, negated, beside a test of a whole record, and of a number that the
+    // records hold as a whole number, a fraction, a text or an array.
+    filters.emplace_back(DbFilter::allOf({DbFilter::notEquals("sync_type", "delete"),
+                             DbFilter::equals("status", 1)}),
+        DbFilter::custom([=](const Json& v) {
+            return member(v, "sync_type") != "delete" && member(v, "status") == 1;
+        }));
+    filters.emplace_back(DbFilter::allOf({DbFilter::equals("status", -1), search}),
+        DbFilter::custom([=](const Json& v) { return rule(v) && member(v, "status") == -1; }));
+    filters.emplace_back(DbFilter::allOf({search, DbFilter::notEquals("status", 1),
+                             DbFilter::notEquals("updated_at", nullptr)}),
+        DbFilter::custom([=](const Json& v) {
+            return rule(v) && member(v, "status") != 1 && !member(v, "updated_at").is_null();
+        }));
+    filters.emplace_back(DbFilter::allOf({search, DbFilter::equals("status", 1),
+                             DbFilter::custom([](const Json& v) { return v["n"] < 500; })}),
+        DbFilter::custom(
+            [=](const Json& v) { return rule(v) && member(v, "status") == 1 && v["n"] < 500; }));
     // The product list's page order, and one that starts with an ascending member.
     const std::vector<std::vector<DbSortOrder>> sortings
         = {{DbSortOrder::descending("sync_type"), DbSortOrder::descending("updated_at"),
