@@ -1524,10 +1524,13 @@ TEST_F(LocalDatabaseTest, SearchPagesSortedByDatesAreTheSlicesOfAStableSortOfEve
         const std::vector<DbRecord> expected
             = sortedAsStored(db.find("products", {c.filter}), c.orders);
         const qint64 total = qint64(expected.size());
-        for (const qint64 offset : {0, 50, 3}) {
-            const DbPage page = db.findPage("products", DbFinder(c.filter, c.orders, offset, 50));
-            const qint64 first = std::min(offset, total);
-            const qint64 last = std::min(total, first + 50);
+        for (const auto& [offset, limit] :
+            std::vector<std::pair<qint64, std::optional<qint64>>> {{0, 50}, {50, 50}, {3, 50},
+                {0, std::nullopt}, {10, std::nullopt}, {total + 5, 5}, {-3, 4}, {0, 0}}) {
+            const DbPage page
+                = db.findPage("products", DbFinder(c.filter, c.orders, offset, limit));
+            const qint64 first = std::clamp<qint64>(offset, 0, total);
+            const qint64 last = limit ? std::min(total, first + *limit) : total;
             EXPECT_EQ(page.total, total) << c.what;
             EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
                 keysOf(expected.begin() + first, expected.begin() + last))

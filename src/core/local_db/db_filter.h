@@ -266,12 +266,16 @@ public:
         // The sort values of each match, one row of the sort orders after another: a value read
         // from its record (a `const Json*`, null when missing), or the row of its kept copy,
         // shifted left by one and marked by the lowest bit. While every match's sort values
-        // are kept copies of one shape or missing, each is instead the number that orders it
-        // (DbMemberColumn::orderAt), inverted for a descending order.
+        // are kept copies of one shape or missing, only the matches that may end in the slice
+        // have values: the numbers that order each (DbMemberColumn::orderAt, inverted for a
+        // descending order), followed by its place among the matches.
         std::vector<quint64> values;
         // The matches' places while their slice is sorted; while the values are such numbers,
-        // each match's row, from which its kept copies are read should a later match need that.
+        // each match's row, from which its key, text and kept copies are read.
         std::vector<quint32> positions;
+        // While the values are such numbers: the matches that may end in the slice, as a heap
+        // of their entries in `values`, the last in order on top.
+        std::vector<quint32> best;
     };
 
     // A kept room, or a new one when none is free.
@@ -299,10 +303,13 @@ private:
 // offset + limit) of them once sorted by the orders: the records a stable sort would put there,
 // in its order. Each record's sort values are read as it comes in, while it is at hand, and
 // only the slice itself is sorted in full, so a page of a large result costs little more than
-// one pass over it. It collects in a room of `rooms`, and gives the room back.
+// one pass over it. Where the kept copies order every match by numbers, only the matches that
+// may still end in the slice are held beside their rows. It collects in a room of `rooms`, and
+// gives the room back.
 class DbSlicer {
 public:
-    DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms);
+    DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms, qint64 offset = 0,
+        std::optional<qint64> limit = std::nullopt);
     ~DbSlicer();
     DbSlicer(const DbSlicer&) = delete;
     DbSlicer& operator=(const DbSlicer&) = delete;
@@ -310,18 +317,31 @@ public:
     // A match (`text` stays where it is until the slice is taken); its sort values come from the
     // kept copies at its row where the index keeps them, else from `value`.
     void add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at = {});
-    qint64 size() const { return qint64(m_room.matches.size()); }
-    std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
+    qint64 size() const
+    {
+        return qint64(m_ordered ? m_room.positions.size() : m_room.matches.size());
+    }
+    std::vector<DbMatch> slice();
 
 private:
-    // The numbers that order a match at `row` of the kept copies, appended; false (nothing
-    // appended) where a copy is not of the column's shape nor missing.
+    // A match at `row` of the kept copies, ordered by their numbers; false (nothing added)
+    // where a copy is not of the column's shape nor missing.
     bool addOrdered(size_t row);
-    // From numbers that order the matches to the rows of their kept copies, for all so far.
+    // Holds the entry (numbers, then place) of a match where it may end in the slice.
+    void keepIfAmongBest(const quint64* entry);
+    // From numbers that order the best matches to every match with the rows of its kept copies.
     void stopOrdering();
     std::vector<DbMatch> sliceOrdered(size_t first, size_t last);
 
     const std::vector<DbSortOrder>& m_orders;
+    qint64 m_offset;
+    std::optional<qint64> m_limit;
+    // How many of the first matches in order the slice may take.
+    size_t m_sliceEnd;
+    // Per sort order: 0, or all bits set to invert the numbers of a descending order.
+    std::vector<quint64> m_flips;
+    // Room for the entry of the match at hand.
+    std::vector<quint64> m_entry;
     std::vector<DbMemberLookup> m_members;
     // The kept copies of each sort member in the index of the first match (null: not kept);
     // matches of another index read their records.
