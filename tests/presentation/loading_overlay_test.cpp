@@ -7,6 +7,7 @@
 
 #include "app/app_entry.h"
 #include "core/http/api_client.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/loading_overlay.h"
 #include "presentation/app_graph.h"
 #include "support/await.h"
@@ -41,6 +42,30 @@ TEST(LoadingOverlayTest, CountsOverlappingShowsAndNeverGoesBelowHidden)
     EXPECT_TRUE(overlay->isVisible()) << "a stray hide must not swallow the next show";
     host.resize(640, 480);
     EXPECT_EQ(overlay->geometry(), host.rect());
+}
+
+// Closing the program while a dialog is open over a running request: the window goes with the
+// dialog and the spinner lying on it, without handing the spinner back to the dying window.
+TEST(LoadingOverlayTest, AWindowClosedWithTheSpinnerOnAnOpenDialogGoesCleanly)
+{
+    auto* window = new QMainWindow;
+    window->resize(800, 600);
+    auto* overlay = new LoadingOverlay(window);
+    auto* page = new QPushButton(QStringLiteral("Pay"));
+    window->setCentralWidget(page);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* dialog = new ConfirmDialog(new QWidget, QStringLiteral("Variant"), std::nullopt, page);
+    QCoro::Task<bool> asked = dialog->ask();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    overlay->show();
+    ASSERT_EQ(overlay->parentWidget(), dialog) << "the spinner is seen over the open dialog";
+
+    QPointer<QWidget> dialogLeft(dialog);
+    QPointer<QWidget> overlayLeft(overlay);
+    delete window;
+    EXPECT_FALSE(dialogLeft);
+    EXPECT_FALSE(overlayLeft) << "the spinner goes with its window";
 }
 
 // The program's own client and interceptors against the fake back end, with the overlay

@@ -16,7 +16,8 @@ constexpr qreal cardRadius = 12;
 } // namespace
 
 LoadingOverlay::LoadingOverlay(QWidget* host)
-    : QWidget(host), m_host(host), m_spinner(new BusyIndicator(this))
+    : QWidget(host), m_host(host), m_hostAlive(new QObject(host)),
+      m_spinner(new BusyIndicator(this))
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -70,7 +71,7 @@ void LoadingOverlay::followFront()
 void LoadingOverlay::returnFrom(QWidget* dialog)
 {
     // Never deleted with a dialog it lay on: back to the host before the dialog goes.
-    if (dialog != parentWidget() || !m_host || dialog == m_host)
+    if (dialog != parentWidget() || !m_host || !m_hostAlive || dialog == m_host)
         return;
     const bool shown = isVisible();
     parentWidget()->removeEventFilter(this);

@@ -15,7 +15,8 @@ class BusyIndicator;
 class LoadingOverlay final : public QWidget, public LoadingIndicator {
     Q_OBJECT
 public:
-    // Covers host and follows its size; host owns it.
+    // Covers host and follows its size; host owns it. Made before the host's content (the
+    // screens), so that it learns of the host's teardown before the dialogs go with it.
     explicit LoadingOverlay(QWidget* host);
 
     // One more request running; the first one brings the overlay up.
@@ -36,6 +37,9 @@ private:
     void returnFrom(QWidget* dialog);
 
     QPointer<QWidget> m_host;
+    // Gone once the host has begun deleting its children: the overlay then goes with the
+    // dialog it lies on instead of being handed back to a window being torn down.
+    QPointer<QObject> m_hostAlive;
     BusyIndicator* m_spinner;
     int m_pending = 0;
 };
