@@ -1896,7 +1896,8 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
 {
     std::mt19937 random(11);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const std::vector<Json> codes = {"1", "2", "3", 3, nullptr};
+    // A code with an escape in its text, too.
+    const std::vector<Json> codes = {"1", "2", "3", 3, nullptr, "1\"2"};
     const auto someValue = [&] {
         Json value = Json::object();
         switch (pick(4)) {
@@ -1912,6 +1913,9 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
                     list.push_back(codes[size_t(pick(int(codes.size())))]);
                 else if (pick(4) == 0)
                     list.push_back(Json::object());
+                else if (pick(5) == 0) // a member of the same name nested before its own
+                    list.push_back(Json {{"a", {{"barcode", "1"}}},
+                        {"barcode", codes[size_t(pick(int(codes.size())))]}});
                 else
                     list.push_back(Json {{"barcode", codes[size_t(pick(int(codes.size())))]}});
             }

@@ -122,9 +122,18 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
     std::vector<std::vector<size_t>> hashes(records.size());
     std::vector<char> absent(records.size(), 0);
     dbInParallel(records.size(), [&](size_t first, size_t last) {
+        std::vector<std::string_view> texts;
         for (size_t i = first; i < last; ++i) {
             bool missing = false;
-            filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
+            // The elements' texts are read where they lie: building each list costs far more.
+            if (!element.empty()
+                && local_database_parts::writtenElementTexts(
+                    *records[i].second, member, element, texts, missing)) {
+                for (const std::string_view text : texts)
+                    hashes[i].push_back(textHash(text));
+            } else {
+                filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
+            }
             absent[i] = missing;
         }
     });
