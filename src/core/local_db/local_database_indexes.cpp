@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 #include "core/local_db/local_database_parts.h"
 
@@ -114,35 +116,50 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
         return it->second;
     MemberIndex& index = collection.indexes[path];
     index.reserve(collection.records.size());
-    // Reading the records is the slow part: a few threads read them, each into its own rows.
-    std::vector<std::pair<qint64, const std::string_view*>> records;
+    // Reading the records is the slow part: a few threads read them, each into its own part,
+    // in flat lists rather than a list per record (the opening's peak of memory).
+    std::vector<const DbRecordMap::Entry*> records;
     records.reserve(collection.records.size());
-    for (const auto& [key, text] : collection.records)
-        records.emplace_back(key, &text);
-    std::vector<std::vector<size_t>> hashes(records.size());
-    std::vector<char> absent(records.size(), 0);
+    for (const DbRecordMap::Entry& record : collection.records)
+        records.push_back(&record);
+    struct Part {
+        std::vector<std::pair<qint64, size_t>> filed;
+        std::vector<qint64> absent;
+    };
+    std::mutex partsMutex;
+    std::map<size_t, Part> parts;
     dbInParallel(records.size(), [&](size_t first, size_t last) {
+        Part part;
+        part.filed.reserve(last - first);
+        std::vector<size_t> hashes;
         std::vector<std::string_view> texts;
         for (size_t i = first; i < last; ++i) {
+            const auto& [key, text] = *records[i];
             bool missing = false;
+            hashes.clear();
             // The elements' texts are read where they lie: building each list costs far more.
             if (!element.empty()
                 && local_database_parts::writtenElementTexts(
-                    *records[i].second, member, element, texts, missing)) {
-                for (const std::string_view text : texts)
-                    hashes[i].push_back(textHash(text));
+                    text, member, element, texts, missing)) {
+                for (const std::string_view elementText : texts)
+                    hashes.push_back(textHash(elementText));
             } else {
-                filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
+                filingsOf(DbValue(text), member, element, hashes, missing);
             }
-            absent[i] = missing;
+            if (missing)
+                part.absent.push_back(key);
+            for (const size_t hash : hashes)
+                part.filed.emplace_back(key, hash);
         }
+        const std::lock_guard lock(partsMutex);
+        parts.emplace(first, std::move(part));
     });
-    for (size_t i = 0; i < records.size(); ++i) {
-        const qint64 key = records[i].first; // ascending: records come in key order
-        if (absent[i])
-            index.absent.push_back(key);
-        for (const size_t hash : hashes[i])
+    // In key order: the parts follow each other as their records do.
+    for (auto& [first, part] : parts) {
+        index.absent.insert(index.absent.end(), part.absent.begin(), part.absent.end());
+        for (const auto& [key, hash] : part.filed)
             index.file(hash, key);
+        part = Part();
     }
     return index;
 }
