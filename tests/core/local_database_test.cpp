@@ -1277,6 +1277,25 @@ TEST_F(LocalDatabaseTest, TextSearchesAnswerAsAScanAcrossWritesAndReopenings)
             return rule(v) && member(v, "sync_type").is_null()
                 && !member(v, "updated_at").is_null();
         }));
+    // The same tests read from their kept columns over every record (no search narrows them),
+    // after the search, negated, beside a test of a whole record, and of a number that the
+    // records hold as a whole number, a fraction, a text or an array.
+    filters.emplace_back(DbFilter::allOf({DbFilter::notEquals("sync_type", "delete"),
+                             DbFilter::equals("status", 1)}),
+        DbFilter::custom([=](const Json& v) {
+            return member(v, "sync_type") != "delete" && member(v, "status") == 1;
+        }));
+    filters.emplace_back(DbFilter::allOf({DbFilter::equals("status", -1), search}),
+        DbFilter::custom([=](const Json& v) { return rule(v) && member(v, "status") == -1; }));
+    filters.emplace_back(DbFilter::allOf({search, DbFilter::notEquals("status", 1),
+                             DbFilter::notEquals("updated_at", nullptr)}),
+        DbFilter::custom([=](const Json& v) {
+            return rule(v) && member(v, "status") != 1 && !member(v, "updated_at").is_null();
+        }));
+    filters.emplace_back(DbFilter::allOf({search, DbFilter::equals("status", 1),
+                             DbFilter::custom([](const Json& v) { return v["n"] < 500; })}),
+        DbFilter::custom(
+            [=](const Json& v) { return rule(v) && member(v, "status") == 1 && v["n"] < 500; }));
     // The product list's page order, and one that starts with an ascending member.
     const std::vector<std::vector<DbSortOrder>> sortings
         = {{DbSortOrder::descending("sync_type"), DbSortOrder::descending("updated_at"),
@@ -1596,10 +1615,13 @@ TEST_F(LocalDatabaseTest, SearchPagesSortedByDatesAreTheSlicesOfAStableSortOfEve
         const std::vector<DbRecord> expected
             = sortedAsStored(db.find("products", {c.filter}), c.orders);
         const qint64 total = qint64(expected.size());
-        for (const qint64 offset : {0, 50, 3}) {
-            const DbPage page = db.findPage("products", DbFinder(c.filter, c.orders, offset, 50));
-            const qint64 first = std::min(offset, total);
-            const qint64 last = std::min(total, first + 50);
+        for (const auto& [offset, limit] :
+            std::vector<std::pair<qint64, std::optional<qint64>>> {{0, 50}, {50, 50}, {3, 50},
+                {0, std::nullopt}, {10, std::nullopt}, {total + 5, 5}, {-3, 4}, {0, 0}}) {
+            const DbPage page
+                = db.findPage("products", DbFinder(c.filter, c.orders, offset, limit));
+            const qint64 first = std::clamp<qint64>(offset, 0, total);
+            const qint64 last = limit ? std::min(total, first + *limit) : total;
             EXPECT_EQ(page.total, total) << c.what;
             EXPECT_EQ(keysOf(page.records.begin(), page.records.end()),
                 keysOf(expected.begin() + first, expected.begin() + last))

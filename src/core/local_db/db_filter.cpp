@@ -3,6 +3,7 @@
 #include "core/local_db/db_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "core/local_db/search_index.h"
@@ -64,6 +65,8 @@ template <class Kept> struct KeptCache {
 class KeptMember {
 public:
     explicit KeptMember(std::string member) : m_lookup(std::move(member)) { }
+
+    const std::string& name() const { return m_lookup.member(); }
 
     // The column that holds the copy at `at`; null when the record must be read.
     const DbMemberColumn* keptAt(const DbRow& at) const
@@ -426,4 +429,71 @@ bool DbFilter::matchesBesides(size_t skipped, const DbValue& value, const DbRow&
             return false;
     }
     return true;
+}
+
+std::optional<DbColumnTests> DbColumnTests::of(
+    const DbFilter& filter, const DbSearchIndex& index, std::optional<size_t> skipped)
+{
+    std::vector<const DbFilter*> parts;
+    if (filter.m_node->kind == DbFilter::Node::Kind::AllOf) {
+        const std::vector<DbFilter>& all = filter.m_node->parts;
+        for (size_t p = 0; p < all.size(); ++p) {
+            if (p != skipped)
+                parts.push_back(&all[p]);
+        }
+    } else if (skipped.value_or(1) != 0) {
+        parts.push_back(&filter);
+    }
+    DbColumnTests tests;
+    for (const DbFilter* part : parts) {
+        const std::optional<Test> test = testOf(*part, index);
+        if (!test)
+            return std::nullopt;
+        tests.m_tests.push_back(*test);
+    }
+    return tests;
+}
+
+std::optional<DbColumnTests::Test> DbColumnTests::testOf(
+    const DbFilter& part, const DbSearchIndex& index)
+{
+    using Node = DbFilter::Node;
+    const Node* node = part.m_node.get();
+    const bool negated = node->kind == Node::Kind::Not;
+    if (negated)
+        node = node->parts.front().m_node.get();
+    if (node->kind != Node::Kind::Member)
+        return std::nullopt;
+    Test test;
+    test.column = index.member(node->member->name());
+    test.part = &part;
+    if (!test.column)
+        return std::nullopt;
+    switch (node->test) {
+    case Node::Test::Equals:
+        // A whole number is kept as one in its cell; a value of any other kind is left to the
+        // column's own comparison.
+        if (const auto* number = node->expected.get_ptr<const Json::number_integer_t*>()) {
+            test.cellKind = quint8(DbMemberValue::Kind::Integer);
+            test.cell = std::bit_cast<quint64>(qint64(*number));
+        }
+        break;
+    case Node::Test::Absent:
+        test.whenAbsent = true;
+        test.presenceDecides = true;
+        break;
+    case Node::Test::Present:
+        test.presenceDecides = true;
+        test.whenPresent = true;
+        break;
+    case Node::Test::AnyElementEquals:
+    case Node::Test::AnyElementIsNull:
+        return std::nullopt;
+    }
+    if (negated) {
+        test.whenAbsent = !test.whenAbsent;
+        test.whenCellIs = !test.whenCellIs;
+        test.whenPresent = !test.whenPresent;
+    }
+    return test;
 }

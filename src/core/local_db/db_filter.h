@@ -145,6 +145,7 @@ public:
     const std::vector<std::string>& members() const { return *m_members; }
 
 private:
+    friend class DbColumnTests;
     // What the filter tests: a tree of these, walked for each record without a call through a
     // function object, except for custom predicates.
     struct Node;
@@ -157,6 +158,62 @@ private:
     std::shared_ptr<const Node> m_node;
     std::shared_ptr<const DbLookup> m_lookup;
     std::shared_ptr<const std::vector<std::string>> m_members;
+};
+
+// The tests of single members that a filter's allOf holds (or the filter itself is), read from
+// the kept copies of one search index as one pass over its rows: each test compares a column's
+// kind byte, and its cell where the kind is the tested value's, instead of walking the filter's
+// tree for each record. A row whose copy is of any other kind is decided by its own test.
+class DbColumnTests {
+public:
+    // None where a test, besides the `skipped` part of an allOf, is of anything but one member
+    // whose copies `index` keeps: the filter then decides each record itself.
+    static std::optional<DbColumnTests> of(
+        const DbFilter& filter, const DbSearchIndex& index, std::optional<size_t> skipped);
+
+    // filter.matchesBesides(skipped, value, at), or filter.matches(value, at) with none skipped,
+    // for a row of the index.
+    bool hold(const DbValue& value, const DbRow& at) const
+    {
+        for (const Test& test : m_tests) {
+            if (!test.holds(value, at))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint8 noKind = 0xff;
+
+    struct Test {
+        const DbMemberColumn* column = nullptr;
+        // Decides the rows that the verdicts below do not.
+        const DbFilter* part = nullptr;
+        // The verdict on a row whose member is missing or null.
+        bool whenAbsent = false;
+        // Rows of `cellKind` hold exactly when their cell is `cell` (inverted by `whenCellIs`).
+        quint8 cellKind = noKind;
+        quint64 cell = 0;
+        bool whenCellIs = true;
+        // Tests of presence decide every row by its kind: the verdict on a present member.
+        bool presenceDecides = false;
+        bool whenPresent = false;
+
+        bool holds(const DbValue& value, const DbRow& at) const
+        {
+            const quint8 kind = column->kindAt(at.row);
+            if (kind == quint8(DbMemberValue::Kind::Absent))
+                return whenAbsent;
+            if (kind == cellKind)
+                return (column->cellAt(at.row) == cell) == whenCellIs;
+            if (presenceDecides)
+                return whenPresent;
+            return part->matches(value, at);
+        }
+    };
+    static std::optional<Test> testOf(const DbFilter& part, const DbSearchIndex& index);
+
+    std::vector<Test> m_tests;
 };
 
 // One sort key; several are applied one after the other as tie-breakers.
@@ -209,12 +266,16 @@ public:
         // The sort values of each match, one row of the sort orders after another: a value read
         // from its record (a `const Json*`, null when missing), or the row of its kept copy,
         // shifted left by one and marked by the lowest bit. While every match's sort values
-        // are kept copies of one shape or missing, each is instead the number that orders it
-        // (DbMemberColumn::orderAt), inverted for a descending order.
+        // are kept copies of one shape or missing, only the matches that may end in the slice
+        // have values: the numbers that order each (DbMemberColumn::orderAt, inverted for a
+        // descending order), followed by its place among the matches.
         std::vector<quint64> values;
         // The matches' places while their slice is sorted; while the values are such numbers,
-        // each match's row, from which its kept copies are read should a later match need that.
+        // each match's row, from which its key, text and kept copies are read.
         std::vector<quint32> positions;
+        // While the values are such numbers: the matches that may end in the slice, as a heap
+        // of their entries in `values`, the last in order on top.
+        std::vector<quint32> best;
     };
 
     // A kept room, or a new one when none is free.
@@ -242,10 +303,13 @@ private:
 // offset + limit) of them once sorted by the orders: the records a stable sort would put there,
 // in its order. Each record's sort values are read as it comes in, while it is at hand, and
 // only the slice itself is sorted in full, so a page of a large result costs little more than
-// one pass over it. It collects in a room of `rooms`, and gives the room back.
+// one pass over it. Where the kept copies order every match by numbers, only the matches that
+// may still end in the slice are held beside their rows. It collects in a room of `rooms`, and
+// gives the room back.
 class DbSlicer {
 public:
-    DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms);
+    DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms, qint64 offset = 0,
+        std::optional<qint64> limit = std::nullopt);
     ~DbSlicer();
     DbSlicer(const DbSlicer&) = delete;
     DbSlicer& operator=(const DbSlicer&) = delete;
@@ -253,18 +317,31 @@ public:
     // A match (`text` stays where it is until the slice is taken); its sort values come from the
     // kept copies at its row where the index keeps them, else from `value`.
     void add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at = {});
-    qint64 size() const { return qint64(m_room.matches.size()); }
-    std::vector<DbMatch> slice(qint64 offset, std::optional<qint64> limit);
+    qint64 size() const
+    {
+        return qint64(m_ordered ? m_room.positions.size() : m_room.matches.size());
+    }
+    std::vector<DbMatch> slice();
 
 private:
-    // The numbers that order a match at `row` of the kept copies, appended; false (nothing
-    // appended) where a copy is not of the column's shape nor missing.
+    // A match at `row` of the kept copies, ordered by their numbers; false (nothing added)
+    // where a copy is not of the column's shape nor missing.
     bool addOrdered(size_t row);
-    // From numbers that order the matches to the rows of their kept copies, for all so far.
+    // Holds the entry (numbers, then place) of a match where it may end in the slice.
+    void keepIfAmongBest(const quint64* entry);
+    // From numbers that order the best matches to every match with the rows of its kept copies.
     void stopOrdering();
     std::vector<DbMatch> sliceOrdered(size_t first, size_t last);
 
     const std::vector<DbSortOrder>& m_orders;
+    qint64 m_offset;
+    std::optional<qint64> m_limit;
+    // How many of the first matches in order the slice may take.
+    size_t m_sliceEnd;
+    // Per sort order: 0, or all bits set to invert the numbers of a descending order.
+    std::vector<quint64> m_flips;
+    // Room for the entry of the match at hand.
+    std::vector<quint64> m_entry;
     std::vector<DbMemberLookup> m_members;
     // The kept copies of each sort member in the index of the first match (null: not kept);
     // matches of another index read their records.

@@ -91,6 +91,10 @@ public:
                 return qint64(m_cells[row]) == *number;
         return at(row).equals(expected);
     }
+    // The kind byte and the cell of `row` as the column keeps them, for tests that compare them
+    // with one value's over many rows (DbColumnTests).
+    quint8 kindAt(size_t row) const { return m_kinds[row]; }
+    quint64 cellAt(size_t row) const { return m_cells[row]; }
     // compareDbMemberValues(at(a), at(b)) of two rows that hold copies, read from the column as
     // it keeps them where the two are of one kind.
     int compareRows(size_t a, size_t b) const

@@ -3,6 +3,7 @@
 #include "core/local_db/db_filter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/local_db/search_index.h"
 
@@ -116,6 +117,7 @@ void DbSlicerRooms::giveBack(Room room)
     room.matches.clear();
     room.values.clear();
     room.positions.clear();
+    room.best.clear();
     const std::lock_guard lock(m_mutex);
     if (m_spare.size() < spareRoomCount)
         m_spare.push_back(std::move(room));
@@ -171,12 +173,19 @@ void DbSlicerRooms::giveBackKeys(std::vector<qint64> keys)
         *smallest = std::move(keys);
 }
 
-DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms)
-    : m_orders(orders), m_rooms(rooms), m_room(rooms.take())
+DbSlicer::DbSlicer(const std::vector<DbSortOrder>& orders, DbSlicerRooms& rooms, qint64 offset,
+    std::optional<qint64> limit)
+    : m_orders(orders), m_offset(offset), m_limit(limit),
+      m_sliceEnd(limit ? size_t(std::max<qint64>(offset, 0)) + size_t(std::max<qint64>(*limit, 0))
+                       : std::numeric_limits<size_t>::max()),
+      m_rooms(rooms), m_room(rooms.take())
 {
-    for (const DbSortOrder& order : orders)
+    for (const DbSortOrder& order : orders) {
         m_members.emplace_back(order.member);
+        m_flips.push_back(order.ascending ? 0 : ~quint64(0));
+    }
     m_kept.resize(m_members.size(), nullptr);
+    m_entry.resize(m_members.size() + 1);
 }
 
 DbSlicer::~DbSlicer()
@@ -186,7 +195,7 @@ DbSlicer::~DbSlicer()
 
 void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
 {
-    if (m_room.matches.empty()) {
+    if (size() == 0) {
         if (at.index != m_index) {
             m_index = at.index;
             for (size_t o = 0; o < m_members.size(); ++o)
@@ -198,12 +207,12 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             && std::find(m_kept.begin(), m_kept.end(), nullptr) == m_kept.end();
     }
     const bool kept = at.index && at.index == m_index;
-    m_room.matches.emplace_back(key, text);
     if (m_ordered) {
         if (kept && addOrdered(at.row))
             return;
         stopOrdering();
     }
+    m_room.matches.emplace_back(key, text);
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (kept && m_kept[o] && m_kept[o]->holds(at.row)) {
             m_room.values.push_back((quint64(at.row) << 1) | 1);
@@ -221,28 +230,59 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
 bool DbSlicer::addOrdered(size_t row)
 {
     const size_t width = m_members.size();
-    const size_t start = m_room.values.size();
+    quint64* entry = m_entry.data();
     for (size_t o = 0; o < width; ++o) {
         const std::optional<quint64> order = m_kept[o]->orderAt(row);
-        if (!order) {
-            m_room.values.resize(start);
+        if (!order)
             return false;
-        }
-        m_room.values.push_back(m_orders[o].ascending ? *order : ~*order);
+        entry[o] = *order ^ m_flips[o];
     }
+    entry[width] = m_room.positions.size();
     m_room.positions.push_back(quint32(row));
+    keepIfAmongBest(entry);
     return true;
+}
+
+void DbSlicer::keepIfAmongBest(const quint64* entry)
+{
+    // An entry ends with its place: ties go to the earlier match, as a stable sort's do.
+    const size_t stride = m_entry.size();
+    std::vector<quint64>& values = m_room.values;
+    std::vector<quint32>& best = m_room.best;
+    const auto before = [&](quint32 a, quint32 b) {
+        const quint64* x = values.data() + size_t(a) * stride;
+        const quint64* y = values.data() + size_t(b) * stride;
+        return std::lexicographical_compare(x, x + stride, y, y + stride);
+    };
+    if (best.size() < m_sliceEnd) {
+        best.push_back(quint32(best.size()));
+        values.insert(values.end(), entry, entry + stride);
+        std::push_heap(best.begin(), best.end(), before);
+        return;
+    }
+    if (best.empty()) // the slice is empty
+        return;
+    const quint64* last = values.data() + size_t(best.front()) * stride;
+    if (!std::lexicographical_compare(entry, entry + stride, last, last + stride))
+        return;
+    std::pop_heap(best.begin(), best.end(), before);
+    std::copy(entry, entry + stride, values.begin() + qsizetype(size_t(best.back()) * stride));
+    std::push_heap(best.begin(), best.end(), before);
 }
 
 void DbSlicer::stopOrdering()
 {
     m_ordered = false;
     const size_t width = m_members.size();
+    m_room.values.resize(m_room.positions.size() * width);
     for (size_t i = 0; i < m_room.positions.size(); ++i) {
+        const size_t row = m_room.positions[i];
+        m_room.matches.emplace_back(m_index->keyAt(row), m_index->textAt(row));
         for (size_t o = 0; o < width; ++o)
-            m_room.values[i * width + o] = (quint64(m_room.positions[i]) << 1) | 1;
+            m_room.values[i * width + o] = (quint64(row) << 1) | 1;
     }
     m_room.positions.clear();
+    m_room.best.clear();
 }
 
 namespace {
@@ -271,28 +311,32 @@ std::vector<DbMatch> pickPage(const std::vector<DbMatch>& matches, std::vector<q
 
 std::vector<DbMatch> DbSlicer::sliceOrdered(size_t first, size_t last)
 {
-    const size_t width = m_members.size();
+    const size_t stride = m_entry.size();
     const quint64* values = m_room.values.data();
-    // Ties go to the earlier match, as below.
-    const auto before = [&](quint32 a, quint32 b) {
-        const quint64* x = values + size_t(a) * width;
-        const quint64* y = values + size_t(b) * width;
-        for (size_t o = 0; o < width; ++o) {
-            if (x[o] != y[o])
-                return x[o] < y[o];
-        }
-        return a < b;
-    };
-    return pickPage(m_room.matches, m_room.positions, first, last, before);
+    std::vector<quint32>& best = m_room.best;
+    std::sort_heap(best.begin(), best.end(), [&](quint32 a, quint32 b) {
+        const quint64* x = values + size_t(a) * stride;
+        const quint64* y = values + size_t(b) * stride;
+        return std::lexicographical_compare(x, x + stride, y, y + stride);
+    });
+    std::vector<DbMatch> slice;
+    slice.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        const size_t row = m_room.positions[values[size_t(best[i]) * stride + stride - 1]];
+        slice.emplace_back(m_index->keyAt(row), m_index->textAt(row));
+    }
+    return slice;
 }
 
-std::vector<DbMatch> DbSlicer::slice(qint64 offset, std::optional<qint64> limit)
+std::vector<DbMatch> DbSlicer::slice()
 {
-    const size_t size = m_room.matches.size();
-    const size_t first = size_t(std::clamp<qint64>(offset, 0, qint64(size)));
+    const size_t size = size_t(this->size());
+    const size_t first = size_t(std::clamp<qint64>(m_offset, 0, qint64(size)));
     const size_t last
-        = limit ? first + size_t(std::clamp<qint64>(*limit, 0, qint64(size - first))) : size;
-    if (m_orders.empty() || first == last) {
+        = m_limit ? first + size_t(std::clamp<qint64>(*m_limit, 0, qint64(size - first))) : size;
+    if (first == last)
+        return {};
+    if (m_orders.empty()) {
         return std::vector<DbMatch>(
             m_room.matches.begin() + qsizetype(first), m_room.matches.begin() + qsizetype(last));
     }

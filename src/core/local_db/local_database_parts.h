@@ -84,11 +84,18 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         // The index holds a row for every record: the records are reached through it, and only
         // the tests that its copies cannot answer read them. What the look-up proved of its keys
         // is not tested again.
+        const bool proven = !filter || (keys && proof.all);
+        const std::optional<size_t> skipped = keys ? proof.part : std::nullopt;
+        // Tests of single members compare their kept columns' cells, row by row.
+        const std::optional<DbColumnTests> columns
+            = proven ? std::nullopt : DbColumnTests::of(*filter, index, skipped);
         const auto passes = [&](const DbValue& value, const DbRow& at) {
-            if (!filter || (keys && proof.all))
+            if (proven)
                 return true;
-            return keys && proof.part ? filter->matchesBesides(*proof.part, value, at)
-                                      : filter->matches(value, at);
+            if (columns)
+                return columns->hold(value, at);
+            return skipped ? filter->matchesBesides(*skipped, value, at)
+                           : filter->matches(value, at);
         };
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};

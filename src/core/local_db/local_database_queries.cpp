@@ -41,19 +41,19 @@ std::vector<DbRecord> LocalDatabase::find(std::string_view name, const DbFinder&
     const qint64 enough = !sorted && finder.limit
         ? std::max<qint64>(finder.offset, 0) + std::max<qint64>(*finder.limit, 0)
         : -1;
-    DbSlicer slicer(finder.sortOrders, m_slicerRooms);
+    DbSlicer slicer(finder.sortOrders, m_slicerRooms, finder.offset, finder.limit);
     collectMatches(name, finder, enough, slicer);
-    return recordsOf(slicer.slice(finder.offset, finder.limit));
+    return recordsOf(slicer.slice());
 }
 
 DbPage LocalDatabase::findPage(std::string_view name, const DbFinder& finder) const
 {
     waitUntilReadable(name);
-    DbSlicer slicer(finder.sortOrders, m_slicerRooms);
+    DbSlicer slicer(finder.sortOrders, m_slicerRooms, finder.offset, finder.limit);
     collectMatches(name, finder, -1, slicer);
     DbPage page;
     page.total = slicer.size();
-    page.records = recordsOf(slicer.slice(finder.offset, finder.limit));
+    page.records = recordsOf(slicer.slice());
     return page;
 }
 

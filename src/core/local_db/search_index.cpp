@@ -167,9 +167,9 @@ void DbSearchIndex::textsMoved(const Records& records)
         m_texts[row++] = text;
 }
 
-std::optional<size_t> DbSearchIndex::rowOf(qint64 key, size_t from) const
+std::optional<size_t> DbSearchIndex::rowFurtherOn(qint64 key, size_t from) const
 {
-    // Mostly the next row, or one a few rows on.
+    // Mostly one a few rows on.
     size_t row = std::min(from, m_keys.size());
     for (const size_t near = std::min(row + 4, m_keys.size()); row < near; ++row) {
         if (m_keys[row] >= key)

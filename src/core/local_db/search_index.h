@@ -175,7 +175,13 @@ public:
     std::string_view textAt(size_t row) const { return m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
-    std::optional<size_t> rowOf(qint64 key, size_t from = 0) const;
+    std::optional<size_t> rowOf(qint64 key, size_t from = 0) const
+    {
+        // Mostly the very row: a search lists most keys of a short needle.
+        if (from < m_keys.size() && m_keys[from] == key)
+            return from;
+        return rowFurtherOn(key, from);
+    }
 
     // The kept texts of `fields`, one per row; null when not kept.
     const DbTextColumn* texts(const DbSearchFields& fields) const;
@@ -195,6 +201,7 @@ public:
 
 private:
     void keepRows(const Records& records);
+    std::optional<size_t> rowFurtherOn(qint64 key, size_t from) const;
 
     quint64 m_generation;
     bool m_kept = false;
