@@ -424,15 +424,19 @@ void BM_StoreSwitchDownload(benchmark::State& state)
             database.count("products", std::nullopt), database.count("customers", std::nullopt));
     };
     const std::pair<qint64, qint64> expected(baseCount * scale, baseCount * scale);
+    // The keep floor is measured before any download: a download's database gives the memory
+    // it lets go of back to the kernel, and a floor measured after it would touch that afresh.
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) {
+        double keepFaultsNow = 0;
+        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder, &keepFaultsNow));
+        keepFaults.push_back(keepFaultsNow);
+    }
     bool complete = true;
     for (auto _ : state) {
         load.push_back(bench::loadAverage());
         floor.push_back(simdjsonFloorMs(bodies, &bytes));
         transfer.push_back(qtTransferFloorMs(scale));
         least.push_back(qtTransferFloorMs(scale, Floor::least, &pagesFolder));
-        double keepFaultsNow = 0;
-        keep.push_back(qtTransferFloorMs(scale, Floor::keep, &pagesFolder, &keepFaultsNow));
-        keepFaults.push_back(keepFaultsNow);
         clear.push_back(clearLocalCopy());
         const Download download = downloadCatalogue();
         complete = complete && stored() == expected;

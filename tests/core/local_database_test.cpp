@@ -942,6 +942,97 @@ TEST_F(LocalDatabaseTest, IndexedLookUpsAnswerAsAScanAcrossWritesAndReopenings)
     }
 }
 
+// Look-ups by uuid and by code over thousands of records, as a catalogue's: most texts held by
+// one record, some by several, records deleted, changed and stored again, through a download's
+// range removal and reopenings. Each look-up must list the keys that a record-by-record model
+// of the same writes lists.
+TEST_F(LocalDatabaseTest, LookUpsByUuidAndCodeOfACatalogueListWhatTheRecordsHold)
+{
+    std::mt19937 random(23);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::map<qint64, Json> model;
+    const auto someValue = [&] {
+        Json value = Json::object();
+        // A uuid in a few thousand, so most are held once; codes repeat more often.
+        value["uuid"] = "u" + std::to_string(pick(3000));
+        if (pick(6) > 0)
+            value["code"] = "c" + std::to_string(pick(400));
+        return value;
+    };
+    const auto keysOf = [&](const DbFilter& filter) {
+        std::vector<qint64> keys;
+        for (const DbRecord& r : m_client->database().find("products", {filter}))
+            keys.push_back(r.key);
+        return keys;
+    };
+    const auto modelKeys = [&](const char* member, const Json& text) {
+        std::vector<qint64> keys;
+        for (const auto& [key, value] : model) {
+            if (text.is_null() ? !value.contains(member) : value.value(member, Json()) == text)
+                keys.push_back(key);
+        }
+        return keys;
+    };
+    const auto addSome = [&](int count) {
+        std::vector<Json> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(someValue());
+        const qint64 first = m_client->database().addAll("products", values);
+        for (int i = 0; i < count; ++i)
+            model[first + i] = values[size_t(i)];
+    };
+    open();
+    addSome(2000);
+    for (int step = 0; step < 120; ++step) {
+        LocalDatabase& db = m_client->database();
+        const qint64 someKey
+            = model.empty() ? 1 : std::next(model.begin(), pick(int(model.size())))->first;
+        switch (pick(6)) {
+        case 0:
+            addSome(pick(300) + 1);
+            break;
+        case 1: {
+            const Json value = someValue();
+            if (db.updateKey("products", someKey, value) == 1)
+                model[someKey].update(value);
+            break;
+        }
+        case 2:
+            for (int i = pick(40); i >= 0; --i) {
+                const qint64 key
+                    = model.empty() ? 1 : std::next(model.begin(), pick(int(model.size())))->first;
+                ASSERT_EQ(db.removeKey("products", key), qint64(model.erase(key)));
+            }
+            break;
+        case 3: {
+            const qint64 last = someKey + pick(600);
+            db.removeKeyRange("products", someKey, last);
+            model.erase(model.lower_bound(someKey), model.upper_bound(last));
+            break;
+        }
+        case 4: {
+            const std::string uuid = "u" + std::to_string(pick(3000));
+            ASSERT_EQ(db.remove("products", DbFilter::equals("uuid", uuid)),
+                qint64(modelKeys("uuid", uuid).size()));
+            std::erase_if(model, [&](const auto& entry) { return entry.second["uuid"] == uuid; });
+            break;
+        }
+        default:
+            open(); // the indexes are built afresh from the file
+        }
+        for (int i = 0; i < 20; ++i) {
+            const std::string uuid = "u" + std::to_string(pick(3000));
+            ASSERT_EQ(keysOf(DbFilter::equals("uuid", uuid)), modelKeys("uuid", uuid))
+                << "step " << step << " uuid " << uuid;
+            const std::string code = "c" + std::to_string(pick(400));
+            ASSERT_EQ(keysOf(DbFilter::equals("code", code)), modelKeys("code", code))
+                << "step " << step << " code " << code;
+        }
+        ASSERT_EQ(keysOf(DbFilter::isNull("code")), modelKeys("code", Json())) << "step " << step;
+        ASSERT_EQ(db.count("products", std::nullopt), qint64(model.size())) << "step " << step;
+    }
+}
+
 // A collection that is dropped before anything read it after a reopen leaves the same lines as
 // one that was read.
 TEST_F(LocalDatabaseTest, DroppingACollectionNotReadSinceOpeningDeletesEveryRecord)
@@ -1827,7 +1918,8 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
 {
     std::mt19937 random(11);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const std::vector<Json> codes = {"1", "2", "3", 3, nullptr};
+    // A code with an escape in its text, too.
+    const std::vector<Json> codes = {"1", "2", "3", 3, nullptr, "1\"2"};
     const auto someValue = [&] {
         Json value = Json::object();
         switch (pick(4)) {
@@ -1843,6 +1935,9 @@ TEST_F(LocalDatabaseTest, ElementLookUpsAnswerAsAScanAcrossWritesAndReopenings)
                     list.push_back(codes[size_t(pick(int(codes.size())))]);
                 else if (pick(4) == 0)
                     list.push_back(Json::object());
+                else if (pick(5) == 0) // a member of the same name nested before its own
+                    list.push_back(Json {{"a", {{"barcode", "1"}}},
+                        {"barcode", codes[size_t(pick(int(codes.size())))]}});
                 else
                     list.push_back(Json {{"barcode", codes[size_t(pick(int(codes.size())))]}});
             }

@@ -2,6 +2,7 @@
 // where the text is in written form, the whole value built once when needed, and the values
 // wrapped as {"@": ...} unwrapped.
 #include "core/local_db/db_filter.h"
+#include "core/local_db/local_database_parts.h"
 
 #include <bit>
 #include <cstring>
@@ -251,6 +252,43 @@ bool dbMayHoldWrappedValues(std::string_view text)
             return true;
     }
     return false;
+}
+
+bool local_database_parts::writtenElementTexts(std::string_view text, std::string_view member,
+    std::string_view element, std::vector<std::string_view>& texts, bool& absent)
+{
+    texts.clear();
+    absent = false;
+    if (!json::isPlainText(member) || !json::isPlainText(element) || dbMayHoldWrappedValues(text))
+        return false;
+    const std::optional<std::string_view> list = writtenMember(text, member);
+    if (!list)
+        return false;
+    if (list->size() < 2 || list->front() != '[' || (*list)[1] == ']')
+        return true; // missing, null, no list or an empty one: nothing filed
+    for (size_t at = 1;;) {
+        const size_t end = writtenValueEnd(*list, at);
+        if (end == std::string_view::npos || end == at || end >= list->size())
+            return false;
+        if ((*list)[at] == '{') {
+            const std::optional<std::string_view> held
+                = writtenMember(list->substr(at, end - at), element);
+            if (!held)
+                return false;
+            if (held->empty() || *held == "null") {
+                absent = true;
+            } else if (held->front() == '"') {
+                if (held->size() < 2 || held->find('\\') != std::string_view::npos)
+                    return false;
+                texts.push_back(held->substr(1, held->size() - 2));
+            }
+        }
+        if ((*list)[end] == ']')
+            return true;
+        if ((*list)[end] != ',')
+            return false;
+        at = end + 1;
+    }
 }
 
 Json dbValueOf(std::string_view text)

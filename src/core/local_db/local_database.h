@@ -56,8 +56,10 @@
 #include "core/json/json.h"
 #include "core/json/record_members.h"
 #include "core/local_db/db_filter.h"
+#include "core/local_db/db_record_map.h"
 #include "core/local_db/db_texts.h"
 #include "core/local_db/search_index.h"
+#include "core/memory/huge_page_allocator.h"
 
 class LocalDatabaseError;
 class QLockFile;
@@ -180,18 +182,32 @@ private:
     // The keys of the records whose member holds each text (by the text's hash; the filter
     // decides for each), and of those where it is missing or null; each list ascending. An
     // index of elements files a record under the text of each element's member instead.
-    // The records that hold each text of a member, by the text's hash, and those without it.
     struct MemberIndex {
-        // The keys filed under each hash, ascending. Most texts (a uuid, a barcode) are held by
-        // one record: its key is kept alone, in `one`, rather than in a list of its own; a hash
-        // that files more keeps them all in `several` instead.
-        std::unordered_map<size_t, qint64> one;
+        // One open-addressed table (linear probing) sized from the record count, in place of a
+        // node per text: a slot holds a hash with its low two bits for a tag and the key filed
+        // under it. Most texts (a uuid, a barcode) are held by one record; a hash that files
+        // more keys keeps them all, ascending, in `several`, its slot tagged to say so. Two bits
+        // fewer of a hash only list a key more at times: the filter tests every key listed.
+        struct Slot {
+            size_t tagged = 0;
+            qint64 key = 0;
+        };
+        std::vector<Slot, HugePageAllocator<Slot>> table;
+        size_t filed = 0;
         std::unordered_map<size_t, std::vector<qint64>> several;
-        std::vector<qint64> absent;
+        std::vector<qint64, HugePageAllocator<qint64>> absent;
 
+        // Room for `count` hashes without growing the table.
+        void reserve(size_t count);
         void file(size_t hash, qint64 key);
         void unfile(size_t hash, qint64 key);
         std::vector<qint64> keysOf(size_t hash) const;
+
+    private:
+        // The slot of `hash` (tag bits clear), or the free slot where it would go.
+        size_t slotOf(size_t hash) const;
+        size_t homeOf(size_t hash) const;
+        void free(size_t slot);
     };
     // What an index reads: a member, and for an index of elements the member of each element.
     using IndexPath = std::pair<std::string, std::string>;
@@ -199,7 +215,7 @@ private:
         // Each record as the compact JSON text of its value, the same text that its line in the
         // file holds (wrapped values stay wrapped), held in m_texts: a fraction of the memory of
         // the built value. Reads build values from it; tests of single members read them from it.
-        std::map<qint64, std::string_view> records;
+        DbRecordMap records;
         qint64 lastKey = 0;
         std::map<IndexPath, MemberIndex> indexes;
         DbSearchIndex searchIndex;
@@ -272,7 +288,7 @@ private:
     // The same for the records `removed`, every one the collection held under the keys `first`
     // to `last`.
     static void removeFromIndexes(Collection& collection, qint64 first, qint64 last,
-        const std::map<qint64, std::string_view>& removed);
+        const std::vector<DbRecordMap::Entry>& removed);
     // What a look-up proves of the keys it lists: `all`, that the filter it is the look-up of
     // holds for each; `part`, that the filter `part` of that allOf holds for each.
     struct Proof {

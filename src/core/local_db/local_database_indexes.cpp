@@ -3,13 +3,16 @@
 #include "core/local_db/local_database.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 #include "core/local_db/local_database_parts.h"
 
 namespace {
 
-void insertSorted(std::vector<qint64>& keys, qint64 key)
+template <class Keys> void insertSorted(Keys& keys, qint64 key)
 {
     if (keys.empty() || keys.back() < key) {
         keys.push_back(key);
@@ -20,7 +23,7 @@ void insertSorted(std::vector<qint64>& keys, qint64 key)
         keys.insert(at, key);
 }
 
-void eraseSorted(std::vector<qint64>& keys, qint64 key)
+template <class Keys> void eraseSorted(Keys& keys, qint64 key)
 {
     const auto at = std::lower_bound(keys.begin(), keys.end(), key);
     if (at != keys.end() && *at == key)
@@ -112,67 +115,176 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
     if (auto it = collection.indexes.find(path); it != collection.indexes.end())
         return it->second;
     MemberIndex& index = collection.indexes[path];
-    // Reading the records is the slow part: a few threads read them, each into its own rows.
-    std::vector<std::pair<qint64, const std::string_view*>> records;
+    index.reserve(collection.records.size());
+    // Reading the records is the slow part: a few threads read them, each into its own part,
+    // in flat lists rather than a list per record (the opening's peak of memory).
+    std::vector<const DbRecordMap::Entry*> records;
     records.reserve(collection.records.size());
-    for (const auto& [key, text] : collection.records)
-        records.emplace_back(key, &text);
-    std::vector<std::vector<size_t>> hashes(records.size());
-    std::vector<char> absent(records.size(), 0);
+    for (const DbRecordMap::Entry& record : collection.records)
+        records.push_back(&record);
+    struct Part {
+        std::vector<std::pair<qint64, size_t>> filed;
+        std::vector<qint64> absent;
+    };
+    std::mutex partsMutex;
+    std::map<size_t, Part> parts;
     dbInParallel(records.size(), [&](size_t first, size_t last) {
+        Part part;
+        part.filed.reserve(last - first);
+        std::vector<size_t> hashes;
+        std::vector<std::string_view> texts;
         for (size_t i = first; i < last; ++i) {
+            const auto& [key, text] = *records[i];
             bool missing = false;
-            filingsOf(DbValue(*records[i].second), member, element, hashes[i], missing);
-            absent[i] = missing;
+            hashes.clear();
+            // The elements' texts are read where they lie: building each list costs far more.
+            if (!element.empty()
+                && local_database_parts::writtenElementTexts(
+                    text, member, element, texts, missing)) {
+                for (const std::string_view elementText : texts)
+                    hashes.push_back(textHash(elementText));
+            } else {
+                filingsOf(DbValue(text), member, element, hashes, missing);
+            }
+            if (missing)
+                part.absent.push_back(key);
+            for (const size_t hash : hashes)
+                part.filed.emplace_back(key, hash);
         }
+        const std::lock_guard lock(partsMutex);
+        parts.emplace(first, std::move(part));
     });
-    for (size_t i = 0; i < records.size(); ++i) {
-        const qint64 key = records[i].first; // ascending: records come in key order
-        if (absent[i])
-            index.absent.push_back(key);
-        for (const size_t hash : hashes[i])
+    // In key order: the parts follow each other as their records do.
+    for (auto& [first, part] : parts) {
+        index.absent.insert(index.absent.end(), part.absent.begin(), part.absent.end());
+        for (const auto& [key, hash] : part.filed)
             index.file(hash, key);
+        part = Part();
     }
     return index;
 }
 
+namespace {
+
+enum SlotTag : size_t { freeSlot = 0, oneKey = 1, severalKeys = 2, tagBits = 3 };
+
+size_t untagged(size_t hash)
+{
+    return hash & ~size_t(tagBits);
+}
+
+} // namespace
+
+void LocalDatabase::MemberIndex::reserve(size_t count)
+{
+    // At most three table in four taken: probes stay short.
+    size_t size = 16;
+    while (size / 4 * 3 < count)
+        size *= 2;
+    if (size <= table.size())
+        return;
+    std::vector<Slot, HugePageAllocator<Slot>> old(size);
+    old.swap(table);
+    for (const Slot& slot : old) {
+        if (slot.tagged != freeSlot)
+            table[slotOf(untagged(slot.tagged))] = slot;
+    }
+}
+
+size_t LocalDatabase::MemberIndex::homeOf(size_t hash) const
+{
+    // The high bits of a multiplicative mix: texts that differ only at the end still spread.
+    const int bits = std::countr_zero(table.size());
+    return size_t((quint64(hash) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+size_t LocalDatabase::MemberIndex::slotOf(size_t hash) const
+{
+    const size_t mask = table.size() - 1;
+    size_t at = homeOf(hash);
+    while (table[at].tagged != freeSlot && untagged(table[at].tagged) != hash)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void LocalDatabase::MemberIndex::free(size_t slot)
+{
+    // Each slot after it, up to a free one, moves back into the hole where its probe passes it,
+    // so that no probe meets a hole before its slot.
+    const size_t mask = table.size() - 1;
+    size_t hole = slot;
+    for (size_t at = (slot + 1) & mask; table[at].tagged != freeSlot; at = (at + 1) & mask) {
+        const size_t home = homeOf(untagged(table[at].tagged));
+        if (((at - home) & mask) >= ((at - hole) & mask)) {
+            table[hole] = table[at];
+            hole = at;
+        }
+    }
+    table[hole] = Slot();
+    --filed;
+}
+
 void LocalDatabase::MemberIndex::file(size_t hash, qint64 key)
 {
-    if (const auto it = several.find(hash); it != several.end()) {
-        insertSorted(it->second, key);
+    reserve(filed + 1);
+    hash = untagged(hash);
+    Slot& slot = table[slotOf(hash)];
+    switch (slot.tagged & tagBits) {
+    case freeSlot:
+        slot = {hash | oneKey, key};
+        ++filed;
         return;
+    case severalKeys:
+        insertSorted(several[hash], key);
+        return;
+    default:
+        if (slot.key == key)
+            return;
+        several.emplace(
+            hash, std::vector<qint64> {std::min(slot.key, key), std::max(slot.key, key)});
+        slot.tagged = hash | severalKeys;
     }
-    const auto [it, alone] = one.try_emplace(hash, key);
-    if (alone || it->second == key)
-        return;
-    several.emplace(
-        hash, std::vector<qint64> {std::min(it->second, key), std::max(it->second, key)});
-    one.erase(it);
 }
 
 void LocalDatabase::MemberIndex::unfile(size_t hash, qint64 key)
 {
-    if (const auto it = one.find(hash); it != one.end()) {
-        if (it->second == key)
-            one.erase(it);
+    if (table.empty())
+        return;
+    hash = untagged(hash);
+    const size_t at = slotOf(hash);
+    Slot& slot = table[at];
+    if ((slot.tagged & tagBits) == oneKey) {
+        if (slot.key == key)
+            free(at);
         return;
     }
     const auto it = several.find(hash);
     if (it == several.end())
         return;
     eraseSorted(it->second, key);
-    if (it->second.size() == 1)
-        one.emplace(hash, it->second.front());
-    if (it->second.size() <= 1)
-        several.erase(it);
+    if (it->second.size() > 1)
+        return;
+    if (it->second.empty())
+        free(at);
+    else
+        slot = {hash | oneKey, it->second.front()};
+    several.erase(it);
 }
 
 std::vector<qint64> LocalDatabase::MemberIndex::keysOf(size_t hash) const
 {
-    if (const auto it = one.find(hash); it != one.end())
-        return {it->second};
-    const auto it = several.find(hash);
-    return it == several.end() ? std::vector<qint64>() : it->second;
+    if (table.empty())
+        return {};
+    hash = untagged(hash);
+    const Slot& slot = table[slotOf(hash)];
+    switch (slot.tagged & tagBits) {
+    case oneKey:
+        return {slot.key};
+    case severalKeys:
+        return several.at(hash);
+    default:
+        return {};
+    }
 }
 
 void LocalDatabase::addToIndexes(Collection& collection, qint64 key, const DbValue& value)
@@ -203,7 +315,7 @@ void LocalDatabase::removeFromIndexes(Collection& collection, qint64 key, const 
 }
 
 void LocalDatabase::removeFromIndexes(Collection& collection, qint64 first, qint64 last,
-    const std::map<qint64, std::string_view>& removed)
+    const std::vector<DbRecordMap::Entry>& removed)
 {
     std::vector<size_t> hashes;
     bool absent = false;
@@ -234,7 +346,8 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
         return keys;
     }
     case DbLookup::Kind::Absent: {
-        std::vector<qint64> keys = indexOf(collection, lookup.member, lookup.element).absent;
+        const MemberIndex& index = indexOf(collection, lookup.member, lookup.element);
+        std::vector<qint64> keys(index.absent.begin(), index.absent.end());
         proof.all = keys.empty();
         return keys;
     }

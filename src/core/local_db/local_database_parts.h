@@ -34,6 +34,13 @@ inline constexpr qint64 largestKey = (qint64(1) << 53) - 1;
 // written.
 std::string encodedValue(const Json& value);
 
+// The texts of `element` in the objects of the list that the top-level member `member` of
+// `text` (a record in written form) holds, read without building the list, and whether an
+// object lacks it or holds null; false where only the built value can tell (escapes, wrapped
+// values, a text not in written form).
+bool writtenElementTexts(std::string_view text, std::string_view member, std::string_view element,
+    std::vector<std::string_view>& texts, bool& absent);
+
 inline bool searchesText(const DbLookup& lookup)
 {
     return lookup.kind == DbLookup::Kind::Contains

@@ -423,14 +423,11 @@ void LocalDatabase::applyLine(
     auto& records = collection.records;
     bool held = false;
     if (value) {
-        // Mostly in ascending key order: each goes at the end.
-        if (records.empty() || records.rbegin()->first < key) {
-            records.emplace_hint(records.end(), key, *value);
-        } else {
-            held = !records.insert_or_assign(key, *value).second;
-        }
+        // Mostly in ascending key order: each goes at the end, with nothing looked for.
+        held = !records.empty() && records.lastKey() >= key && records.contains(key);
+        records.assign(key, *value);
     } else {
-        held = records.erase(key) > 0;
+        held = records.erase(key);
     }
     if (held)
         ++m_obsoleteCount;

@@ -285,15 +285,14 @@ qint64 LocalDatabase::removeKeyRange(std::string_view name, qint64 first, qint64
     const Collection* collection = collectionOrNull(name);
     if (!collection || first > last)
         return 0;
-    const auto end = collection->records.upper_bound(last);
-    const auto begin = collection->records.lower_bound(first);
-    const qint64 removed = qint64(std::distance(begin, end));
+    const qint64 removed = qint64(collection->records.countIn(first, last));
     if (removed == 0 || removeByCompaction(name, first, last, removed))
         return removed;
     std::vector<Change> changes;
     changes.reserve(size_t(removed));
-    for (auto it = begin; it != end; ++it)
-        changes.push_back({std::string(name), it->first, std::nullopt});
+    collection->records.forEachIn(first, last, [&](qint64 key, std::string_view) {
+        changes.push_back({std::string(name), key, std::nullopt});
+    });
     commit(std::move(changes));
     return removed;
 }
@@ -307,10 +306,7 @@ bool LocalDatabase::removeByCompaction(
     // copy before it): the records leave memory first, so that the rewritten file leaves them
     // out, and come back should it fail, when the deletion lines go in as usual.
     Collection& collection = collectionFor(name);
-    std::map<qint64, std::string_view> taken;
-    const auto end = collection.records.upper_bound(last);
-    for (auto it = collection.records.lower_bound(first); it != end;)
-        taken.insert(taken.end(), collection.records.extract(it++));
+    const std::vector<DbRecordMap::Entry> taken = collection.records.take(first, last);
     // In one pass where the records lie in a list: one at a time would move every one after it.
     removeFromIndexes(collection, first, last, taken);
     collection.searchIndex.eraseKeys(first, last);
@@ -322,7 +318,7 @@ bool LocalDatabase::removeByCompaction(
     }
     for (const auto& [key, text] : taken)
         addToIndexes(collection, key, DbValue(text));
-    collection.records.merge(taken);
+    collection.records.putBack(taken);
     // Built again, with the records back, by the next read that needs it.
     collection.searchIndex = DbSearchIndex();
     return false;
@@ -469,19 +465,13 @@ void LocalDatabase::applyChange(Change& change)
     Collection& collection = collectionFor(change.collection);
     collection.lastKey = std::max(collection.lastKey, change.key);
     // A key past every held one (each record a download adds) is not looked for.
-    const bool past = collection.records.empty() || collection.records.rbegin()->first < change.key;
+    const bool past = collection.records.empty() || collection.records.lastKey() < change.key;
     const auto stored = past ? collection.records.end() : collection.records.find(change.key);
     const bool held = stored != collection.records.end();
     if (held)
         removeFromIndexes(collection, change.key, DbValue(stored->second));
     if (change.stores()) {
-        const std::string_view* text = nullptr;
-        if (held) {
-            stored->second = change.held;
-            text = &stored->second;
-        } else {
-            text = &collection.records.emplace_hint(stored, change.key, change.held)->second;
-        }
+        const std::string_view* text = collection.records.assign(change.key, change.held);
         // A value that came as text is built only for what reads whole values.
         const DbValue value = change.value ? DbValue(*change.value) : DbValue(*text);
         addToIndexes(collection, change.key, value);

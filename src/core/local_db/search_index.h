@@ -27,6 +27,7 @@
 
 #include "core/local_db/db_filter.h"
 #include "core/local_db/db_member_column.h"
+#include "core/local_db/db_record_map.h"
 
 // How many threads the database works on at most: a few, leaving the rest of the machine to
 // the screens.
@@ -144,7 +145,7 @@ template <class TextOf> void DbTextColumn::build(size_t count, TextOf textOf)
 class DbSearchIndex {
 public:
     // The records of a collection: the text of each value, by key.
-    using Records = std::map<qint64, std::string_view>;
+    using Records = DbRecordMap;
 
     DbSearchIndex();
     // Copies and moves start empty, to be built again on first use: the rows point at the

@@ -25,13 +25,16 @@ public:
     // the system has no memory left.
     char* allocate(size_t size);
 
-private:
+    // A region of its own, of `size` bytes (a multiple of regionSize), until release() gives
+    // it back. Throws std::bad_alloc when the system has no memory left.
     struct Region {
         char* data = nullptr;
         size_t size = 0;
     };
     static Region reserveRegion(size_t size);
     static void release(const Region& region);
+
+private:
     void releaseAll();
 
     std::vector<Region> m_regions;
