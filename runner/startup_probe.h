@@ -11,7 +11,8 @@
 //
 // With POS_STARTUP_ROUTE naming a route, the probe opens it right after the first paint, as a tap
 // on the first screen would, instead of running `afterPaint`, and writes "route_ms" (with
-// "route_rss_mb") once `RouteCheck::usable` holds and the window has painted with it.
+// "route_rss_mb") once `RouteCheck::whenUsable` has told that its screen can be used and the
+// window has painted with it.
 
 #include <functional>
 
@@ -25,10 +26,12 @@
 
 class StartupProbe final : public QObject {
 public:
-    // How the probe opens a route and tells when its screen can be used.
+    // How the probe opens a route and learns when its screen can be used: `whenUsable` is
+    // called before the route opens and calls the function it is given once, from the event
+    // loop, when the screen can be used.
     struct RouteCheck {
         std::function<void(const QString&)> open;
-        std::function<bool()> usable;
+        std::function<void(std::function<void()>)> whenUsable;
     };
 
     // Installs the probe when the variable is set; does nothing otherwise.
@@ -46,19 +49,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || m_painted || !m_window.centralWidget())
+        if (event->type() != QEvent::Paint || !m_window.centralWidget())
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != &m_window)
             return false;
-        m_painted = true;
+        qApp->removeEventFilter(this);
         // Posted: it runs once the whole paint pass that this event belongs to has finished.
         QTimer::singleShot(0, this, [this] {
             write("first_paint_ms", elapsedMs());
             write("paint_rss_mb", peakRssMb());
             write("network_loaded", qtNetworkLoaded() ? 1 : 0);
             const QString route = qEnvironmentVariable("POS_STARTUP_ROUTE");
-            if (!route.isEmpty() && m_route.open && m_route.usable) {
+            if (!route.isEmpty() && m_route.open && m_route.whenUsable) {
                 openRoute(route);
                 return;
             }
@@ -78,23 +81,17 @@ private:
           m_afterPaint(std::move(afterPaint)), m_route(std::move(route))
     { }
 
-    // Opens the route and looks at every turn of the event loop whether its screen is usable;
-    // then paints the window, as its next frame would, and ends the program. One that never
-    // becomes usable ends it with exit code 2 after 30 s.
+    // Opens the route; once its screen can be used, paints the window, as its next frame would,
+    // and ends the program. One that never becomes usable ends it with exit code 2 after 30 s.
     void openRoute(const QString& route)
     {
-        m_route.open(route);
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            if (!m_route.usable())
-                return;
-            poll->stop();
+        m_route.whenUsable([this] {
             m_window.repaint();
             write("route_ms", elapsedMs());
             write("route_rss_mb", peakRssMb());
             QCoreApplication::exit(0);
         });
-        poll->start(0);
+        m_route.open(route);
         QTimer::singleShot(30'000, this, [] { QCoreApplication::exit(2); });
     }
 
@@ -137,5 +134,4 @@ private:
     QString m_file;
     std::function<double()> m_afterPaint;
     RouteCheck m_route;
-    bool m_painted = false;
 };

@@ -145,7 +145,10 @@ bool QtStartupPort::createMainWindow(
         = startup::fittedToArea(logical, {{area.x(), area.y()}, {area.width(), area.height()}});
     m_window->setGeometry(fitted.origin.x, fitted.origin.y, fitted.size.width, fitted.size.height);
     StartupProbe::install(*m_window, [] { return waitForLocalDatabase(); },
-        {[](const QString& route) { openRoute(route); }, saleScreenUsable(*m_window)});
+        {[](const QString& route) { openRoute(route); },
+            [window = m_window.get()](std::function<void()> usable) {
+                whenSaleScreenUsable(*window, std::move(usable));
+            }});
     startApplication(*m_window);
     if (fitted.size == logical.size)
         m_window->show();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/di/service_locator.h"
 #include "core/local_db/local_database_client.h"
@@ -32,37 +34,117 @@ void openRoute(const QString& route)
         navigator->push(route);
 }
 
-std::function<bool()> saleScreenUsable(QWidget& window)
-{
-    return [window = QPointer(&window), scanned = std::shared_ptr<Product>()]() mutable {
-        if (!window)
+namespace {
+
+class SaleScreenWatch final : public QObject {
+public:
+    SaleScreenWatch(QWidget& window, std::function<void()> usable)
+        : QObject(&window), m_window(window), m_usable(std::move(usable))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
             return false;
-        ProductGrid* shown = nullptr;
-        for (ProductGrid* grid : window->findChildren<ProductGrid*>()) {
-            if (grid->isVisible() && grid->gridModel()->rowCount() > 0)
-                shown = grid;
+        if (auto* grid = qobject_cast<ProductGrid*>(watched))
+            follow(grid);
+        else if (qobject_cast<AddToCartDialog*>(watched))
+            checkSoon();
+        return false;
+    }
+
+private:
+    void follow(ProductGrid* grid)
+    {
+        if (grid->window() != &m_window)
+            return;
+        if (std::find(m_grids.begin(), m_grids.end(), grid) == m_grids.end()) {
+            m_grids.emplace_back(grid);
+            const ProductGridModel* model = grid->gridModel();
+            connect(model, &QAbstractItemModel::modelReset, this, &SaleScreenWatch::checkSoon);
+            connect(model, &QAbstractItemModel::rowsInserted, this, &SaleScreenWatch::checkSoon);
+            connect(model, &QAbstractItemModel::dataChanged, this, &SaleScreenWatch::checkSoon);
         }
+        checkSoon();
+    }
+
+    // Once per turn of the event loop however many changes asked for it, and never inside a
+    // model's own signal, where a scan would reach the screen while it is still changing.
+    void checkSoon()
+    {
+        if (m_checkPosted)
+            return;
+        m_checkPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkPosted = false;
+            check();
+        });
+    }
+
+    void check()
+    {
+        ProductGrid* shown = shownGrid();
         if (!shown)
-            return false;
-        if (!scanned) {
-            const std::shared_ptr<Product> product = shown->gridModel()->product(0);
-            if (!product || !product->barcode || product->barcode->isEmpty())
-                return false;
-            scanned = product;
-            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
-                                                          : static_cast<QWidget*>(window);
-            for (const QChar c : *product->barcode + u'\r') {
-                const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
-                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-                QCoreApplication::sendEvent(target, &press);
-                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-                QCoreApplication::sendEvent(target, &release);
-            }
-            return false;
+            return;
+        if (!m_scanned) {
+            scanFirstProduct(*shown);
+            return;
         }
-        const auto dialogs = window->findChildren<AddToCartDialog*>();
-        return shown->gridModel()->cartQuantity(*scanned) > 0
-            || std::any_of(dialogs.begin(), dialogs.end(),
-                [](const AddToCartDialog* dialog) { return dialog->isVisible(); });
-    };
+        const auto dialogs = m_window.findChildren<AddToCartDialog*>();
+        const bool asked = std::any_of(dialogs.begin(), dialogs.end(),
+            [](const AddToCartDialog* dialog) { return dialog->isVisible(); });
+        if (!asked && shown->gridModel()->cartQuantity(*m_scanned) <= 0)
+            return;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        m_usable();
+        // The question is answered, as the cashier would, before the program ends.
+        for (AddToCartDialog* dialog : dialogs)
+            dialog->reject();
+    }
+
+    ProductGrid* shownGrid() const
+    {
+        for (const QPointer<ProductGrid>& grid : m_grids) {
+            if (grid && grid->isVisible() && grid->gridModel()->rowCount() > 0)
+                return grid;
+        }
+        return nullptr;
+    }
+
+    void scanFirstProduct(const ProductGrid& grid)
+    {
+        const std::shared_ptr<Product> product = grid.gridModel()->product(0);
+        if (!product || !product->barcode || product->barcode->isEmpty())
+            return;
+        m_scanned = product;
+        // A key may move the focus and end the widget that held it.
+        const QPointer<QWidget> target
+            = QApplication::focusWidget() ? QApplication::focusWidget() : &m_window;
+        for (const QChar c : *product->barcode + u'\r') {
+            if (!target)
+                return;
+            const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(target, &release);
+        }
+    }
+
+    QWidget& m_window;
+    std::function<void()> m_usable;
+    std::vector<QPointer<ProductGrid>> m_grids;
+    std::shared_ptr<Product> m_scanned;
+    bool m_checkPosted = false;
+};
+
+} // namespace
+
+void whenSaleScreenUsable(QWidget& window, std::function<void()> usable)
+{
+    new SaleScreenWatch(window, std::move(usable));
 }

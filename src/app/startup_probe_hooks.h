@@ -16,9 +16,10 @@ class QWidget;
 double waitForLocalDatabase();
 // For the start-up benchmark: opens `route` above the current screen, as a tap would.
 void openRoute(const QString& route);
-// For the start-up benchmark: a check, asked at every turn of the event loop, of whether the
-// sale screen in `window` can be used: its grid shows products and a scan finds them. Once rows
-// show, it scans the code of the first product shown, as a keyboard-wedge scanner types it into
-// whatever holds the focus; the screen can be used once that scan has put the product into the
-// cart or asked which of its variants to add.
-std::function<bool()> saleScreenUsable(QWidget& window);
+// For the start-up benchmark: calls `usable` once, from the event loop, when the sale screen
+// about to open in `window` can be used: its grid shows products and a scan finds them. Once
+// rows show, it scans the code of the first product shown, as a keyboard-wedge scanner types it
+// into whatever holds the focus; the screen can be used once that scan has put the product into
+// the cart or asked which of its variants to add. It looks only when a grid or a dialog is shown
+// or a grid's rows change, so that the watching takes no processor from the screen it waits for.
+void whenSaleScreenUsable(QWidget& window, std::function<void()> usable);
