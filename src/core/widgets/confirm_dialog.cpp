@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialogButtonBox>
@@ -10,10 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -23,6 +27,11 @@
 #include <QWindow>
 
 #include <QCoro/QCoroSignal>
+
+#ifdef POS_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
@@ -141,6 +150,69 @@ private:
     std::function<void()> m_contentChanged;
 };
 
+#ifdef POS_HAVE_XCB
+template <class Reply> using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The room the window manager's frame takes around `client`, read from the X server as it is
+// now; none when the window is not (yet) in a frame.
+std::optional<QMargins> xcbFrameAround(xcb_connection_t* connection, xcb_window_t client)
+{
+    // The frame is the client's ancestor just below the root.
+    xcb_window_t frame = client;
+    for (;;) {
+        const XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr),
+            &std::free);
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    if (frame == client)
+        return QMargins();
+    const XcbReply<xcb_get_geometry_reply_t> inner(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr),
+        &std::free);
+    const XcbReply<xcb_get_geometry_reply_t> outer(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr),
+        &std::free);
+    const XcbReply<xcb_translate_coordinates_reply_t> offset(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, client, frame, 0, 0), nullptr),
+        &std::free);
+    if (!inner || !outer || !offset)
+        return std::nullopt;
+    const int border = outer->border_width;
+    return QMargins(offset->dst_x + border, offset->dst_y + border,
+        outer->width + border - inner->width - offset->dst_x,
+        outer->height + border - inner->height - offset->dst_y);
+}
+#endif
+
+// The room the window manager's frame takes around `window`. Qt reads the frame once, while
+// the window manager adopts the window, and against the size it knew then: a dialog resized
+// meanwhile gets a frame hundreds of pixels too tall. On X it is read afresh.
+QMargins frameAround(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return QMargins();
+#ifdef POS_HAVE_XCB
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+        if (const std::optional<QMargins> frame
+            = xcbFrameAround(connection, xcb_window_t(handle->winId())))
+            return *frame;
+    }
+#endif
+    return handle->frameMargins();
+}
+
+// How often one opening places the dialog again because the window system moved or resized
+// it (a window manager adopting it): enough for the reparent and its echoes, never a loop.
+constexpr int windowSystemPlacements = 4;
+
 } // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
@@ -206,15 +278,7 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     layout->addLayout(titleRow);
     // Content that grows while the dialog is open (a change row appearing) grows the dialog
     // where the window has room, rather than scrolling it.
-    auto* scroll = new DialogBodyScroll(m_card, [this] {
-        if (isVisible() && !m_refitting) {
-            m_refitting = true;
-            QTimer::singleShot(0, this, [this] {
-                m_refitting = false;
-                placeOver(m_host);
-            });
-        }
-    });
+    auto* scroll = new DialogBodyScroll(m_card, [this] { placeAgain(); });
     m_scroll = scroll;
     auto* body = new QWidget(scroll);
     m_body = new QVBoxLayout(body);
@@ -329,6 +393,7 @@ QCoro::Task<bool> ConfirmDialog::ask()
             .cancel = [this] { reject(); },
             .scans = m_scanRule});
     setResult(0);
+    m_windowSystemPlacements = 0;
     show();
     raise();
     activateWindow();
@@ -337,14 +402,35 @@ QCoro::Task<bool> ConfirmDialog::ask()
     co_return result == QDialog::Accepted;
 }
 
+void ConfirmDialog::placeAgain()
+{
+    if (!isVisible() || m_refitting)
+        return;
+    m_refitting = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refitting = false;
+        placeOver(m_host);
+    });
+}
+
+void ConfirmDialog::placeAgainIfMoved(const QEvent* event)
+{
+    // A window manager frames the dialog after it was placed, and may give it back the place
+    // and size it had when shown: placed again, with the frame now known.
+    if (event->spontaneous() && isVisible() && m_host && geometry() != m_placed
+        && m_windowSystemPlacements < windowSystemPlacements) {
+        ++m_windowSystemPlacements;
+        placeAgain();
+    }
+}
+
 void ConfirmDialog::placeOver(const QWidget* host)
 {
     // Sized again from the finished content (the body's size was taken before its content was
     // complete), its frame within the window it covers, and centred over that window.
-    if (host) {
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = frameAround(this);
+    if (host)
         setMaximumSize(host->size().shrunkBy(frame));
-    }
     m_scroll->updateGeometry();
     layout()->activate();
     // Not adjustSize(): it keeps a window within two thirds of the screen, which on a small
@@ -359,14 +445,15 @@ void ConfirmDialog::placeOver(const QWidget* host)
         layout()->activate();
     }
     body->showScrollBarOnlyWhenNeeded();
-    if (!host)
-        return;
-    const QRect area = host->geometry();
-    QRect placed(QPoint(), frameGeometry().size());
-    placed.moveCenter(area.center());
-    placed.moveTop(
-        std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
-    move(placed.topLeft());
+    if (host) {
+        const QRect area = host->geometry();
+        QRect placed(QPoint(), size().grownBy(frame));
+        placed.moveCenter(area.center());
+        placed.moveTop(
+            std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+        move(placed.topLeft());
+    }
+    m_placed = geometry();
 }
 
 void ConfirmDialog::done(int result)
@@ -395,9 +482,16 @@ QString ConfirmDialog::titleText() const
     return m_title->text();
 }
 
+void ConfirmDialog::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    placeAgainIfMoved(event);
+}
+
 void ConfirmDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    placeAgainIfMoved(event);
     // Without transparency the window is the card: its rounded corners are cut out of it.
     if (m_translucent)
         return;

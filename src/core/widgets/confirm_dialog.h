@@ -70,6 +70,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // True while the confirm handler runs.
     bool confirming() const { return m_confirming; }
@@ -79,6 +80,10 @@ private:
     void pressedOutside();
     void refocusAfterRefusal(QWidget* typing);
     void placeOver(const QWidget* host);
+    // Places the dialog again once the events at hand are done (content that changed, a
+    // window manager that framed it).
+    void placeAgain();
+    void placeAgainIfMoved(const QEvent* event);
 
     QFrame* m_card;
     QLabel* m_title;
@@ -99,6 +104,10 @@ private:
     // The program's window the dialog opens over, and a fit to its content is on its way.
     QPointer<QWidget> m_host;
     bool m_refitting = false;
+    // Where the dialog was last placed, and how often the window system has moved it since it
+    // opened.
+    QRect m_placed;
+    int m_windowSystemPlacements = 0;
     QImage m_shadow;
     QRect m_shadowCard;
 };

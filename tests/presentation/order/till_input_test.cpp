@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/app_entry.h"
 #include "core/widgets/app_bar.h"
@@ -397,6 +398,26 @@ TEST_F(SaleDialogInputTest, ThePaymentDialogGrowsWithItsChangeRow)
     EXPECT_TRUE(test::waitUntil([&] { return body->verticalScrollBar()->maximum() == 0; }))
         << "the body scrolls by " << body->verticalScrollBar()->maximum();
     EXPECT_LE(payment->frameGeometry().bottom(), window->geometry().bottom());
+}
+
+// A window manager that frames the dialog after it placed itself may give it back the place and
+// size it was shown with (twm does): the dialog is placed again, whole over the window, and the
+// amount stays selected whole. Offscreen has no frames; the window system's resize is given.
+TEST_F(SaleDialogInputTest, ADialogTheWindowSystemShrinksIsPlacedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    PaymentDialog* payment = openPayment();
+    ASSERT_TRUE(payment);
+    test::processPending();
+    const QRect placed = payment->geometry();
+    auto* amount = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    ASSERT_EQ(amount->selectedText(), amount->text());
+    payment->windowHandle()->setGeometry(QRect(placed.left(), 0, placed.width(), 153));
+    EXPECT_TRUE(test::waitUntil([&] { return payment->geometry() == placed; }))
+        << "left at " << payment->geometry().top() << ", " << payment->height() << " high";
+    auto* body = payment->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(amount->selectedText(), amount->text());
 }
 
 // While a saved sale is being sent its cart takes nothing: a product with variants scanned
