@@ -420,6 +420,31 @@ TEST_F(SaleDialogInputTest, ADialogTheWindowSystemShrinksIsPlacedAgain)
     EXPECT_EQ(amount->selectedText(), amount->text());
 }
 
+// With focus following the pointer, the pointer crossing the payment dialog activates it and
+// leaving it gives the keyboard back to the page before the amount field has seen the
+// activation through: the field then drops its selection. The cashier's first digit still
+// replaces the prefilled amount.
+TEST_F(SaleDialogInputTest, TheFirstDigitReplacesTheAmountAfterThePointerCrossedTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    PaymentDialog* payment = openPayment();
+    ASSERT_TRUE(payment);
+    auto* amount = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    ASSERT_FALSE(amount->text().isEmpty());
+    ASSERT_EQ(amount->selectedText(), amount->text());
+    QApplication::setActiveWindow(window.get());
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(amount, &activated);
+    test::processPending();
+    ASSERT_FALSE(amount->hasSelectedText()) << "the window system's order no longer loses it";
+
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window->windowHandle(), '5');
+    EXPECT_EQ(amount->text(), QStringLiteral("5"));
+    QTest::keyClick(window->windowHandle(), '0');
+    EXPECT_EQ(amount->text(), QStringLiteral("50")) << "only the first key replaces";
+}
+
 // While a saved sale is being sent its cart takes nothing: a product with variants scanned
 // then opens no dialog whose Add would close it without adding.
 TEST_F(SaleDialogInputTest, NoVariantDialogOpensWhileTheSaleIsSent)
