@@ -7,7 +7,8 @@
 // With --size 1024x768 each screen is opened in a window of that size, and its dialogs sized
 // for it, and pictured at that size alone.
 //
-// A shot is name=route, optionally followed by ":row" (opens the list's first row), ":add"
+// A shot is name=route, optionally followed by ":row" (opens the list's first row; ":row.3" its
+// fourth), ":add"
 // (presses the round add button) or ":click.<objectName>" (clicks the named widget; repeat the
 // suffix to click several in turn) or ":tap.<objectName>" (the first item of the named view),
 // e.g. ":tap.productGrid:click.payOrder", or ":trigger.<objectName>" (chooses the named menu
@@ -136,12 +137,13 @@ bool signIn(QMainWindow& window, const test::DemoAccount& account, const QString
 
 void act(QWidget* screen, const QString& action)
 {
-    if (action == QStringLiteral("row")) {
+    if (action == QStringLiteral("row") || action.startsWith(QStringLiteral("row."))) {
+        const int row = action == QStringLiteral("row") ? 0 : action.mid(4).toInt();
         for (auto* view : screen->findChildren<RecordTableView*>()) {
-            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+            if (!view->isVisible() || !view->model() || view->model()->rowCount() <= row)
                 continue;
             view->setFocus();
-            view->setCurrentIndex(view->model()->index(0, 1));
+            view->setCurrentIndex(view->model()->index(row, 1));
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(view, &enter);
             return;
