@@ -1029,7 +1029,9 @@ TEST_F(LocalDatabaseTest, LookUpsByUuidAndCodeOfACatalogueListWhatTheRecordsHold
                 << "step " << step << " code " << code;
         }
         ASSERT_EQ(keysOf(DbFilter::isNull("code")), modelKeys("code", Json())) << "step " << step;
-        ASSERT_EQ(db.count("products", std::nullopt), qint64(model.size())) << "step " << step;
+        // Read afresh: a reopening above replaced the database that `db` named.
+        ASSERT_EQ(m_client->database().count("products", std::nullopt), qint64(model.size()))
+            << "step " << step;
     }
 }
 
