@@ -226,6 +226,8 @@ TEST_F(IngredientScreensTest, SearchTextTravelsEncodedAndResultsFollowTheStore)
     backend.clearRequests();
     QTest::keyClicks(find<QLineEdit>("searchQuery"), QStringLiteral("a+b&c=d#e"));
     ASSERT_TRUE(loaded());
+    // The list shows the newest answer while earlier searches may still be on their way.
+    settle();
     // One request per keystroke; the last text arrives whole.
     const auto sent = searchesSent();
     EXPECT_GE(sent.size(), 9u) << "one request per keystroke";
