@@ -15,7 +15,6 @@
 
 #include "app/my_app.h"
 #include "app/restart_widget.h"
-#include "app/scroll_viewport_backgrounds.h"
 #include "build_settings.h"
 #include "core/async/detach.h"
 #include "core/di/dependency_options.h"
@@ -204,7 +203,6 @@ void startApplication(QMainWindow& window)
     // would pile up through several thousand sales; this cap holds what the open screens draw.
     constexpr int stylePicturesKb = 512;
     QPixmapCache::setCacheLimit(stylePicturesKb);
-    qApp->installEventFilter(new ScrollViewportBackgrounds(qApp));
     detach(runApplication(&window));
 }
 

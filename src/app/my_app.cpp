@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include "app/first_screen.h"
@@ -13,6 +11,7 @@
 #include "core/local_db/local_database_client.h"
 #include "core/session/app_session.h"
 #include "core/session/expired_sign_out.h"
+#include "core/widgets/app_style.h"
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/pending_screen.h"
@@ -92,8 +91,9 @@ void MyApp::applyTheme()
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application)
         return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A new style for each theme, never the style sheet repolished over the style it already
+    // wraps: in Qt that repolish crashed on a second start within one process.
+    QApplication::setStyle(new AppStyle);
     const AppThemeData theme(AppThemeData::fontFamilyFor(m_languageStore.locale()));
     const AppColorScheme& scheme = AppColorScheme::of(m_themeStore.darkMode());
     QApplication::setPalette(theme.palette(scheme));

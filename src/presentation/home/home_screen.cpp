@@ -21,6 +21,7 @@
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_style.h"
+#include "domain/entities/store.h"
 #include "presentation/context/current_context.h"
 #include "presentation/home/home_tiles.h"
 #include "presentation/home/widgets/home_dialogs.h"

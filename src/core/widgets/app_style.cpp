@@ -1,7 +1,7 @@
-#include "app/scroll_viewport_backgrounds.h"
+#include "core/widgets/app_style.h"
 
 #include <QAbstractScrollArea>
-#include <QEvent>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
@@ -21,15 +21,15 @@ bool styleSheetMarked(const QWidget* viewport)
 
 } // namespace
 
-bool ScrollViewportBackgrounds::eventFilter(QObject* watched, QEvent* event)
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{ }
+
+void AppStyle::polish(QWidget* widget)
 {
-    // A scroll area is polished before it is shown, and a new style sheet polishes every
-    // widget again before it tells them of the change: both come before the next paint.
-    const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::StyleChange)
-        return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && isViewport(widget) && styleSheetMarked(widget))
+    QProxyStyle::polish(widget);
+    // The style sheet polishes a scroll area before its children, marking the viewport as it
+    // goes, and asks this style to polish each widget before it applies its own rules: the
+    // viewport's own polish comes after the mark, and before the next paint.
+    if (isViewport(widget) && styleSheetMarked(widget))
         widget->setAttribute(Qt::WA_StyledBackground, false);
-    return false;
 }

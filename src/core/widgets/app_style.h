@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QObject>
+#include <QProxyStyle>
 
-// Takes the viewports of scroll areas out of the style sheet's background painting.
+// The program's widget style: Fusion, with the viewports of scroll areas taken out of the style
+// sheet's background painting.
 //
 // When the application's style sheet gives a scroll area a background or a border, Qt marks
 // the area's viewport as a styled background, so every paint of the viewport asks the style
@@ -14,10 +15,10 @@
 // The viewport painted nothing there: the scroll area under it draws its own background, and
 // every rule of the application's style sheet that styles a scroll area gives it one. Without
 // the mark the viewport paints as before and is never looked up.
-class ScrollViewportBackgrounds final : public QObject {
+class AppStyle final : public QProxyStyle {
 public:
-    using QObject::QObject;
+    AppStyle();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
 };

@@ -15,16 +15,16 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/scroll_viewport_backgrounds.h"
 #include "constants/app_theme.h"
+#include "core/widgets/app_style.h"
 
 namespace {
 
-// Fusion, counting how often it is asked to paint the background of a scroll area's viewport
+// A style, counting how often it is asked to paint the background of a scroll area's viewport
 // as a styled widget.
 class ViewportCountingStyle final : public QProxyStyle {
 public:
-    ViewportCountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+    explicit ViewportCountingStyle(QStyle* base) : QProxyStyle(base) { }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget) const override
@@ -39,12 +39,13 @@ public:
     mutable int viewportPaints = 0;
 };
 
-// The application's style sheet in one theme over the counting style, for one test.
+// The application's style sheet in one theme over the counting style, itself over plain Fusion
+// or over the program's style, for one test.
 class ThemedScope {
 public:
-    explicit ThemedScope(bool dark)
+    ThemedScope(bool dark, QStyle* base)
         : m_styleName(QApplication::style()->name()), m_sheet(qApp->styleSheet()),
-          m_style(new ViewportCountingStyle)
+          m_style(new ViewportCountingStyle(base))
     {
         QApplication::setStyle(m_style);
         qApp->setStyleSheet(
@@ -108,32 +109,39 @@ std::unique_ptr<QWidget> recordList()
     return view;
 }
 
+using WidgetKinds = std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>>;
+
+WidgetKinds scrollingKinds()
+{
+    return {{"scroll area", scrollArea}, {"plain text", plainText}, {"rich text", richText},
+        {"record list", recordList}};
+}
+
+QStyle* fusion()
+{
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
 } // namespace
 
 // Under the application's style sheet, the viewports of the scroll areas it styles (a dialog's
 // body, the receipt, a note, a record list) are no longer painted as styled widgets, which
 // left a cache slot behind for each viewport destroyed, and they look as they did.
-TEST(ScrollViewportTest, StyledScrollAreasPaintTheirViewportsPlainlyAndLookTheSame)
+TEST(AppStyleTest, StyledScrollAreasPaintTheirViewportsPlainlyAndLookTheSame)
 {
-    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> kinds {
-        {"scroll area", scrollArea}, {"plain text", plainText}, {"rich text", richText},
-        {"record list", recordList}};
     for (const bool dark : {false, true}) {
-        for (const auto& [name, make] : kinds) {
+        for (const auto& [name, make] : scrollingKinds()) {
             SCOPED_TRACE(std::string(name) + (dark ? ", dark" : ", light"));
-            const ThemedScope themed(dark);
             QImage asStyled;
             {
+                const ThemedScope themed(dark, fusion());
                 const std::unique_ptr<QWidget> styled = make();
                 asStyled = shownPicture(*styled);
                 ASSERT_GT(themed.style().viewportPaints, 0);
             }
-            ScrollViewportBackgrounds filter;
-            qApp->installEventFilter(&filter);
-            themed.style().viewportPaints = 0;
+            const ThemedScope themed(dark, new AppStyle);
             const std::unique_ptr<QWidget> plain = make();
             const QImage asPlain = shownPicture(*plain);
-            qApp->removeEventFilter(&filter);
 
             EXPECT_EQ(themed.style().viewportPaints, 0);
             EXPECT_EQ(asPlain, asStyled);
@@ -141,19 +149,20 @@ TEST(ScrollViewportTest, StyledScrollAreasPaintTheirViewportsPlainlyAndLookTheSa
     }
 }
 
-// A viewport shown when the theme changes is polished again by the new style sheet: it stays
-// plainly painted.
-TEST(ScrollViewportTest, ViewportStaysPlainAcrossAThemeChange)
+// The viewports shown when the theme changes are polished again by the new style sheet, in
+// whatever order it walks the widgets: they stay plainly painted.
+TEST(AppStyleTest, ViewportsStayPlainAcrossAThemeChange)
 {
-    const ThemedScope themed(false);
-    ScrollViewportBackgrounds filter;
-    qApp->installEventFilter(&filter);
-    const std::unique_ptr<QWidget> area = plainText();
-    shownPicture(*area);
+    const ThemedScope themed(false, new AppStyle);
+    std::vector<std::unique_ptr<QWidget>> shown;
+    for (const auto& [name, make] : scrollingKinds()) {
+        shown.push_back(make());
+        shownPicture(*shown.back());
+    }
     qApp->setStyleSheet(
         AppThemeData(QStringLiteral("Roboto")).styleSheet(AppColorScheme::of(true)));
-    area->grab();
-    qApp->removeEventFilter(&filter);
+    for (const auto& widget : shown)
+        widget->grab();
 
     EXPECT_EQ(themed.style().viewportPaints, 0);
 }
