@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -432,6 +433,13 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--open-only")
         return openOnly(argv[2], argv[3], argv[4]);
+    // A shop of so many products, customers and orders written into a folder that stays, for
+    // profiling the opening with --open-only (heaptrack, perf).
+    if (argc == 6 && std::string(argv[1]) == "--write-shop") {
+        bench::writeDatabase(QString::fromLocal8Bit(argv[2]),
+            {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])});
+        return 0;
+    }
     selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,9 @@
 #ifdef Q_OS_UNIX
 #include <signal.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,6 +87,16 @@ bool lockIsLeftOver(QLockFile& lock)
     return !isRunningInstance(pid);
 }
 
+// The threads that read the file and built the indexes and search texts are gone, and what
+// they freed (the lines of each range read, the parts each built) lies in their heaps' free
+// lists, of no use to the threads that allocate from now on: given back to the system.
+void giveBackFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 LocalDatabase::LocalDatabase(QString folder) : m_folder(std::move(folder))
@@ -153,6 +166,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::openInBackground(
                 for (const DbPreparedRead& read : afterOpening)
                     db->prepare(read);
             }
+            giveBackFreedHeap();
             preparing.finish();
         });
     return database;

@@ -115,7 +115,6 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
     if (auto it = collection.indexes.find(path); it != collection.indexes.end())
         return it->second;
     MemberIndex& index = collection.indexes[path];
-    index.reserve(collection.records.size());
     // Reading the records is the slow part: a few threads read them, each into its own part,
     // in flat lists rather than a list per record (the opening's peak of memory).
     std::vector<const DbRecordMap::Entry*> records;
@@ -154,6 +153,12 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
         const std::lock_guard lock(partsMutex);
         parts.emplace(first, std::move(part));
     });
+    // The table sized once for every filing: an index of elements files most records more than
+    // once, and growing it on the way would file them all again.
+    size_t filings = 0;
+    for (const auto& [first, part] : parts)
+        filings += part.filed.size();
+    index.reserve(filings);
     // In key order: the parts follow each other as their records do.
     for (auto& [first, part] : parts) {
         index.absent.insert(index.absent.end(), part.absent.begin(), part.absent.end());

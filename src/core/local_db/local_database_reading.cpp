@@ -294,7 +294,9 @@ std::vector<std::string_view> wholeLineRanges(std::string_view text, size_t size
 
 // Reads the lines of `text` in ranges, on a few threads that each take the next range left,
 // and calls `apply(range)` on this thread for every range in file order, as soon as it is read:
-// applying the lines read overlaps reading the rest.
+// applying the lines read overlaps reading the rest. The threads read at most a few ranges ahead
+// of the one applied: the lines of every range read and not yet applied are held meanwhile, and
+// the memory they leave behind stays with each thread's heap once the opening is done.
 template <class Apply> void readInRanges(std::string_view text, Apply apply)
 {
     constexpr size_t rangeSize = 1 << 20;
@@ -306,18 +308,25 @@ template <class Apply> void readInRanges(std::string_view text, Apply apply)
     for (std::promise<void>& done : readDone)
         isRead.push_back(done.get_future());
     std::atomic<size_t> next {0};
+    // Ranges applied so far; a thread waits for it to reach `ahead` before the range it took.
+    std::atomic<size_t> applied {0};
     std::vector<std::jthread> workers;
     // Joined before anything they use goes, also when applying fails.
     const auto join = qScopeGuard([&] {
         next = ranges.size();
+        applied = ranges.size();
+        applied.notify_all();
         workers.clear();
     });
     // One range or one thread: this thread reads them itself.
     const size_t threads = std::min(dbMaxThreads(), ranges.size());
+    const size_t ahead = 2 * threads;
     for (size_t t = 0; threads > 1 && t < threads; ++t) {
         workers.emplace_back([&] {
             simdjson::dom::parser parser;
             for (size_t i = next++; i < ranges.size(); i = next++) {
+                for (size_t done = applied; done + ahead <= i; done = applied)
+                    applied.wait(done);
                 try {
                     readRange(ranges[i], parser, read[i]);
                     readDone[i].set_value();
@@ -335,6 +344,8 @@ template <class Apply> void readInRanges(std::string_view text, Apply apply)
             isRead[i].get();
         apply(read[i]);
         read[i] = ReadRange();
+        applied = i + 1;
+        applied.notify_all();
     }
 }
 
