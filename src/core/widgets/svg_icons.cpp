@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCache>
 #include <QEvent>
 #include <QFile>
 #include <QIconEngine>
@@ -31,6 +32,24 @@ QImage render(const QString& name, const QColor& color, const QSize& size)
     return image;
 }
 
+// Pictures of the icons already drawn, by name, colour and size. Screens draw their icons
+// again on every paint (a tile at each hover, a button at each press), and reading and drawing
+// the SVG file each time cost more than the rest of the paint. Only the interface's thread
+// draws icons. The cap holds every icon of a few screens at once.
+QImage rendered(const QString& name, const QColor& color, const QSize& size)
+{
+    constexpr int capKb = 2048;
+    static QCache<QString, QImage> pictures(capKb);
+    const QString key = name + u'|' + QString::number(color.rgba(), 16) + u'|'
+        + QString::number(size.width()) + u'x' + QString::number(size.height());
+    if (const QImage* picture = pictures.object(key))
+        return *picture;
+    QImage picture = render(name, color, size);
+    const qsizetype kb = std::max<qsizetype>(picture.sizeInBytes() / 1024, 1);
+    pictures.insert(key, new QImage(picture), kb);
+    return picture;
+}
+
 class TintedIconEngine final : public QIconEngine {
 public:
     TintedIconEngine(QString name, QColor color) : m_name(std::move(name)), m_color(color) { }
@@ -38,14 +57,14 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QImage image = render(m_name, colorFor(mode), rect.size() * ratio);
+        QImage image = rendered(m_name, colorFor(mode), rect.size() * ratio);
         image.setDevicePixelRatio(ratio);
         painter->drawImage(rect, image);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        return QPixmap::fromImage(render(m_name, colorFor(mode), size));
+        return QPixmap::fromImage(rendered(m_name, colorFor(mode), size));
     }
 
     QIconEngine* clone() const override { return new TintedIconEngine(m_name, m_color); }
@@ -111,7 +130,7 @@ QIcon icon(const QString& name, const QColor& color)
 QPixmap pixmap(const QString& name, const QColor& color, int side, qreal devicePixelRatio)
 {
     const int pixels = qRound(side * devicePixelRatio);
-    QPixmap result = QPixmap::fromImage(render(name, color, QSize(pixels, pixels)));
+    QPixmap result = QPixmap::fromImage(rendered(name, color, QSize(pixels, pixels)));
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
