@@ -1023,6 +1023,13 @@ TEST_F(LocalDatabaseTest, LookUpsByUuidAndCodeOfACatalogueListWhatTheRecordsHold
             addSome(int(model.size()) + 1);
             db.removeKeyRange("products", 0, last);
             model.erase(model.begin(), model.upper_bound(last));
+            // Every record of the new copy is found by its uuid.
+            for (const auto& [key, value] : model) {
+                const std::string uuid = value.at("uuid").get<std::string>();
+                const std::vector<qint64> found = keysOf(DbFilter::equals("uuid", uuid));
+                ASSERT_TRUE(std::binary_search(found.begin(), found.end(), key))
+                    << "step " << step << " key " << key;
+            }
             break;
         }
         default:
