@@ -17,7 +17,9 @@
 // (its value's compact text under a key), the page's lines appended to a file and held in memory,
 // each found by key (keep_transfer_ratio: that against the transfer alone); keep_ratio is the
 // client's CPU against it, keep_faults the pages of memory the floor touched for the first time
-// (it builds its lines and its map anew in each run, mostly in memory the last run freed).
+// (it builds its lines and its map anew in each run; the heap keeps what a run frees for the next,
+// as the client keeps the regions its texts and tables lie in, so neither touches pages afresh
+// that a program running all day would have reused).
 // A store switch clears the local copy of the store it leaves (the catalogue's drop, the
 // compaction that follows) before it downloads the next store's: each download here starts from
 // a cleared copy in the same way, and the clearing's own CPU is printed beside it (clear_cpu_ms;
@@ -32,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -407,8 +410,18 @@ double unpreparedAnswers()
     return answer && answer->status == 200 ? std::stod(answer->body) : -1;
 }
 
+// The heap keeps the memory freed at its top and its large blocks for later use: by default it
+// hands them back to the kernel as soon as they are freed, or not, as the last few blocks freed
+// happen to lie, and the floor measured after it touched 25 to 450 pages afresh.
+void keepFreedHeapMemory()
+{
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 void BM_StoreSwitchDownload(benchmark::State& state)
 {
+    keepFreedHeapMemory();
     const int scale = int(state.range(0));
     Graph graph;
     graph.selectStore(backend().storeOfScale.at(scale));

@@ -987,7 +987,7 @@ TEST_F(LocalDatabaseTest, LookUpsByUuidAndCodeOfACatalogueListWhatTheRecordsHold
         LocalDatabase& db = m_client->database();
         const qint64 someKey
             = model.empty() ? 1 : std::next(model.begin(), pick(int(model.size())))->first;
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             addSome(pick(300) + 1);
             break;
@@ -1015,6 +1015,21 @@ TEST_F(LocalDatabaseTest, LookUpsByUuidAndCodeOfACatalogueListWhatTheRecordsHold
             ASSERT_EQ(db.remove("products", DbFilter::equals("uuid", uuid)),
                 qint64(modelKeys("uuid", uuid).size()));
             std::erase_if(model, [&](const auto& entry) { return entry.second["uuid"] == uuid; });
+            break;
+        }
+        case 5: {
+            // A new copy comes beside every record, which then go, as a download does.
+            const qint64 last = model.empty() ? 0 : model.rbegin()->first;
+            addSome(int(model.size()) + 1);
+            db.removeKeyRange("products", 0, last);
+            model.erase(model.begin(), model.upper_bound(last));
+            // Every record of the new copy is found by its uuid.
+            for (const auto& [key, value] : model) {
+                const std::string uuid = value.at("uuid").get<std::string>();
+                const std::vector<qint64> found = keysOf(DbFilter::equals("uuid", uuid));
+                ASSERT_TRUE(std::binary_search(found.begin(), found.end(), key))
+                    << "step " << step << " key " << key;
+            }
             break;
         }
         default:

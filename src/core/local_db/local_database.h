@@ -201,6 +201,8 @@ private:
         void reserve(size_t count);
         void file(size_t hash, qint64 key);
         void unfile(size_t hash, qint64 key);
+        // Takes out every key from `first` to `last`, whatever it is filed under.
+        void unfileKeys(qint64 first, qint64 last);
         std::vector<qint64> keysOf(size_t hash) const;
 
     private:

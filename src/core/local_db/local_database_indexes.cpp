@@ -276,6 +276,42 @@ void LocalDatabase::MemberIndex::unfile(size_t hash, qint64 key)
     several.erase(it);
 }
 
+void LocalDatabase::MemberIndex::unfileKeys(qint64 first, qint64 last)
+{
+    // The slots that keep a key are filed again into a table of the same size: no text of the
+    // records taken out is read to find where they were filed.
+    std::vector<Slot, HugePageAllocator<Slot>> old(table.size());
+    old.swap(table);
+    filed = 0;
+    for (Slot slot : old) {
+        const size_t hash = untagged(slot.tagged);
+        switch (slot.tagged & tagBits) {
+        case freeSlot:
+            continue;
+        case severalKeys: {
+            const auto it = several.find(hash);
+            std::vector<qint64>& keys = it->second;
+            const auto begin = std::lower_bound(keys.begin(), keys.end(), first);
+            keys.erase(begin, std::upper_bound(begin, keys.end(), last));
+            if (keys.size() > 1)
+                break;
+            const std::optional<qint64> left
+                = keys.empty() ? std::nullopt : std::optional(keys.front());
+            several.erase(it);
+            if (!left)
+                continue;
+            slot = {hash | oneKey, *left};
+            break;
+        }
+        default:
+            if (slot.key >= first && slot.key <= last)
+                continue;
+        }
+        table[slotOf(hash)] = slot;
+        ++filed;
+    }
+}
+
 std::vector<qint64> LocalDatabase::MemberIndex::keysOf(size_t hash) const
 {
     if (table.empty())
@@ -329,6 +365,11 @@ void LocalDatabase::removeFromIndexes(Collection& collection, qint64 first, qint
         // pass: one at a time, each would move the rest of the list.
         const auto begin = std::lower_bound(index.absent.begin(), index.absent.end(), first);
         index.absent.erase(begin, std::upper_bound(begin, index.absent.end(), last));
+        // Many records (a download's old copy): the table is gone through once instead.
+        if (removed.size() * 32 >= index.table.size()) {
+            index.unfileKeys(first, last);
+            continue;
+        }
         for (const auto& [key, text] : removed) {
             filingsOf(DbValue(text), path.first, path.second, hashes, absent);
             for (const size_t hash : hashes)

@@ -1,8 +1,10 @@
 #include "core/memory/huge_page_arena.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include <QtGlobal>
 
@@ -11,6 +13,65 @@
 
 #include <cstdint>
 #endif
+
+namespace {
+
+// The regions of regionSize let go of, kept for the next to be reserved.
+struct KeptRegions {
+    KeptRegions() { regions.reserve(HugePageArena::keptRegionsLimit); }
+
+    std::mutex mutex;
+    // Room for every one kept: letting a region go never allocates.
+    std::vector<HugePageArena::Region> regions;
+};
+
+KeptRegions& regionsKept()
+{
+    // Never destroyed: static arenas may let their regions go after it would be.
+    static KeptRegions* const kept = new KeptRegions;
+    return *kept;
+}
+
+// Marks a kept region's memory as free for the kernel to take back under memory pressure; until
+// it does, writing to it again costs no fault.
+void offerToKernel(const HugePageArena::Region& region)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_FREE)
+    madvise(region.data, region.size, MADV_FREE);
+#else
+    Q_UNUSED(region);
+#endif
+}
+
+} // namespace
+
+HugePageArena::Region HugePageArena::reserveRegion(size_t size)
+{
+    if (size == regionSize) {
+        KeptRegions& kept = regionsKept();
+        const std::lock_guard lock(kept.mutex);
+        if (!kept.regions.empty()) {
+            const Region region = kept.regions.back();
+            kept.regions.pop_back();
+            return region;
+        }
+    }
+    return mapRegion(size);
+}
+
+void HugePageArena::release(const Region& region)
+{
+    if (region.size == regionSize) {
+        KeptRegions& kept = regionsKept();
+        const std::lock_guard lock(kept.mutex);
+        if (kept.regions.size() < keptRegionsLimit) {
+            offerToKernel(region);
+            kept.regions.push_back(region);
+            return;
+        }
+    }
+    unmapRegion(region);
+}
 
 HugePageArena::~HugePageArena()
 {
@@ -56,7 +117,7 @@ void HugePageArena::releaseAll()
 
 #ifdef Q_OS_LINUX
 
-HugePageArena::Region HugePageArena::reserveRegion(size_t size)
+HugePageArena::Region HugePageArena::mapRegion(size_t size)
 {
     // Mapped with a region's worth to spare, then trimmed to the 2 MiB boundary: a huge page
     // can only back an aligned range.
@@ -77,19 +138,19 @@ HugePageArena::Region HugePageArena::reserveRegion(size_t size)
     return {data, size};
 }
 
-void HugePageArena::release(const Region& region)
+void HugePageArena::unmapRegion(const Region& region)
 {
     munmap(region.data, region.size);
 }
 
 #else
 
-HugePageArena::Region HugePageArena::reserveRegion(size_t size)
+HugePageArena::Region HugePageArena::mapRegion(size_t size)
 {
     return {new char[size], size};
 }
 
-void HugePageArena::release(const Region& region)
+void HugePageArena::unmapRegion(const Region& region)
 {
     delete[] region.data;
 }

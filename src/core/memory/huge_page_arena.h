@@ -6,6 +6,11 @@
 // records then touches a few dozen fresh huge pages instead of thousands of 4 KiB ones, each
 // of which costs a fault, far dearer on a virtual machine than the copying it precedes.
 // Elsewhere the regions are plain heap blocks. Nothing is let go of before the arena goes.
+//
+// Regions of 2 MiB let go of are kept, up to keptRegionsLimit of them, for the next arena: a
+// store switch or a re-sync lets the last download's texts go (the compaction maps the file
+// instead) and then writes as many again, which would otherwise touch every page afresh. On
+// Linux a kept region is marked free for the kernel to take back should memory run short.
 
 #include <cstddef>
 #include <vector>
@@ -13,6 +18,7 @@
 class HugePageArena {
 public:
     static constexpr size_t regionSize = size_t(2) << 20;
+    static constexpr size_t keptRegionsLimit = 16;
 
     HugePageArena() = default;
     ~HugePageArena();
@@ -26,7 +32,8 @@ public:
     char* allocate(size_t size);
 
     // A region of its own, of `size` bytes (a multiple of regionSize), until release() gives
-    // it back. Throws std::bad_alloc when the system has no memory left.
+    // it back; its bytes are whatever they were. Throws std::bad_alloc when the system has no
+    // memory left.
     struct Region {
         char* data = nullptr;
         size_t size = 0;
@@ -35,6 +42,8 @@ public:
     static void release(const Region& region);
 
 private:
+    static Region mapRegion(size_t size);
+    static void unmapRegion(const Region& region);
     void releaseAll();
 
     std::vector<Region> m_regions;
