@@ -109,6 +109,13 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
                     return;
             }
             return;
+        if (proof.rows) {
+            for (const qint64 row : *keys) {
+                if (!test(size_t(row)))
+                    return;
+            }
+            return;
+        }
         }
         size_t next = 0;
         for (const qint64 key : *keys) {

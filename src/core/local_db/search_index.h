@@ -163,10 +163,15 @@ public:
     void keepTexts(const DbSearchFields& fields, const Records& records);
     void keepMembers(const std::vector<std::string>& members, const Records& records);
 
-    // The keys, ascending, of the records whose text of `fields` contains `needle`, in `keys`
-    // (emptied first, its memory reused); none when those fields are not kept.
-    std::optional<std::vector<qint64>> keysContaining(
-        const DbSearchFields& fields, std::string_view needle, std::vector<qint64> keys = {}) const;
+    // The rows, ascending, of the records whose text of `fields` contains `needle`, in `rows`
+    // (emptied first, its memory reused); none when those fields are not kept. A walk over
+    // them reads each record at its row without looking its key up.
+    std::optional<std::vector<qint64>> rowsContaining(
+        const DbSearchFields& fields, std::string_view needle, std::vector<qint64> rows = {}) const;
+    // Joins lists of rows (where `ofRows`) with lists of keys: when any list holds rows, each
+    // list of keys is turned into the rows of those keys (a key without a record is dropped).
+    // Whether the lists hold rows now.
+    bool asRows(std::vector<std::vector<qint64>>& lists, const std::vector<bool>& ofRows) const;
 
     // Rows, once anything is kept: one per record of the collection, ascending keys.
     bool hasRows() const { return m_kept; }
