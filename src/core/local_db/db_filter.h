@@ -283,10 +283,11 @@ public:
     // Keeps `room` emptied for a later find, unless enough are kept or it grew past what a large
     // catalogue needs.
     void giveBack(Room room);
-    // Makes a room hold `matches` matches with `width` sort values each without growing, its
-    // memory touched now rather than by the first find that needs it; the same for the lists of
-    // keys a find's look-ups make.
-    void prepare(size_t matches, size_t width);
+    // Makes a room hold `matches` matches and their places without growing, its memory touched
+    // now rather than by the first find that needs it; the same for the lists of keys a find's
+    // look-ups make. Not their sort values: a find sorted by kept dates holds those of a page's
+    // matches only, and one sorted otherwise grows them when it first runs.
+    void prepare(size_t matches);
 
     // An empty list of keys for a look-up to fill: a kept one, whose memory a find before used,
     // rather than fresh memory that each page of a long list is first written to.

@@ -123,7 +123,7 @@ void DbSlicerRooms::giveBack(Room room)
         m_spare.push_back(std::move(room));
 }
 
-void DbSlicerRooms::prepare(size_t matches, size_t width)
+void DbSlicerRooms::prepare(size_t matches)
 {
     matches = std::min(matches, keptMatchesAtMost);
     Room room = take();
@@ -133,7 +133,6 @@ void DbSlicerRooms::prepare(size_t matches, size_t width)
             column.resize(size);
     };
     makeRoom(room.matches, matches);
-    makeRoom(room.values, matches * width);
     makeRoom(room.positions, matches);
     giveBack(std::move(room));
     // A search's own list and the list it is merged into with the exact look-ups beside it.
