@@ -27,8 +27,21 @@ public:
     DbValue(const Json& value) : m_value(&value) { }
     explicit DbValue(std::string_view text) : m_text(text) { }
     explicit DbValue(const std::string& text) : m_text(text) { }
+    // The text that `text` points at, read once something asks for it: a walk over many
+    // records then reads the texts of those that a test or a visit reads only.
+    explicit DbValue(const std::string_view* text) : m_textAt(text) { }
     DbValue(const DbValue&) = delete;
     DbValue& operator=(const DbValue&) = delete;
+
+    // The record's text; empty for a value built already.
+    std::string_view text() const
+    {
+        if (m_textAt) {
+            m_text = *m_textAt;
+            m_textAt = nullptr;
+        }
+        return m_text;
+    }
 
     const Json& whole() const;
     // The top-level member, or nullptr when it is missing or null. Stays valid while the value
@@ -47,7 +60,8 @@ public:
 
 private:
     const Json* m_value = nullptr;
-    std::string_view m_text;
+    mutable std::string_view m_text;
+    mutable const std::string_view* m_textAt = nullptr;
     mutable std::optional<Json> m_whole;
     // Members read from the text, by name.
     mutable std::forward_list<std::pair<std::string, Json>> m_members;
@@ -315,9 +329,9 @@ public:
     DbSlicer(const DbSlicer&) = delete;
     DbSlicer& operator=(const DbSlicer&) = delete;
 
-    // A match (`text` stays where it is until the slice is taken); its sort values come from the
-    // kept copies at its row where the index keeps them, else from `value`.
-    void add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at = {});
+    // A match (its text, `value.text()`, stays where it is until the slice is taken); its sort
+    // values come from the kept copies at its row where the index keeps them, else from `value`.
+    void add(qint64 key, const DbValue& value, const DbRow& at = {});
     qint64 size() const
     {
         return qint64(m_ordered ? m_room.positions.size() : m_room.matches.size());

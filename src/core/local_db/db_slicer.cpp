@@ -192,7 +192,7 @@ DbSlicer::~DbSlicer()
     m_rooms.giveBack(std::move(m_room));
 }
 
-void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
+void DbSlicer::add(qint64 key, const DbValue& value, const DbRow& at)
 {
     if (size() == 0) {
         if (at.index != m_index) {
@@ -211,7 +211,7 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             return;
         stopOrdering();
     }
-    m_room.matches.emplace_back(key, text);
+    m_room.matches.emplace_back(key, value.text());
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (kept && m_kept[o] && m_kept[o]->holds(at.row)) {
             m_room.values.push_back((quint64(at.row) << 1) | 1);

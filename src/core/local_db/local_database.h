@@ -302,11 +302,10 @@ private:
     // `rooms`, to be given back.
     static std::optional<std::vector<qint64>> candidates(
         Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms, Proof& proof);
-    // Calls `visit(key, text, value, row)` for the records that `filter` (none: every record)
-    // holds for, in ascending key order, while it returns true; `value` reads the record's
-    // `text`. A text search keeps copies of the
-    // members its filter tests and `orders` sort by (search_index.h); `row` is where a record's
-    // copies are.
+    // Calls `visit(key, value, row)` for the records that `filter` (none: every record) holds
+    // for, in ascending key order, while it returns true; `value` reads the record's text
+    // (`value.text()`). A text search keeps copies of the members its filter tests and `orders`
+    // sort by (search_index.h); `row` is where a record's copies are.
     template <class Visit>
     void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
         const std::vector<DbSortOrder>& orders = {}) const;

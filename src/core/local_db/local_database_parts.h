@@ -99,9 +99,8 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         };
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};
-            const std::string_view text = index.textAt(row);
-            const DbValue value(text);
-            return !passes(value, at) || visit(index.keyAt(row), text, value, at);
+            const DbValue value(index.textViewAt(row));
+            return !passes(value, at) || visit(index.keyAt(row), value, at);
         };
         if (!keys) {
             for (size_t row = 0; row < index.rowCount(); ++row) {
@@ -109,13 +108,13 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
                     return;
             }
             return;
+        }
         if (proof.rows) {
             for (const qint64 row : *keys) {
                 if (!test(size_t(row)))
                     return;
             }
             return;
-        }
         }
         size_t next = 0;
         for (const qint64 key : *keys) {
@@ -131,7 +130,7 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     if (!keys) {
         for (const auto& [key, text] : collection.records) {
             const DbValue value(text);
-            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, text, value, DbRow {}))
+            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, value, DbRow {}))
                 return;
         }
         return;
@@ -141,7 +140,7 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         if (record == collection.records.end())
             continue;
         const DbValue value(record->second);
-        if (filter->matches(value, DbRow {}) && !visit(key, record->second, value, DbRow {}))
+        if (filter->matches(value, DbRow {}) && !visit(key, value, DbRow {}))
             return;
     }
 }

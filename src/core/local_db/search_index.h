@@ -178,6 +178,8 @@ public:
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
     std::string_view textAt(size_t row) const { return m_texts[row]; }
+    // Where the view of that text is kept, for a DbValue that reads it only when it must.
+    const std::string_view* textViewAt(size_t row) const { return &m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const
