@@ -342,8 +342,9 @@ private:
     // A match at `row` of the kept copies, ordered by their numbers; false (nothing added)
     // where a copy is not of the column's shape nor missing.
     bool addOrdered(size_t row);
-    // Holds the entry (numbers, then place) of a match where it may end in the slice.
-    void keepIfAmongBest(const quint64* entry);
+    // Holds the entry (numbers, then place) of a match that orders before the last of the
+    // best, or while they are fewer than the slice takes, in place of that last.
+    void keepAmongBest(const quint64* entry);
     // From numbers that order the best matches to every match with the rows of its kept copies.
     void stopOrdering();
     std::vector<DbMatch> sliceOrdered(size_t first, size_t last);

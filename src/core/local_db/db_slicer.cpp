@@ -228,21 +228,40 @@ void DbSlicer::add(qint64 key, const DbValue& value, const DbRow& at)
 
 bool DbSlicer::addOrdered(size_t row)
 {
+    if (m_sliceEnd == 0) {
+        m_room.positions.push_back(quint32(row));
+        return true;
+    }
     const size_t width = m_members.size();
     quint64* entry = m_entry.data();
+    // Once the slice's number of best matches is held, a match goes among them only where it
+    // orders before the last of them: the first of its numbers that differs from the last's
+    // decides, and its later copies are not read. On a tie the last, the earlier match, stays.
+    const std::vector<quint32>& best = m_room.best;
+    const quint64* last = best.size() < m_sliceEnd
+        ? nullptr
+        : m_room.values.data() + size_t(best.front()) * m_entry.size();
+    bool amongBest = !last;
     for (size_t o = 0; o < width; ++o) {
         const std::optional<quint64> order = m_kept[o]->orderAt(row);
         if (!order)
             return false;
         entry[o] = *order ^ m_flips[o];
+        if (amongBest)
+            continue;
+        if (entry[o] > last[o])
+            break;
+        amongBest = entry[o] < last[o];
     }
-    entry[width] = m_room.positions.size();
     m_room.positions.push_back(quint32(row));
-    keepIfAmongBest(entry);
+    if (!amongBest)
+        return true;
+    entry[width] = m_room.positions.size() - 1;
+    keepAmongBest(entry);
     return true;
 }
 
-void DbSlicer::keepIfAmongBest(const quint64* entry)
+void DbSlicer::keepAmongBest(const quint64* entry)
 {
     // An entry ends with its place: ties go to the earlier match, as a stable sort's do.
     const size_t stride = m_entry.size();
@@ -259,11 +278,6 @@ void DbSlicer::keepIfAmongBest(const quint64* entry)
         std::push_heap(best.begin(), best.end(), before);
         return;
     }
-    if (best.empty()) // the slice is empty
-        return;
-    const quint64* last = values.data() + size_t(best.front()) * stride;
-    if (!std::lexicographical_compare(entry, entry + stride, last, last + stride))
-        return;
     std::pop_heap(best.begin(), best.end(), before);
     std::copy(entry, entry + stride, values.begin() + qsizetype(size_t(best.back()) * stride));
     std::push_heap(best.begin(), best.end(), before);
