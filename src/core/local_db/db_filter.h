@@ -27,8 +27,21 @@ public:
     DbValue(const Json& value) : m_value(&value) { }
     explicit DbValue(std::string_view text) : m_text(text) { }
     explicit DbValue(const std::string& text) : m_text(text) { }
+    // The text that `text` points at, read once something asks for it: a walk over many
+    // records then reads the texts of those that a test or a visit reads only.
+    explicit DbValue(const std::string_view* text) : m_textAt(text) { }
     DbValue(const DbValue&) = delete;
     DbValue& operator=(const DbValue&) = delete;
+
+    // The record's text; empty for a value built already.
+    std::string_view text() const
+    {
+        if (m_textAt) {
+            m_text = *m_textAt;
+            m_textAt = nullptr;
+        }
+        return m_text;
+    }
 
     const Json& whole() const;
     // The top-level member, or nullptr when it is missing or null. Stays valid while the value
@@ -47,7 +60,8 @@ public:
 
 private:
     const Json* m_value = nullptr;
-    std::string_view m_text;
+    mutable std::string_view m_text;
+    mutable const std::string_view* m_textAt = nullptr;
     mutable std::optional<Json> m_whole;
     // Members read from the text, by name.
     mutable std::forward_list<std::pair<std::string, Json>> m_members;
@@ -283,10 +297,11 @@ public:
     // Keeps `room` emptied for a later find, unless enough are kept or it grew past what a large
     // catalogue needs.
     void giveBack(Room room);
-    // Makes a room hold `matches` matches with `width` sort values each without growing, its
-    // memory touched now rather than by the first find that needs it; the same for the lists of
-    // keys a find's look-ups make.
-    void prepare(size_t matches, size_t width);
+    // Makes a room hold `matches` matches and their places without growing, its memory touched
+    // now rather than by the first find that needs it; the same for the lists of keys a find's
+    // look-ups make. Not their sort values: a find sorted by kept dates holds those of a page's
+    // matches only, and one sorted otherwise grows them when it first runs.
+    void prepare(size_t matches);
 
     // An empty list of keys for a look-up to fill: a kept one, whose memory a find before used,
     // rather than fresh memory that each page of a long list is first written to.
@@ -314,9 +329,9 @@ public:
     DbSlicer(const DbSlicer&) = delete;
     DbSlicer& operator=(const DbSlicer&) = delete;
 
-    // A match (`text` stays where it is until the slice is taken); its sort values come from the
-    // kept copies at its row where the index keeps them, else from `value`.
-    void add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at = {});
+    // A match (its text, `value.text()`, stays where it is until the slice is taken); its sort
+    // values come from the kept copies at its row where the index keeps them, else from `value`.
+    void add(qint64 key, const DbValue& value, const DbRow& at = {});
     qint64 size() const
     {
         return qint64(m_ordered ? m_room.positions.size() : m_room.matches.size());
@@ -327,8 +342,9 @@ private:
     // A match at `row` of the kept copies, ordered by their numbers; false (nothing added)
     // where a copy is not of the column's shape nor missing.
     bool addOrdered(size_t row);
-    // Holds the entry (numbers, then place) of a match where it may end in the slice.
-    void keepIfAmongBest(const quint64* entry);
+    // Holds the entry (numbers, then place) of a match that orders before the last of the
+    // best, or while they are fewer than the slice takes, in place of that last.
+    void keepAmongBest(const quint64* entry);
     // From numbers that order the best matches to every match with the rows of its kept copies.
     void stopOrdering();
     std::vector<DbMatch> sliceOrdered(size_t first, size_t last);

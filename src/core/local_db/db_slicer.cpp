@@ -123,7 +123,7 @@ void DbSlicerRooms::giveBack(Room room)
         m_spare.push_back(std::move(room));
 }
 
-void DbSlicerRooms::prepare(size_t matches, size_t width)
+void DbSlicerRooms::prepare(size_t matches)
 {
     matches = std::min(matches, keptMatchesAtMost);
     Room room = take();
@@ -133,7 +133,6 @@ void DbSlicerRooms::prepare(size_t matches, size_t width)
             column.resize(size);
     };
     makeRoom(room.matches, matches);
-    makeRoom(room.values, matches * width);
     makeRoom(room.positions, matches);
     giveBack(std::move(room));
     // A search's own list and the list it is merged into with the exact look-ups beside it.
@@ -193,7 +192,7 @@ DbSlicer::~DbSlicer()
     m_rooms.giveBack(std::move(m_room));
 }
 
-void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, const DbRow& at)
+void DbSlicer::add(qint64 key, const DbValue& value, const DbRow& at)
 {
     if (size() == 0) {
         if (at.index != m_index) {
@@ -212,7 +211,7 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
             return;
         stopOrdering();
     }
-    m_room.matches.emplace_back(key, text);
+    m_room.matches.emplace_back(key, value.text());
     for (size_t o = 0; o < m_members.size(); ++o) {
         if (kept && m_kept[o] && m_kept[o]->holds(at.row)) {
             m_room.values.push_back((quint64(at.row) << 1) | 1);
@@ -229,21 +228,40 @@ void DbSlicer::add(qint64 key, std::string_view text, const DbValue& value, cons
 
 bool DbSlicer::addOrdered(size_t row)
 {
+    if (m_sliceEnd == 0) {
+        m_room.positions.push_back(quint32(row));
+        return true;
+    }
     const size_t width = m_members.size();
     quint64* entry = m_entry.data();
+    // Once the slice's number of best matches is held, a match goes among them only where it
+    // orders before the last of them: the first of its numbers that differs from the last's
+    // decides, and its later copies are not read. On a tie the last, the earlier match, stays.
+    const std::vector<quint32>& best = m_room.best;
+    const quint64* last = best.size() < m_sliceEnd
+        ? nullptr
+        : m_room.values.data() + size_t(best.front()) * m_entry.size();
+    bool amongBest = !last;
     for (size_t o = 0; o < width; ++o) {
         const std::optional<quint64> order = m_kept[o]->orderAt(row);
         if (!order)
             return false;
         entry[o] = *order ^ m_flips[o];
+        if (amongBest)
+            continue;
+        if (entry[o] > last[o])
+            break;
+        amongBest = entry[o] < last[o];
     }
-    entry[width] = m_room.positions.size();
     m_room.positions.push_back(quint32(row));
-    keepIfAmongBest(entry);
+    if (!amongBest)
+        return true;
+    entry[width] = m_room.positions.size() - 1;
+    keepAmongBest(entry);
     return true;
 }
 
-void DbSlicer::keepIfAmongBest(const quint64* entry)
+void DbSlicer::keepAmongBest(const quint64* entry)
 {
     // An entry ends with its place: ties go to the earlier match, as a stable sort's do.
     const size_t stride = m_entry.size();
@@ -260,11 +278,6 @@ void DbSlicer::keepIfAmongBest(const quint64* entry)
         std::push_heap(best.begin(), best.end(), before);
         return;
     }
-    if (best.empty()) // the slice is empty
-        return;
-    const quint64* last = values.data() + size_t(best.front()) * stride;
-    if (!std::lexicographical_compare(entry, entry + stride, last, last + stride))
-        return;
     std::pop_heap(best.begin(), best.end(), before);
     std::copy(entry, entry + stride, values.begin() + qsizetype(size_t(best.back()) * stride));
     std::push_heap(best.begin(), best.end(), before);

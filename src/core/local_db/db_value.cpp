@@ -303,7 +303,7 @@ const Json& DbValue::whole() const
 {
     if (const Json* value = built())
         return *value;
-    m_whole = dbValueOf(m_text);
+    m_whole = dbValueOf(text());
     return *m_whole;
 }
 
@@ -315,13 +315,14 @@ const Json* DbValue::member(const std::string& name) const
         if (read == name)
             return held.is_null() ? nullptr : &held;
     }
+    const std::string_view written = text();
     // A wrapped value needs unwrapping, which the whole value gets.
-    if (dbMayHoldWrappedValues(m_text))
+    if (dbMayHoldWrappedValues(written))
         return dbMember(whole(), name);
     // The texts the database keeps are in written form: the member's text is found without
     // parsing the rest, and only it is built.
     if (json::isPlainText(name)) {
-        if (const std::optional<std::string_view> text = writtenMember(m_text, name)) {
+        if (const std::optional<std::string_view> text = writtenMember(written, name)) {
             m_members.emplace_front(name, text->empty() ? Json() : writtenValue(*text));
             const Json& kept = m_members.front().second;
             return kept.is_null() ? nullptr : &kept;
@@ -330,7 +331,8 @@ const Json* DbValue::member(const std::string& name) const
     TextParser& parser = textParser();
     if (m_parse == 0 || m_parse != parser.parses) {
         simdjson::dom::element root;
-        if (parser.parser.parse(m_text.data(), m_text.size(), true).get(root) || !root.is_object())
+        if (parser.parser.parse(written.data(), written.size(), true).get(root)
+            || !root.is_object())
             return dbMember(whole(), name); // throws as whole() does
         parser.root = simdjson::dom::object(root);
         m_parse = ++parser.parses;
@@ -348,9 +350,10 @@ const Json* DbValue::member(const std::string& name) const
 DbValue::Peek DbValue::peek(std::string_view name) const
 {
     using Kind = Peek::Kind;
-    if (built() || !m_members.empty() || !json::isPlainText(name) || dbMayHoldWrappedValues(m_text))
+    if (built() || !m_members.empty() || !json::isPlainText(name)
+        || dbMayHoldWrappedValues(this->text()))
         return {};
-    const std::optional<std::string_view> text = writtenMember(m_text, name);
+    const std::optional<std::string_view> text = writtenMember(this->text(), name);
     if (!text)
         return {};
     if (text->empty() || *text == "null")

@@ -182,7 +182,7 @@ void LocalDatabase::prepare(const DbPreparedRead& read) const
         }
         // And room for its matches: a find that selects the whole collection grows none.
         if (const Collection* collection = collectionOrNull(read.collection))
-            m_slicerRooms.prepare(collection->records.size(), read.finder.sortOrders.size());
+            m_slicerRooms.prepare(collection->records.size());
     } catch (const std::exception& error) {
         qWarning().noquote() << "Local database: could not prepare reads of"
                              << QString::fromStdString(read.collection) << "-" << error.what();

@@ -292,20 +292,22 @@ private:
     static void removeFromIndexes(Collection& collection, qint64 first, qint64 last,
         const std::vector<DbRecordMap::Entry>& removed);
     // What a look-up proves of the keys it lists: `all`, that the filter it is the look-up of
-    // holds for each; `part`, that the filter `part` of that allOf holds for each.
+    // holds for each; `part`, that the filter `part` of that allOf holds for each; `rows`, that
+    // it lists the records' rows of the collection's search index rather than their keys.
     struct Proof {
         bool all = false;
         std::optional<size_t> part;
+        bool rows = false;
     };
-    // The keys, ascending, of the only records that `lookup` may hold for; none when the
-    // index cannot narrow them. Long lists are made in lists kept by `rooms`, to be given back.
+    // The keys (or rows, as `proof` tells), ascending, of the only records that `lookup` may
+    // hold for; none when the index cannot narrow them. Long lists are made in lists kept by
+    // `rooms`, to be given back.
     static std::optional<std::vector<qint64>> candidates(
         Collection& collection, const DbLookup& lookup, DbSlicerRooms& rooms, Proof& proof);
-    // Calls `visit(key, text, value, row)` for the records that `filter` (none: every record)
-    // holds for, in ascending key order, while it returns true; `value` reads the record's
-    // `text`. A text search keeps copies of the
-    // members its filter tests and `orders` sort by (search_index.h); `row` is where a record's
-    // copies are.
+    // Calls `visit(key, value, row)` for the records that `filter` (none: every record) holds
+    // for, in ascending key order, while it returns true; `value` reads the record's text
+    // (`value.text()`). A text search keeps copies of the members its filter tests and `orders`
+    // sort by (search_index.h); `row` is where a record's copies are.
     template <class Visit>
     void forEachMatch(std::string_view name, const DbFilter* filter, Visit visit,
         const std::vector<DbSortOrder>& orders = {}) const;

@@ -401,13 +401,15 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
         // The keys of the very search texts that the filter tests, with the same needle.
         collection.searchIndex.keepTexts(lookup.fields, collection.records);
         proof.all = true;
+        proof.rows = true;
         if (!lookup.needle)
             return std::vector<qint64>();
-        return collection.searchIndex.keysContaining(
+        return collection.searchIndex.rowsContaining(
             lookup.fields, *lookup.needle, rooms.takeKeys());
     case DbLookup::Kind::AnyOf: {
         // Each key comes from a part that lists it: the parts' proofs together prove the whole.
         std::vector<std::vector<qint64>> lists;
+        std::vector<bool> ofRows;
         bool all = true;
         for (const DbLookup& part : lookup.parts) {
             Proof partProof;
@@ -418,9 +420,11 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
                 return std::nullopt;
             }
             all = all && partProof.all;
+            ofRows.push_back(partProof.rows);
             lists.push_back(std::move(*keys));
         }
         proof.all = all;
+        proof.rows = collection.searchIndex.asRows(lists, ofRows);
         return unionOf(std::move(lists), rooms);
     }
     case DbLookup::Kind::AllOf: {
@@ -443,6 +447,7 @@ std::optional<std::vector<qint64>> LocalDatabase::candidates(
         }
         if (fewest) {
             proof.all = fewest->empty();
+            proof.rows = fewestProof.rows;
             if (fewestProof.all)
                 proof.part = fewestPart;
         }

@@ -99,13 +99,19 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         };
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};
-            const std::string_view text = index.textAt(row);
-            const DbValue value(text);
-            return !passes(value, at) || visit(index.keyAt(row), text, value, at);
+            const DbValue value(index.textViewAt(row));
+            return !passes(value, at) || visit(index.keyAt(row), value, at);
         };
         if (!keys) {
             for (size_t row = 0; row < index.rowCount(); ++row) {
                 if (!test(row))
+                    return;
+            }
+            return;
+        }
+        if (proof.rows) {
+            for (const qint64 row : *keys) {
+                if (!test(size_t(row)))
                     return;
             }
             return;
@@ -124,7 +130,7 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
     if (!keys) {
         for (const auto& [key, text] : collection.records) {
             const DbValue value(text);
-            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, text, value, DbRow {}))
+            if ((!filter || filter->matches(value, DbRow {})) && !visit(key, value, DbRow {}))
                 return;
         }
         return;
@@ -134,7 +140,7 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         if (record == collection.records.end())
             continue;
         const DbValue value(record->second);
-        if (filter->matches(value, DbRow {}) && !visit(key, record->second, value, DbRow {}))
+        if (filter->matches(value, DbRow {}) && !visit(key, value, DbRow {}))
             return;
     }
 }

@@ -13,8 +13,8 @@ void LocalDatabase::collectMatches(
         return;
     forEachMatch(
         name, finder.filter ? &*finder.filter : nullptr,
-        [&](qint64 key, std::string_view text, const DbValue& value, const DbRow& at) {
-            slicer.add(key, text, value, at);
+        [&](qint64 key, const DbValue& value, const DbRow& at) {
+            slicer.add(key, value, at);
             return enough < 0 || slicer.size() < enough;
         },
         finder.sortOrders);
@@ -62,8 +62,8 @@ std::optional<DbRecord> LocalDatabase::findFirst(
 {
     waitUntilReadable(name);
     std::optional<DbRecord> found;
-    forEachMatch(name, filter ? &*filter : nullptr,
-        [&](qint64 key, std::string_view, const DbValue& value, const DbRow&) {
+    forEachMatch(
+        name, filter ? &*filter : nullptr, [&](qint64 key, const DbValue& value, const DbRow&) {
             found = DbRecord {key, value.whole()};
             return false;
         });
@@ -79,7 +79,7 @@ qint64 LocalDatabase::count(std::string_view name, const std::optional<DbFilter>
         return it == m_collections.end() ? 0 : qint64(it->second.records.size());
     }
     qint64 matching = 0;
-    forEachMatch(name, &*filter, [&](qint64, std::string_view, const DbValue&, const DbRow&) {
+    forEachMatch(name, &*filter, [&](qint64, const DbValue&, const DbRow&) {
         ++matching;
         return true;
     });

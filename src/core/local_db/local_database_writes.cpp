@@ -222,14 +222,13 @@ qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbF
     waitUntilOpen();
     requireObjectValue(value);
     std::vector<Change> changes;
-    forEachMatch(
-        name, &filter, [&](qint64 key, std::string_view, const DbValue& stored, const DbRow&) {
-            Json merged = stored.whole();
-            for (auto it = value.begin(); it != value.end(); ++it)
-                merged[it.key()] = it.value();
-            changes.push_back({std::string(name), key, std::move(merged)});
-            return true;
-        });
+    forEachMatch(name, &filter, [&](qint64 key, const DbValue& stored, const DbRow&) {
+        Json merged = stored.whole();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            merged[it.key()] = it.value();
+        changes.push_back({std::string(name), key, std::move(merged)});
+        return true;
+    });
     const qint64 changed = qint64(changes.size());
     commit(std::move(changes));
     return changed;
@@ -239,7 +238,7 @@ qint64 LocalDatabase::remove(std::string_view name, const DbFilter& filter)
 {
     waitUntilOpen();
     std::vector<Change> changes;
-    forEachMatch(name, &filter, [&](qint64 key, std::string_view, const DbValue&, const DbRow&) {
+    forEachMatch(name, &filter, [&](qint64 key, const DbValue&, const DbRow&) {
         changes.push_back({std::string(name), key, std::nullopt});
         return true;
     });

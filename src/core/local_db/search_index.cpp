@@ -126,18 +126,41 @@ void DbSearchIndex::keepMembers(const std::vector<std::string>& members, const R
     m_generation = nextGeneration();
 }
 
-std::optional<std::vector<qint64>> DbSearchIndex::keysContaining(
-    const DbSearchFields& fields, std::string_view needle, std::vector<qint64> keys) const
+std::optional<std::vector<qint64>> DbSearchIndex::rowsContaining(
+    const DbSearchFields& fields, std::string_view needle, std::vector<qint64> rows) const
 {
     const DbTextColumn* kept = texts(fields);
     if (!kept)
         return std::nullopt;
-    keys.clear();
+    rows.clear();
     for (size_t row = 0; row < kept->size(); ++row) {
         if (kept->at(row).find(needle) != std::string_view::npos)
-            keys.push_back(m_keys[row]);
+            rows.push_back(qint64(row));
     }
-    return keys;
+    return rows;
+}
+
+bool DbSearchIndex::asRows(
+    std::vector<std::vector<qint64>>& lists, const std::vector<bool>& ofRows) const
+{
+    if (std::find(ofRows.begin(), ofRows.end(), true) == ofRows.end())
+        return false;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (ofRows[i])
+            continue;
+        std::vector<qint64>& list = lists[i];
+        size_t next = 0;
+        size_t kept = 0;
+        for (const qint64 key : list) {
+            const std::optional<size_t> row = rowOf(key, next);
+            if (!row)
+                continue;
+            next = *row + 1;
+            list[kept++] = qint64(*row);
+        }
+        list.resize(kept);
+    }
+    return true;
 }
 
 void DbSearchIndex::eraseKeys(qint64 first, qint64 last)

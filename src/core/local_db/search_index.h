@@ -163,16 +163,23 @@ public:
     void keepTexts(const DbSearchFields& fields, const Records& records);
     void keepMembers(const std::vector<std::string>& members, const Records& records);
 
-    // The keys, ascending, of the records whose text of `fields` contains `needle`, in `keys`
-    // (emptied first, its memory reused); none when those fields are not kept.
-    std::optional<std::vector<qint64>> keysContaining(
-        const DbSearchFields& fields, std::string_view needle, std::vector<qint64> keys = {}) const;
+    // The rows, ascending, of the records whose text of `fields` contains `needle`, in `rows`
+    // (emptied first, its memory reused); none when those fields are not kept. A walk over
+    // them reads each record at its row without looking its key up.
+    std::optional<std::vector<qint64>> rowsContaining(
+        const DbSearchFields& fields, std::string_view needle, std::vector<qint64> rows = {}) const;
+    // Joins lists of rows (where `ofRows`) with lists of keys: when any list holds rows, each
+    // list of keys is turned into the rows of those keys (a key without a record is dropped).
+    // Whether the lists hold rows now.
+    bool asRows(std::vector<std::vector<qint64>>& lists, const std::vector<bool>& ofRows) const;
 
     // Rows, once anything is kept: one per record of the collection, ascending keys.
     bool hasRows() const { return m_kept; }
     size_t rowCount() const { return m_keys.size(); }
     qint64 keyAt(size_t row) const { return m_keys[row]; }
     std::string_view textAt(size_t row) const { return m_texts[row]; }
+    // Where the view of that text is kept, for a DbValue that reads it only when it must.
+    const std::string_view* textViewAt(size_t row) const { return &m_texts[row]; }
     // The row of `key` at or after `from` (rows of ascending keys are looked up in turn); none
     // when no record has that key.
     std::optional<size_t> rowOf(qint64 key, size_t from = 0) const
