@@ -23,17 +23,33 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <QString>
 
 #include "core/local_db/db_filter.h"
 #include "core/local_db/db_member_column.h"
 #include "core/local_db/db_record_map.h"
 
-// How many threads the database works on at most: a few, leaving the rest of the machine to
-// the screens.
+// How many processors this process may run on: fewer than the machine has where it is bound to
+// some (a container's share of a larger machine).
+inline size_t dbUsableProcessors()
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<size_t>(CPU_COUNT(&allowed));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+// How many threads the database works on at most: a few, leaving the rest of the processors
+// to the screens.
 inline size_t dbMaxThreads()
 {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    return std::clamp<size_t>(dbUsableProcessors(), 1, 4);
 }
 
 // Calls `work(first, last)` on ranges that cover [0, size), on a few threads when there is
