@@ -2,6 +2,7 @@
 // holds, kept as records change, and the keys a look-up's index gives as its candidates.
 #include "core/local_db/local_database.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -114,7 +115,10 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
     const IndexPath path {member, element};
     if (auto it = collection.indexes.find(path); it != collection.indexes.end())
         return it->second;
-    MemberIndex& index = collection.indexes[path];
+    const auto made = collection.indexes.try_emplace(path).first;
+    MemberIndex& index = made->second;
+    // An index left half built would answer its look-ups wrongly from then on.
+    auto unkept = qScopeGuard([&] { collection.indexes.erase(made); });
     // Reading the records is the slow part: a few threads read them, each into its own part,
     // in flat lists rather than a list per record (the opening's peak of memory).
     std::vector<const DbRecordMap::Entry*> records;
@@ -166,6 +170,7 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
             index.file(hash, key);
         part = Part();
     }
+    unkept.dismiss();
     return index;
 }
 
