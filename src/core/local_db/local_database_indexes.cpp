@@ -60,6 +60,19 @@ void filingsOf(const DbValue& value, const std::string& member, const std::strin
             break;
         }
     }
+    if (!element.empty()) {
+        // The elements' texts read where they lie in the record's text: building the member's
+        // list of values costs far more.
+        thread_local std::vector<std::string_view> texts;
+        const std::string_view written = value.text();
+        if (!written.empty()
+            && local_database_parts::writtenElementTexts(written, member, element, texts, absent)) {
+            for (const std::string_view text : texts)
+                hashes.push_back(textHash(text));
+            return;
+        }
+        absent = false;
+    }
     const Json* held = value.member(member);
     if (element.empty()) {
         if (!held)
@@ -135,20 +148,10 @@ LocalDatabase::MemberIndex& LocalDatabase::indexOf(
         Part part;
         part.filed.reserve(last - first);
         std::vector<size_t> hashes;
-        std::vector<std::string_view> texts;
         for (size_t i = first; i < last; ++i) {
             const auto& [key, text] = *records[i];
             bool missing = false;
-            hashes.clear();
-            // The elements' texts are read where they lie: building each list costs far more.
-            if (!element.empty()
-                && local_database_parts::writtenElementTexts(
-                    text, member, element, texts, missing)) {
-                for (const std::string_view elementText : texts)
-                    hashes.push_back(textHash(elementText));
-            } else {
-                filingsOf(DbValue(text), member, element, hashes, missing);
-            }
+            filingsOf(DbValue(text), member, element, hashes, missing);
             if (missing)
                 part.absent.push_back(key);
             for (const size_t hash : hashes)
