@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 
-#include "startup_probe.h"
+#include "probe/startup_probe.h"
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -13,8 +14,6 @@
 #include <QScreen>
 
 #include "app/app_entry.h"
-#include "app/startup_probe_hooks.h"
-#include "startup_probe.h"
 
 namespace {
 
@@ -82,8 +81,9 @@ std::string missingDisplay(const std::vector<std::string>& arguments)
 
 } // namespace
 
-QtStartupPort::QtStartupPort(int argc, char** argv)
-    : m_programName(argc > 0 && argv[0] ? argv[0] : "sarvelinto_pos")
+QtStartupPort::QtStartupPort(int argc, char** argv, BeforeStart beforeStart)
+    : m_beforeStart(std::move(beforeStart)),
+      m_programName(argc > 0 && argv[0] ? argv[0] : "sarvelinto_pos")
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
@@ -144,11 +144,8 @@ bool QtStartupPort::createMainWindow(
     const startup::WindowGeometry fitted
         = startup::fittedToArea(logical, {{area.x(), area.y()}, {area.width(), area.height()}});
     m_window->setGeometry(fitted.origin.x, fitted.origin.y, fitted.size.width, fitted.size.height);
-    StartupProbe::install(*m_window, [] { return waitForLocalDatabase(); },
-        {[](const QString& route) { openRoute(route); },
-            [window = m_window.get()](std::function<void()> usable) {
-                whenSaleScreenUsable(*window, std::move(usable));
-            }});
+    if (m_beforeStart)
+        m_beforeStart(*m_window);
     startApplication(*m_window);
     if (fitted.size == logical.size)
         m_window->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,12 @@ class QMainWindow;
 // up.
 class QtStartupPort final : public startup::StartupPort {
 public:
-    QtStartupPort(int argc, char** argv);
+    // Called with the main window once it has its size, right before the program starts in it.
+    using BeforeStart = std::function<void(QMainWindow&)>;
+
+    // The program a shop runs passes no `beforeStart`; the start-up benchmark's program passes
+    // what installs its measuring.
+    QtStartupPort(int argc, char** argv, BeforeStart beforeStart = {});
     ~QtStartupPort() override;
 
     bool attachParentConsole() override { return true; }
@@ -31,6 +37,7 @@ public:
     void destroyMainWindow() override;
 
 private:
+    BeforeStart m_beforeStart;
     std::string m_programName;
     std::vector<std::string> m_arguments;
     // What QApplication was given; it keeps pointers into these for its whole life.

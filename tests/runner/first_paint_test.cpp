@@ -1,15 +1,18 @@
-// The program started as the start-up benchmark starts it. On an empty documents folder its
-// first screen is painted without Qt Network, although the network module is beside it. Signed
-// in, with a store chosen and products kept, the sale screen opened right after the first paint
-// shows them, and a scan of the first one's code puts it into the cart (what the benchmark
-// times as the sale screen being usable).
-#ifdef POS_PROGRAM
+// The start-up benchmark's program (the program with the start-up probe) started as the
+// benchmark starts it. On an empty documents folder its first screen is painted without Qt
+// Network, although the network module is beside it. Signed in, with a store chosen and products
+// kept, the sale screen opened right after the first paint shows them, and a scan of the first
+// one's code puts it into the cart (what the benchmark times as the sale screen being usable).
+// The program a shop runs, started the same way, obeys none of it.
+#if defined(POS_PROGRAM) && defined(POS_PROBE_PROGRAM)
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,11 +29,11 @@
 
 namespace {
 
-// What the start-up probe wrote, by name.
-std::map<QByteArray, double> startOnce(const QString& home,
-    const QString& platform = QStringLiteral("offscreen"), const QString& route = {})
+// The environment the start-up benchmark starts a program in, writing what the probe measures to
+// `out`.
+QProcessEnvironment probeEnvironment(
+    const QString& home, const QString& platform, const QString& route, const QString& out)
 {
-    const QString out = QDir(home).filePath(QStringLiteral("probe.txt"));
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -45,14 +48,12 @@ std::map<QByteArray, double> startOnce(const QString& home,
     environment.insert(QStringLiteral("POS_STARTUP_PROBE"), out);
     environment.insert(QStringLiteral("POS_SPAWN_NS"),
         QString::number(qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(POS_PROGRAM), {});
-    EXPECT_TRUE(program.waitForFinished(120'000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    return environment;
+}
 
+// What the start-up probe wrote to `out`, by name.
+std::map<QByteArray, double> probeFigures(const QString& out)
+{
     std::map<QByteArray, double> values;
     QFile file(out);
     if (file.open(QIODevice::ReadOnly)) {
@@ -63,6 +64,21 @@ std::map<QByteArray, double> startOnce(const QString& home,
         }
     }
     return values;
+}
+
+// Starts the program with the probe and gives what the probe wrote, by name.
+std::map<QByteArray, double> startOnce(const QString& home,
+    const QString& platform = QStringLiteral("offscreen"), const QString& route = {})
+{
+    const QString out = QDir(home).filePath(QStringLiteral("probe.txt"));
+    QProcess program;
+    program.setProcessEnvironment(probeEnvironment(home, platform, route, out));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(POS_PROBE_PROGRAM), {});
+    EXPECT_TRUE(program.waitForFinished(120'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    return probeFigures(out);
 }
 
 TEST(FirstPaint, EmptyFolderPaintsWithoutQtNetwork)
@@ -140,6 +156,76 @@ TEST(FirstPaint, SignedInStartOpensASaleScreenThatTakesAScan)
     ASSERT_TRUE(probe.contains("route_ms"))
         << "the sale screen showed no products, or a scan of one did not reach the cart";
     EXPECT_GE(probe.at("route_ms"), probe.at("first_paint_ms"));
+}
+
+// The files of this build (the program, its libraries, its modules) mapped into a running
+// process.
+QStringList mappedBuildFiles(qint64 pid, const QString& buildFolder)
+{
+    QStringList files;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString file = QString::fromLocal8Bit(line.mid(slash));
+        if (file.startsWith(buildFolder + u'/') && !files.contains(file))
+            files << file;
+    }
+    return files;
+}
+
+// The program a shop runs, given the start-up probe's variables, writes nothing where the probe
+// would, does not end on its own once painted (the probe ends its program) and holds no code that
+// reads them. The program with the probe, started the same way just before, shows what the
+// variables would do and how long that takes: the shop's program is watched for twice as long.
+TEST(ShopProgram, IgnoresTheStartupProbesVariables)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString platform = writeSignedInHome(home.path());
+    const QString route = QStringLiteral("/pos");
+
+    QElapsedTimer probed;
+    probed.start();
+    const std::map<QByteArray, double> control = startOnce(home.path(), platform, route);
+    const qint64 probedMs = probed.elapsed();
+    ASSERT_TRUE(control.contains("route_ms"))
+        << "the program with the probe did not open the route";
+
+    // The same home again: the start above took the token out of the preferences.
+    writeSignedInHome(home.path());
+    const QString out = QDir(home.path()).filePath(QStringLiteral("shop_probe.txt"));
+    QProcess shop;
+    shop.setProcessEnvironment(probeEnvironment(home.path(), platform, route, out));
+    shop.setProcessChannelMode(QProcess::ForwardedChannels);
+    shop.start(QStringLiteral(POS_PROGRAM), {});
+    ASSERT_TRUE(shop.waitForStarted(30'000));
+    const bool ended = shop.waitForFinished(int(std::max<qint64>(2 * probedMs, 3'000)));
+    const QString buildFolder
+        = QFileInfo(QFileInfo(QStringLiteral(POS_PROGRAM)).absolutePath()).absolutePath();
+    const QStringList mapped
+        = ended ? QStringList() : mappedBuildFiles(shop.processId(), buildFolder);
+    if (!ended) {
+        shop.kill();
+        shop.waitForFinished(30'000);
+    }
+
+    EXPECT_FALSE(ended) << "the program ended on its own, as the probe ends it";
+    EXPECT_FALSE(QFileInfo::exists(out)) << "the program wrote the probe's figures";
+    const QString program = QFileInfo(QStringLiteral(POS_PROGRAM)).canonicalFilePath();
+    EXPECT_TRUE(std::any_of(mapped.begin(), mapped.end(), [&](const QString& file) {
+        return QFileInfo(file).canonicalFilePath() == program;
+    })) << "the program's own file was not found among its mappings";
+    for (const QString& file : mapped) {
+        QFile binary(file);
+        ASSERT_TRUE(binary.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = binary.readAll();
+        for (const char* name : {"POS_STARTUP_PROBE", "POS_STARTUP_ROUTE", "POS_SPAWN_NS"})
+            EXPECT_FALSE(bytes.contains(name)) << file.toStdString() << " reads " << name;
+    }
 }
 
 } // namespace

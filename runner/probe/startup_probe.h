@@ -1,13 +1,14 @@
 #pragma once
 
-// Start-up measurement, used by the start-up benchmark and off unless POS_STARTUP_PROBE names a
-// file. When the window has painted for the first time with its content in place, the probe
-// writes "first_paint_ms <ms>" (counted from the monotonic instant in POS_SPAWN_NS, the moment
-// the benchmark started the process), runs `afterPaint` and writes "ready_ms <ms>" once it
-// returns, with the peak memory at each point ("paint_rss_mb", "peak_rss_mb"), and what it
-// gives as "records_ms" (the time the local database spent reading its file and building the
-// records), then ends the program. "network_loaded 1" says that Qt Network was loaded by the first
-// paint, which the first screen never needs ("0": it was not).
+// Start-up measurement for the start-up benchmark, built only into its programs (the program
+// with the probe, probe/main.cpp, and the bare window), never into the program a shop runs. Off
+// unless POS_STARTUP_PROBE names a file. When the window has painted for the first time with its
+// content in place, the probe writes "first_paint_ms <ms>" (counted from the monotonic instant in
+// POS_SPAWN_NS, the moment the benchmark started the process), runs `afterPaint` and writes
+// "ready_ms <ms>" once it returns, with the peak memory at each point ("paint_rss_mb",
+// "peak_rss_mb"), and what it gives as "records_ms" (the time the local database spent reading
+// its file and building the records), then ends the program. "network_loaded 1" says that Qt
+// Network was loaded by the first paint, which the first screen never needs ("0": it was not).
 //
 // With POS_STARTUP_ROUTE naming a route, the probe opens it right after the first paint, as a tap
 // on the first screen would, instead of running `afterPaint`, and writes "route_ms" (with

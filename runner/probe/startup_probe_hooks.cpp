@@ -1,12 +1,14 @@
-#include "app/startup_probe_hooks.h"
+#include "probe/startup_probe_hooks.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
@@ -16,7 +18,14 @@
 #include "core/widgets/navigator.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/widgets/product_grid.h"
+#include "probe/startup_probe.h"
 
+namespace {
+
+// Returns once the records of the local database's large collections (products, customers,
+// orders) are in memory: the start-up benchmark's measure of the program being ready to sell.
+// Gives how long the database took to read its file and build those records, in milliseconds
+// (0 without a database). Needs the object graph.
 double waitForLocalDatabase()
 {
     if (!locator.isRegistered<LocalDatabaseClient>())
@@ -28,14 +37,20 @@ double waitForLocalDatabase()
     return double(database.readingNs()) / 1e6;
 }
 
+// Opens `route` above the current screen, as a tap would.
 void openRoute(const QString& route)
 {
     if (Navigator* navigator = NavigationService::navigator())
         navigator->push(route);
 }
 
-namespace {
-
+// whenSaleScreenUsable: calls `usable` once, from the event loop, when the sale screen about to
+// open in `window` can be used: its grid shows products and a scan finds them. Once rows show, it
+// scans the code of the first product shown, as a keyboard-wedge scanner types it into whatever
+// holds the focus; the screen can be used once that scan has put the product into the cart or
+// asked which of its variants to add. It looks only when a grid or a dialog is shown or a grid's
+// rows change, so that the watching takes no processor from the screen it waits for. Its event
+// filter lives only in this program.
 class SaleScreenWatch final : public QObject {
 public:
     SaleScreenWatch(QWidget& window, std::function<void()> usable)
@@ -142,9 +157,18 @@ private:
     bool m_checkPosted = false;
 };
 
-} // namespace
-
 void whenSaleScreenUsable(QWidget& window, std::function<void()> usable)
 {
     new SaleScreenWatch(window, std::move(usable));
+}
+
+} // namespace
+
+void installStartupProbe(QMainWindow& window)
+{
+    StartupProbe::install(window, [] { return waitForLocalDatabase(); },
+        {[](const QString& route) { openRoute(route); },
+            [target = &window](std::function<void()> usable) {
+                whenSaleScreenUsable(*target, std::move(usable));
+            }});
 }
