@@ -486,6 +486,7 @@ void BM_StoreSwitchDownload(benchmark::State& state)
     state.counters["pages_MB"] = double(bytes) / 1e6;
     state.counters["unprepared_answers"] = unpreparedAnswers() - unpreparedBefore;
     state.counters["load"] = bench::median(load);
+    state.counters["cores"] = bench::usableCores();
 }
 
 } // namespace
@@ -615,6 +616,7 @@ void BM_FirstDownloadAfterStart(benchmark::State& state)
     state.counters["fresh_keep_faults"] = bench::median(keepFaults);
     state.counters["first_keep_ratio"] = bench::median(first) / bench::median(keep);
     state.counters["load"] = bench::median(load);
+    state.counters["cores"] = bench::usableCores();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // itself (peakRssMb): the kernel's figure for a child also counts the parent's memory at the
 // moment it was started.
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -110,6 +111,15 @@ inline double loadAverage()
 {
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// How many processors this process may run on (its affinity, as `taskset` sets it): the other
+// half of a figure's setting, as the children started from here inherit it.
+inline int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
 }
 
 inline double median(std::vector<double> values)

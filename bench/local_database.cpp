@@ -293,6 +293,9 @@ void BM_OpenShop(benchmark::State& state)
     state.counters["program_cpu_ms"] = bench::median(programCpu);
     state.counters["program_rss_MB"] = bench::median(programRss);
     state.counters["program_rss_per_file"] = bench::median(programRss) * 1.048576 / fileMb;
+    // The opening reads on as many threads as the process may use.
+    state.counters["cores"] = bench::usableCores();
+    state.counters["load"] = bench::loadAverage();
 }
 
 // Look-up and merge of records by uuid at 20,000 products, as a page merge of the catalogue

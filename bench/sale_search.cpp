@@ -472,6 +472,7 @@ void BM_SearchAfterStart(benchmark::State& state)
     state.counters["loop_cpu_ms"] = bench::median(loop);
     state.counters["later_loop_ratio"] = bench::median(laterCpu) / bench::median(loop);
     state.counters["load"] = bench::median(load);
+    state.counters["cores"] = bench::usableCores();
 }
 BENCHMARK(BM_SearchAfterStart)
     ->Arg(20000)

@@ -12,7 +12,8 @@
 // the local database spent reading its file and holding every record of it, against parse_ms,
 // simdjson parsing the same file in the same iteration (records_ratio). cpu_ms: the whole child
 // process, those records included. network_at_paint: how many starts had Qt Network loaded by
-// their first paint. load: the machine's load average over the last minute during the run.
+// their first paint. load: the machine's load average over the last minute during the run;
+// cores: the processors the benchmark and its children could run on (`taskset -c 0,1` gives 2).
 //
 // Both children start on the same offscreen screen of 1920 x 1080, a shop's counter screen:
 // the window keeps the 1280 x 720 it asks for (on a smaller screen the program fits its window
@@ -23,12 +24,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <simdjson.h>
@@ -36,6 +39,7 @@
 #include "child_process.h"
 #include "core/local_db/local_database.h"
 #include "data/preferences/preference_store.h"
+#include "data/repositories/local_search.h"
 #include "domain/entities/store.h"
 #include "fixtures.h"
 #include "support/permission_names.h"
@@ -232,6 +236,7 @@ void runStartup(benchmark::State& state, const std::optional<bench::ShopSize>& s
     // Starts that had Qt Network loaded by their first paint: none is expected.
     state.counters["network_at_paint"] = networkLoaded;
     state.counters["load"] = bench::median(load);
+    state.counters["cores"] = bench::usableCores();
 }
 
 void BM_StartEmptyFolder(benchmark::State& state)
@@ -282,6 +287,34 @@ int parseInFreshProcess(const char* path, const char* report)
     return 0;
 }
 
+// In a child started for it: the database in `folder` opened as the program opens it, in the
+// background with the reads the program prepares. Writes to `report`, in milliseconds from the
+// call: the reading alone (the file read and every record held, the figure the program's
+// records_ms gives), the opening (the reading, the indexes built and the reads prepared for the
+// opening: until a read no longer waits), and the whole opening (also the reads prepared after
+// it, and the reads the program makes as soon as it is open).
+int openInFreshProcess(const char* folder, const char* report)
+{
+    const qint64 start = bench::monotonicNs();
+    const std::unique_ptr<LocalDatabase> database = LocalDatabase::openInBackground(
+        QString::fromLocal8Bit(folder), local_search::preparedReads());
+    database->opening().waitForFinished();
+    const qint64 opened = bench::monotonicNs();
+    database->waitUntilOpen();
+    for (const DbPreparedRead& read : local_search::preparedReads()) {
+        if (read.readWhenOpened)
+            benchmark::DoNotOptimize(database->findPage(read.collection, read.finder));
+    }
+    const qint64 end = bench::monotonicNs();
+    QFile out(QString::fromLocal8Bit(report));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QByteArray::number(double(database->readingNs()) / 1e6) + ' '
+        + QByteArray::number(double(opened - start) / 1e6) + ' '
+        + QByteArray::number(double(end - start) / 1e6));
+    return 0;
+}
+
 // Signed in, a store chosen and checked in: the home grid's first paint against the bare window,
 // and the time it adds to it (paint_added_ms), then the sale screen opened at once.
 // sale_usable_ms: from starting the process until the sale screen can be used (its grid shows
@@ -292,13 +325,21 @@ int parseInFreshProcess(const char* path, const char* report)
 // Then the program once more on the same file without the token (its sign-in screen), for the
 // database's opening alone (records_ms: reading the file and holding every record of it) against
 // a fresh process's simdjson parse of the file (fresh_parse_ms; fresh_load_parse_ms with the
-// file's reading) in the same iteration (records_ratio).
+// file's reading) in the same iteration (records_ratio). The reading is only part of the opening:
+// a fresh process opens the file as the program does (openInFreshProcess), and prints its reading
+// (opening_reading_ms), its opening until a read no longer waits (opened_ms: with the indexes
+// built and the reads prepared for the opening) and its whole opening (opening_ms: with the reads
+// prepared after it and those the program makes at once), the whole against the same parse
+// (opening_ratio).
+// cores: how many processors the benchmark and its children could run on (`taskset`); the
+// opening reads on as many threads as it may, beside the interface's thread.
 void BM_StartSignedIn(benchmark::State& state, const bench::ShopSize& shop)
 {
     const Home home(shop);
     const std::string report = home.dir.filePath(QStringLiteral("parse.txt")).toStdString();
+    const std::string documents = QFileInfo(home.databasePath).absolutePath().toStdString();
     std::vector<double> barePaint, bareRss, paint, added, usable, usableRss, records, parse,
-        loadParse, load;
+        loadParse, load, openingReading, opened, wholeOpening;
     int networkLoaded = 0;
     for (auto _ : state) {
         load.push_back(bench::loadAverage());
@@ -310,14 +351,18 @@ void BM_StartSignedIn(benchmark::State& state, const bench::ShopSize& shop)
         const std::optional<std::vector<double>> fresh = bench::childFigures(
             {selfPath, "--parse-in-fresh-process", home.databasePath.toStdString(), report}, report,
             2);
+        const std::optional<std::vector<double>> freshOpening = bench::childFigures(
+            {selfPath, "--open-in-fresh-process", documents, report}, report, 3);
         if (bare.cost.exitCode != 0 || app.cost.exitCode != 0 || app.routeMs <= 0
-            || opening.cost.exitCode != 0 || !fresh) {
+            || opening.cost.exitCode != 0 || !fresh || !freshOpening) {
             // The probe ends the program with 2 when the sale screen was not usable within 30 s.
             const std::string why = "a child process failed, or the sale screen showed no "
                                     "products (exit codes: bare window "
                 + std::to_string(bare.cost.exitCode) + ", program "
                 + std::to_string(app.cost.exitCode) + ", opening "
-                + std::to_string(opening.cost.exitCode) + ")";
+                + std::to_string(opening.cost.exitCode) + ", fresh parse "
+                + (fresh ? "0" : "failed") + ", fresh opening " + (freshOpening ? "0" : "failed")
+                + ")";
             state.SkipWithError(why.c_str());
             return;
         }
@@ -331,6 +376,9 @@ void BM_StartSignedIn(benchmark::State& state, const bench::ShopSize& shop)
         records.push_back(opening.recordsMs);
         parse.push_back((*fresh)[0]);
         loadParse.push_back((*fresh)[1]);
+        openingReading.push_back((*freshOpening)[0]);
+        opened.push_back((*freshOpening)[1]);
+        wholeOpening.push_back((*freshOpening)[2]);
         networkLoaded += app.networkLoaded ? 1 : 0;
     }
     const double fileMib = double(home.databaseBytes) / (1024.0 * 1024.0);
@@ -349,8 +397,13 @@ void BM_StartSignedIn(benchmark::State& state, const bench::ShopSize& shop)
     state.counters["fresh_parse_ms"] = bench::median(parse);
     state.counters["fresh_load_parse_ms"] = bench::median(loadParse);
     state.counters["records_ratio"] = bench::median(records) / bench::median(parse);
+    state.counters["opening_reading_ms"] = bench::median(openingReading);
+    state.counters["opened_ms"] = bench::median(opened);
+    state.counters["opening_ms"] = bench::median(wholeOpening);
+    state.counters["opening_ratio"] = bench::median(wholeOpening) / bench::median(parse);
     state.counters["network_at_paint"] = networkLoaded;
     state.counters["load"] = bench::median(load);
+    state.counters["cores"] = bench::usableCores();
 }
 
 } // namespace
@@ -382,6 +435,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--parse-in-fresh-process")
         return parseInFreshProcess(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--open-in-fresh-process")
+        return openInFreshProcess(argv[2], argv[3]);
     selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
