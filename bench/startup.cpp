@@ -1,8 +1,10 @@
 // Cold start of the program to its first painted window, against a bare Qt Widgets window
-// started the same way in the same run (bench_bare_window). Each iteration starts the bare
-// window and then the program, so both see the same load on a shared machine; the figures are
-// medians. Every process starts offscreen with its own home folder, which holds the documents
-// folder (with the local database) and the preferences.
+// started the same way in the same run (bench_bare_window). The program started is
+// pos_startup_probe: the program a shop runs (the same start over the same application library)
+// with the start-up probe built in, which the program a shop runs does not hold. Each iteration
+// starts the bare window and then the program, so both see the same load on a shared machine;
+// the figures are medians. Every process starts offscreen with its own home folder, which holds
+// the documents folder (with the local database) and the preferences.
 //
 // first_paint_ms: from starting the process to the end of its first paint with the first
 // screen in place, paint_added_ms what that adds to the bare window's in the same iteration
