@@ -191,7 +191,7 @@ bool LocalDatabase::finishInterruptedDownloads()
             continue;
         }
         const auto it = m_collections.find(mark->collection);
-        if (it == m_collections.end())
+        if (it == m_collections.end() || it == marks)
             continue;
         size_t removed = 0;
         for (const auto& [first, last] : mark->removedKeys())
