@@ -285,6 +285,87 @@ TEST_F(LocalDatabaseTest, OpeningRepairsWhatAnInterruptedRunLeftBehind)
         }
 }
 
+// A download replacing a collection stops wherever the program is killed: the next opening finds
+// the copy from before it or the downloaded one, whole, never both and never part of either,
+// and leaves the other collections and the download's mark alone or gone respectively.
+TEST_F(LocalDatabaseTest, AnOpeningAfterAStoppedDownloadHoldsTheOldCopyOrTheNewOneWhole)
+{
+    LocalDatabaseClient& client = open();
+    DbCollection products = client.collection("products");
+    for (int n = 1; n <= 3; ++n)
+        test::await(products.add(Json {{"old", n}}));
+    test::await(client.collection("orders").add(Json {{"order", 1}}));
+    const std::vector<std::string> oldCopy {R"(1:{"old":1})", R"(2:{"old":2})", R"(3:{"old":3})"};
+    const std::vector<std::string> newCopy {R"(4:{"new":1})", R"(5:{"new":2})", R"(6:{"new":3})"};
+
+    // The file as a kill would leave it at each step.
+    std::vector<std::pair<const char*, QByteArray>> stops;
+    const qint64 mark = test::await(products.beginDownload());
+    stops.emplace_back("begun", fileBytes());
+    std::vector<Json> firstBatch {Json {{"new", 1}}, Json {{"new", 2}}};
+    test::await(products.addAllDownloaded(mark, std::move(firstBatch)));
+    stops.emplace_back("one batch stored", fileBytes());
+    std::vector<json::WrittenObject> secondBatch(1);
+    secondBatch[0].text = R"({"new":3})";
+    test::await(products.addAllDownloaded(mark, std::move(secondBatch)));
+    const QByteArray whole = fileBytes();
+    stops.emplace_back("every batch stored", whole);
+    // The end noted the download whole, and the copy before it had not gone yet.
+    stops.emplace_back("whole, old copy not yet removed",
+        whole
+            + R"({"key":1,"store":"unfinished_downloads","value":{"collection":"products",)"
+              R"("keys":[[4,6]],"whole":true}})"
+              "\n");
+    test::await(products.endDownload(mark, true));
+    stops.emplace_back("ended", fileBytes());
+    EXPECT_EQ(records("products"), newCopy);
+    EXPECT_TRUE(records(LocalDatabase::downloadMarks).empty());
+
+    const std::map<std::string, std::vector<std::string>> expected {{"begun", oldCopy},
+        {"one batch stored", oldCopy}, {"every batch stored", oldCopy},
+        {"whole, old copy not yet removed", newCopy}, {"ended", newCopy}};
+    for (const auto& [name, file] : stops) {
+        SCOPED_TRACE(name);
+        close();
+        writeFile(path(), file);
+        open();
+        EXPECT_EQ(records("products"), expected.at(name));
+        EXPECT_EQ(records("orders").size(), 1u);
+        EXPECT_TRUE(records(LocalDatabase::downloadMarks).empty());
+        // What the opening finished is in the file: a second opening finds the same.
+        close();
+        open();
+        EXPECT_EQ(records("products"), expected.at(name));
+    }
+
+    // A download taken back leaves the copy before it.
+    const qint64 again = test::await(m_client->collection("products").beginDownload());
+    std::vector<Json> batch {Json {{"newer", 1}}};
+    test::await(m_client->collection("products").addAllDownloaded(again, std::move(batch)));
+    test::await(m_client->collection("products").endDownload(again, false));
+    EXPECT_EQ(records("products"), newCopy);
+    close();
+    open();
+    EXPECT_EQ(records("products"), newCopy);
+}
+
+// A last line cut short is dropped, and the log says so.
+TEST_F(LocalDatabaseTest, ALastLineCutShortIsLogged)
+{
+    writeFile(path(),
+        metaLine + R"({"key":1,"store":"products","value":{"n":1}})" + "\n"
+            + R"({"key":2,"store":"produ)");
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+    open();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(records("products").size(), 1u);
+    EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("cut short")))
+        << logged.join(u'\n').toStdString();
+}
+
 TEST_F(LocalDatabaseTest, ACollectionWhoseKeysCannotGrowRefusesNewRecords)
 {
     writeFile(

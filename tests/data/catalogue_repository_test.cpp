@@ -48,6 +48,55 @@ Customer localCustomer(const QString& uuid, const QString& name)
 
 class CatalogueRepositoryTest : public test::RepositoryFixture {
 protected:
+    // The database file as it is now: what a kill at this moment leaves on the disk.
+    QByteArray databaseFile() const
+    {
+        QFile file(database->database().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A new start of the program over the same folder after a kill that left `file`: the local
+    // database is opened again from it, the data sources and repositories built over it, offline.
+    void restartOfflineWith(const QByteArray& file)
+    {
+        const QString path = database->database().filePath();
+        stores.reset();
+        products.reset();
+        customers.reset();
+        orders.reset();
+        doubts.reset();
+        printers.reset();
+        categories.reset();
+        tables.reset();
+        database.reset();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(file);
+        written.close();
+        database = test::await(LocalDatabaseClient::provideDatabase(folder.path()));
+        stores = std::make_unique<StoreDataSource>(*database);
+        products = std::make_unique<ProductDataSource>(*database);
+        customers = std::make_unique<CustomerDataSource>(*database);
+        orders = std::make_unique<OrderDataSource>(*database);
+        doubts = std::make_unique<WriteInDoubtDataSource>(*database);
+        printers = std::make_unique<PrinterDataSource>(*database);
+        categories = std::make_unique<CategoryDataSource>(*database);
+        tables = std::make_unique<TableDataSource>(*database);
+        goOffline();
+    }
+
+    // How many of the collection's records carry each uuid more than once.
+    qint64 heldTwice(const char* collection)
+    {
+        std::set<std::string> seen;
+        qint64 twice = 0;
+        for (const DbRecord& record : test::await(database->collection(collection).find())) {
+            if (!seen.insert(record.value.value("uuid", std::string())).second)
+                ++twice;
+        }
+        return twice;
+    }
+
     std::vector<std::string> requestLines() const
     {
         std::vector<std::string> lines;
@@ -214,6 +263,133 @@ TEST_F(CatalogueRepositoryTest, AnInStoreSyncThatFailsOnALaterPageKeepsTheOldCop
     const Product found
         = test::await(productRepository->findProductByBarcode(QStringLiteral("8850001")));
     EXPECT_EQ(found.uuid, QStringLiteral("s120"));
+}
+
+// The program is killed while an in-store sync awaits a later page: after the restart, offline,
+// the catalogue is the copy from before the sync, each record once.
+TEST_F(CatalogueRepositoryTest, AnInStoreSyncKilledOnALaterPageLeavesEachRecordOnceAfterARestart)
+{
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        backend.add(storeId, "products", serverProduct("s" + n, "2026-01-01"));
+        backend.add(storeId, "customers", Json {{"name", "C" + n}, {"uuid", "c" + n}});
+    }
+    test::await(productRepository->syncProducts());
+    test::await(customerRepository->syncCustomers());
+    settle();
+
+    for (const char* collection : {"products", "customers"}) {
+        SCOPED_TRACE(collection);
+        const bool ofProducts = std::string(collection) == "products";
+        const int gate = backend.holdRequests("GET", "page=2&");
+        QCoro::Task<void> sync
+            = [](CatalogueRepositoryTest& t, bool products) -> QCoro::Task<void> {
+            if (products)
+                co_await t.productRepository->syncProducts();
+            else
+                co_await t.customerRepository->syncCustomers();
+        }(*this, ofProducts);
+        ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+        ASSERT_EQ(localCount(collection), 250) << "page 1 lies beside the copy";
+        const QByteArray atTheKill = databaseFile();
+        backend.openGate(gate);
+        test::await(std::move(sync));
+        settle();
+
+        restartOfflineWith(atTheKill);
+        EXPECT_EQ(localCount(collection), 150);
+        EXPECT_EQ(heldTwice(collection), 0);
+        // What the lists show offline: 150 in all.
+        if (ofProducts)
+            EXPECT_EQ(test::await(productRepository->getProductsLocal({})).localCount, 150);
+        else
+            EXPECT_EQ(test::await(customerRepository->getCustomersLocal({})).localCount, 150);
+        connect(backend.baseUrl());
+    }
+}
+
+// A list whose pages hold fewer records than it counts is read again; while it stays short,
+// the old copy is kept and the sync fails as an answer that cannot be believed.
+TEST_F(CatalogueRepositoryTest, AListShortOfItsCountIsReadAgainAndNeverReplacesTheCopy)
+{
+    for (int i = 0; i < 150; ++i)
+        backend.add(storeId, "products", serverProduct("s" + std::to_string(i), "2026-01-01"));
+    test::await(productRepository->syncProducts());
+    settle();
+    ASSERT_EQ(localCount("products"), 150);
+
+    test::Failure shortOnce;
+    shortOnce.kind = test::Failure::Kind::ShortPages;
+    shortOnce.pathContains = "/api/products";
+    shortOnce.times = 1;
+    backend.setFailure(shortOnce);
+    const ProductsResponse healed = test::await(productRepository->syncProducts());
+    settle();
+    EXPECT_EQ(healed.localCount, 150);
+    EXPECT_EQ(localCount("products"), 150);
+    EXPECT_EQ(heldTwice("products"), 0);
+
+    test::Failure alwaysShort = shortOnce;
+    alwaysShort.times = -1;
+    backend.setFailure(alwaysShort);
+    EXPECT_THROW(test::await(productRepository->syncProducts()), MalformedAnswerError);
+    backend.clearFailure();
+    settle();
+    EXPECT_EQ(localCount("products"), 150);
+    EXPECT_EQ(heldTwice("products"), 0);
+}
+
+// A price no price field takes, on either page of the list, refuses the download: the copy
+// stays as it was. A price at the bound is stored.
+TEST_F(CatalogueRepositoryTest, APricePastWhatAPriceFieldTakesRefusesTheDownload)
+{
+    struct Case {
+        const char* name;
+        size_t index;
+        Json price;
+        Json variantPrice;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"1e308 on one page", 10, 1e308, 1.0, false},
+        {"-1e13 on the other page", 120, -1e13, 1.0, false},
+        {"a variant's 1e308", 130, 1.0, 1e308, false},
+        {"the largest price a field takes", 20, 999'999'999'999.0, 999'999'999'999.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clear(storeId, "products");
+        for (int i = 0; i < 150; ++i)
+            backend.add(
+                storeId, "products", serverProduct("old" + std::to_string(i), "2026-01-01"));
+        test::await(productRepository->syncProducts());
+        settle();
+        ASSERT_EQ(localCount("products"), 150);
+
+        backend.clear(storeId, "products");
+        for (size_t i = 0; i < 150; ++i) {
+            Json product = serverProduct("new" + std::to_string(i), "2026-01-02");
+            if (i == c.index) {
+                product["price"] = c.price;
+                product["variants"] = Json::array(
+                    {Json {{"name", "Big"}, {"price", c.variantPrice}, {"is_sale", true}}});
+            }
+            backend.add(storeId, "products", product);
+        }
+        if (c.stored)
+            test::await(productRepository->syncProducts());
+        else
+            EXPECT_THROW(test::await(productRepository->syncProducts()), json::JsonReadError);
+        settle();
+
+        EXPECT_EQ(localCount("products"), 150);
+        EXPECT_EQ(heldTwice("products"), 0);
+        const std::string kept = c.stored ? "new" : "old";
+        const std::vector<DbRecord> held = test::await(database->collection("products").find());
+        EXPECT_TRUE(std::all_of(held.begin(), held.end(), [&](const DbRecord& record) {
+            return record.value.value("uuid", std::string()).starts_with(kept);
+        }));
+    }
 }
 
 // A record changed at the back end while the list is read moves onto its first page, already

@@ -15,18 +15,26 @@ using test::parse;
 TEST(ProductRecord, DefaultsOfMissingNumbers)
 {
     const Product bare = Product::fromJson(parse("{}"));
-    EXPECT_EQ(bare.price, 0.0);
+    EXPECT_FALSE(bare.price) << "a price nobody set is unknown, never 0";
     EXPECT_EQ(bare.cost, 0.0);
     EXPECT_EQ(bare.quantity, 0.0);
     EXPECT_EQ(bare.status, 0);
     EXPECT_EQ(bare.type, 1);
     EXPECT_FALSE(bare.notifyQuantity);
-    EXPECT_FALSE(Product::fromJson(parse(R"({"price":"abc"})")).price);
+    // A price that cannot be read is unknown, so that nothing is sold at 0 by mistake; so is a
+    // kept price past what a price field takes (an answer holding one is refused whole).
+    for (const char* unreadable :
+        {R"({"price":"abc"})", R"({"price":null})", R"({"price":1e308})", R"({"price":-1e13})"}) {
+        EXPECT_FALSE(Product::fromJson(parse(unreadable)).price) << unreadable;
+        const Json variant = Json {{"variants", Json::array({parse(unreadable)})}};
+        EXPECT_FALSE(Product::fromJson(variant).variants->front()->price) << unreadable;
+    }
+    EXPECT_EQ(Product::fromJson(parse(R"({"price":999999999999})")).price, 999'999'999'999.0);
     EXPECT_EQ(Product::fromJson(parse(R"({"type":"2","status":"1"})")).type, 2);
 
     Product made;
     const Json copy = json::copyOf(made).toJson();
-    EXPECT_EQ(copy["price"], 0.0);
+    EXPECT_TRUE(copy["price"].is_null());
     EXPECT_EQ(copy["status"], 0);
     EXPECT_EQ(copy["type"], 1);
     EXPECT_TRUE(copy["category"].is_null());

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <QString>
@@ -201,6 +202,24 @@ std::vector<WrittenObject> writtenObjects(const std::vector<std::shared_ptr<R>>&
     return texts;
 }
 
+// A number member that lies within -limit to limit: one past it in an answer (a record read in
+// place) fails the read as a member of the wrong type does, so the record is refused; in a copy
+// kept on this terminal it reads as absent, as an unreadable number does.
+struct Within {
+    double limit;
+
+    std::optional<double> checked(const std::optional<double>& value, Key key, bool answer) const
+    {
+        if (!value || (*value >= -limit && *value <= limit))
+            return value;
+        if (answer)
+            throw JsonReadError(key.view(),
+                "a number from -" + std::to_string(qint64(limit)) + " to "
+                    + std::to_string(qint64(limit)));
+        return std::nullopt;
+    }
+};
+
 // How a record or a list that is absent is written: as null, or left out of the object.
 enum class Absent { asNull, leftOut };
 
@@ -229,6 +248,11 @@ public:
     template <class F> void number(Key key, F R::*field, double missingValue)
     {
         m_record.*field = readNumber(m_object, key, missingValue);
+    }
+    template <class F> void number(Key key, F R::*field, Within within)
+    {
+        m_record.*field
+            = within.checked(readNumber(m_object, key), key, std::is_same_v<Object, Parsed>);
     }
     template <class F> void numberOr(Key key, F R::*field)
     {
@@ -348,6 +372,10 @@ public:
     template <class R, class F> void number(Key key, F R::*, double missingValue)
     {
         m_out.put(key, readNumber(m_object, key, missingValue));
+    }
+    template <class R, class F> void number(Key key, F R::*, Within within)
+    {
+        m_out.put(key, within.checked(readNumber(m_object, key), key, true));
     }
     template <class R, class F> void numberOr(Key key, F R::*)
     {

@@ -83,6 +83,28 @@ QCoro::Task<void> DbCollection::drop()
     co_return;
 }
 
+QCoro::Task<qint64> DbCollection::beginDownload()
+{
+    co_return m_database->beginDownload(m_name);
+}
+
+QCoro::Task<qint64> DbCollection::addAllDownloaded(qint64 mark, std::vector<Json> values)
+{
+    co_return m_database->addAllDownloaded(mark, std::move(values));
+}
+
+QCoro::Task<qint64> DbCollection::addAllDownloaded(
+    qint64 mark, std::vector<json::WrittenObject> values)
+{
+    co_return m_database->addAllDownloaded(mark, std::move(values));
+}
+
+QCoro::Task<void> DbCollection::endDownload(qint64 mark, bool whole)
+{
+    m_database->endDownload(mark, whole);
+    co_return;
+}
+
 QCoro::Task<std::vector<DbRecord>> DbCollection::find(DbFinder finder)
 {
     co_await untilReadable(*m_database, m_name);

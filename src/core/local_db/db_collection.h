@@ -31,6 +31,12 @@ public:
     // The records under the keys `first` to `last`, in one write; gives how many.
     QCoro::Task<qint64> removeKeyRange(qint64 first, qint64 last);
     QCoro::Task<void> drop();
+    // A download replacing the collection's copy (LocalDatabase::beginDownload): its mark, its
+    // records added, its end.
+    QCoro::Task<qint64> beginDownload();
+    QCoro::Task<qint64> addAllDownloaded(qint64 mark, std::vector<Json> values);
+    QCoro::Task<qint64> addAllDownloaded(qint64 mark, std::vector<json::WrittenObject> values);
+    QCoro::Task<void> endDownload(qint64 mark, bool whole);
 
     QCoro::Task<std::vector<DbRecord>> find(DbFinder finder = {});
     // The finder's slice and the count of every record its filter selects.

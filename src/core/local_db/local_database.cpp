@@ -363,11 +363,18 @@ void LocalDatabase::finishOpening()
                             .arg(m_badLines));
     else if (m_badLines > 0 && !onlyTornTail)
         keepDamagedCopy(QStringLiteral("has %1 unreadable lines").arg(m_badLines));
+    else if (onlyTornTail)
+        qWarning().noquote() << "Local database" << filePath()
+                             << "ends in a line cut short (the program stopped while writing "
+                                "it); dropped that line";
+    const bool downloadsFinished = finishInterruptedDownloads();
 
     // A new or damaged file, one with a byte-order mark, or one whose last line lacks its line
     // feed, is rewritten now: the meta line must come first and the next append must start on a
-    // line of its own. Until that rewrite succeeds, every write rewrites the file.
-    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || m_hadByteOrderMark) {
+    // line of its own. So is one whose interrupted downloads were finished in memory. Until that
+    // rewrite succeeds, every write rewrites the file.
+    if (!m_metaRead || m_badLines > 0 || !m_endsWithNewline || m_hadByteOrderMark
+        || downloadsFinished) {
         try {
             compact();
         } catch (const LocalDatabaseError& error) {

@@ -173,6 +173,26 @@ public:
     // Deletes every record and forgets the collection: its keys start again at 1.
     void drop(std::string_view collection);
 
+    // Downloads that replace a collection's records. The records of a download are stored
+    // under new keys beside the collection's copy, and a mark, kept in the file with them (in the
+    // collection named downloadMarks, in the same write as each of their batches), lists the
+    // keys they took. endDownload(mark, true) then removes the copy from before the download
+    // (every record under a key below the download's first; every record when the download
+    // stored none), endDownload(mark, false) the downloaded records; the mark goes last. A
+    // database opened after a stop between the two finishes what was under way: the records of
+    // a download whose end was not reached go, and where the end had begun with the download
+    // whole, the copy from before it goes. So after any stop the collection holds the old copy
+    // or the new one, whole, never both.
+    static constexpr const char* downloadMarks = "unfinished_downloads";
+    // Starts a download into `collection`; gives its mark.
+    qint64 beginDownload(std::string_view collection);
+    // As addAll, into the download's collection, noting the keys in the mark in the same write.
+    qint64 addAllDownloaded(qint64 mark, std::vector<Json> values);
+    qint64 addAllDownloaded(qint64 mark, std::vector<json::WrittenObject> values);
+    // Ends the download: `whole`, the copy from before it goes; otherwise what it stored goes.
+    // A failure leaves the mark, and the next opening does it.
+    void endDownload(qint64 mark, bool whole);
+
     // Writes that touch this collection reach the disk itself, not only the operating system,
     // before they return: a power cut cannot undo them. Costs a disk flush per transaction, so
     // it is kept for records that cannot be fetched again (sales and their payments).
@@ -277,6 +297,28 @@ private:
     bool needsCompaction() const;
     // Whether a compaction is due when the file has `lines` lines, `obsolete` of them obsolete.
     bool compactionDue(qint64 lines, qint64 obsolete) const;
+
+    // What a download's mark holds: the collection, the keys its records took (runs, ascending)
+    // and whether its end has begun with the download whole.
+    struct DownloadMark {
+        std::string collection;
+        std::vector<std::pair<qint64, qint64>> keys;
+        bool whole = false;
+
+        static std::optional<DownloadMark> of(std::string_view text);
+        Json value() const;
+        // The keys whose records the end removes.
+        std::vector<std::pair<qint64, qint64>> removedKeys() const;
+    };
+    DownloadMark downloadMark(qint64 mark) const;
+    // The change that stores `mark` under its key.
+    static Change markChange(qint64 key, const DownloadMark& mark);
+    // The addition of `changes` (records of the mark's collection, keys from `first`) with the
+    // mark noting them, in one write.
+    qint64 commitDownloaded(qint64 mark, qint64 first, std::vector<Change> changes);
+    // At the opening: ends each download a stop interrupted, as its mark says; whether it
+    // changed anything.
+    bool finishInterruptedDownloads();
 
     // The first of `count` new keys of the collection; fails when no such keys are left.
     qint64 nextKeys(std::string_view name, qint64 count) const;

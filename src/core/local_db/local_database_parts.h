@@ -85,17 +85,23 @@ void LocalDatabase::forEachMatch(std::string_view name, const DbFilter* filter, 
         // the tests that its copies cannot answer read them. What the look-up proved of its keys
         // is not tested again.
         const bool proven = !filter || (keys && proof.all);
-        const std::optional<size_t> skipped = keys ? proof.part : std::nullopt;
+        // The part of the filter the look-up proved, when it proved one: a plain pair, set
+        // whatever the branch, where an optional read in the lambda below looks unset to the
+        // optimiser.
+        const bool skips = keys && proof.part.has_value();
+        const size_t skippedPart = skips ? *proof.part : 0;
         // Tests of single members compare their kept columns' cells, row by row.
-        const std::optional<DbColumnTests> columns
-            = proven ? std::nullopt : DbColumnTests::of(*filter, index, skipped);
+        const std::optional<DbColumnTests> columns = proven
+            ? std::nullopt
+            : DbColumnTests::of(
+                *filter, index, skips ? std::optional<size_t>(skippedPart) : std::nullopt);
         const auto passes = [&](const DbValue& value, const DbRow& at) {
             if (proven)
                 return true;
             if (columns)
                 return columns->hold(value, at);
-            return skipped ? filter->matchesBesides(*skipped, value, at)
-                           : filter->matches(value, at);
+            return skips ? filter->matchesBesides(skippedPart, value, at)
+                         : filter->matches(value, at);
         };
         const auto test = [&](size_t row) {
             const DbRow at {&index, row};

@@ -36,6 +36,14 @@ public:
     {
         return m_collection.removeKeyRange(first, last);
     }
+    // A download that replaces the whole collection (LocalDatabase::beginDownload): whatever
+    // stops it, the collection keeps its copy from before or the downloaded one, whole.
+    QCoro::Task<qint64> beginDownload() { return m_collection.beginDownload(); }
+    // Ends it: `whole`, the copy from before it goes; otherwise what it stored goes.
+    QCoro::Task<void> endDownload(qint64 mark, bool whole)
+    {
+        return m_collection.endDownload(mark, whole);
+    }
     // How many records the collection holds.
     QCoro::Task<qint64> count() { return m_collection.count(); }
     // Every record the filter selects, as stored.
@@ -83,6 +91,26 @@ public:
     QCoro::Task<qint64> insertAll(std::vector<json::WrittenObject> texts)
     {
         return m_collection.addAll(std::move(texts));
+    }
+    // As insertAll, for the records of the download `mark` (beginDownload).
+    QCoro::Task<qint64> insertAllDownloaded(
+        qint64 mark, const std::vector<std::shared_ptr<Record>>& records)
+    {
+        if constexpr (requires(const Record& record, json::TextMembers& out) {
+                          record.writeMembers(out);
+                      }) {
+            return insertAllDownloaded(mark, json::writtenObjects(records));
+        } else {
+            std::vector<Json> values;
+            values.reserve(records.size());
+            for (const auto& record : records)
+                values.push_back(record->toJson());
+            return m_collection.addAllDownloaded(mark, std::move(values));
+        }
+    }
+    QCoro::Task<qint64> insertAllDownloaded(qint64 mark, std::vector<json::WrittenObject> texts)
+    {
+        return m_collection.addAllDownloaded(mark, std::move(texts));
     }
     // Merges the record into its matches; gives how many.
     QCoro::Task<qint64> update(const Record& record)

@@ -89,9 +89,12 @@ public:
     // stored as (apiAnswer::WrittenPage): every later page, stored without reading its records.
     // Each page is checked before it is stored (PageCheck). A download that does not end whole
     // (a malformed page, a failed request, a full disk, records refused on the way) takes back
-    // what it stored and leaves the copy as it was. A record is stored once, by its id, also
-    // when a change at the back end between two requests moved it onto the next page; one that
-    // moved onto a page already read is found by reading the list's start again.
+    // what it stored and leaves the copy as it was; so does the next start after the program
+    // stopped on the way (the download's records are marked as such until it ends). A record
+    // is stored once, by its id, also when a change at the back end between two requests moved
+    // it onto the next page; one that moved onto a page already read is found by reading the
+    // list's start again. A list that still holds fewer records than it counts once read again
+    // is malformed: the copy is not replaced by part of the list.
     template <class ReadTemp, class Send, class FetchPage, class FetchWrittenPage>
     QCoro::Task<Response> fullSync(
         ReadTemp readTemp, Send send, FetchPage fetchPage, FetchWrittenPage fetchWrittenPage)
@@ -99,6 +102,7 @@ public:
         const Fetchers<ReadTemp, Send, FetchPage, FetchWrittenPage> fetch {
             readTemp, send, fetchPage, fetchWrittenPage};
         Download download;
+        download.mark = co_await m_dataSource.beginDownload();
         std::optional<Response> first;
         std::exception_ptr failure;
         try {
@@ -110,6 +114,8 @@ public:
                 const std::optional<Response> again = co_await readList(fetch, download, false);
                 if (!again)
                     first.reset();
+                else
+                    requireWhole(*again, download);
             }
         } catch (...) {
             failure = std::current_exception();
@@ -307,9 +313,10 @@ private:
         IdSet m_ids;
     };
 
-    // What a download has stored: the ids, the keys of the local collection it stored the
-    // records under (runs of keys, ascending) and how many.
+    // What a download has stored: its mark in the local collection, the ids, the keys it
+    // stored the records under (runs of keys, ascending) and how many.
     struct Download {
+        qint64 mark = 0;
         StoredIds ids;
         std::vector<std::pair<qint64, qint64>> keys;
         qint64 stored = 0;
@@ -344,6 +351,16 @@ private:
     static qint64 totalOf(const Response& answer)
     {
         return answer.meta ? answer.meta->total.value_or(0) : 0;
+    }
+
+    // The list read again counts no more records than the download holds: a page that holds
+    // fewer records than its list counts (and no later page to hold the rest) is malformed.
+    static void requireWhole(const Response& again, const Download& download)
+    {
+        const qint64 counted = totalOf(again);
+        if (download.stored < counted)
+            throw MalformedAnswerError("The back end's list counts " + std::to_string(counted)
+                + " records and gave " + std::to_string(download.stored));
     }
 
     // Pushes, and tells whether the back end refused none of the records.
@@ -407,10 +424,7 @@ private:
     {
         std::exception_ptr failure;
         try {
-            if (download.keys.empty())
-                co_await m_dataSource.deleteAll();
-            else
-                co_await m_dataSource.removeKeyRange(0, download.keys.front().first - 1);
+            co_await m_dataSource.endDownload(download.mark, true);
         } catch (const LocalDatabaseError&) {
             failure = std::current_exception();
         }
@@ -438,8 +452,7 @@ private:
     QCoro::Task<bool> takeBackQuietly(Download& download)
     {
         try {
-            for (const auto& [first, last] : download.keys)
-                co_await m_dataSource.removeKeyRange(first, last);
+            co_await m_dataSource.endDownload(download.mark, false);
         } catch (const LocalDatabaseError& error) {
             qWarning().noquote() << error.what();
             co_return false;
@@ -456,7 +469,7 @@ private:
             co_return;
         std::optional<qint64> firstKey;
         try {
-            firstKey = co_await m_dataSource.insertAll(records);
+            firstKey = co_await m_dataSource.insertAllDownloaded(download.mark, records);
         } catch (const LocalDatabaseError&) { }
         if (firstKey)
             download.note(*firstKey, qint64(records.size()));
@@ -473,7 +486,7 @@ private:
         const qint64 count = qint64(texts.size());
         std::optional<qint64> firstKey;
         try {
-            firstKey = co_await m_dataSource.insertAll(std::move(texts));
+            firstKey = co_await m_dataSource.insertAllDownloaded(download.mark, std::move(texts));
         } catch (const LocalDatabaseError&) { }
         if (firstKey) {
             download.note(*firstKey, count);
@@ -488,11 +501,13 @@ private:
     template <class List> QCoro::Task<void> insertOneByOne(List& records, Download& download)
     {
         for (auto& record : records) {
-            qint64 key = 0;
+            std::vector<typename List::value_type> one;
             if constexpr (std::is_same_v<typename List::value_type, json::WrittenObject>)
-                key = co_await m_dataSource.insert(std::move(record));
+                one.push_back(std::move(record));
             else
-                key = co_await m_dataSource.insert(*record);
+                one.push_back(record);
+            const qint64 key
+                = co_await m_dataSource.insertAllDownloaded(download.mark, std::move(one));
             download.note(key, 1);
         }
     }

@@ -3,8 +3,18 @@
 #include "core/format/dates.h"
 #include "core/format/numbers.h"
 #include "core/json/record_members.h"
+#include "core/widgets/number_text.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/entity_helpers.h"
+
+namespace {
+
+// A price is a number a price field takes: a larger one in an answer refuses the record, and a
+// price that cannot be read (missing, null, not a number, past the bound in a kept copy) is
+// absent, never 0, so that nothing is sold at a price nobody set.
+constexpr json::Within productPriceBound {FormParts::largestFieldNumber};
+
+} // namespace
 
 template <class Members> void ProductIngredient::listMembers(Members& m)
 {
@@ -37,7 +47,7 @@ template <class Members> void Variant::listMembers(Members& m)
     m.text("uuid", &R::uuid);
     m.text("name", &R::name);
     m.text("barcode", &R::barcode);
-    m.number("price", &R::price);
+    m.number("price", &R::price, productPriceBound);
     m.number("cost", &R::cost);
     m.number("qty_conversion", &R::qtyConversion);
     m.number("quantity", &R::quantity);
@@ -58,7 +68,7 @@ template <class Members> void Product::listMembers(Members& m)
     m.text("image_upload", &R::imageUpload);
     m.text("image_url", &R::imageUrl);
     m.text("barcode", &R::barcode);
-    m.number("price", &R::price, 0.0);
+    m.number("price", &R::price, productPriceBound);
     m.number("cost", &R::cost, 0.0);
     m.number("quantity", &R::quantity, 0.0);
     m.number("notify_quantity", &R::notifyQuantity);

@@ -432,7 +432,8 @@ QCoro::Task<void> PosScreen::handleAddToCart(
         co_return;
     std::vector<std::shared_ptr<Variant>> variants = saleVariants(*product);
     if (variants.empty()) {
-        m_sale.addToCart(product);
+        if (productScan::priceKnown(this, *product, nullptr))
+            m_sale.addToCart(product);
         co_return;
     }
     std::shared_ptr<Variant> chosen = productScan::chosenVariant(variants, barcode);
@@ -447,7 +448,7 @@ QCoro::Task<void> PosScreen::handleAddToCart(
         co_return;
     const AddToCartDialog::Line line = dialog->line();
     delete dialog.data();
-    if (added)
+    if (added && productScan::priceKnown(this, *product, line.variant.get()))
         m_sale.addToCart(product, line.variant, line.quantity, line.note);
 }
 

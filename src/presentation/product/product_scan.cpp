@@ -2,10 +2,13 @@
 
 #include <QUuid>
 
+#include "core/i18n/app_localizations.h"
+
 #include "domain/entities/store.h"
 #include "domain/entities/user.h"
 #include "presentation/context/current_context.h"
 #include "presentation/product/store/product_store.h"
+#include "utils/widgets/notification_banner.h"
 
 namespace productScan {
 
@@ -35,6 +38,18 @@ std::shared_ptr<Variant> chosenVariant(
         if (variant && variant->barcode == scanned)
             return variant;
     return nullptr;
+}
+
+bool priceKnown(QWidget* context, const Product& product, const Variant* variant)
+{
+    const std::optional<double>& price = variant ? variant->price : product.price;
+    if (price)
+        return true;
+    QString name = product.name.value_or(QString());
+    if (variant)
+        name += QStringLiteral(" (") + variant->name.value_or(QString()) + QStringLiteral(")");
+    showErrorMessage(context, translate("price_unknown", {{QStringLiteral("name"), name}}));
+    return false;
 }
 
 std::shared_ptr<Product> newProduct(const CurrentContext& context, std::optional<QString> barcode)

@@ -11,6 +11,7 @@
 #include "domain/entities/product.h"
 
 class ProductStore;
+class QWidget;
 class CurrentContext;
 
 // What a scanned code does on the screens that take scans (the sale screen and the stock
@@ -38,6 +39,10 @@ QCoro::Task<Match> lookUp(ProductStore& products, QString code);
 // code is the scanned one; null when the user must choose.
 std::shared_ptr<Variant> chosenVariant(
     const std::vector<std::shared_ptr<Variant>>& variants, const std::optional<QString>& scanned);
+
+// Whether the cart may take the product, or its variant where one is given: not while the
+// price it would be sold at is unknown (it could not be read), which `context` then shows.
+bool priceKnown(QWidget* context, const Product& product, const Variant* variant);
 
 // A new product for the product form: status 1, type 1, a fresh uuid, the current store and
 // the signed-in user (none without one), and the scanned code when there is one.

@@ -1,5 +1,7 @@
 #include "presentation/store/store_switch_flow.h"
 
+#include <QDebug>
+
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
@@ -35,6 +37,18 @@ QString unsentRecordsText(const SendTempResult& pushed)
     if (const QString* failure = std::get_if<QString>(&pushed))
         return *failure;
     return translate("unsent_records_left");
+}
+
+// Empties the local copy after a switch that stopped; a failure to do so is only logged (the
+// store is not current, and the next switch clears it).
+QCoro::Task<void> clearQuietly(StoreStore& storeStore)
+{
+    try {
+        co_await storeStore.clearLocalData();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "store switch: could not clear the downloaded records:"
+                             << error.what();
+    }
 }
 
 // Selects the store, downloads its catalogue and checks the user in.
@@ -135,8 +149,11 @@ QCoro::Task<StoreSwitchResult> StoreSwitchFlow::run(
     // catalogue and no check-in.
     const StoreSwitchResult entered
         = co_await enterStore(storeStore, userStore, categoryStore, store, tell);
-    if (entered != StoreSwitchResult::switched)
+    if (entered != StoreSwitchResult::switched) {
         co_await storeStore.forgetCurrentStore();
+        // Nothing of a store that was not entered stays: what its downloads stored goes.
+        co_await clearQuietly(storeStore);
+    }
     deviceSettings.markStoreSwitch(false);
     // Last, so that no later banner hides where the copy is.
     if (setAside.total() > 0)

@@ -142,6 +142,34 @@ TEST_F(ProductStoreTest, OfflineTheLocalPagesShowAndTheFailureIsTold)
     EXPECT_EQ(rows(), 60u) << "the local second page is appended";
 }
 
+// The sale screen's grid follows an in-store sync, as the scans that read the new copy do, and
+// keeps its search.
+TEST_F(ProductStoreTest, TheSaleGridFollowsAnInStoreSync)
+{
+    seedBackend(3);
+    test::await(store().syncProducts());
+    test::await(store().getSaleProducts(QStringLiteral("Item 2")));
+    const auto shown = [&]() -> std::shared_ptr<Product> {
+        const auto& grid = store().saleProducts();
+        if (store().loadingSaleProducts() || !grid || !grid->data || grid->data->size() != 1)
+            return nullptr;
+        return grid->data->front();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return shown() != nullptr; }));
+    ASSERT_EQ(shown()->name, QStringLiteral("Item 2"));
+
+    qint64 id = 0;
+    for (const Json& record : backend.records(storeId, "products"))
+        if (record["name"] == "Item 2")
+            id = record["id"].get<qint64>();
+    backend.edit(storeId, "products", id, Json {{"name", "Item 2 renamed"}, {"price", 9.5}});
+    test::await(store().syncProducts());
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return shown() && shown()->name == QStringLiteral("Item 2 renamed"); }));
+    EXPECT_EQ(shown()->price, 9.5);
+}
+
 TEST_F(ProductStoreTest, SearchWithoutPageKeepsThePageAndTravelsEncoded)
 {
     seedBackend(3);

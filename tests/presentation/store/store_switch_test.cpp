@@ -206,6 +206,36 @@ TEST_F(StoreSwitchTest, AMalformedCataloguePageKeepsTheStoreFromBeingEntered)
     EXPECT_EQ(localCount("customers"), 0);
 }
 
+// The switch stops on the customer pages, after the new store's products and categories came
+// down whole: the store is not entered, and nothing of it stays on the terminal.
+TEST_F(StoreSwitchTest, ASwitchStoppedOnTheCustomerPagesKeepsNothingOfTheNewStore)
+{
+    const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
+        locator.get<SaleStore>(), locator.get<CategoryStore>(), locator.get<DeviceSettings>(),
+        locator.get<CurrentContext>()};
+    const StoreSwitchFlow::AskToPush none
+        = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+    backend.clearRequests();
+    // The session's end last: it signs out.
+    for (const test::Failure::Kind kind :
+        {test::Failure::Kind::RepeatedPage, test::Failure::Kind::Unauthenticated}) {
+        SCOPED_TRACE(int(kind));
+        test::Failure failure;
+        failure.kind = kind;
+        failure.pathContains = "/api/customers";
+        backend.setFailure(failure);
+
+        EXPECT_EQ(test::await(flow.run(listedStore(riverside), none)), StoreSwitchResult::failed);
+        settle();
+        backend.clearFailure();
+        EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
+        EXPECT_EQ(currentStoreId(), 0);
+        EXPECT_FALSE(storedStoreId());
+        for (const char* collection : {"products", "categories", "customers"})
+            EXPECT_EQ(localCount(collection), 0) << collection;
+    }
+}
+
 TEST_F(StoreSwitchTest, SwitchSendsEveryUnsentOrderOnceBeforeClearing)
 {
     // More than one upload's worth of paid sales made here while offline.

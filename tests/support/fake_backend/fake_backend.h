@@ -52,6 +52,7 @@ struct Failure {
         RepeatedPage, // every page answered is page 1
         EndlessPages, // counts a billion pages; those past the records are empty
         ShiftedPages, // later pages start a record early, as after a record was put first
+        ShortPages, // one page, the last, with a quarter of the records it counts
         // Answers that cannot be read, of requests worked out as usual (a change is applied):
         CorruptGzip, // "Content-Encoding: gzip" over a body that does not inflate
         MislabelledEncoding, // the JSON as it is, under "Content-Encoding: gzip"

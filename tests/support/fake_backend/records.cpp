@@ -141,8 +141,10 @@ Json paged(Call& call, qint64 total, const std::function<Json(size_t)>& item, qi
 {
     const qint64 perPage = std::max<qint64>(1, call.queryInt(perPageKey).value_or(defaultPerPage));
     const bool endless = call.pageFault == Failure::Kind::EndlessPages;
-    const qint64 lastPage
-        = endless ? 1'000'000'000 : std::max<qint64>(1, (total + perPage - 1) / perPage);
+    const bool shortPage = call.pageFault == Failure::Kind::ShortPages;
+    const qint64 lastPage = endless ? 1'000'000'000
+        : shortPage                 ? 1
+                                    : std::max<qint64>(1, (total + perPage - 1) / perPage);
     qint64 page = std::clamp<qint64>(call.queryInt("page").value_or(1), 1, lastPage + 1);
     if (call.pageFault == Failure::Kind::RepeatedPage)
         page = 1;
@@ -150,7 +152,8 @@ Json paged(Call& call, qint64 total, const std::function<Json(size_t)>& item, qi
     qint64 from = (page - 1) * perPage;
     if (call.pageFault == Failure::Kind::ShiftedPages && page > 1)
         --from;
-    for (qint64 i = from; i < std::min(total, from + perPage); ++i)
+    const qint64 held = shortPage ? std::min(perPage, total / 4) : perPage;
+    for (qint64 i = from; i < std::min(total, from + held); ++i)
         data.push_back(item(size_t(i)));
     const std::string path = call.baseUrl() + call.req.path;
     const auto pageUrl = [&](qint64 n) { return Json(path + "?page=" + std::to_string(n)); };

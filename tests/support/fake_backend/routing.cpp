@@ -246,6 +246,7 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
             case Failure::Kind::RepeatedPage:
             case Failure::Kind::EndlessPages:
             case Failure::Kind::ShiftedPages:
+            case Failure::Kind::ShortPages:
                 pageFault = f->kind;
                 break;
             case Failure::Kind::CorruptGzip:

@@ -248,7 +248,13 @@ QCoro::Task<void> ProductStore::syncProducts()
 {
     QCoro::Task<ProductsResponse> work = m_useCases.syncProducts.call();
     QCoro::Task<ActionOutcome<ProductsResponse>> run
-        = m_saving.run(std::move(work), [this](const ProductsResponse&) { reloadFirstPage(); });
+        = m_saving.run(std::move(work), [this](const ProductsResponse&) {
+              reloadFirstPage();
+              // The sale screen's grid shows the new copy too, as its scans read it.
+              if (m_saleQuery)
+                  detach(getSaleProducts(
+                      m_saleQuery->search, m_saleQuery->page, m_saleQuery->categoryId));
+          });
     ActionOutcome<ProductsResponse> outcome = co_await std::move(run);
     if (outcome.status == ActionStatus::failed)
         qDebug().noquote() << "product sync failed:" << outcome.error;
@@ -317,6 +323,7 @@ void ProductStore::setSaleProducts(std::optional<ProductsResponse> response)
 
 void ProductStore::forgetSaleProducts()
 {
+    m_saleQuery.reset();
     setSaleProducts(std::nullopt);
 }
 
@@ -330,6 +337,7 @@ QCoro::Task<void> ProductStore::getSaleProducts(
     params.page = page;
     params.categoryId = categoryId;
     params.status = 1;
+    m_saleQuery = params;
     QCoro::Task<ProductsResponse> local = m_useCases.getProductsLocal.call(params);
     QCoro::Task<void> showing = showLocalThenFetch(
         m_readingSale, std::move(local), m_fetchingSale,

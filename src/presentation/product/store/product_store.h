@@ -82,7 +82,8 @@ public:
     QCoro::Task<ActionOutcome<Product>> update();
     QCoro::Task<ActionOutcome<Product>> updateProductIngredient();
     QCoro::Task<ActionOutcome<bool>> remove();
-    // Sends the changed products and downloads the catalogue again; never throws.
+    // Sends the changed products and downloads the catalogue again, then loads the list's first
+    // page and the sale screen's grid (where it was loaded) again; never throws.
     QCoro::Task<void> syncProducts();
 
     // ---- the sale screen's grid: the products on sale for a search and a category
@@ -157,4 +158,6 @@ private:
     StoreAction m_readingSale {m_errorStore.get()};
     bool m_fetchingAllSale = false;
     std::optional<ProductsResponse> m_saleProducts;
+    // The grid's latest query: a sync that replaced the local copy loads it again.
+    std::optional<GetProductsParams> m_saleQuery;
 };

@@ -1,0 +1,63 @@
+#include "presentation/order/pos_fixture.h"
+
+#include "core/i18n/app_localizations.h"
+
+namespace {
+
+// The sale screen with products whose price could not be read: one without a price, one whose
+// price is no number, and the fixture's "Glass", whose only sale variant has none.
+class UnpricedProductTest : public PosScreenTest {
+protected:
+    void SetUp() override
+    {
+        PosScreenTest::SetUp();
+        addProduct(Json {
+            {"name", "Mystery"}, {"uuid", "mystery"}, {"barcode", "555"}, {"price", nullptr}});
+        addProduct(
+            Json {{"name", "Riddle"}, {"uuid", "riddle"}, {"barcode", "666"}, {"price", "abc"}});
+    }
+};
+
+// A scan or a tap of a product without a known price says so and adds nothing; a priced
+// product still goes in.
+TEST_F(UnpricedProductTest, AProductWithoutAKnownPriceIsNotSold)
+{
+    auto pos = openPos();
+    ASSERT_TRUE(test::waitUntil([&] { return loadedProducts() >= 6; }));
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    const auto told = [](const char* name) {
+        return translate("price_unknown", {{QStringLiteral("name"), QString::fromLatin1(name)}});
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> act;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a scan of a null price", [&] { scan(pos.get(), QStringLiteral("555")); }, "Mystery"},
+        {"a tap on a null price", [&] { tap(grid, "Mystery"); }, "Mystery"},
+        {"a scan of a price that is no number", [&] { scan(pos.get(), QStringLiteral("666")); },
+            "Riddle"},
+        {"a tap on a price that is no number", [&] { tap(grid, "Riddle"); }, "Riddle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.act();
+        EXPECT_EQ(banner(pos.get()), told(c.name));
+        EXPECT_TRUE(sale().items().empty());
+    }
+
+    // A variant without a price: chosen and added in its dialog, it is refused the same way.
+    tap(grid, "Glass");
+    AddToCartDialog* dialog = addDialog(pos.get());
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(banner(pos.get()), told("Glass (Tall)"));
+    EXPECT_TRUE(sale().items().empty());
+
+    tap(grid, "Water");
+    ASSERT_EQ(sale().items().size(), 1u);
+    EXPECT_EQ(sale().items().front()->price, 0.5);
+}
+
+} // namespace
