@@ -134,6 +134,28 @@ TEST(FailureKey, AFailedServerAndARedirectAreToldInTheCashiersWords)
     }
 }
 
+// A sale whose outcome is not known says what happened to its answer: not in time, a broken
+// connection, or an answer that came and could not be read.
+TEST(FailureKey, ASaleInDoubtSaysWhatHappenedToItsAnswer)
+{
+    ApiResponse unreadable;
+    unreadable.statusCode = 200;
+    const struct {
+        std::exception_ptr error;
+        const char* key;
+    } cases[] = {
+        {apiFailure(ApiKind::ReceiveTimeout), "order_outcome_unknown"},
+        {apiFailure(ApiKind::OutcomeUnknown), "order_connection_broke"},
+        {std::make_exception_ptr(ApiException(ApiKind::OutcomeUnknown, {}, unreadable)),
+            "order_answer_unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(saleOutcomeUnknownKey(c.error), QString::fromUtf8(c.key));
+        EXPECT_NE(readyText(QString::fromUtf8(c.key)), QString()) << "a text of its own";
+    }
+}
+
 TEST(FailureKey, ARecordWithoutIdIsRefusedWithItsOwnText)
 {
     const auto error = std::make_exception_ptr(MissingRecordIdError("no id"));

@@ -133,6 +133,19 @@ QString failureKey(std::exception_ptr error)
     }
 }
 
+QString saleOutcomeUnknownKey(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        if (e.kind() == ApiException::Kind::OutcomeUnknown)
+            return e.response() ? QStringLiteral("order_answer_unreadable")
+                                : QStringLiteral("order_connection_broke");
+    } catch (...) { }
+    return QStringLiteral("order_outcome_unknown");
+}
+
 QString readyText(const QString& key)
 {
     // The failure texts made on this terminal: keys, and the fixed English fallbacks (their own
@@ -147,7 +160,8 @@ QString readyText(const QString& key)
         QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended"),
         QStringLiteral("payment_not_recorded_session_ended"), QStringLiteral("set_aside_failed"),
         QStringLiteral("server_redirected"), QStringLiteral("server_redirected_change"),
-        QStringLiteral("answer_unreadable_outcome_unknown")};
+        QStringLiteral("answer_unreadable_outcome_unknown"),
+        QStringLiteral("order_connection_broke"), QStringLiteral("order_answer_unreadable")};
     if (keys.contains(key))
         return translate(key);
     if (key.startsWith(serverFailed)) {
