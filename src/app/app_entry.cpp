@@ -219,6 +219,9 @@ QString startFailureText(std::exception_ptr failure)
                 QDir(folder).filePath(QString::fromLatin1(LocalDatabase::lockFileName)));
             return translate("app_already_running", {{QStringLiteral("file"), lockFile}});
         }
+        if (error.kind() == LocalDatabaseError::Kind::Unwritable)
+            return translate("documents_folder_read_only",
+                {{QStringLiteral("folder"), QDir::toNativeSeparators(folder)}});
         return translate("documents_folder_unusable", {{QStringLiteral("folder"), folder}});
     } catch (...) { }
     return translate("start_failed", {{QStringLiteral("reason"), exceptionText(failure)}});

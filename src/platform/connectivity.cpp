@@ -2,6 +2,12 @@
 
 #include "core/modules/network_services.h"
 
+void Connectivity::requestReached(bool reached)
+{
+    if (reached != hasConnection())
+        emit connectivityChanged(reached ? ConnectivityResult::Other : ConnectivityResult::None);
+}
+
 SystemConnectivity::SystemConnectivity(QObject* parent) : Connectivity(parent)
 { }
 

@@ -24,6 +24,11 @@ public:
     // What the last notification reported: a screen tree built again after it (an in-app
     // restart) starts from the same state.
     bool hasConnection() const { return m_last != ConnectivityResult::None; }
+    // What a request to the back end showed of the network: an answer came (`reached`), or no
+    // connection could be made. The system's own view lags behind either way (a network back
+    // for minutes before it says so, a route gone without a word): a notification goes out when
+    // this differs from the last one.
+    void requestReached(bool reached);
 
 signals:
     void connectivityChanged(ConnectivityResult result);

@@ -25,6 +25,25 @@ bool keychainMissing(QKeychain::Error error)
         || error == QKeychain::OtherError || error == QKeychain::AccessDenied;
 }
 
+// Why no keychain answered, as the person at the terminal can act on it. Without a secret
+// service the keychain's own text is "Unknown error" or names a missing D-Bus service.
+QString unavailableReason(QKeychain::Error error, const QString& text)
+{
+    const QString detail = text.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
+    switch (error) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::OtherError:
+        return QStringLiteral("no secret service is running on this desktop") + detail;
+    case QKeychain::NotImplemented:
+        return QStringLiteral("this system offers no keychain") + detail;
+    case QKeychain::AccessDenied:
+        return QStringLiteral("the keychain refused access") + detail;
+    default:
+        break;
+    }
+    return QStringLiteral("the keychain failed") + detail;
+}
+
 } // namespace
 
 KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service))
@@ -47,7 +66,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(const QString& key
             co_return job.textData();
         if (error == QKeychain::EntryNotFound)
             co_return co_await m_memory.read(key);
-        fallBackToMemory(job.errorString());
+        fallBackToMemory(unavailableReason(error, job.errorString()));
     }
     co_return co_await m_memory.read(key);
 }
@@ -64,7 +83,7 @@ QCoro::Task<bool> KeychainSecretStore::write(const QString& key, const QString& 
             co_return true;
         }
         if (keychainMissing(error))
-            fallBackToMemory(job.errorString());
+            fallBackToMemory(unavailableReason(error, job.errorString()));
         else
             co_return false;
     }
@@ -82,6 +101,6 @@ QCoro::Task<bool> KeychainSecretStore::remove(const QString& key)
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         co_return true;
     if (keychainMissing(error))
-        fallBackToMemory(job.errorString());
+        fallBackToMemory(unavailableReason(error, job.errorString()));
     co_return !m_available;
 }

@@ -20,6 +20,8 @@
 
 #include "core/http/api_client.h"
 #include "core/http/event_bus.h"
+#include "core/http/query_string.h"
+#include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
 #include "data/network/interceptors/auth_interceptor.h"
 #include "data/network/interceptors/error_interceptor.h"
@@ -107,6 +109,16 @@ protected:
         }
         ADD_FAILURE() << "the call succeeded";
         return nullptr;
+    }
+
+    static std::string failureText(std::exception_ptr error)
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return e.what();
+        } catch (...) { }
+        return {};
     }
 
     Kind kindOf(std::exception_ptr error)
@@ -254,8 +266,6 @@ TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
     const Case cases[] = {
         {test::Failure::Kind::Validation, "The name field is required."},
         {test::Failure::Kind::Unauthenticated, "Unauthenticated."},
-        // The HTML page never reaches a banner; the status text stands in for it.
-        {test::Failure::Kind::ServerError, "Internal Server Error"},
     };
     for (const Case& c : cases) {
         test::Failure failure;
@@ -267,6 +277,97 @@ TEST_F(ApiClientTest, BackEndFailuresBecomeTheirTexts)
         EXPECT_EQ(kindOf(error), Kind::BadResponse);
         EXPECT_EQ(failureKey(error), QString::fromUtf8(c.text));
         EXPECT_NE(Failure::kindOf(error), Failure::Kind::connection);
+    }
+}
+
+// A failed server is said so in the cashier's language with its status, never by the status's
+// English phrase ("Service Unavailable") that came with its HTML page.
+TEST_F(ApiClientTest, AFailedServerIsToldWithItsStatus)
+{
+    // In English, so that each status shows in the text.
+    struct English {
+        English()
+        {
+            auto table = std::make_shared<AppLocalizations>(QLocale(QLocale::English));
+            table->load();
+            AppLocalizations::install(std::move(table));
+        }
+        ~English() { AppLocalizations::install(nullptr); }
+    } english;
+    wiring.token = QString::fromStdString(backend.issueToken(backend.addUser({}, "x")));
+    for (const int status : {500, 502, 503}) {
+        SCOPED_TRACE(status);
+        test::Failure failure;
+        failure.kind = test::Failure::Kind::ServerError;
+        failure.status = status;
+        backend.setFailure(failure);
+        const auto error = failureOf(client.get(client.url(QStringLiteral("/categories"))));
+        EXPECT_EQ(kindOf(error), Kind::BadResponse);
+        const Failure shown = Failure::of(error);
+        EXPECT_EQ(shown.kind, Failure::Kind::serverMessage);
+        EXPECT_EQ(shown.text, translate("server_failed", {{QStringLiteral("code"), status}}));
+    }
+}
+
+// A redirect to another address is never followed: the token and the store go nowhere else.
+// To a read it is a refusal that says so; to a change an unknown outcome, as the back end may
+// have stored it before redirecting.
+TEST_F(ApiClientTest, ARedirectIsNotFollowedAndCarriesNoTokenElsewhere)
+{
+    test::FakeBackend elsewhere;
+    elsewhere.setRequireAuth(false);
+    wiring.token = QString::fromStdString(backend.issueToken(backend.addUser({}, "x")));
+    wiring.storeId = 3;
+    const struct {
+        const char* name;
+        std::string location;
+    } targets[] = {
+        {"another host and port", elsewhere.baseUrl().toStdString() + "/products?page=1"},
+        {"the same origin", backend.baseUrl().toStdString() + "/products?page=2"},
+    };
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.name);
+        test::Failure failure;
+        failure.kind = test::Failure::Kind::Redirect;
+        failure.location = target.location;
+        backend.setFailure(failure);
+        backend.clearRequests();
+        const QString products = client.url(QStringLiteral("/products"));
+        const auto read = failureOf(client.get(products));
+        const auto write = failureOf(client.post(products, Json {{"name", "Tea"}}));
+        for (const test::RecordedRequest& followed : elsewhere.requests())
+            ADD_FAILURE() << followed.method << " followed to " << followed.path << " with "
+                          << followed.header("Authorization").value_or("no token");
+        EXPECT_EQ(backend.requests().size(), 2u) << "each request went out once, not again";
+
+        ASSERT_TRUE(read && write);
+        EXPECT_EQ(kindOf(read), Kind::BadResponse);
+        EXPECT_EQ(Failure::of(read).text, translate("server_redirected"));
+        EXPECT_EQ(Failure::kindOf(read), Failure::Kind::serverMessage);
+        EXPECT_EQ(Failure::kindOf(write), Failure::Kind::outcomeUnknown);
+        EXPECT_EQ(Failure::of(write).text, translate("server_redirected_change"));
+    }
+    backend.clearFailure();
+}
+
+// The network's text of a failure repeats the address with its search text: it is masked
+// there too, in the log and in what the failure carries.
+TEST_F(ApiClientTest, AFailedRequestsTextHoldsNoSearchText)
+{
+    wiring.token = QString::fromStdString(backend.issueToken(backend.addUser({}, "x")));
+    test::Failure failure;
+    failure.kind = test::Failure::Kind::ServerError;
+    backend.setFailure(failure);
+    const QString orders = client.url(QStringLiteral("/orders"));
+    const auto error = failureOf(client.get(orders,
+        QList<QueryItem> {{QStringLiteral("search"), QStringLiteral("000006 Sok Dara")},
+            {QStringLiteral("page"), QStringLiteral("1")}}));
+    const QString log = wiring.log.join(u'\n');
+    for (const QString& text : {log, QString::fromUtf8(std::string(failureText(error)))}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("search=******&page=******")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("000006"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Dara"))) << text.toStdString();
     }
 }
 

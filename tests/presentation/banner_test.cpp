@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
@@ -209,6 +210,25 @@ TEST_F(BannerTest, ALastingMessageStaysUntilItIsSentAway)
     QTest::mouseMove(shown, start + QPoint(0, 30));
     QTest::mouseRelease(shown, Qt::LeftButton, {}, start + QPoint(0, 30));
     ASSERT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(3)));
+}
+
+// A lasting message shows how it goes: a close button on it, which a click sends it away with.
+TEST_F(BannerTest, ALastingMessageClosesWithItsVisibleButton)
+{
+    showLastingMessage(navigator()->currentWidget(), QStringLiteral("Records set aside"),
+        QStringLiteral("A copy is kept in /home/till/Documents/unsent.json"));
+    NotificationBanner* lasting = waitForBanner();
+    ASSERT_TRUE(lasting);
+    auto* close = lasting->findChild<QToolButton*>(QStringLiteral("bannerClose"));
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(test::waitUntil([&] { return close->isVisible(); }));
+    EXPECT_TRUE(lasting->rect().contains(close->geometry()));
+    EXPECT_FALSE(close->toolTip().isEmpty());
+
+    QPointer<NotificationBanner> watched(lasting);
+    QTest::mouseClick(
+        lasting->windowHandle(), Qt::LeftButton, {}, close->mapTo(lasting, close->rect().center()));
+    EXPECT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(3)));
 }
 
 TEST_F(BannerTest, ErrorMessageShowsTheFailureTextPlain)

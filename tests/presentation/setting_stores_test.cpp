@@ -93,6 +93,32 @@ TEST(LanguageStoreTest, FailedWriteKeepsTheLanguageForThisRun)
     store.changeLanguage(QStringLiteral("en"));
 }
 
+// A stored code that names no language of the program (a damaged preference, however long) is
+// read as English: the screens show texts, not keys, and the log holds a short excerpt of it.
+TEST(LanguageStoreTest, AnUnknownStoredLanguageIsReadAsEnglishAndLoggedInShort)
+{
+    static QStringList logged;
+    const QString english
+        = AppLocalizations::loadCustomLocale(QStringLiteral("en")).value(QStringLiteral("error"));
+    for (const QString& stored : {QStringLiteral("xx"), QString(5'000'000, u'q')}) {
+        SCOPED_TRACE(stored.size());
+        // What any earlier start left installed does not stand in for the table.
+        AppLocalizations::install(std::make_shared<AppLocalizations>(QLocale(QLocale::English)));
+        InMemoryDeviceSettings settings(stored, false);
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& line) { logged << line; });
+        const LanguageStore store(settings);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(store.locale(), QStringLiteral("en"));
+        EXPECT_EQ(translate("error"), english);
+        EXPECT_EQ(store.currentLanguage(), stored) << "the preference stays as it was";
+        ASSERT_FALSE(logged.isEmpty());
+        for (const QString& line : logged)
+            EXPECT_LT(line.size(), 200) << line.left(200).toStdString();
+    }
+}
+
 TEST(ThemeStoreTest, StoredChoiceIsReadAtOnceAndToggledBack)
 {
     InMemoryDeviceSettings settings(QStringLiteral("en"), true);

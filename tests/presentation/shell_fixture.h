@@ -26,10 +26,11 @@ protected:
         AppGraph::tearDown();
     }
 
-    void buildGraph(std::optional<QString> language = QStringLiteral("en"), bool dark = false)
+    void buildGraph(std::optional<QString> language = QStringLiteral("en"), bool dark = false,
+        const QString& baseUrl = test::FakeBackend::closedBaseUrl())
     {
         window.reset();
-        graph.build({test::FakeBackend::closedBaseUrl(), language, dark, false});
+        graph.build({baseUrl, language, dark, false});
         connectivity = &graph.connectivity();
         auto fakeSession = std::make_unique<FakeSession>();
         session = fakeSession.get();

@@ -9,6 +9,7 @@
 
 #include "app/first_screen.h"
 #include "constants/app_theme.h"
+#include "core/http/api_client.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/navigation_service.h"
@@ -164,6 +165,37 @@ TEST_F(ShellTest, ConnectivityDrivesTheSessionAndPushes)
     ASSERT_TRUE(test::waitUntil([&] { return session->pushes == 2; }));
     EXPECT_EQ(session->hasConnection, true);
     EXPECT_TRUE(app()->hasConnection());
+}
+
+// The system's view of the network lags behind: a request that reaches the back end ends the
+// offline band, and one that finds no connection brings it back, with the session told.
+TEST_F(ShellTest, TheOfflineBandFollowsWhatRequestsFind)
+{
+    test::FakeBackend backend;
+    backend.setRequireAuth(false);
+    buildGraph(QStringLiteral("en"), false, backend.baseUrl());
+    session->loggedIn = session->currentStore = session->checkIn = true;
+    showApp();
+    ASSERT_TRUE(test::waitUntil([&] { return backend.idle(); }));
+    const auto band = [&] {
+        return navigator()->widget(0)->findChild<QWidget*>(QStringLiteral("offlineBand"));
+    };
+    connectivity->report(ConnectivityResult::None);
+    ASSERT_TRUE(band());
+
+    ApiClient& client = locator.get<ApiClient>();
+    test::await(client.get(client.url(QStringLiteral("/categories"))));
+    EXPECT_TRUE(test::waitUntil([&] { return app()->hasConnection() && !band(); }));
+    EXPECT_EQ(session->hasConnection, true);
+    EXPECT_TRUE(test::waitUntil([&] { return session->pushes == 1; })) << "what waited is sent";
+
+    const QString unreachable = test::FakeBackend::closedBaseUrl() + QStringLiteral("/categories");
+    EXPECT_ANY_THROW(test::await(client.get(unreachable)));
+    EXPECT_TRUE(test::waitUntil([&] { return !app()->hasConnection() && band(); }));
+    EXPECT_EQ(session->hasConnection, false);
+
+    window.reset();
+    AppGraph::tearDown();
 }
 
 TEST_F(ShellTest, ClickOnAnEmptyAreaTakesTheFocusFromATextField)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "app/app_entry.h"
@@ -88,6 +90,43 @@ TEST(StartFailureTest, ASecondInstanceOrAnUnusableFolderSaysWhy)
         QStringLiteral("The program cannot use its documents folder (%1). Make sure the folder "
                        "exists and can be written to, then start the program again.")
             .arg(blocked));
+}
+
+// A lock that no running instance holds, in a folder mounted read-only, cannot be taken over:
+// the start says the folder cannot be written and where, not that the program is running. The
+// folder is a read-only mount of its own, where the test may mount one.
+TEST(StartFailureTest, ALeftOverLockInAReadOnlyFolderNamesTheFolder)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    if (QProcess::execute(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), documents})
+        != 0)
+        GTEST_SKIP() << "no file system can be mounted here";
+    struct Unmount {
+        QString folder;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {folder}); }
+    } unmount {documents};
+    // Left by an instance that has ended since.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile lock(QDir(documents).filePath(QStringLiteral("svl_pos.db.lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nsarvelinto_pos\n" + QSysInfo::machineHostName().toUtf8()
+        + '\n');
+    lock.close();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"),
+                  {QStringLiteral("-o"), QStringLiteral("remount,ro"), documents}),
+        0);
+
+    EXPECT_EQ(startFailureShownFor(dir, documents),
+        QStringLiteral("The program cannot write to its documents folder (%1); it may be mounted "
+                       "read-only. Make the folder writable, then start the program again.")
+            .arg(QDir::toNativeSeparators(documents)));
 }
 
 // A second instance stops before it sends a request or changes a preference of the first one,

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "core/http/http_transport.h"
+#include "core/http/query_string.h"
 #include "core/modules/network_services.h"
 
 namespace {
@@ -65,6 +66,33 @@ QUrl urlWithQuery(const QString& address, const QByteArray& query)
     if (!query.isEmpty())
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;
+}
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status <= 399;
+}
+
+// Where the redirect pointed, its query masked as in the log.
+QString redirectText(const ApiResponse& response)
+{
+    QString target;
+    for (const auto& [name, value] : response.headers) {
+        if (name.compare("Location", Qt::CaseInsensitive) == 0)
+            target = addressWithMaskedQuery(response.url.resolved(QUrl::fromEncoded(value)));
+    }
+    return QStringLiteral("redirected to %1, not followed")
+        .arg(target.isEmpty() ? QStringLiteral("no address") : target);
+}
+
+// What is known of an answer whose body was dropped: that it came, and its status.
+ApiResponse arrived(const HttpOutcome& outcome, const ApiRequest& request)
+{
+    ApiResponse response;
+    response.statusCode = outcome.statusCode;
+    response.method = request.method;
+    response.url = request.url;
+    return response;
 }
 
 bool isJsonContentType(const QByteArray& contentType)
@@ -230,13 +258,15 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     }
     QCoro::Task<HttpOutcome> exchanging = transport->exchange(exchange);
     HttpOutcome outcome = co_await std::move(exchanging);
+    // The network's text of a failure repeats the address with its query (a search's text).
+    outcome.errorText = withMaskedAddresses(outcome.errorText, request.url);
     // An answer that came and cannot be read says nothing of what a change did: the back end
     // may have applied it (never "not connected", which would have it sent again). To a read it
     // is a malformed answer.
     const bool changing = exchange.body.has_value();
     if (outcome.tooLarge || outcome.undecodable) {
         if (changing)
-            throw ApiException(Kind::OutcomeUnknown, outcome.errorText);
+            throw ApiException(Kind::OutcomeUnknown, outcome.errorText, arrived(outcome, request));
         const std::string what = outcome.tooLarge
             ? " is larger than " + std::to_string(m_config.maxAnswerBytes) + " bytes"
             : " cannot be decoded (" + outcome.errorText.toStdString() + ')';
@@ -247,6 +277,11 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
     if (outcome.answer) {
         const bool claimsJson = isJsonContentType(outcome.answer->contentType);
         ApiResponse response = readResponse(*outcome.answer, request);
+        // A redirect is not followed (it would carry the token elsewhere). To a change it is
+        // no refusal: a back end may redirect after storing what it was sent.
+        if (isRedirect(response.statusCode))
+            throw ApiException(changing ? Kind::OutcomeUnknown : Kind::BadResponse,
+                redirectText(response), std::move(response));
         if (response.statusCode < 200 || response.statusCode > 299)
             throw ApiException(Kind::BadResponse, outcome.errorText, std::move(response));
         // Success said of a change in a body that is not the JSON it claims to be (cut short,
@@ -254,7 +289,7 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
         // The body is kept as text exactly when it does not parse.
         if (changing && claimsJson && response.body.is_string())
             throw ApiException(Kind::OutcomeUnknown,
-                QStringLiteral("The answer to a change is not readable JSON"));
+                QStringLiteral("The answer to a change is not readable JSON"), std::move(response));
         if (!outcome.failure)
             co_return response;
     }

@@ -53,12 +53,15 @@ public:
         SendTimeout,
         ReceiveTimeout,
         BadCertificate,
-        // The back end answered with a status outside 200..299; response() holds the answer.
+        // The back end answered with a status outside 200..299 (a redirect too, which is never
+        // followed); response() holds the answer.
         BadResponse,
         Cancelled,
         ConnectionError,
         // A request that changes data went out, and the connection broke before its answer
-        // came: the back end may or may not have applied it. Never sent again on its own.
+        // came, or the answer that came cannot be read or was a redirect this terminal does not
+        // follow (response() then holds what arrived): the back end may or may not have
+        // applied it. Never sent again on its own.
         OutcomeUnknown,
         Unknown,
     };

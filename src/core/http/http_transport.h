@@ -50,6 +50,8 @@ struct HttpOutcome {
     // Absent when the exchange succeeded.
     std::optional<ApiException::Kind> failure;
     QString errorText;
+    // The status of the answer that came, also when its body was dropped; 0 when none came.
+    int statusCode = 0;
     // The answer outgrew HttpExchange::maxAnswerBytes: no answer, no failure kind.
     bool tooLarge = false;
     // A successful answer came whose body could not be decoded (a corrupt compressed body, a
@@ -58,8 +60,10 @@ struct HttpOutcome {
 };
 
 // One request and its answer over the network, with the time-outs of the request. Certificates
-// are always validated. A request that changes data and broke off after it went out ends as
-// OutcomeUnknown, never as a connection error. Ending the awaiting task stops the exchange.
+// are always validated. A redirect is never followed: it is the answer, with its status, and
+// the request's headers (the token) go nowhere else. A request that changes data and broke off
+// after it went out ends as OutcomeUnknown, never as a connection error. Ending the awaiting task
+// stops the exchange.
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;

@@ -1,5 +1,8 @@
 #include "core/http/query_string.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 QByteArray encodeQueryComponent(const QString& text)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -50,4 +53,46 @@ QList<QueryItem> queryItemsFromJson(const Json& object)
         items.append(item);
     }
     return items;
+}
+
+QString addressWithMaskedQuery(const QUrl& url)
+{
+    if (!url.hasQuery())
+        return url.toString(QUrl::FullyEncoded);
+    QStringList items = url.query(QUrl::FullyEncoded).split(u'&');
+    for (QString& item : items) {
+        const qsizetype equals = item.indexOf(u'=');
+        if (equals >= 0 && equals + 1 < item.size())
+            item = item.left(equals + 1) + QLatin1String(maskedQueryValue);
+    }
+    return url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment) + u'?'
+        + items.join(u'&');
+}
+
+QString withMaskedAddresses(const QString& input, const QUrl& asked)
+{
+    QString text = input;
+    if (asked.hasQuery()) {
+        // Decoded, a search's text may hold blanks: the address asked is found whole first.
+        const QString shown = addressWithMaskedQuery(asked);
+        for (const QString& form :
+            {asked.toString(), asked.toDisplayString(), asked.toString(QUrl::FullyEncoded)})
+            text.replace(form, shown);
+    }
+    // Any other address runs from its scheme to the next blank; a query is what makes it
+    // private.
+    static const QRegularExpression address(
+        QStringLiteral(R"re([A-Za-z][A-Za-z0-9+.-]*://\S*\?\S*)re"));
+    QString masked;
+    qsizetype done = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        masked += QStringView(text).sliced(done, match.capturedStart() - done);
+        masked += addressWithMaskedQuery(QUrl(match.captured(), QUrl::TolerantMode));
+        done = match.capturedEnd();
+    }
+    if (done == 0)
+        return text;
+    masked += QStringView(text).sliced(done);
+    return masked;
 }

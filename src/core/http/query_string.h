@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include "core/json/json.h"
 
@@ -27,3 +28,15 @@ QByteArray encodeQuery(const QList<QueryItem>& items);
 // The members of a JSON object as query items, in order: null gives the bare key, booleans
 // "true"/"false", numbers their decimal text, texts themselves.
 QList<QueryItem> queryItemsFromJson(const Json& object);
+
+// What stands for a masked value.
+inline constexpr const char* maskedQueryValue = "******";
+
+// The address with the value of every query item masked ("search=******&page=******"): a
+// search's text is customer data. The names stay, an empty value stays empty.
+QString addressWithMaskedQuery(const QUrl& url);
+
+// The text (the network's own text of a failure, which repeats the address asked) with the
+// address asked, in any of its written forms, and every other address in it shown as
+// addressWithMaskedQuery shows it.
+QString withMaskedAddresses(const QString& text, const QUrl& asked = {});

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QDebug>
 #include <QFile>
 
 #include "core/json/json.h"
@@ -35,7 +36,8 @@ QHash<QString, QString> AppLocalizations::loadCustomLocale(const QString& langua
     const QString path = QStringLiteral(":/assets/lang/%1.json").arg(languageCode);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read translation table " + path.toStdString());
+        throw std::runtime_error("Cannot read the translation table of the language "
+            + excerpt(languageCode).toStdString());
     return parseTable(file.readAll());
 }
 
@@ -82,6 +84,23 @@ bool AppLocalizations::isSupported(const QLocale& locale)
     const QString code = languageCodeOf(locale);
     return code == QStringLiteral("en") || code == QStringLiteral("km")
         || code == QStringLiteral("zh");
+}
+
+QString AppLocalizations::usableLanguage(const QString& code)
+{
+    if (isSupported(QLocale(code)))
+        return languageCodeOf(QLocale(code));
+    qWarning().noquote() << "unknown language" << excerpt(code)
+                         << "in the preferences; English is used";
+    return QStringLiteral("en");
+}
+
+QString AppLocalizations::excerpt(const QString& text)
+{
+    constexpr qsizetype shown = 32;
+    if (text.size() <= shown)
+        return u'"' + text + u'"';
+    return u'"' + text.left(shown) + QStringLiteral("\"... (%1 characters)").arg(text.size());
 }
 
 QString translate(const char* key, const AppLocalizations::Params& params)

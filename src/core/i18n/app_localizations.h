@@ -36,6 +36,11 @@ public:
     static const AppLocalizations& current();
     static void install(std::shared_ptr<const AppLocalizations> table);
     static bool isSupported(const QLocale& locale);
+    // The language code to use for `code` as stored: itself when it is one of the program's
+    // languages, else "en", with a bounded excerpt of what was stored in the log.
+    static QString usableLanguage(const QString& code);
+    // The start of a text that may be of any length (a damaged preference), for a log line.
+    static QString excerpt(const QString& text);
 
 private:
     QLocale m_locale;

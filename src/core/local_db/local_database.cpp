@@ -306,6 +306,13 @@ void LocalDatabase::takeLock()
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError
         && lockIsLeftOver(*m_lock)) {
+        // Left over in a folder that cannot be written (mounted read-only), the lock cannot be
+        // taken over: that folder, not another instance, stops the start.
+        if (!QFileInfo(m_folder).isWritable())
+            local_database_parts::fail(LocalDatabaseError::Kind::Unwritable,
+                QStringLiteral("Cannot take over the left-over lock %1: the folder %2 cannot be "
+                               "written")
+                    .arg(lockPath, m_folder));
         qWarning().noquote() << "Local database: taking over the lock" << lockPath
                              << "that no running instance holds";
         m_lock->removeStaleLockFile();
@@ -327,7 +334,7 @@ void LocalDatabase::takeLock()
                                "if none runs, delete the lock file %3.")
                     .arg(filePath(), holder, lockPath));
         }
-        local_database_parts::fail(LocalDatabaseError::Kind::Unreadable,
+        local_database_parts::fail(LocalDatabaseError::Kind::Unwritable,
             QStringLiteral("Cannot lock the local database in %1: the folder is not writable")
                 .arg(m_folder));
     }

@@ -11,25 +11,57 @@
 namespace {
 
 const QString invalidStatus = QStringLiteral("Received invalid status code: ");
+// The server failed with a status of 500 or more: the status, and after a line feed the back
+// end's own message when it sent one.
+const QString serverFailed = QStringLiteral("Server failed with status code: ");
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status <= 399;
+}
 
 QString badResponseText(const ApiException& e)
 {
+    const int status = e.statusCode();
+    // Never followed: whatever the body says, the request went no further.
+    if (isRedirect(status))
+        return QStringLiteral("server_redirected");
+    const bool failed = status >= 500;
     const Json body = e.response() ? e.response()->body : Json();
     if (body.is_object()) {
         const auto message = body.find("message");
         if (message != body.end()) {
-            if (message->is_string())
-                return json::toQString(message->get<std::string>());
-            return QString::fromUtf8(json::dump(*message));
+            const QString text = message->is_string() ? json::toQString(message->get<std::string>())
+                                                      : QString::fromUtf8(json::dump(*message));
+            if (failed && !text.trimmed().isEmpty())
+                return serverFailed + QString::number(status) + u'\n' + text;
+            if (!failed)
+                return text;
         }
-        return invalidStatus + QString::number(e.statusCode());
     }
+    // The status's own phrase ("Service Unavailable") is no message of the back end's: a failed
+    // server is said so in the cashier's language, with its status.
+    if (failed)
+        return serverFailed + QString::number(status);
+    if (body.is_object())
+        return invalidStatus + QString::number(status);
     // Any other body (an HTML error page, a proxy's text) is not for a banner: the status's
     // own text stands in for it.
     const QString reason = e.response() ? e.response()->statusMessage.trimmed() : QString();
     if (!reason.isEmpty())
         return reason;
-    return invalidStatus + QString::number(e.statusCode());
+    return invalidStatus + QString::number(status);
+}
+
+// A change that went out and whose outcome is not known: the text says why.
+QString outcomeUnknownKey(const ApiException& e)
+{
+    // No answer came: the connection broke once the request had gone out.
+    if (!e.response())
+        return QStringLiteral("request_outcome_unknown");
+    if (isRedirect(e.statusCode()))
+        return QStringLiteral("server_redirected_change");
+    return QStringLiteral("answer_unreadable_outcome_unknown");
 }
 
 QString keyOf(const ApiException& e)
@@ -46,7 +78,7 @@ QString keyOf(const ApiException& e)
     case ApiException::Kind::Cancelled:
         return QStringLiteral("Request to API server was cancelled");
     case ApiException::Kind::OutcomeUnknown:
-        return QStringLiteral("request_outcome_unknown");
+        return outcomeUnknownKey(e);
     case ApiException::Kind::ConnectionTimeout:
     case ApiException::Kind::ConnectionError:
     case ApiException::Kind::Unknown:
@@ -101,6 +133,19 @@ QString failureKey(std::exception_ptr error)
     }
 }
 
+QString saleOutcomeUnknownKey(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        if (e.kind() == ApiException::Kind::OutcomeUnknown)
+            return e.response() ? QStringLiteral("order_answer_unreadable")
+                                : QStringLiteral("order_connection_broke");
+    } catch (...) { }
+    return QStringLiteral("order_outcome_unknown");
+}
+
 QString readyText(const QString& key)
 {
     // The failure texts made on this terminal: keys, and the fixed English fallbacks (their own
@@ -113,9 +158,23 @@ QString readyText(const QString& key)
         QStringLiteral("Incorrect certificate"),
         QStringLiteral("Request to API server was cancelled"),
         QStringLiteral("sale_kept_session_ended"), QStringLiteral("sale_in_cart_session_ended"),
-        QStringLiteral("payment_not_recorded_session_ended"), QStringLiteral("set_aside_failed")};
+        QStringLiteral("payment_not_recorded_session_ended"), QStringLiteral("set_aside_failed"),
+        QStringLiteral("server_redirected"), QStringLiteral("server_redirected_change"),
+        QStringLiteral("answer_unreadable_outcome_unknown"),
+        QStringLiteral("order_connection_broke"), QStringLiteral("order_answer_unreadable")};
     if (keys.contains(key))
         return translate(key);
+    if (key.startsWith(serverFailed)) {
+        const qsizetype end = key.indexOf(u'\n');
+        bool isNumber = false;
+        const int code
+            = key.sliced(serverFailed.size(), (end < 0 ? key.size() : end) - serverFailed.size())
+                  .toInt(&isNumber);
+        if (isNumber) {
+            const QString text = translate("server_failed", {{QStringLiteral("code"), code}});
+            return end < 0 ? text : text + u'\n' + key.sliced(end + 1);
+        }
+    }
     if (key.startsWith(invalidStatus)) {
         bool isNumber = false;
         const int code = key.mid(invalidStatus.size()).toInt(&isNumber);

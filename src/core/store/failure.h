@@ -42,6 +42,11 @@ Q_DECLARE_METATYPE(Failure)
 // makes ("connection_timeout", "local_storage_full", ...), the back end's message as it came.
 QString failureKey(std::exception_ptr error);
 
+// The key of the text that tells the cashier a sale may or may not have been stored, by what
+// happened to its answer: it did not come in time ("order_outcome_unknown"), the connection broke
+// ("order_connection_broke"), or it came and could not be read ("order_answer_unreadable").
+QString saleOutcomeUnknownKey(std::exception_ptr error);
+
 // The text to show for failureKey's answer: the keys and fixed fallbacks this terminal makes
 // become their translation; a back end's own message stays as it is.
 QString readyText(const QString& key);

@@ -21,6 +21,7 @@
 #include "data/network/interceptors/auth_interceptor.h"
 #include "data/network/interceptors/error_interceptor.h"
 #include "data/network/interceptors/logging_interceptor.h"
+#include "data/network/interceptors/reachability_interceptor.h"
 #include "data/network/interceptors/request_interceptor.h"
 #include "data/preferences/shared_preference_helper.h"
 #include "platform/connectivity.h"
@@ -66,6 +67,7 @@ QCoro::Task<void> NetworkModule::configureNetworkModuleInjection()
         std::make_shared<ResponseInterceptor>(loading),
         std::make_shared<AuthInterceptor>(requestIdentity(locator.get<SharedPreferenceHelper>())),
         std::make_shared<ErrorInterceptor>(loading, locator.get<EventBus>()),
+        std::make_shared<ReachabilityInterceptor>(locator.get<Connectivity>()),
         std::make_shared<LoggingInterceptor>(),
     });
 

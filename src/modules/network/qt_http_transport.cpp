@@ -199,6 +199,10 @@ private:
 QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
 {
     QNetworkRequest networkRequest(request.url);
+    // Qt follows redirects on its own, with every header of the request: the token and the
+    // store would go to whatever address the answer names. The redirect is the answer.
+    networkRequest.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     if (!request.contentType.isEmpty())
@@ -268,6 +272,7 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
 
     HttpOutcome outcome;
     outcome.errorText = raw->errorString();
+    outcome.statusCode = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (tooLarge) {
         outcome.tooLarge = true;
         co_return outcome;
@@ -282,7 +287,8 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
     }
     if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         outcome.answer = readAnswer(*raw);
-        if (raw->error() == QNetworkReply::NoError)
+        const bool redirect = outcome.statusCode >= 300 && outcome.statusCode <= 399;
+        if (raw->error() == QNetworkReply::NoError || redirect)
             co_return outcome;
         if (isUndecodable(*raw)) {
             outcome.answer.reset();

@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int descriptionLimit = 1000;
+// What a store without a tax type counts as, and the choice shown for it.
+const QString defaultTaxType = QStringLiteral("added");
 
 TextFieldWidget* settingField(const char* name, int maxLength, bool readOnly = false)
 {
@@ -222,7 +224,7 @@ void SettingScreen::fill()
     m_autoPrint->setChecked(s.autoPrintReceipt == true);
     m_showPrintOption->setChecked(s.showPrintOption == true);
     // A tax type this program does not know is kept and shown by its code.
-    const QString taxType = s.taxType.value_or(QStringLiteral("added"));
+    const QString taxType = s.taxType.value_or(defaultTaxType);
     if (m_taxType->findData(taxType) < 0)
         m_taxType->addItem(taxType, taxType);
     m_taxType->setCurrentIndex(m_taxType->findData(taxType));
@@ -356,9 +358,16 @@ QCoro::Task<void> SettingScreen::save()
     form.primaryCurrency = primary;
     form.secondaryCurrency = secondary;
     form.store = m_context.store();
-    form.sendDailyReportAt = m_reportAt->text();
     // A switch the store has no value for is sent only once the cashier turned it on.
     const auto& current = m_context.store();
+    // So is a text or a tax type: the field shows none (or the tax type "added") for a value the
+    // store does not have, and sends none while it shows that.
+    const auto keptText = [](const std::optional<QString>& stored, const QString& shown) {
+        return stored || !shown.isEmpty() ? std::optional<QString>(shown) : std::nullopt;
+    };
+    StoreModel none;
+    const StoreModel& stored = current ? *current : none;
+    form.sendDailyReportAt = keptText(stored.sendDailyReportAt, m_reportAt->text());
     const auto switchValue = [](const std::optional<bool>& stored, QCheckBox* box) {
         return stored || box->isChecked() ? std::optional<bool>(box->isChecked()) : std::nullopt;
     };
@@ -366,13 +375,15 @@ QCoro::Task<void> SettingScreen::save()
         = switchValue(current ? current->autoPrintReceipt : std::nullopt, m_autoPrint);
     form.showPrintOption
         = switchValue(current ? current->showPrintOption : std::nullopt, m_showPrintOption);
-    form.taxType = m_taxType->currentData().toString();
-    form.taxName = m_taxName->text();
+    const QString taxType = m_taxType->currentData().toString();
+    form.taxType = stored.taxType || taxType != defaultTaxType ? std::optional<QString>(taxType)
+                                                               : std::nullopt;
+    form.taxName = keptText(stored.taxName, m_taxName->text());
     form.taxRate = FormParts::numberIn(m_taxRate);
-    form.taxDescription = m_taxDescription->toPlainText();
-    form.bankName = m_bankName->text();
-    form.bankAccountName = m_bankAccountName->text();
-    form.bankAccountNumber = m_bankAccountNumber->text();
+    form.taxDescription = keptText(stored.taxDescription, m_taxDescription->toPlainText());
+    form.bankName = keptText(stored.bankName, m_bankName->text());
+    form.bankAccountName = keptText(stored.bankAccountName, m_bankAccountName->text());
+    form.bankAccountNumber = keptText(stored.bankAccountNumber, m_bankAccountNumber->text());
     // A failure is in the store's error state, shown by this screen; the inputs stay as typed.
     const ActionOutcome<bool> outcome = co_await m_stores.updateSetting(std::move(form));
     if (self && outcome.ok() && *outcome.value)

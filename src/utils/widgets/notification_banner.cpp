@@ -11,12 +11,14 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "constants/app_colors.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
+#include "core/widgets/svg_icons.h"
 
 namespace {
 
@@ -350,8 +352,22 @@ void showLastingMessage(QWidget* context, const QString& title, const QString& m
         return;
     QPointer<QWidget> target(context->window());
     QTimer::singleShot(0, target, [target, title, message] {
-        if (target)
-            NotificationBanner::show(target, ToastTypes::error, title, message)->keep();
+        if (!target)
+            return;
+        NotificationBanner* banner
+            = NotificationBanner::show(target, ToastTypes::error, title, message);
+        banner->keep();
+        // It stays until sent away: a close button shows how.
+        auto* close = new QToolButton(banner);
+        close->setObjectName(QStringLiteral("bannerClose"));
+        close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        close->setToolTip(translate("close"));
+        close->setAccessibleName(translate("close"));
+        QObject::connect(close, &QToolButton::clicked, banner, &NotificationBanner::dismiss);
+        banner->layout()->addWidget(close);
+        banner->windowChanged();
     });
 }
 

@@ -259,3 +259,25 @@ TEST_F(SettingScreenWithoutSwitchesTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAnd
     EXPECT_EQ(body["auto_print_receipt"], Json(true));
     EXPECT_FALSE(body.contains("show_print_option"));
 }
+
+// Only "Offer printing after a sale" turned on, for a store without a tax type or some texts:
+// those go as they were stored, none, not the "added" and the empty texts the screen shows.
+TEST_F(SettingScreenTest, AValueTheStoreHasNoneOfGoesAsNoneWhileUntouched)
+{
+    auto& current = *locator.get<CurrentContext>().store();
+    current.taxType.reset();
+    current.taxName.reset();
+    current.bankAccountName.reset();
+    openSettings();
+    EXPECT_EQ(combo("taxType")->currentData().toString(), QStringLiteral("added"));
+    auto* offer = find<QCheckBox>("showPrintOptionSwitch");
+    QTest::mouseClick(offer, Qt::LeftButton, {}, QPoint(8, offer->height() / 2));
+    backend.clearRequests();
+    click("saveButton");
+    const Json body = savedBody();
+    EXPECT_EQ(body["show_print_option"], Json(true));
+    for (const char* key : {"tax_type", "tax_name", "bank_account_name"})
+        EXPECT_TRUE(body[key].is_null()) << key << " " << body[key].dump();
+    EXPECT_EQ(body["bank_name"], Json("ABA")) << "a stored text goes as it was";
+    EXPECT_EQ(body["tax_rate"], Json(10.0));
+}

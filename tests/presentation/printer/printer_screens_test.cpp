@@ -412,19 +412,25 @@ TEST_F(PrinterScreensTest, ATestTicketThatIsNotPrintedSaysSo)
     EXPECT_TRUE(showsBanner(notPrinted)) << "network: " << bannerText().toStdString();
 }
 
-// A USB printer plugged in and out writes nothing to the default log.
+// A USB printer plugged in and out writes nothing to the default log, also while a screen that
+// picks a printer device is open.
 TEST_F(PrinterScreensTest, UsbStatusChangesStayOutOfTheDefaultLog)
 {
-    open(Routes::printerList);
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
-    graph.usbPrinter().reportStatus(PrinterStatus::connected);
-    graph.usbPrinter().reportStatus(PrinterStatus::none);
-    test::processPending();
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(logged.filter(QStringLiteral("usb printer status")), QStringList {});
+    for (const QString& route : {Routes::printerList, Routes::printer}) {
+        SCOPED_TRACE(route.toStdString());
+        open(route);
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                         const QString& message) { logged << message; });
+        graph.usbPrinter().reportStatus(PrinterStatus::connecting);
+        graph.usbPrinter().reportStatus(PrinterStatus::connected);
+        graph.usbPrinter().reportStatus(PrinterStatus::none);
+        test::processPending();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(logged.filter(QStringLiteral("status")), QStringList {});
+    }
 }
 
 TEST_F(PrinterScreensTest, BluetoothTestTicketGoesOnlyOverALinkThatIsUp)

@@ -386,24 +386,34 @@ TEST_F(StoreSwitchTest, AStoreIsCurrentOnlyAfterItsSwitchCompleted)
     }
 }
 
-// The band follows the connection at every start, also after an in-app restart.
+// The band follows the connection at every start, also after an in-app restart: the network
+// reported gone, with no answer from the back end since, it stays on the rebuilt screens.
 TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 {
     const auto band = [&] { return screen()->findChild<QWidget*>(QStringLiteral("offlineBand")); };
-    graph.connectivity().report(ConnectivityResult::None);
-    ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && band(); }));
-
     StoreListScreen* list = openStoreList();
     ASSERT_NE(list, nullptr);
     QSignalSpy restarted(restart, &RestartWidget::restarted);
     ASSERT_TRUE(test::clickStoreAction(list, corner, "login"));
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.idle(); }));
+
+    // No answer comes any more: whatever the screens ask stays unanswered.
+    const int reads = backend.holdRequests("GET", "/api");
+    const int writes = backend.holdRequests("POST", "/api");
+    graph.connectivity().report(ConnectivityResult::None);
+    ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && band(); }));
+    NavigationService::restartApp();
+    ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return current<HomeScreen>() != nullptr; }));
     EXPECT_TRUE(band()) << "still offline";
     EXPECT_FALSE(locator.get<CurrentContext>().hasConnection());
 
     graph.connectivity().report(ConnectivityResult::Wifi);
     EXPECT_TRUE(test::waitUntil([&] { return current<HomeScreen>() && !band(); }));
+    backend.openGate(reads);
+    backend.openGate(writes);
 }
 
 // The program stopped between the switch's downloads: the next signed-in start finds no store

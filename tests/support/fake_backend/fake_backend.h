@@ -45,7 +45,8 @@ struct Failure {
         None,
         Unauthenticated, // 401 {"message":"Unauthenticated."}
         Validation, // 422 {"message": message}
-        ServerError, // 500 with an HTML page
+        ServerError, // `status` (500 unless set) with an HTML page
+        Redirect, // 302 to `location` (by default another host and port), as a gateway answers
         MalformedJson, // 200, JSON content type, a body that is not JSON
         Delay, // answers normally after `delay`
         // Malformed pages of a paged list:
@@ -65,6 +66,11 @@ struct Failure {
     std::string pathContains;
     // How many requests fail before the switch turns itself off; -1 for all.
     int times = -1;
+    // The status of a ServerError.
+    int status = 500;
+    // Where a Redirect points; empty for another host and port on loopback, with the path and
+    // query of the request.
+    std::string location = {};
 };
 
 // A port on loopback held bound and never listened on: connections to it are refused, and no

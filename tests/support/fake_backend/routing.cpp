@@ -234,9 +234,16 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
             case Failure::Kind::Validation:
                 return reply(res, 422, Json {{"message", f->message}, {"errors", Json::object()}});
             case Failure::Kind::ServerError:
-                res.status = 500;
+                res.status = f->status;
                 return res.set_content(
                     "<html><body><h1>Server Error</h1></body></html>", "text/html");
+            case Failure::Kind::Redirect:
+                res.status = 302;
+                res.set_header("Location",
+                    f->location.empty()
+                        ? "http://127.0.0.2:" + std::to_string(impl.port + 1) + req.target
+                        : f->location);
+                return res.set_content("<html><body>Found</body></html>", "text/html");
             case Failure::Kind::MalformedJson:
                 res.status = 200;
                 return res.set_content("{\"data\": [", "application/json");

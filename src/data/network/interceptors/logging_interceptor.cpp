@@ -18,6 +18,8 @@
 
 #include <simdjson.h>
 
+#include "core/http/query_string.h"
+
 // Info: what was asked and answered. Debug (off unless switched on, as by QT_LOGGING_RULES
 // "pos.http.debug=true"): headers and bodies too, which hold customers' data.
 Q_LOGGING_CATEGORY(lcHttp, "pos.http", QtInfoMsg)
@@ -594,16 +596,9 @@ bool LoggingInterceptor::detailed() const
 QString LoggingInterceptor::address(const ApiRequest& request) const
 {
     const QUrl& url = request.url;
-    if (!url.hasQuery() || detailed())
+    if (detailed())
         return url.toString(QUrl::FullyEncoded);
-    QStringList items = url.query(QUrl::FullyEncoded).split(u'&');
-    for (QString& item : items) {
-        const qsizetype equals = item.indexOf(u'=');
-        if (equals >= 0 && equals + 1 < item.size())
-            item = item.left(equals + 1) + QLatin1String(mask);
-    }
-    return url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment) + u'?'
-        + items.join(u'&');
+    return addressWithMaskedQuery(url);
 }
 
 QString LoggingInterceptor::took(const ApiRequest& request)
@@ -742,6 +737,8 @@ void LoggingInterceptor::onError(const ApiRequest& request, const ApiException& 
         .append(address(request))
         .append(took(request))
         .append(QStringLiteral(": "))
-        .append(QString::fromStdString(failure.what()));
+        .append(detailed()
+                ? QString::fromStdString(failure.what())
+                : withMaskedAddresses(QString::fromStdString(failure.what()), request.url));
     print(lines);
 }

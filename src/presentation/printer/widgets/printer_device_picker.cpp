@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -23,6 +24,10 @@
 #include "presentation/setting/store/setting_store.h"
 #include "utils/helpers.h"
 #include "utils/widgets/common_widget.h"
+
+// The connectors' status as the picker hears it: debug detail, off unless switched on
+// (QT_LOGGING_RULES="pos.printer.status.debug=true").
+Q_LOGGING_CATEGORY(lcPickerStatus, "pos.printer.status", QtInfoMsg)
 
 namespace {
 
@@ -133,16 +138,14 @@ PrinterDevicePicker::PrinterDevicePicker(QWidget* parent)
 
     connect(
         &m_manager, &PrinterManager::bluetoothStatusChanged, this, [this](PrinterStatus status) {
-            qDebug().noquote() << " ----------------- status bt " << toString(status)
-                               << " ------------------ ";
+            qCDebug(lcPickerStatus).noquote() << "bluetooth status" << toString(status);
             m_bluetoothStatus = status;
             emit bluetoothStatusChanged(status);
             if (status != PrinterStatus::connecting)
                 showDevices();
         });
     connect(&m_manager, &PrinterManager::usbStatusChanged, this, [this](PrinterStatus status) {
-        qDebug().noquote() << " ----------------- status usb " << toString(status)
-                           << " ------------------ ";
+        qCDebug(lcPickerStatus).noquote() << "usb status" << toString(status);
         m_usbStatus = status;
     });
 

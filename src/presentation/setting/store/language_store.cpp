@@ -26,7 +26,8 @@ void installTable(const QString& code)
     try {
         table->load();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "no translation table for" << code << ":" << error.what();
+        qWarning().noquote() << "no translation table for" << AppLocalizations::excerpt(code) << ":"
+                             << error.what();
         return;
     }
     AppLocalizations::install(std::move(table));
@@ -42,8 +43,10 @@ LanguageStore::LanguageStore(DeviceSettings& settings, QObject* parent)
           {QStringLiteral("ZH"), QStringLiteral("zh"), QStringLiteral("Chinese")},
       }
 {
+    // A stored code that names none of the program's languages (a damaged preference) is
+    // read as English; the preference stays as it is.
     if (const auto stored = m_settings.currentLanguage())
-        m_locale = *stored;
+        m_locale = AppLocalizations::usableLanguage(*stored);
     installTable(m_locale);
 }
 
@@ -58,8 +61,9 @@ void LanguageStore::changeLanguage(const QString& code)
     detach(storeLanguage(m_settings, code));
 }
 
-void LanguageStore::setLocale(const QString& code)
+void LanguageStore::setLocale(const QString& chosen)
 {
+    const QString code = AppLocalizations::usableLanguage(chosen);
     if (code == m_locale)
         return;
     m_locale = code;
