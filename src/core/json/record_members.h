@@ -270,6 +270,10 @@ public:
     {
         m_record.*field = readTextUnlessObject(m_object, key);
     }
+    template <class F> void textWhenSet(Key key, F R::*field)
+    {
+        m_record.*field = readText(m_object, key);
+    }
     template <class F> void record(Key key, F R::*field, Absent = Absent::asNull)
     {
         m_record.*field = readShared<typename F::element_type>(m_object, key);
@@ -317,6 +321,11 @@ public:
     template <class F> void textUnlessObject(Key key, F R::*field)
     {
         m_out.put(key, m_record.*field);
+    }
+    // A text left out of the object while absent (a note this terminal adds to a record).
+    template <class F> void textWhenSet(Key key, F R::*field)
+    {
+        m_out.putWhenSet(key, m_record.*field);
     }
     template <class F> void record(Key key, F R::*field, Absent absent = Absent::asNull)
     {
@@ -406,6 +415,11 @@ public:
     template <class R, class F> void textUnlessObject(Key key, F R::*)
     {
         m_out.putUtf8(key, readTextUtf8UnlessObject(m_object, key));
+    }
+    template <class R, class F> void textWhenSet(Key key, F R::*)
+    {
+        if (const std::optional<std::string_view> utf8 = readTextUtf8(m_object, key))
+            m_out.putUtf8(key, utf8);
     }
     template <class R, class F> void record(Key key, F R::*, Absent absent = Absent::asNull)
     {

@@ -119,6 +119,14 @@ public:
         DbFilter match = matchOf(value);
         return m_collection.update(std::move(value), std::move(match));
     }
+    // Writes why the back end refused the record into its stored matches and changes nothing
+    // else of them (the person may have changed one since it was sent); gives how many.
+    QCoro::Task<qint64> keepRefusal(const Record& refused, const QString& reason)
+    {
+        Json note = Json::object();
+        note["sync_error"] = json::write(reason);
+        return m_collection.update(std::move(note), matchOf(refused.toJson()));
+    }
     // Deletes the record's matches; gives how many.
     QCoro::Task<qint64> remove(const Record& record)
     {

@@ -21,6 +21,13 @@ const Json& data(const ApiResponse& response)
     return *member;
 }
 
+QString refusalReason(const Json& refusal)
+{
+    if (std::optional<QString> message = json::readText(refusal, "message"))
+        return *message;
+    return json::readText(refusal, "error").value_or(QString());
+}
+
 bool success(const ApiResponse& response)
 {
     const std::optional<bool> value = json::readBool(object(response), "success");

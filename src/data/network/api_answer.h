@@ -50,6 +50,25 @@ template <class R> R created(R record)
     return record;
 }
 
+// The back end's reason for refusing one record of an upload: its "message", else its
+// "error"; empty when it gave none.
+QString refusalReason(const Json& refusal);
+
+// Puts each refused record's reason (refusalReason) into its syncError. The reasons are read
+// from the answer's "errors" beside the records read from it; a list that does not match them
+// leaves the records as they are.
+template <class Answer> void keepRefusalReasons(const ApiResponse& response, Answer& answer)
+{
+    const Json* refusals = json::member(object(response), "errors");
+    if (!answer.errors || !refusals || !refusals->is_array()
+        || refusals->size() != answer.errors->size())
+        return;
+    for (std::size_t i = 0; i < answer.errors->size(); ++i) {
+        if (auto& record = (*answer.errors)[i])
+            record->syncError = refusalReason((*refusals)[i]);
+    }
+}
+
 // "success", which must be a boolean.
 bool success(const ApiResponse& response);
 

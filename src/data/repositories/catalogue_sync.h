@@ -47,12 +47,25 @@ public:
             co_return SendResponse {};
         std::vector<Record> records;
         records.reserve(temp.size());
-        for (const auto& record : temp)
+        for (const auto& record : temp) {
             records.push_back(Record::fromJson(record->toJson()));
+            // The reason of an earlier refusal is this terminal's own note, not the record's.
+            records.back().syncError.reset();
+        }
         SendResponse answer = co_await send(std::move(records));
         if (answer.successes) {
             for (const auto& accepted : *answer.successes)
                 co_await settle(*accepted);
+        }
+        // A refused record stays unsent with the back end's reason, so that a copy set aside
+        // says why it was never sent.
+        if (answer.errors) {
+            for (const auto& refused : *answer.errors) {
+                if (!refused || !refused->uuid)
+                    continue;
+                const QString reason = refused->syncError.value_or(QString());
+                co_await m_dataSource.keepRefusal(*refused, reason);
+            }
         }
         co_return answer;
     }

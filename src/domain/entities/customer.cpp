@@ -41,10 +41,11 @@ template <class Members> void Customer::listMembers(Members& m)
     m.text("uuid", &R::uuid);
     m.integerText("store_id", &R::storeId);
     m.text("sync_type", &R::syncType);
+    m.textWhenSet("sync_error", &R::syncError);
     m.record("user", &R::user, json::Absent::leftOut);
 }
 
-JSON_RECORD_FROM_MEMBER_LIST(Customer, 17)
+JSON_RECORD_FROM_MEMBER_LIST(Customer, 18)
 
 QString Customer::getEmailPhone() const
 {

@@ -26,6 +26,8 @@ struct Customer {
     std::optional<QString> uuid;
     std::optional<qint64> storeId;
     std::optional<QString> syncType; // "create", "update" or "delete" while unsent
+    // Why the back end refused the record when it was last sent (this terminal's note).
+    std::optional<QString> syncError;
     std::shared_ptr<User> user;
 
     static Customer fromJson(const Json& j);

@@ -86,11 +86,12 @@ template <class Members> void Product::listMembers(Members& m)
     m.record("category", &R::category);
     m.record("extract_from", &R::extractFrom);
     m.text("sync_type", &R::syncType);
+    m.textWhenSet("sync_error", &R::syncError);
     m.list("variants", &R::variants, json::Absent::leftOut);
     m.list("product_ingredients", &R::productIngredients, json::Absent::leftOut);
 }
 
-JSON_RECORD_FROM_MEMBER_LIST(Product, 27)
+JSON_RECORD_FROM_MEMBER_LIST(Product, 28)
 
 QString Product::getFormatedQuantity() const
 {

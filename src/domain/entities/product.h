@@ -92,6 +92,8 @@ struct Product {
     std::shared_ptr<Category> category;
     std::shared_ptr<Product> extractFrom;
     std::optional<QString> syncType; // "create", "update" or "delete" while unsent
+    // Why the back end refused the record when it was last sent (this terminal's note).
+    std::optional<QString> syncError;
     std::optional<std::vector<std::shared_ptr<Variant>>> variants;
     std::optional<std::vector<std::shared_ptr<ProductIngredient>>> productIngredients;
 

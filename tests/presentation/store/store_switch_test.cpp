@@ -140,6 +140,8 @@ TEST_F(StoreSwitchTest, ARefusedProductIsSetAsideAndTheSwitchGoesOn)
     ASSERT_EQ(kept["products"].size(), 1u);
     EXPECT_EQ(kept["products"][0]["uuid"], unsynced.uuid->toStdString());
     EXPECT_EQ(kept["products"][0]["name"], "Made offline");
+    EXPECT_EQ(
+        kept["products"][0].value("sync_error", std::string()), "The given data was invalid.");
     // Why they were set aside and where the copy is, under a title of its own, until dismissed.
     EXPECT_TRUE(bannerText().startsWith(QStringLiteral(
         "The back end refused 0 orders, 1 product and 0 customers made on this terminal, so "

@@ -187,6 +187,12 @@ TEST_F(UserFlowsTest, SignOutWithUnsentRecordsFollowsTheAnswer)
                 ASSERT_EQ(kept["customers"].size(), 1u);
                 EXPECT_EQ(kept["customers"][0]["uuid"], unsentCustomer().uuid->toStdString());
                 EXPECT_EQ(kept["customers"][0]["sync_type"], "create");
+                // A refused record keeps the back end's reason; one never sent has none.
+                if (c.told == refused)
+                    EXPECT_EQ(kept["customers"][0].value("sync_error", std::string()),
+                        "The given data was invalid.");
+                else
+                    EXPECT_FALSE(kept["customers"][0].contains("sync_error"));
                 EXPECT_TRUE(kept["orders"].empty());
             }
         } else {

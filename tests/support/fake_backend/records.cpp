@@ -231,9 +231,11 @@ void sendTempRoute(FakeBackend::Impl& impl, const std::string& path, const char*
         Json successes = Json::array();
         Json errors = Json::array();
         for (const Json& record : call.body.value("data", Json::array())) {
-            if (refused(call, record))
-                errors.push_back(record);
-            else
+            if (refused(call, record)) {
+                Json refusal = record;
+                refusal["message"] = "The given data was invalid.";
+                errors.push_back(refusal);
+            } else
                 successes.push_back(applySynced(call, record, collection));
         }
         reply(call, Json {{"successes", successes}, {"errors", errors}});

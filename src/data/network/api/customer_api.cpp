@@ -81,6 +81,7 @@ QCoro::Task<SendTempCustomersResponse> CustomerApi::sendTempCustomers(
     ApiBody body = apiForm::listForm(entries, "avatar");
     const ApiResponse r = co_await m_client.post(address, std::move(body));
     auto answer = apiAnswer::whole<SendTempCustomersResponse>(r);
+    apiAnswer::keepRefusalReasons(r, answer);
     dropLocalPictures(answer.successes);
     dropLocalPictures(answer.errors);
     co_return answer;

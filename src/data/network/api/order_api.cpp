@@ -59,18 +59,6 @@ QCoro::Task<SendTempOrdersResponse> OrderApi::sendTempOrders(
         request.headers.putIfAbsent("X-Store-ID", QByteArray::number(*storeId));
     const ApiResponse r = co_await m_client.send(std::move(request));
     SendTempOrdersResponse answer = apiAnswer::whole<SendTempOrdersResponse>(r);
-    // Each refused order carries the back end's reason as its "message" (or "error").
-    const Json* refusals = json::member(apiAnswer::object(r), "errors");
-    if (answer.errors && refusals && refusals->is_array()
-        && refusals->size() == answer.errors->size()) {
-        for (std::size_t i = 0; i < answer.errors->size(); ++i) {
-            const Json& refusal = (*refusals)[i];
-            std::optional<QString> reason = json::readText(refusal, "message");
-            if (!reason)
-                reason = json::readText(refusal, "error");
-            if (auto& order = (*answer.errors)[i])
-                order->syncError = reason.value_or(QString());
-        }
-    }
+    apiAnswer::keepRefusalReasons(r, answer);
     co_return answer;
 }

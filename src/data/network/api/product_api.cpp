@@ -81,7 +81,9 @@ QCoro::Task<SendTempProductsResponse> ProductApi::sendTempProducts(std::vector<P
     const QString address = m_client.url(QStringLiteral("/products/send-temp"));
     ApiBody body = apiForm::listForm(entries, "image");
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::whole<SendTempProductsResponse>(r);
+    auto answer = apiAnswer::whole<SendTempProductsResponse>(r);
+    apiAnswer::keepRefusalReasons(r, answer);
+    co_return answer;
 }
 
 QCoro::Task<StocksResponse> ProductApi::getStocks(GetStocksParams params)
