@@ -217,11 +217,12 @@ QWidget* PaymentDialog::buildOwed()
         auto* second
             = plainLabel(converted ? helpers::getAmountWithCurrency(converted, m_secondary.get())
                                    : QStringLiteral("-"),
-                box);
+                box, Qt::AlignRight);
         second->setObjectName(QStringLiteral("secondary_owed"));
-        // Room for the riel sign, which the fallback face draws wider than it says.
-        second->setContentsMargins(0, 0, 14, 0);
-        row->addSpacing(16);
+        // As the sale's totals: room for the riel sign, which the fallback face draws wider
+        // than it says.
+        second->setMinimumWidth(150);
+        second->setContentsMargins(0, 0, 16, 0);
         row->addWidget(second);
         alignOnBaseline({name, first, second});
     } else {
