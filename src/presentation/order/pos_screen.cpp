@@ -799,10 +799,16 @@ QCoro::Task<void> PosScreen::handleOrder()
     // An order taken back takes the one path to pay an order: a payment on it in doubt is
     // settled first, and the cart takes the back end's copy's payments.
     if (const std::shared_ptr<Order> taken = m_sale.newOrder(); taken->id) {
-        QCoro::Task<std::shared_ptr<Order>> readying = locator.get<OrdersStore>().readyToPay(taken);
+        OrdersStore& orders = locator.get<OrdersStore>();
+        QCoro::Task<std::shared_ptr<Order>> readying = orders.readyToPay(taken);
         const std::shared_ptr<Order> ready = co_await std::move(readying);
         if (!self)
             co_return;
+        // The order could not be looked up: what its last payment became is still unknown.
+        if (!ready && !orders.checkingPayment(*taken)) {
+            showErrorMessage(this, translate("payment_not_checked"));
+            co_return;
+        }
         if (!ready || m_sale.newOrder() != taken || m_sale.checkingPayment(*taken)) {
             showErrorMessage(this, translate("payment_in_flight"));
             co_return;

@@ -1872,3 +1872,41 @@ TEST_F(OrderScreensTest, AScanLeavesThePaymentFormAsItWas)
     settle();
     EXPECT_TRUE(requestsTo("POST", "/api/orders/" + std::to_string(id) + "/payments").empty());
 }
+
+// A payment never found, and the order cannot be looked up when the cashier comes to pay it
+// (the back end fails): nothing is paid and the cashier is told why; once the back end answers,
+// the same press settles the lost payment first.
+TEST_F(PaymentPathTest, APaymentNeverFoundIsNotPaidOverWhileTheOrderCannotBeLookedUp)
+{
+    test::ResettingProxy proxy(backend.port());
+    Paid order = addUnpaid(Door::editThenPay, "Q200");
+    signIn(true, &proxy);
+    orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    ASSERT_NO_FATAL_FAILURE(takeFirst(order, Doubt::neverFound, proxy));
+    ASSERT_NO_FATAL_FAILURE(backHome());
+    openFromHome();
+    openRow(0);
+    menuAction("editAction")->trigger();
+    ASSERT_TRUE(reaches(Routes::pos));
+
+    const std::size_t sent = requestsTo("POST", order.path).size();
+    test::Failure down;
+    down.kind = test::Failure::Kind::ServerError;
+    down.pathContains = "/api/orders";
+    backend.setFailure(down);
+    tap(find<QWidget>("payOrder"));
+    EXPECT_TRUE(showsBanner(translate("payment_not_checked"))) << bannerText().toStdString();
+    settle();
+    EXPECT_EQ(dialogNamed<PaymentDialog>("paymentDialog"), nullptr);
+    EXPECT_EQ(requestsTo("POST", order.path).size(), sent) << "nothing paid";
+
+    backend.clearFailure();
+    tap(find<QWidget>("payOrder"));
+    PaymentDialog* form = formOf(Door::editThenPay);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
+        QStringLiteral("4.75"));
+    ASSERT_EQ(requestsTo("POST", order.path).size(), sent + 1);
+    EXPECT_EQ(requestsTo("POST", order.path).back().json["uuid"], order.firstUuid)
+        << "the lost payment sent again first";
+}
