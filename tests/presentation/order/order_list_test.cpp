@@ -1795,7 +1795,8 @@ TEST_F(OrderScreensTest, APressBesideTheFieldsLeavesTheKeysWithTheAmount)
     test::clickThrough(owed, QPoint(4, owed->height() / 2));
     test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("3"));
     ASSERT_TRUE(open && open->isVisible());
-    EXPECT_EQ(amount->text(), QStringLiteral("3"));
+    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("3"); }))
+        << amount->text().toStdString();
     const QPoint between = bank->mapTo(methods, QPoint(bank->width() / 2, -1));
     test::clickThrough(methods, between);
     test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("0"));
@@ -1803,13 +1804,15 @@ TEST_F(OrderScreensTest, APressBesideTheFieldsLeavesTheKeysWithTheAmount)
     ASSERT_TRUE(bank->isChecked());
     test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("."));
     test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("5"));
-    EXPECT_EQ(amount->text(), QStringLiteral("30.5"));
+    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("30.5"); }))
+        << amount->text().toStdString();
     EXPECT_EQ(riel->text(), QStringLiteral("125050"));
     EXPECT_EQ(change->text(), translate("money_change") + QStringLiteral(": $5.5"));
 
     auto* note = form->findChild<QPlainTextEdit*>(QStringLiteral("paymentNote"));
     test::clickThrough(note);
     test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("tip"));
+    ASSERT_TRUE(test::waitUntil([&] { return note->toPlainText() == QStringLiteral("tip"); }));
     test::keyThrough(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
     tap(find<QPushButton>("addPaymentButton"));
@@ -1842,6 +1845,7 @@ TEST_F(OrderScreensTest, AScanLeavesThePaymentFormAsItWas)
         = form->findChildren<QLabel*>(QRegularExpression(QStringLiteral("Change$")));
     test::clickThrough(amount);
     test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("30"));
+    ASSERT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("30"); }));
     const auto shown = [&] {
         QStringList texts {amount->text(), riel->text()};
         for (QLabel* line : changes)
