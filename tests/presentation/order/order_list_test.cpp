@@ -1291,8 +1291,9 @@ TEST_F(OrderScreensTest, ALaterPaymentAwaitedWhenTheProgramEndsIsCheckedAfterThe
     // Each look-up goes to the store entered, none before it is known.
     ASSERT_TRUE(test::waitUntil([&] { return looksFor("M01030") >= 1; }));
     for (const auto& look : orderRequests()) {
-        if (look.rawQuery.find("M01030") != std::string::npos)
+        if (look.rawQuery.find("M01030") != std::string::npos) {
             EXPECT_EQ(look.header("X-Store-ID"), std::to_string(storeId)) << look.rawQuery;
+        }
     }
     ASSERT_TRUE(
         test::waitUntil([&] { return labelText("receivedRowValue") == QStringLiteral("$4"); }));
@@ -1495,10 +1496,12 @@ protected:
     {
         std::shared_ptr<Order> found;
         test::waitUntil([&] {
-            for (const auto& response : {orders().ordersResponse(), sale().savedOrdersResponse()})
-                for (const auto& row : orderRows::of(response))
+            for (const auto& response : {orders().ordersResponse(), sale().savedOrdersResponse()}) {
+                for (const auto& row : orderRows::of(response)) {
                     if (row && row->id == order.id)
                         found = row;
+                }
+            }
             return found != nullptr;
         });
         return found;
