@@ -35,213 +35,14 @@
 #include "presentation/order/payment_math.h"
 #include "presentation/order/store/orders_store.h"
 #include "presentation/order/store/sale_store.h"
+#include "presentation/order/widgets/payment_dialog.h"
+#include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/printing/pdf_viewer.h"
 #include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/receipt.h"
 #include "presentation/printing/receipt_share.h"
 #include "presentation/setting/store/language_store.h"
 #include "utils/helpers.h"
-
-namespace {
-
-QLineEdit* amountField(const QString& objectName, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    field->setPlaceholderText(translate("cash"));
-    FormParts::numberField(field);
-    return field;
-}
-
-// Tapping an amount field selects its whole text, so typing replaces it.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto* field = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, field, &QLineEdit::selectAll);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
-
-AddPaymentDialog::AddPaymentDialog(const Order& order, const StoreModel* store,
-    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, QString& note,
-    std::shared_ptr<PaymentMethod>& method, QWidget* parent)
-    : ConfirmDialog(new QWidget, translate("add_payment").toUpper(), translate("submit"), parent),
-      m_receivable(paymentMath::receivable(order.total, order.receivedAmount)),
-      m_primary(std::move(primary)), m_secondary(std::move(secondary)), m_note(note),
-      m_method(method)
-{
-    setObjectName(QStringLiteral("addPaymentDialog"));
-    setMinimumWidth(500);
-    cancelButton()->setText(translate("close"));
-    const auto rate
-        = [](const std::shared_ptr<Currency>& c) { return c ? c->rate : std::optional<double>(); };
-    const std::optional<double> receivableSecondary
-        = paymentMath::convert(m_receivable, rate(m_primary), rate(m_secondary));
-
-    auto* layout = new QVBoxLayout(content());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* due = new QHBoxLayout;
-    due->addWidget(plainLabel(translate("total")));
-    due->addStretch();
-    QLabel* duePrimary = plainLabel(helpers::getAmountWithCurrency(m_receivable, m_primary.get()));
-    duePrimary->setObjectName(QStringLiteral("receivableLabel"));
-    due->addWidget(duePrimary);
-    if (m_secondary) {
-        QLabel* dueSecondary = plainLabel(receivableSecondary
-                ? helpers::getAmountWithCurrency(*receivableSecondary, m_secondary.get())
-                : QString());
-        dueSecondary->setObjectName(QStringLiteral("receivableSecondaryLabel"));
-        // Room for the riel sign, which the fallback face draws wider than it says.
-        dueSecondary->setContentsMargins(0, 0, 14, 0);
-        due->addSpacing(16);
-        due->addWidget(dueSecondary);
-    }
-    layout->addLayout(due);
-
-    auto* amounts = new QHBoxLayout;
-    amounts->setSpacing(10);
-    auto* selectAll = new SelectAllOnFocus(this);
-    const auto addField = [&](const std::shared_ptr<Currency>& currency, const char* name,
-                              QLineEdit*& field, QLabel*& change, const char* changeName) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(plainLabel(currency->name.value_or(QString())));
-        field = amountField(QString::fromLatin1(name), content());
-        field->installEventFilter(selectAll);
-        column->addWidget(field);
-        change = plainLabel(QString());
-        change->setObjectName(QString::fromLatin1(changeName));
-        column->addWidget(change);
-        amounts->addLayout(column, 1);
-    };
-    if (m_primary)
-        addField(
-            m_primary, "primaryAmountField", m_primaryField, m_primaryChange, "primaryChangeLabel");
-    if (m_secondary)
-        addField(m_secondary, "secondaryAmountField", m_secondaryField, m_secondaryChange,
-            "secondaryChangeLabel");
-    layout->addLayout(amounts);
-
-    auto* noteField = new QPlainTextEdit(content());
-    noteField->setObjectName(QStringLiteral("paymentNoteField"));
-    noteField->setPlaceholderText(translate("note"));
-    noteField->setFixedHeight(72);
-    noteField->setPlainText(m_note);
-    layout->addWidget(plainLabel(translate("note")));
-    layout->addWidget(noteField);
-    layout->addWidget(plainLabel(translate("payment_method")));
-    layout->addWidget(buildMethods(store));
-    m_error = plainLabel(QString());
-    m_error->setObjectName(QStringLiteral("paymentError"));
-    m_error->setProperty("fieldError", true);
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    if (m_primaryField) {
-        m_primaryField->setText(helpers::formatNumberWithoutComma(m_receivable));
-        connect(m_primaryField, &QLineEdit::textEdited, this, &AddPaymentDialog::primaryEdited);
-    }
-    if (m_secondaryField) {
-        m_secondaryField->setText(helpers::formatNumberWithoutComma(receivableSecondary));
-        connect(m_secondaryField, &QLineEdit::textEdited, this, &AddPaymentDialog::secondaryEdited);
-    }
-    connect(noteField, &QPlainTextEdit::textChanged, this,
-        [this, noteField] { m_note = noteField->toPlainText(); });
-    showChange();
-}
-
-QWidget* AddPaymentDialog::buildMethods(const StoreModel* store)
-{
-    auto* box = new QWidget(content());
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* group = new QButtonGroup(box);
-    const std::vector<std::shared_ptr<PaymentMethod>> methods
-        = store ? store->paymentMethodsWithCash() : std::vector<std::shared_ptr<PaymentMethod>> {};
-    for (std::size_t i = 0; i < methods.size(); ++i) {
-        const std::shared_ptr<PaymentMethod>& entry = methods[i];
-        auto* radio = new QRadioButton(entry->title.value_or(QString()), box);
-        radio->setObjectName(QStringLiteral("paymentMethod_%1").arg(i));
-        const std::optional<qint64> chosen = m_method ? m_method->id : std::nullopt;
-        radio->setChecked(entry->id == chosen);
-        group->addButton(radio);
-        layout->addWidget(radio);
-        connect(radio, &QRadioButton::toggled, this, [this, entry](bool on) {
-            if (on)
-                m_method = entry;
-        });
-    }
-    return box;
-}
-
-PaymentEntry AddPaymentDialog::entry() const
-{
-    // A text that cannot be taken gives no amount; showAmountError says why.
-    const std::optional<double> amount = FormParts::numberFault(m_primaryField).isEmpty()
-        ? FormParts::numberIn(m_primaryField)
-        : std::nullopt;
-    return {amount, m_note, m_method};
-}
-
-void AddPaymentDialog::showAmountError()
-{
-    const QString fault = FormParts::numberFault(m_primaryField);
-    m_error->setText(fault.isEmpty() ? translate("payment_amount_required") : fault);
-    m_error->show();
-    showInView(m_error);
-}
-
-void AddPaymentDialog::primaryEdited(const QString& text)
-{
-    if (m_secondaryField) {
-        const auto converted = paymentMath::convert(FormParts::readNumber(text).value_or(0),
-            m_primary ? m_primary->rate : std::nullopt,
-            m_secondary ? m_secondary->rate : std::nullopt);
-        const QSignalBlocker quiet(m_secondaryField);
-        m_secondaryField->setText(helpers::formatNumberWithoutComma(converted));
-    }
-    showChange();
-}
-
-void AddPaymentDialog::secondaryEdited(const QString& text)
-{
-    if (m_primaryField) {
-        const auto converted = paymentMath::convert(FormParts::readNumber(text).value_or(0),
-            m_secondary ? m_secondary->rate : std::nullopt,
-            m_primary ? m_primary->rate : std::nullopt);
-        const QSignalBlocker quiet(m_primaryField);
-        m_primaryField->setText(helpers::formatNumberWithoutComma(converted));
-    }
-    showChange();
-}
-
-void AddPaymentDialog::showChange()
-{
-    m_error->hide();
-    const auto show
-        = [](QLabel* label, QLineEdit* field, std::optional<double> due, const Currency* currency) {
-              if (!label)
-                  return;
-              const auto change = paymentMath::change(FormParts::numberIn(field).value_or(0), due);
-              label->setText(change ? translate("money_change") + QStringLiteral(": ")
-                          + helpers::getAmountWithCurrency(*change, currency)
-                                    : QString());
-          };
-    show(m_primaryChange, m_primaryField, m_receivable, m_primary.get());
-    if (m_secondary) {
-        const auto due = paymentMath::convert(
-            m_receivable, m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
-        show(m_secondaryChange, m_secondaryField, due, m_secondary.get());
-    }
-}
 
 OrderDetailScreen::OrderDetailScreen(QWidget* parent)
     : Screen(parent), m_orders(locator.get<OrdersStore>()), m_sale(locator.get<SaleStore>()),
@@ -493,10 +294,11 @@ void OrderDetailScreen::rebuild()
                 + QStringLiteral("%)");
         addRow(layout, QStringLiteral("discountRow"), label, order->getDisplayDiscount(currency));
     }
-    if (order->taxRate.value_or(0) > 0)
+    // Wherever there is a tax, its line: an amount taxed at a rate of 0 is still in the total.
+    if (order->taxRate.value_or(0) > 0 || order->taxAmount.value_or(0) > 0)
         addRow(layout, QStringLiteral("taxRow"),
-            order->taxName.value_or(QString()) + u'(' + helpers::formatNumber(order->taxRate)
-                + QStringLiteral("%)"),
+            order->taxName.value_or(QString()) + u'('
+                + helpers::formatNumber(order->taxRate.value_or(0)) + QStringLiteral("%)"),
             order->getFormatedTaxAmount(currency));
     addRow(layout, QStringLiteral("totalRow"), translate("total"),
         helpers::getAmountWithCurrency(totalValue, currency), "success");
@@ -532,22 +334,25 @@ void OrderDetailScreen::rebuild()
 QCoro::Task<void> OrderDetailScreen::addPayment()
 {
     QPointer<OrderDetailScreen> self(this);
-    // After a payment that was never found, the back end's copy of the order first: the form
-    // prefills what it still owes there.
-    const std::shared_ptr<Order> before = shownOrder();
-    co_await m_orders.recheckPayment(before);
-    if (!self)
+    const std::shared_ptr<Order> shown = shownOrder();
+    // An order taken back into the cart whose sale is on its way with a payment takes no
+    // other meanwhile.
+    if (m_sale.checkingPayment(*shown))
         co_return;
-    const std::shared_ptr<Order> order = shownOrder();
-    if (m_sale.checkingPayment(*order) || order->getReceivable() <= 0)
+    // The one path to pay an order: a payment on it in doubt is settled first, and the form
+    // starts from the back end's copy.
+    QCoro::Task<std::shared_ptr<Order>> readying = m_orders.readyToPay(shown);
+    const std::shared_ptr<Order> order = co_await std::move(readying);
+    if (!self || !order || order->getReceivable() <= 0)
         co_return;
     const std::shared_ptr<StoreModel> store = m_context.store();
-    QPointer<AddPaymentDialog> dialog = new AddPaymentDialog(*order, store.get(),
-        m_context.primaryCurrency(), m_context.secondaryCurrency(), m_note, m_method, this);
+    const PaymentEntry remembered {std::nullopt, m_note, m_method};
+    QPointer<PaymentDialog> dialog = PaymentDialog::later(order, store.get(),
+        m_context.primaryCurrency(), m_context.secondaryCurrency(), remembered, this);
     dialog->setClosesOnClickOutside(true);
     dialog->setConfirmHandler([this, order, dialog]() -> QCoro::Task<bool> {
         PaymentEntry entry = dialog->entry();
-        // A payment of nothing records nothing: the form stays open and asks for an amount.
+        // A payment of nothing records nothing: the form stays open and says why.
         if (!entry.amount || *entry.amount <= 0) {
             dialog->showAmountError();
             co_return false;
@@ -560,9 +365,16 @@ QCoro::Task<void> OrderDetailScreen::addPayment()
         co_return true;
     });
     const bool submitted = co_await dialog->ask();
-    if (dialog)
+    if (!self)
+        co_return;
+    if (dialog) {
+        // The note and the method stay for the next opening; the amounts are set afresh.
+        const PaymentEntry entered = dialog->entry();
+        m_note = entered.note.value_or(QString());
+        m_method = entered.method;
         dialog->deleteLater();
-    if (self && submitted)
+    }
+    if (submitted)
         closeScreen();
 }
 
@@ -596,7 +408,8 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
     buttons->addWidget(print);
     layout->addLayout(buttons);
     connect(share, &QPushButton::clicked, this, [this, order] { detach(shareReceipt(order)); });
-    connect(print, &QPushButton::clicked, this, [this, order] { printReceipt(order); });
+    connect(print, &QPushButton::clicked, this,
+        [this, order] { printUnderOverlay([this, order] { printReceipt(order); }); });
 
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("receipt"), std::nullopt, this);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "domain/entities/order.h"
 #include "utils/helpers.h"
 
 // The arithmetic of taking a payment in a primary and an optional secondary currency, shared
@@ -34,11 +35,14 @@ inline std::optional<double> convert(
     return result;
 }
 
-// What is still owed on an order: its total less what it has received, at the cent; negative
-// when it is overpaid.
+// What is still owed on an order of that total and received amount: Order::getReceivable, the
+// one reckoning of what an order owes (negative when it is overpaid).
 inline double receivable(std::optional<double> total, std::optional<double> received)
 {
-    return toCents(toCents(total.value_or(0.0)) - toCents(received.value_or(0.0)));
+    Order order;
+    order.total = total;
+    order.receivedAmount = received;
+    return order.getReceivable();
 }
 
 // The change to give back, to the cent: what was handed over above what is due, none when

@@ -35,6 +35,7 @@
 #include "presentation/context/current_context.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
+#include "presentation/order/store/orders_store.h"
 #include "presentation/order/store/sale_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/cart_line_dialog.h"
@@ -795,13 +796,25 @@ QCoro::Task<void> PosScreen::handleOrder()
 {
     if (m_sale.items().empty() || m_sale.inserting())
         co_return;
-    // An order taken back while a payment on it is being checked: what it still owes is not
-    // known until that payment is settled.
-    if (m_sale.checkingPayment(*m_sale.newOrder())) {
-        showErrorMessage(this, translate("payment_in_flight"));
-        co_return;
-    }
     QPointer self(this);
+    // An order taken back takes the one path to pay an order: a payment on it in doubt is
+    // settled first, and the cart takes the back end's copy's payments.
+    if (const std::shared_ptr<Order> taken = m_sale.newOrder(); taken->id) {
+        OrdersStore& orders = locator.get<OrdersStore>();
+        QCoro::Task<std::shared_ptr<Order>> readying = orders.readyToPay(taken);
+        const std::shared_ptr<Order> ready = co_await std::move(readying);
+        if (!self)
+            co_return;
+        // The order could not be looked up: what its last payment became is still unknown.
+        if (!ready && !orders.checkingPayment(*taken)) {
+            showErrorMessage(this, translate("payment_not_checked"));
+            co_return;
+        }
+        if (!ready || m_sale.newOrder() != taken || m_sale.checkingPayment(*taken)) {
+            showErrorMessage(this, translate("payment_in_flight"));
+            co_return;
+        }
+    }
     const std::shared_ptr<Payment> earlier = m_sale.salePayment();
     QPointer<PaymentDialog> dialog = new PaymentDialog(m_sale.newOrder(), m_context.store().get(),
         m_context.primaryCurrency(), m_context.secondaryCurrency(), checkout().amountDue(),

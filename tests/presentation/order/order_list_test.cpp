@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -24,11 +26,13 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "app/app_entry.h"
 #include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
 #include "core/theme/color_roles.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/loading_overlay.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/record_list.h"
 #include "core/widgets/routes.h"
@@ -36,8 +40,10 @@
 #include "platform/document_services.h"
 #include "presentation/order/printables_fixture.h"
 #include "presentation/order/sale_stores.h"
+#include "presentation/order/store/order_rows.h"
 #include "presentation/order/widgets/payment_dialog.h"
 #include "presentation/order/widgets/receipt_dialog.h"
+#include "presentation/order/widgets/saved_orders_dialog.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/widgets/product_grid.h"
 #include "support/recorded_documents.h"
@@ -234,7 +240,7 @@ protected:
     // Types the amount into the later-payment form shown and submits it.
     void submitPayment(ConfirmDialog* form, const QString& amount)
     {
-        auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+        auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
         primary->selectAll();
         QTest::keyClicks(primary, amount);
         QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
@@ -615,9 +621,9 @@ TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
 
     ConfirmDialog* form = openPaymentForm();
     ASSERT_TRUE(form);
-    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
-    auto* secondary = form->findChild<QLineEdit*>(QStringLiteral("secondaryAmountField"));
-    auto* change = form->findChild<QLabel*>(QStringLiteral("primaryChangeLabel"));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    auto* secondary = form->findChild<QLineEdit*>(QStringLiteral("secondaryAmount"));
+    auto* change = form->findChild<QLabel*>(QStringLiteral("primaryChange"));
     EXPECT_EQ(primary->text(), QStringLiteral("15"));
     EXPECT_EQ(secondary->text(), QStringLiteral("61500"));
     EXPECT_TRUE(change->text().isEmpty());
@@ -677,6 +683,85 @@ TEST_F(OrderScreensTest, ConditionalRowsAndTheMenuOfANonOwner)
     EXPECT_EQ(labelText("orderNote"), translate("note") + QStringLiteral(": Deliver after 5 pm"));
     EXPECT_FALSE(hasRow("addPaymentButton")) << "fully paid";
     EXPECT_EQ(menuActions(), QStringList {QStringLiteral("showReceiptAction")});
+}
+
+// The tax line stands wherever the order carries a tax amount, at a rate of 0 too, so the
+// lines add up to the total as on the receipt.
+TEST_F(OrderScreensTest, TheTaxLineShowsWheneverThereIsATaxAmount)
+{
+    struct Case {
+        const char* number;
+        Json rate;
+        double amount;
+        const char* label; // nullptr: no tax line
+    };
+    const std::vector<Case> cases {
+        {"M01050", 10.0, 0.45, "VAT(10%)"},
+        {"M01051", 0.0, 0.45, "VAT(0%)"},
+        {"M01052", nullptr, 0.45, "VAT(0%)"},
+        {"M01053", 0.0, 0.0, nullptr},
+    };
+    for (const Case& c : cases)
+        addOrder(Json {{"subtotal", 4.5}, {"tax_name", "VAT"}, {"tax_rate", c.rate},
+            {"tax_amount", c.amount}, {"total", 4.5 + c.amount}, {"received_amount", 5.0},
+            {"order_number", c.number}});
+    signIn();
+    openFromHome();
+    for (int row = 0; row < rows(); ++row) {
+        openRow(row);
+        const QString number = labelText("invoiceNumberRowValue");
+        const auto c = std::find_if(cases.begin(), cases.end(),
+            [&](const Case& one) { return number == QLatin1String(one.number); });
+        ASSERT_NE(c, cases.end()) << number.toStdString();
+        SCOPED_TRACE(c->number);
+        ASSERT_EQ(hasRow("taxRow"), c->label != nullptr);
+        if (c->label) {
+            auto* label
+                = screen()->findChild<QWidget*>(QStringLiteral("taxRow"))->findChild<QLabel*>();
+            EXPECT_EQ(label->text(), QString::fromLatin1(c->label));
+            EXPECT_EQ(labelText("taxRowValue"), QStringLiteral("$0.45"));
+        }
+        ASSERT_TRUE(navigator()->pop());
+        ASSERT_TRUE(reaches(Routes::orderList));
+    }
+}
+
+// Print on the order's receipt shows the busy indicator while the receipt goes to the printer.
+TEST_F(OrderScreensTest, PrintingTheReceiptShowsTheBusyIndicator)
+{
+    addOrder(Json {{"total", 12.0}, {"received_amount", 12.0}, {"order_number", "M01055"},
+        {"items", Json::array({Json {{"name", "Bread"}, {"price", 6.0}, {"quantity", 2.0}}})}});
+    signIn();
+    LoadingOverlay* overlay = installLoadingOverlay(*window);
+    openFromHome();
+    openRow(0);
+    menuAction("showReceiptAction")->trigger();
+    QPushButton* print = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        ConfirmDialog* dialog = dialogNamed<ConfirmDialog>("receiptDialog");
+        print = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("printReceiptButton"))
+                       : nullptr;
+        return print != nullptr;
+    }));
+    ASSERT_FALSE(overlay->isVisible());
+    test::clickThrough(print);
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->isVisible(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->pending() == 0; }))
+        << "it goes after a few seconds";
+    dialogNamed<ConfirmDialog>("receiptDialog")->reject();
+
+    // The sale's receipt the same.
+    int printed = 0;
+    QPointer<ReceiptDialog> receipt = new ReceiptDialog(
+        nullptr, *orders().order(), nullptr, QStringLiteral("en"), [&printed] { ++printed; },
+        window.get());
+    detach(receipt->ask());
+    ASSERT_TRUE(test::waitUntil([&] { return receipt->isVisible(); }));
+    test::clickThrough(receipt->confirmButton());
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->isVisible(); }));
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(receipt->isVisible()) << "print keeps the receipt open";
+    receipt->reject();
 }
 
 TEST_F(OrderScreensTest, AnOwnerReopensACopyOfTheOrderOnTheSaleScreen)
@@ -891,7 +976,7 @@ TEST_F(OrderScreensTest, NoSecondPaymentIsTakenWhileTheFirstIsAwaited)
     const int held = backend.closeGate("POST", "/payments");
     ConfirmDialog* form = openPaymentForm();
     ASSERT_TRUE(form);
-    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
     primary->selectAll();
     QTest::keyClicks(primary, QStringLiteral("5"));
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
@@ -989,7 +1074,7 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     openRow(0);
     ConfirmDialog* form = openPaymentForm();
     ASSERT_TRUE(form);
-    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
     auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     for (const auto& [typed, reason] :
@@ -1010,8 +1095,8 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     QTest::keyClicks(primary, QStringLiteral("5"));
     EXPECT_FALSE(error->isVisible()) << "typing clears the word";
     // The bank first, then back to "CASH".
-    auto* cash = form->findChild<QRadioButton*>(QStringLiteral("paymentMethod_0"));
-    auto* bank = form->findChild<QRadioButton*>(QStringLiteral("paymentMethod_1"));
+    auto* cash = form->findChild<QRadioButton*>(QStringLiteral("method_0"));
+    auto* bank = form->findChild<QRadioButton*>(QStringLiteral("method_1"));
     ASSERT_TRUE(cash && bank);
     EXPECT_TRUE(cash->isChecked()) << "nothing chosen shows as CASH";
     QTest::mouseClick(bank, Qt::LeftButton, {}, QPoint(8, bank->height() / 2));
@@ -1037,7 +1122,7 @@ TEST_F(OrderScreensTest, TheRefusalOfAnAmountIsScrolledIntoView)
     openRow(0);
     ConfirmDialog* form = openPaymentForm();
     ASSERT_TRUE(form);
-    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"));
+    auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
     auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
     auto* body = form->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
     ASSERT_TRUE(body->verticalScrollBar()->maximum() > 0) << "the body scrolls";
@@ -1151,8 +1236,8 @@ TEST_F(OrderScreensTest, ALaterPaymentOnASaleKeptHereShowsOnce)
     openRow(0);
     ConfirmDialog* form = openPaymentForm();
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"))->text(),
-        QStringLiteral("7"));
+    EXPECT_EQ(
+        form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(), QStringLiteral("7"));
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(reaches(Routes::orderList));
     ASSERT_TRUE(test::waitUntil([&] {
@@ -1203,6 +1288,13 @@ TEST_F(OrderScreensTest, ALaterPaymentAwaitedWhenTheProgramEndsIsCheckedAfterThe
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(looked) == 1; }));
     backend.openGate(applied);
     backend.openGate(looked);
+    // Each look-up goes to the store entered, none before it is known.
+    ASSERT_TRUE(test::waitUntil([&] { return looksFor("M01030") >= 1; }));
+    for (const auto& look : orderRequests()) {
+        if (look.rawQuery.find("M01030") != std::string::npos) {
+            EXPECT_EQ(look.header("X-Store-ID"), std::to_string(storeId)) << look.rawQuery;
+        }
+    }
     ASSERT_TRUE(
         test::waitUntil([&] { return labelText("receivedRowValue") == QStringLiteral("$4"); }));
     EXPECT_FALSE(hasRow("checkingPaymentLabel"));
@@ -1259,8 +1351,9 @@ TEST_F(OrderScreensTest, EditThenPayWaitsForThePaymentOnItsWay)
 }
 
 // A later payment whose answer is lost and that the back end never applied: once the looks have
-// not found it, Add payment first looks the order up again, and the payment it then takes (the
-// whole of what is owed, prefilled) goes out as the lost one sent again, with its uuid.
+// not found it, Add payment first looks the order up again and sends the lost payment again as
+// it was (its uuid, its amount); the form then prefills what the order still owes, and the
+// payment it takes is one of its own.
 TEST_F(OrderScreensTest, APaymentNeverFoundIsLookedForAgainAndSentWithItsUuid)
 {
     const qint64 id = addOrder(Json {
@@ -1291,12 +1384,19 @@ TEST_F(OrderScreensTest, APaymentNeverFoundIsLookedForAgainAndSentWithItsUuid)
     const std::size_t looks = looksFor("M01032");
     form = openPaymentForm();
     ASSERT_TRUE(form);
-    EXPECT_EQ(looksFor("M01032"), looks + 1) << "the order is looked up before the form opens";
-    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmountField"))->text(),
-        QStringLiteral("5.75"));
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", path).size() == 2; }));
+    EXPECT_GE(looksFor("M01032"), looks + 1) << "the order is looked up before the form opens";
+    ASSERT_EQ(requestsTo("POST", path).size(), 2u);
     EXPECT_EQ(requestsTo("POST", path).back().json["uuid"], first);
+    EXPECT_DOUBLE_EQ(requestsTo("POST", path).back().json["amount"].get<double>(), 1.0);
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
+        QStringLiteral("4.75"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", path).size() == 3; }));
+    EXPECT_NE(requestsTo("POST", path).back().json["uuid"], first);
+    settle();
+    const Json stored = backend.records(storeId, "orders").front();
+    EXPECT_EQ(stored["payments"].size(), 2u);
+    EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 5.75);
 }
 
 // A later payment answered 401: the cashier is told the payment was not recorded, and signs in
@@ -1354,4 +1454,466 @@ TEST_F(OrderScreensTest, ThePaymentOfAnOrderTakenBackHoldsItsDetail)
             + std::to_string(backend.records(storeId, "orders").front()["id"].get<qint64>())
             + "/payments")
                     .empty());
+}
+
+// Every way to pay an order, over the states a payment taken on it before can be in. The
+// first payment ($1) is taken as a later payment; then the cashier comes to pay the rest by one
+// door: the order detail's Add payment, Edit then Pay on the sale screen, or the order taken
+// back from the saved orders and paid. Whatever became of the first payment, the back end ends
+// up holding it once, under its uuid, beside the payment of the rest.
+class PaymentPathTest : public OrderScreensTest {
+protected:
+    enum class Door { detail, editThenPay, savedOrder };
+    enum class Doubt {
+        inFlight, // its answer has not come yet
+        found, // its answer was lost; the check found it on the back end
+        neverFound, // its answer was lost and the back end never took it
+        landedLate, // as neverFound, but the back end took it after the check ran out
+    };
+
+    struct Paid {
+        qint64 id = 0;
+        std::string number;
+        std::string path; // its payments' address
+        std::string firstUuid;
+        int gate = -1; // holds the first payment's answer while it is in flight
+    };
+
+    Paid addUnpaid(Door door, const std::string& number)
+    {
+        Paid order;
+        order.number = number;
+        order.id = addOrder(Json {{"total", 5.75}, {"subtotal", 5.75}, {"received_amount", 0.0},
+            {"order_number", number}, {"uuid", "path-" + number},
+            {"status", door == Door::savedOrder ? "B" : "A"}, {"title", number},
+            {"items", Json::array({Json {{"name", "Tea"}, {"price", 5.75}, {"quantity", 1.0}}})}});
+        order.path = "/api/orders/" + std::to_string(order.id) + "/payments";
+        return order;
+    }
+
+    // The order as this terminal holds it: the order list's row, or the saved orders'.
+    std::shared_ptr<Order> held(const Paid& order)
+    {
+        std::shared_ptr<Order> found;
+        test::waitUntil([&] {
+            for (const auto& response : {orders().ordersResponse(), sale().savedOrdersResponse()}) {
+                for (const auto& row : orderRows::of(response)) {
+                    if (row && row->id == order.id)
+                        found = row;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Takes the first payment of $1 on the order and brings it to the state.
+    void takeFirst(Paid& order, Doubt doubt, test::ResettingProxy& proxy)
+    {
+        test::await(orders().getOrders(1));
+        test::await(sale().getSavedOrders());
+        const std::shared_ptr<Order> row = held(order);
+        ASSERT_TRUE(row);
+        if (doubt == Doubt::inFlight)
+            order.gate = backend.closeGate("POST", order.path);
+        if (doubt != Doubt::inFlight)
+            proxy.loseAnswers(1, "POST", order.path);
+        if (doubt == Doubt::neverFound || doubt == Doubt::landedLate) {
+            test::Failure refused;
+            refused.kind = test::Failure::Kind::ServerError;
+            refused.pathContains = order.path;
+            refused.times = 1;
+            backend.setFailure(refused);
+        }
+        auto payment = std::make_shared<Payment>();
+        payment->amount = 1.0;
+        payment->orderId = order.id;
+        payment->order = std::make_shared<Order>(row->deepCopy());
+        orders().addPayment(payment);
+        ASSERT_TRUE(payment->uuid);
+        order.firstUuid = payment->uuid->toStdString();
+        Order key;
+        key.id = order.id;
+        if (doubt == Doubt::inFlight) {
+            ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(order.gate) == 1; }));
+        } else if (doubt == Doubt::found) {
+            ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(key); }));
+            ASSERT_FALSE(orders().paymentNotFound(key));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return orders().paymentNotFound(key); }));
+            backend.clearFailure();
+            // Kept on disk as not found, for a start after this one.
+            ASSERT_TRUE(test::waitUntil([&] {
+                const WritesInDoubt kept
+                    = test::await(locator.get<GetWritesInDoubtUseCase>().call());
+                return std::any_of(kept.begin(), kept.end(), [&](const auto& write) {
+                    return write && write->uuid == QString::fromStdString(order.firstUuid)
+                        && write->notFound == true;
+                });
+            }));
+        }
+        if (doubt == Doubt::landedLate) {
+            // The back end applies it after the last look.
+            Json payments = Json::array(
+                {Json {{"id", 9000 + order.id}, {"uuid", order.firstUuid}, {"amount", 1.0}}});
+            backend.edit(storeId, "orders", order.id,
+                Json {{"payments", payments}, {"received_amount", 1.0}});
+        }
+    }
+
+    void backHome()
+    {
+        for (auto* receipt = dialogNamed<ConfirmDialog>("receiptDialog"); receipt;
+             receipt = dialogNamed<ConfirmDialog>("receiptDialog")) {
+            receipt->reject();
+            test::processPending();
+        }
+        while (navigator()->currentRoute() != QStringLiteral("/home") && navigator()->pop())
+            test::processPending();
+        ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    }
+
+    // Goes through the door to pay the order, up to the press that opens the payment form;
+    // false when the door offers no such press (the detail's Add payment is disabled).
+    bool payThrough(Door door, const Paid& order)
+    {
+        backHome();
+        if (door == Door::savedOrder) {
+            QTest::mouseClick(find<QWidget>("homeTile_sale"), Qt::LeftButton);
+            if (!reaches(Routes::pos))
+                return false;
+            tap(find<QWidget>("savedOrders"));
+            const std::shared_ptr<Order> before = sale().newOrder();
+            auto* saved = shownWindow<SavedOrdersDialog>();
+            auto* list = saved
+                ? saved->findChild<RecordTableView*>(QStringLiteral("savedOrderRows"))
+                : nullptr;
+            if (!list)
+                return false;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                if (index.data().toString().startsWith(QString::fromStdString(order.number)))
+                    QTest::mouseClick(
+                        list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            }
+            if (!test::waitUntil([&] {
+                    return sale().newOrder() != before && sale().newOrder()->id == order.id;
+                }))
+                return false;
+        } else {
+            const std::size_t loads = orderRequests().size();
+            QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+            if (!reaches(Routes::orderList))
+                return false;
+            if (!test::waitUntil([&] {
+                    return orderRequests().size() > loads && !orders().loadingOrders()
+                        && orders().ordersResponse().has_value();
+                }))
+                return false;
+            test::processPending();
+            int row = 0;
+            while (row < rows() && cell(row, "order_number").toStdString() != order.number)
+                ++row;
+            openRow(row);
+            if (door == Door::detail) {
+                auto* pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
+                if (!pay || !pay->isEnabled())
+                    return false;
+                tap(pay);
+                return true;
+            }
+            menuAction("editAction")->trigger();
+            if (!reaches(Routes::pos))
+                return false;
+        }
+        tap(find<QWidget>("payOrder"));
+        return true;
+    }
+    static const char* formName(Door door)
+    {
+        return door == Door::detail ? "addPaymentDialog" : "paymentDialog";
+    }
+    PaymentDialog* formOf(Door door)
+    {
+        PaymentDialog* form = nullptr;
+        test::waitUntil([&] { return (form = dialogNamed<PaymentDialog>(formName(door))); });
+        return form;
+    }
+
+    // The form's amount submitted as it was prefilled; the back end's copy once it has it.
+    Json submit(PaymentDialog* form, const Paid& order)
+    {
+        const std::size_t writes = backend.requests().size();
+        tap(form->confirmButton());
+        test::waitUntil([&] { return backend.requests().size() > writes && backend.idle(); });
+        settle();
+        for (const Json& stored : backend.records(storeId, "orders"))
+            if (stored["id"] == order.id)
+                return stored;
+        return Json();
+    }
+
+    void walk(Door door);
+};
+
+void PaymentPathTest::walk(Door door)
+{
+    test::ResettingProxy proxy(backend.port());
+    const std::vector<std::pair<Doubt, const char*>> states {{Doubt::inFlight, "in flight"},
+        {Doubt::found, "found"}, {Doubt::neverFound, "never found"},
+        {Doubt::landedLate, "never found, then landed"}};
+    std::vector<Paid> paid;
+    for (std::size_t i = 0; i <= states.size(); ++i)
+        paid.push_back(addUnpaid(door, "Q" + std::to_string(100 + i)));
+    signIn(true, &proxy);
+    orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    const auto expectPaidOnce = [&](const Paid& order, const Json& stored) {
+        ASSERT_TRUE(stored.is_object());
+        ASSERT_TRUE(stored["payments"].is_array()) << stored.dump();
+        int first = 0;
+        double received = 0;
+        for (const Json& payment : stored["payments"]) {
+            first += payment.value("uuid", std::string()) == order.firstUuid ? 1 : 0;
+            received += payment.value("amount", 0.0);
+        }
+        EXPECT_EQ(first, 1) << "the first payment, once: " << stored["payments"].dump();
+        EXPECT_EQ(stored["payments"].size(), 2u) << stored["payments"].dump();
+        EXPECT_DOUBLE_EQ(received, 5.75) << "what the cashier took, no more";
+    };
+    const auto amountOf = [](PaymentDialog* form) {
+        return form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text();
+    };
+
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const auto [doubt, name] = states[i];
+        SCOPED_TRACE(name);
+        Paid& order = paid[i];
+        ASSERT_NO_FATAL_FAILURE(takeFirst(order, doubt, proxy));
+        if (doubt == Doubt::inFlight) {
+            if (payThrough(door, order)) {
+                test::processPending();
+                EXPECT_EQ(dialogNamed<PaymentDialog>(formName(door)), nullptr)
+                    << "no second payment while one is out";
+            }
+            backend.openGate(order.gate);
+            Order key;
+            key.id = order.id;
+            ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(key); }));
+        }
+        ASSERT_TRUE(payThrough(door, order));
+        PaymentDialog* form = formOf(door);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(amountOf(form), QStringLiteral("4.75")) << "the back end's copy owes $4.75";
+        EXPECT_EQ(requestsTo("POST", order.path).size(), doubt == Doubt::neverFound ? 2u : 1u)
+            << "only a payment never taken is sent again";
+        expectPaidOnce(order, submit(form, order));
+    }
+
+    // A payment never found, the program started again: the same path after the start.
+    Paid& order = paid.back();
+    ASSERT_NO_FATAL_FAILURE(takeFirst(order, Doubt::neverFound, proxy));
+    backHome();
+    startAgain();
+    orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    ASSERT_TRUE(payThrough(door, order));
+    PaymentDialog* form = formOf(door);
+    ASSERT_TRUE(form) << "after a restart";
+    EXPECT_EQ(amountOf(form), QStringLiteral("4.75"));
+    EXPECT_EQ(requestsTo("POST", order.path).size(), 2u);
+    EXPECT_EQ(requestsTo("POST", order.path).back().json["uuid"], order.firstUuid);
+    EXPECT_DOUBLE_EQ(requestsTo("POST", order.path).back().json["amount"].get<double>(), 1.0)
+        << "sent again as it was";
+    expectPaidOnce(order, submit(form, order));
+}
+
+TEST_F(PaymentPathTest, TheOrderDetailsAddPaymentSettlesAPaymentInDoubtFirst)
+{
+    walk(Door::detail);
+}
+
+TEST_F(PaymentPathTest, EditThenPaySettlesAPaymentInDoubtFirst)
+{
+    walk(Door::editThenPay);
+}
+
+TEST_F(PaymentPathTest, ASavedOrderTakenBackSettlesAPaymentInDoubtFirst)
+{
+    walk(Door::savedOrder);
+}
+
+// The later payment's form as the cashier meets it: it opens with the amount holding the
+// keyboard, the amount owed selected. "2" typed then Return records 2, also where the window
+// manager handed the keyboard to the page under the pointer.
+TEST_F(OrderScreensTest, TheLaterPaymentTakesTheAmountTypedThenReturn)
+{
+    const qint64 id = addOrder(Json {
+        {"total", 3.03}, {"subtotal", 3.03}, {"received_amount", 0.0}, {"order_number", "M01040"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    tap(find<QPushButton>("addPaymentButton"));
+    auto* form = shownWindow<PaymentDialog>();
+    ASSERT_TRUE(form);
+    auto* amount = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    ASSERT_TRUE(test::waitUntil([&] { return amount->hasFocus(); })) << "the amount has the keys";
+    EXPECT_EQ(amount->text(), QStringLiteral("3.03"));
+    EXPECT_EQ(amount->selectedText(), amount->text());
+    // Focus following the pointer: the page under it has the keyboard.
+    QApplication::setActiveWindow(window.get());
+    test::typeAsAPerson(window->windowHandle(), QStringLiteral("2"), true);
+    const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
+    ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
+    EXPECT_DOUBLE_EQ(requestsTo("POST", path).front().json["amount"].get<double>(), 2.0);
+    ASSERT_TRUE(reaches(Routes::orderList));
+    settle();
+    EXPECT_DOUBLE_EQ(
+        backend.records(storeId, "orders").front()["received_amount"].get<double>(), 2.0);
+}
+
+// A press on the form beside its fields (the amount owed, the space between the methods, a
+// method) leaves the keyboard with the amount; the riel and the change follow what is typed.
+// The note and the method chosen are there again at the next opening.
+TEST_F(OrderScreensTest, APressBesideTheFieldsLeavesTheKeysWithTheAmount)
+{
+    addOrder(Json {
+        {"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 0.0}, {"order_number", "M01041"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    tap(find<QPushButton>("addPaymentButton"));
+    auto* form = shownWindow<PaymentDialog>();
+    ASSERT_TRUE(form);
+    auto* amount = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    auto* riel = form->findChild<QLineEdit*>(QStringLiteral("secondaryAmount"));
+    auto* change = form->findChild<QLabel*>(QStringLiteral("primaryChange"));
+    auto* owed = form->findChild<QWidget*>(QStringLiteral("paymentTotals"));
+    auto* methods = form->findChild<QWidget*>(QStringLiteral("paymentMethods"));
+    auto* bank = form->findChild<QRadioButton*>(QStringLiteral("method_1"));
+    ASSERT_TRUE(amount && riel && change && owed && methods && bank);
+    ASSERT_TRUE(test::waitUntil([&] { return amount->hasFocus(); }));
+    EXPECT_EQ(
+        form->findChild<QLabel*>(QStringLiteral("primary_owed"))->text(), QStringLiteral("$25"));
+
+    QPointer<PaymentDialog> open(form);
+    test::clickThrough(owed, QPoint(4, owed->height() / 2));
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("3"));
+    ASSERT_TRUE(open && open->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("3"); }))
+        << amount->text().toStdString();
+    const QPoint between = bank->mapTo(methods, QPoint(bank->width() / 2, -1));
+    test::clickThrough(methods, between);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("0"));
+    test::clickThrough(bank, QPoint(8, bank->height() / 2));
+    ASSERT_TRUE(bank->isChecked());
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("."));
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("5"));
+    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("30.5"); }))
+        << amount->text().toStdString();
+    EXPECT_EQ(riel->text(), QStringLiteral("125050"));
+    EXPECT_EQ(change->text(), translate("money_change") + QStringLiteral(": $5.5"));
+
+    auto* note = form->findChild<QPlainTextEdit*>(QStringLiteral("paymentNote"));
+    test::clickThrough(note);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("tip"));
+    ASSERT_TRUE(test::waitUntil([&] { return note->toPlainText() == QStringLiteral("tip"); }));
+    test::keyThrough(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
+    tap(find<QPushButton>("addPaymentButton"));
+    form = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (form = dialogNamed<PaymentDialog>("addPaymentDialog")); }));
+    EXPECT_EQ(form->findChild<QPlainTextEdit*>(QStringLiteral("paymentNote"))->toPlainText(),
+        QStringLiteral("tip"));
+    EXPECT_TRUE(form->findChild<QRadioButton*>(QStringLiteral("method_1"))->isChecked());
+    EXPECT_EQ(
+        form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(), QStringLiteral("25"))
+        << "the amount is set afresh";
+}
+
+// A scan while the payment form is open leaves no trace: the amount, the riel and the change
+// lines are as they were, and nothing is paid.
+TEST_F(OrderScreensTest, AScanLeavesThePaymentFormAsItWas)
+{
+    const qint64 id = addOrder(Json {
+        {"total", 25.0}, {"subtotal", 25.0}, {"received_amount", 0.0}, {"order_number", "M01042"}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    tap(find<QPushButton>("addPaymentButton"));
+    auto* form = shownWindow<PaymentDialog>();
+    ASSERT_TRUE(form);
+    auto* amount = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    auto* riel = form->findChild<QLineEdit*>(QStringLiteral("secondaryAmount"));
+    const QList<QLabel*> changes
+        = form->findChildren<QLabel*>(QRegularExpression(QStringLiteral("Change$")));
+    test::clickThrough(amount);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("30"));
+    ASSERT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("30"); }));
+    const auto shown = [&] {
+        QStringList texts {amount->text(), riel->text()};
+        for (QLabel* line : changes)
+            texts << line->text();
+        return texts;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before.size(), 4);
+    ASSERT_FALSE(before[2].isEmpty()) << "a change line to keep";
+
+    for (const auto& [end, name] :
+        {std::pair {Qt::Key_Return, "Return"}, std::pair {Qt::Key_Enter, "keypad Enter"}}) {
+        SCOPED_TRACE(name);
+        QWindow* keys = test::keyboardWindow();
+        test::InputClock& clock = test::InputClock::installed();
+        clock.hold(1000);
+        for (const QChar digit : QStringLiteral("12345670")) {
+            clock.advance(15);
+            QTest::keyClick(keys, digit.toLatin1());
+        }
+        clock.advance(15);
+        QTest::keyClick(keys, end);
+        clock.release();
+        test::processPending();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(shown(), before);
+    }
+    settle();
+    EXPECT_TRUE(requestsTo("POST", "/api/orders/" + std::to_string(id) + "/payments").empty());
+}
+
+// A payment never found, and the order cannot be looked up when the cashier comes to pay it
+// (the back end fails): nothing is paid and the cashier is told why; once the back end answers,
+// the same press settles the lost payment first.
+TEST_F(PaymentPathTest, APaymentNeverFoundIsNotPaidOverWhileTheOrderCannotBeLookedUp)
+{
+    test::ResettingProxy proxy(backend.port());
+    Paid order = addUnpaid(Door::editThenPay, "Q200");
+    signIn(true, &proxy);
+    orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    ASSERT_NO_FATAL_FAILURE(takeFirst(order, Doubt::neverFound, proxy));
+    ASSERT_NO_FATAL_FAILURE(backHome());
+    openFromHome();
+    openRow(0);
+    menuAction("editAction")->trigger();
+    ASSERT_TRUE(reaches(Routes::pos));
+
+    const std::size_t sent = requestsTo("POST", order.path).size();
+    test::Failure down;
+    down.kind = test::Failure::Kind::ServerError;
+    down.pathContains = "/api/orders";
+    backend.setFailure(down);
+    tap(find<QWidget>("payOrder"));
+    EXPECT_TRUE(showsBanner(translate("payment_not_checked"))) << bannerText().toStdString();
+    settle();
+    EXPECT_EQ(dialogNamed<PaymentDialog>("paymentDialog"), nullptr);
+    EXPECT_EQ(requestsTo("POST", order.path).size(), sent) << "nothing paid";
+
+    backend.clearFailure();
+    tap(find<QWidget>("payOrder"));
+    PaymentDialog* form = formOf(Door::editThenPay);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
+        QStringLiteral("4.75"));
+    ASSERT_EQ(requestsTo("POST", order.path).size(), sent + 1);
+    EXPECT_EQ(requestsTo("POST", order.path).back().json["uuid"], order.firstUuid)
+        << "the lost payment sent again first";
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSignalSpy>
 
+#include "core/async/detach.h"
 #include "core/di/service_locator.h"
 #include "presentation/di/store_module.h"
 #include "presentation/order/order_store_fixture.h"
@@ -850,9 +851,9 @@ TEST_F(OrderStoreTest, APaymentAppliedAfterItsAnswerTimedOutIsWaitedFor)
     EXPECT_EQ(stored["payments"].size(), 1u);
 }
 
-// The looks never find the payment: it was not taken, and the order takes payments again. The
-// same amount sent again goes with the first one's uuid, so a back end that got the first late
-// records it once.
+// The looks never find the payment: it was not taken. Before the order takes another, the way
+// to pay it sends that payment again as it was, with its uuid and amount, so a back end that got
+// the first late records it once.
 TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
 {
     using namespace std::chrono_literals;
@@ -865,30 +866,45 @@ TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
     test::await(orders().getOrders(1));
     const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
     const int stuck = backend->holdRequests("POST", "/payments");
-    const auto pay = [&] {
-        auto payment = std::make_shared<Payment>();
-        payment->amount = 15.0;
-        payment->orderId = id;
-        payment->order = row;
-        orders().addPayment(payment);
-        return payment;
-    };
-    const std::shared_ptr<Payment> first = pay();
-    ASSERT_TRUE(test::waitUntil([&] { return !orders().checkingPayment(*row); }));
+    auto first = std::make_shared<Payment>();
+    first->amount = 15.0;
+    first->orderId = id;
+    first->order = row;
+    orders().addPayment(first);
+    ASSERT_TRUE(test::waitUntil([&] { return orders().paymentNotFound(*row); }));
     EXPECT_DOUBLE_EQ(orders().ordersResponse()->data->front()->receivedAmount.value_or(0), 10.0);
 
-    const std::shared_ptr<Payment> again = pay();
-    EXPECT_EQ(again->uuid, first->uuid);
+    auto other = std::make_shared<Payment>(*first);
+    other->uuid.reset();
+    other->amount = 1.0;
+    orders().addPayment(other);
+    EXPECT_FALSE(other->uuid) << "no other payment before the one never found is settled";
+
+    std::optional<std::shared_ptr<Order>> ready;
+    const auto readying = [](OrdersStore& store, std::shared_ptr<Order> order,
+                              std::optional<std::shared_ptr<Order>>* out) -> QCoro::Task<void> {
+        *out = co_await store.readyToPay(std::move(order));
+    };
+    detach(readying(orders(), row, &ready));
     ASSERT_TRUE(test::waitUntil([&] { return backend->waitingAt(stuck) == 2; }));
+    // Its answer is lost too: the order is not ready, and is looked for again.
+    ASSERT_TRUE(test::waitUntil([&] { return ready.has_value(); }));
+    EXPECT_EQ(*ready, nullptr);
+    EXPECT_TRUE(orders().checkingPayment(*row));
     backend->openGate(stuck);
     // Both let through, in either order: the second is answered with the first's record.
     ASSERT_TRUE(
         test::waitUntil([&] { return !orders().checkingPayment(*row) && backend->idle(); }));
-    const auto posts = backend->requests();
-    const auto sent = std::count_if(posts.begin(), posts.end(), [](const auto& request) {
-        return request.method == "POST" && request.path.find("/payments") != std::string::npos;
-    });
-    EXPECT_EQ(sent, 2);
+    std::vector<Json> sent;
+    for (const auto& request : backend->requests()) {
+        if (request.method == "POST" && request.path.find("/payments") != std::string::npos)
+            sent.push_back(request.json);
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    for (const Json& payment : sent) {
+        EXPECT_EQ(payment["uuid"], first->uuid->toStdString());
+        EXPECT_DOUBLE_EQ(payment["amount"].get<double>(), 15.0) << "sent again as it was";
+    }
     const auto stored = backend->records(*storeId, "orders").front();
     EXPECT_EQ(stored["payments"].size(), 1u);
     EXPECT_DOUBLE_EQ(stored["received_amount"].get<double>(), 25.0);

@@ -37,7 +37,7 @@ void followRow(OrdersResponse& list, const RowSums& before, const Order& after)
 }
 
 // A later payment. When the session ended, the cashier is told the payment was not recorded.
-QCoro::Task<Payment> sendPayment(AddPaymentUseCase& add, Payment payment)
+QCoro::Task<Payment> sendLaterPayment(AddPaymentUseCase& add, Payment payment)
 {
     try {
         co_return co_await add.call(std::move(payment));
@@ -171,27 +171,31 @@ void OrdersStore::addPayment(std::shared_ptr<Payment> payment)
         return;
     const std::shared_ptr<Order> order = payment->order;
     // One payment at a time on an order: a second one while the first's outcome is unknown
-    // could take the money twice.
-    if (order && checkingPayment(*order))
+    // could take the money twice; after one never found, readyToPay sends that one first.
+    if (order && (checkingPayment(*order) || paymentNotFound(*order)))
         return;
+    detach(sendPayment(std::move(payment)));
+}
+
+QCoro::Task<bool> OrdersStore::sendPayment(std::shared_ptr<Payment> payment)
+{
+    const std::shared_ptr<Order> order = payment->order;
     const QString checkKey = order ? paymentCheckKey(*order) : QString();
     // Without a connection the payment is kept on this terminal for the next upload, quietly.
     const std::optional<QString> orderUuid = order ? order->uuid : std::optional<QString>();
     // Its own identity, like every record this terminal makes: a back end that matches uuids
-    // can tell a repeat. The same payment sent again after its answer was lost is that repeat.
-    if (!payment->uuid) {
-        payment->uuid
-            = repeatedUuid(checkKey).value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    }
+    // can tell a repeat.
+    if (!payment->uuid)
+        payment->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!checkKey.isEmpty()) {
         m_paymentChecks[checkKey] = PaymentCheck {payment, order->receivedAmount.value_or(0.0)};
         emit checkingPaymentChanged();
     }
-    QCoro::Task<Payment> work = sendPayment(m_useCases.addPayment, *payment);
-    detach(takePayment(std::move(work), orderUuid, checkKey, payment));
+    QCoro::Task<Payment> work = sendLaterPayment(m_useCases.addPayment, *payment);
+    co_return co_await takePayment(std::move(work), orderUuid, checkKey, payment);
 }
 
-QCoro::Task<void> OrdersStore::takePayment(QCoro::Task<Payment> work,
+QCoro::Task<bool> OrdersStore::takePayment(QCoro::Task<Payment> work,
     std::optional<QString> orderUuid, QString checkKey, std::shared_ptr<Payment> sent)
 {
     QCoro::Task<ActionOutcome<Payment>> running
@@ -200,14 +204,15 @@ QCoro::Task<void> OrdersStore::takePayment(QCoro::Task<Payment> work,
           });
     const ActionOutcome<Payment> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::abandoned)
-        co_return;
+        co_return false;
     if (outcome.failedWith(Failure::Kind::outcomeUnknown) && !checkKey.isEmpty()) {
         m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
-        co_await checkLostPayment(std::move(checkKey), std::move(sent));
-        co_return;
+        detach(checkLostPayment(std::move(checkKey), std::move(sent)));
+        co_return false;
     }
     // Taken, kept on this terminal, or refused with an answer: the outcome is known.
     endPaymentCheck(checkKey, sent);
+    co_return true;
 }
 
 void OrdersStore::applyPayment(

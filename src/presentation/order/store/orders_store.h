@@ -88,20 +88,29 @@ public:
     // (the connection broke after sending, the answer timed out) the order is looked up on the
     // back end, at once and again after each of the check delays, until its copy there shows
     // the payment; the listed row, the shown order and an order taken back into the cart then
-    // take that copy's payments. Ignored while the order is checkingPayment.
+    // take that copy's payments. Ignored while the order is checkingPayment or its last
+    // payment was not found (readyToPay settles that one first).
     void addPayment(std::shared_ptr<Payment> payment);
     // Whether a later payment on the order (matched by id, or by uuid for an order only this
     // terminal has) is on its way, or its answer never came and the back end's copy of the
     // order does not show it yet: no other payment is taken on the order meanwhile (the sale
     // asks the same through SaleStore::checkingPayment). When the last look still does not show
-    // it, the order takes payments again, and the next one is sent as that payment again, with
-    // its uuid.
+    // it, the check is over (paymentNotFound) and readyToPay settles it before the next
+    // payment.
     bool checkingPayment(const Order& order) const;
     // Whether the order's last payment was looked for on the back end to the end and not found.
     bool paymentNotFound(const Order& order) const;
-    // For an order whose payment was not found: looks the order up once more, so the next
-    // payment starts from the back end's copy (and ends the check when it shows the payment).
-    QCoro::Task<void> recheckPayment(std::shared_ptr<Order> order);
+    // The one path every way to pay an order takes before its payment form opens (the order
+    // detail's Add payment, an order taken back into the cart and paid there): none while a
+    // payment on the order is on its way or still looked for (no other is taken meanwhile).
+    // After a payment that was never found, the order is looked up first: when its copy shows
+    // the payment now, the check ends; when it does not, that payment is sent again as it was
+    // (its uuid, its amount: the money the cashier took for it) and, once it is taken, the
+    // order is looked up again. Answers the back end's copy of the order where one was looked
+    // up, the order as given where nothing on it was in doubt, and none where the outcome is
+    // still unknown (the look-up failed, or the payment sent again lost its answer too).
+    // Every copy looked up is shown (the listed row, the order detail, an order taken back).
+    QCoro::Task<std::shared_ptr<Order>> readyToPay(std::shared_ptr<Order> order);
     // How long after a lost payment answer each further look at the order waits (a slow back
     // end applies a payment after its answer timed out); the first look is at once.
     void setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays);
@@ -145,7 +154,10 @@ private:
         const std::shared_ptr<Payment>& stored, const std::optional<QString>& orderUuid);
     QCoro::Task<void> loadOrders(qint64 page, OrderStatus status);
     QCoro::Task<void> uploadTempOrders();
-    QCoro::Task<void> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
+    // Sends the payment under its order's check; true once its outcome is known (taken, kept
+    // here or refused with an answer), false while it is looked for.
+    QCoro::Task<bool> sendPayment(std::shared_ptr<Payment> payment);
+    QCoro::Task<bool> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
         QString checkKey, std::shared_ptr<Payment> sent);
     // The lost payment `sent` under `checkKey`: looks the order up until its copy shows it.
     QCoro::Task<void> checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent);
@@ -156,10 +168,6 @@ private:
     void endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment);
     // The key of the order's payment checks: its id, or its uuid while it has none.
     static QString paymentCheckKey(const Order& order);
-    // The uuid of the payment under the key whose looks did not find it: the next payment on
-    // the order is that payment sent again (whatever its amount, the cashier was handed one),
-    // which a back end that matches uuids takes at most once.
-    std::optional<QString> repeatedUuid(const QString& checkKey) const;
     // The payment check under the key as a write in doubt, for the disk.
     WriteInDoubt paymentInDoubt(const PaymentCheck& check) const;
     // The payments kept in doubt for the current store, once per entry.

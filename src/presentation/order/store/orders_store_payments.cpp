@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/store/orders_store.h"
 #include "utils/helpers.h"
@@ -49,14 +50,6 @@ bool OrdersStore::paymentNotFound(const Order& order) const
 {
     const auto found = m_paymentChecks.find(paymentCheckKey(order));
     return found != m_paymentChecks.end() && !found->second.open;
-}
-
-std::optional<QString> OrdersStore::repeatedUuid(const QString& checkKey) const
-{
-    const auto found = m_paymentChecks.find(checkKey);
-    if (found == m_paymentChecks.end() || found->second.open || !found->second.payment)
-        return std::nullopt;
-    return found->second.payment->uuid;
 }
 
 void OrdersStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment)
@@ -130,20 +123,53 @@ QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_pt
     m_refreshing.start(m_useCases.keepWriteInDoubt.call(paymentInDoubt(closed)), [](bool) {});
 }
 
-QCoro::Task<void> OrdersStore::recheckPayment(std::shared_ptr<Order> order)
+QCoro::Task<std::shared_ptr<Order>> OrdersStore::readyToPay(std::shared_ptr<Order> order)
 {
-    if (!order || !order->id || !paymentNotFound(*order))
-        co_return;
+    if (!order || checkingPayment(*order))
+        co_return std::shared_ptr<Order>();
+    if (!paymentNotFound(*order))
+        co_return order;
     QPointer<OrdersStore> self(this);
     const QString checkKey = paymentCheckKey(*order);
     const PaymentCheck check = m_paymentChecks.at(checkKey);
     QCoro::Task<std::shared_ptr<Order>> finding = lookUpOrder(*order);
     const std::shared_ptr<Order> fresh = co_await std::move(finding);
-    if (!self || !fresh)
-        co_return;
+    // A reset, or another way to pay the order, took the check meanwhile.
+    const auto sameCheck = [this, &checkKey, &check] {
+        const auto found = m_paymentChecks.find(checkKey);
+        return found != m_paymentChecks.end() && found->second.payment == check.payment
+            && !found->second.open;
+    };
+    if (!self || !sameCheck())
+        co_return std::shared_ptr<Order>();
+    if (!fresh) {
+        m_errorStore->setErrorMessage(translate("payment_not_checked"));
+        co_return std::shared_ptr<Order>();
+    }
     showLookedUp(fresh);
-    if (holdsPayment(*fresh, *check.payment, check.receivedBefore))
+    if (holdsPayment(*fresh, *check.payment, check.receivedBefore)) {
         endPaymentCheck(checkKey, check.payment);
+        co_return fresh;
+    }
+    // Not there: the payment the cashier took for it is sent again as it was, so a back end
+    // that has it after all under its uuid keeps it once.
+    auto again = std::make_shared<Payment>(*check.payment);
+    again->order = std::make_shared<Order>(fresh->deepCopy());
+    again->orderId = fresh->id;
+    QCoro::Task<bool> sending = sendPayment(again);
+    const bool known = co_await std::move(sending);
+    if (!self || !known)
+        co_return std::shared_ptr<Order>();
+    QCoro::Task<std::shared_ptr<Order>> lookingAgain = lookUpOrder(*fresh);
+    const std::shared_ptr<Order> paid = co_await std::move(lookingAgain);
+    if (!self)
+        co_return std::shared_ptr<Order>();
+    if (!paid) {
+        m_errorStore->setErrorMessage(translate("payment_not_checked"));
+        co_return std::shared_ptr<Order>();
+    }
+    showLookedUp(paid);
+    co_return paid;
 }
 
 QCoro::Task<std::shared_ptr<Order>> OrdersStore::lookUpOrder(Order order)

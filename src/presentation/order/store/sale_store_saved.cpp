@@ -100,6 +100,13 @@ void SaleStore::takeIntoReopened(const std::shared_ptr<Payment>& stored)
         return;
     if (!m_newOrder->payments)
         m_newOrder->payments.emplace();
+    // The back end's copy the cart was taken from may already hold it (applied before its
+    // answer came): counted once.
+    for (const auto& held : *m_newOrder->payments) {
+        if (held
+            && ((held->id && held->id == stored->id) || (held->uuid && held->uuid == stored->uuid)))
+            return;
+    }
     m_newOrder->payments->push_back(std::make_shared<Payment>(*stored));
     m_newOrder->calculate();
     emit cartChanged();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,17 +62,40 @@ void alignOnBaseline(const std::vector<QLabel*>& labels)
 PaymentDialog::PaymentDialog(std::shared_ptr<Order> order, const StoreModel* store,
     std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, double prefill,
     std::optional<qint64> methodId, QWidget* parent)
-    : ConfirmDialog(new QWidget, translate("payment").toUpper(), translate("submit"), parent),
-      m_order(std::move(order)), m_primary(std::move(primary)), m_secondary(std::move(secondary))
+    : PaymentDialog(Kind::sale, std::move(order), store, std::move(primary), std::move(secondary),
+        prefill, methodId, nullptr, QString(), parent)
+{ }
+
+PaymentDialog* PaymentDialog::later(std::shared_ptr<Order> order, const StoreModel* store,
+    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary,
+    const PaymentEntry& remembered, QWidget* parent)
 {
-    setObjectName(QStringLiteral("paymentDialog"));
+    const double owed = std::max(0.0, order->getReceivable());
+    const std::optional<qint64> methodId
+        = remembered.method ? remembered.method->id : std::optional<qint64>();
+    return new PaymentDialog(Kind::later, std::move(order), store, std::move(primary),
+        std::move(secondary), owed, methodId, remembered.method,
+        remembered.note.value_or(QString()), parent);
+}
+
+PaymentDialog::PaymentDialog(Kind kind, std::shared_ptr<Order> order, const StoreModel* store,
+    std::shared_ptr<Currency> primary, std::shared_ptr<Currency> secondary, double prefill,
+    std::optional<qint64> methodId, std::shared_ptr<PaymentMethod> method, const QString& note,
+    QWidget* parent)
+    : ConfirmDialog(new QWidget,
+        translate(kind == Kind::sale ? "payment" : "add_payment").toUpper(), translate("submit"),
+        parent),
+      m_kind(kind), m_order(std::move(order)), m_primary(std::move(primary)),
+      m_secondary(std::move(secondary)), m_owed(m_order->getReceivable()),
+      m_method(std::move(method))
+{
+    setObjectName(
+        kind == Kind::sale ? QStringLiteral("paymentDialog") : QStringLiteral("addPaymentDialog"));
     setMinimumWidth(m_secondary ? 560 : 440);
-    const Order& sale = *m_order;
-    m_total = sale.total.value_or(0.0);
     QWidget* content = this->content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildTotals(sale, store));
+    layout->addWidget(kind == Kind::sale ? buildTotals(*m_order, store) : buildOwed());
     layout->addSpacing(10);
     layout->addWidget(buildAmounts(prefill));
     layout->addSpacing(6);
@@ -78,25 +103,40 @@ PaymentDialog::PaymentDialog(std::shared_ptr<Order> order, const StoreModel* sto
     m_note->setObjectName(QStringLiteral("paymentNote"));
     m_note->setPlaceholderText(translate("note"));
     m_note->setFixedHeight(64);
+    m_note->setPlainText(note);
     layout->addWidget(m_note);
     layout->addSpacing(6);
     layout->addWidget(plainLabel(translate("payment_method"), content));
     layout->addWidget(buildMethods(store, methodId));
+    m_error = plainLabel(QString(), content);
+    m_error->setObjectName(QStringLiteral("paymentError"));
+    m_error->setProperty("fieldError", true);
+    m_error->hide();
+    layout->addWidget(m_error);
 
     cancelButton()->setText(translate("close"));
     confirmButton()->setObjectName(QStringLiteral("submitPayment"));
     confirmButton()->setProperty("variant", QStringLiteral("success"));
+    // A press on the form's body beside its fields is no reason to take the keyboard from
+    // the amount: only a field takes it.
+    if (auto* body = findChild<QAbstractScrollArea*>(QStringLiteral("dialogBody")))
+        body->setFocusPolicy(Qt::NoFocus);
     showChange();
     m_primaryField->setFocus();
     m_primaryField->selectAll();
+}
+
+std::optional<double> PaymentDialog::inSecondary(double amount) const
+{
+    return paymentMath::convert(amount, m_primary ? m_primary->rate : std::nullopt,
+        m_secondary ? m_secondary->rate : std::nullopt);
 }
 
 QString PaymentDialog::secondaryText(std::optional<double> amount) const
 {
     if (!amount)
         return QString();
-    const std::optional<double> converted = paymentMath::convert(*amount,
-        m_primary ? m_primary->rate : std::nullopt, m_secondary ? m_secondary->rate : std::nullopt);
+    const std::optional<double> converted = inSecondary(*amount);
     return converted ? helpers::formatNumberWithoutComma(converted) : QString();
 }
 
@@ -161,6 +201,36 @@ QWidget* PaymentDialog::buildTotals(const Order& order, const StoreModel* store)
     return box;
 }
 
+QWidget* PaymentDialog::buildOwed()
+{
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("paymentTotals"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* name = plainLabel(translate("total"), box);
+    auto* first = plainLabel(helpers::getAmountWithCurrency(m_owed, m_primary.get()), box);
+    first->setObjectName(QStringLiteral("primary_owed"));
+    row->addWidget(name, 1);
+    row->addWidget(first);
+    if (m_secondary) {
+        const std::optional<double> converted = inSecondary(m_owed);
+        auto* second
+            = plainLabel(converted ? helpers::getAmountWithCurrency(converted, m_secondary.get())
+                                   : QStringLiteral("-"),
+                box, Qt::AlignRight);
+        second->setObjectName(QStringLiteral("secondary_owed"));
+        // As the sale's totals: room for the riel sign, which the fallback face draws wider
+        // than it says.
+        second->setMinimumWidth(150);
+        second->setContentsMargins(0, 0, 16, 0);
+        row->addWidget(second);
+        alignOnBaseline({name, first, second});
+    } else {
+        alignOnBaseline({name, first});
+    }
+    return box;
+}
+
 QWidget* PaymentDialog::buildAmounts(double prefill)
 {
     auto* box = new QWidget(this);
@@ -186,7 +256,8 @@ QWidget* PaymentDialog::buildAmounts(double prefill)
     grid->addWidget(caption(m_primary.get()), 0, 0);
     grid->addWidget(m_primaryField, 1, 0);
     grid->addWidget(m_primaryChange, 2, 0);
-    connect(m_primaryField, &QLineEdit::textEdited, this, &PaymentDialog::onPrimaryEdited);
+    // Followed however the text changed: typed, pasted or put back after a scan.
+    connect(m_primaryField, &QLineEdit::textChanged, this, &PaymentDialog::primaryChanged);
     if (m_secondary) {
         m_secondaryField = field("secondaryAmount", secondaryText(prefill), m_secondary.get());
         m_secondaryChange = plainLabel(QString(), box);
@@ -194,7 +265,7 @@ QWidget* PaymentDialog::buildAmounts(double prefill)
         grid->addWidget(caption(m_secondary.get()), 0, 1);
         grid->addWidget(m_secondaryField, 1, 1);
         grid->addWidget(m_secondaryChange, 2, 1);
-        connect(m_secondaryField, &QLineEdit::textEdited, this, &PaymentDialog::onSecondaryEdited);
+        connect(m_secondaryField, &QLineEdit::textChanged, this, &PaymentDialog::secondaryChanged);
     }
     return box;
 }
@@ -214,45 +285,62 @@ QWidget* PaymentDialog::buildMethods(const StoreModel* store, std::optional<qint
         const std::shared_ptr<PaymentMethod>& method = methods[i];
         auto* radio = new QRadioButton(method->title.value_or(QString()), box);
         radio->setObjectName(QStringLiteral("method_%1").arg(i));
+        // Chosen with a press, the method leaves the keyboard with the amount.
+        radio->setFocusPolicy(Qt::TabFocus);
         radio->setChecked(method->id == methodId);
         if (methodId && method->id == methodId)
             m_method = method;
         m_methods->addButton(radio, int(i));
         column->addWidget(radio);
-        connect(radio, &QRadioButton::clicked, this, [this, method] { m_method = method; });
+        connect(radio, &QRadioButton::toggled, this, [this, method](bool on) {
+            if (on)
+                m_method = method;
+        });
     }
     return box;
 }
 
-void PaymentDialog::onPrimaryEdited(const QString& text)
+void PaymentDialog::primaryChanged(const QString& text)
 {
-    if (m_secondaryField)
+    if (m_following)
+        return;
+    if (m_secondaryField) {
+        m_following = true;
         m_secondaryField->setText(secondaryText(FormParts::readNumber(text).value_or(0.0)));
+        m_following = false;
+    }
     showChange();
 }
 
-void PaymentDialog::onSecondaryEdited(const QString& text)
+void PaymentDialog::secondaryChanged(const QString& text)
 {
+    if (m_following)
+        return;
     const std::optional<double> primary
         = paymentMath::convert(FormParts::readNumber(text).value_or(0.0), m_secondary->rate,
             m_primary ? m_primary->rate : std::nullopt);
+    m_following = true;
     m_primaryField->setText(primary ? helpers::formatNumberWithoutComma(primary) : QString());
+    m_following = false;
     showChange();
 }
 
 void PaymentDialog::showChange()
 {
+    if (m_error)
+        m_error->hide();
     const auto line = [](std::optional<double> change, const Currency* currency) {
         return change ? translate("money_change") + QStringLiteral(": ")
                 + helpers::getAmountWithCurrency(change, currency)
                       : QString();
     };
     const double paid = FormParts::numberIn(m_primaryField).value_or(0.0);
-    m_primaryChange->setText(line(paymentMath::change(paid, m_total), m_primary.get()));
+    m_primaryChange->setText(line(paymentMath::change(paid, m_owed), m_primary.get()));
     if (!m_secondaryField)
         return;
-    const std::optional<double> due = paymentMath::convert(paymentMath::toCents(m_total),
-        m_primary ? m_primary->rate : std::nullopt, m_secondary->rate);
+    // What is owed as the totals show it, to the cent, converted: the amount the second field
+    // is filled from, so paying it leaves no change.
+    const std::optional<double> due = inSecondary(paymentMath::toCents(m_owed));
     const std::optional<double> secondaryPaid = FormParts::numberIn(m_secondaryField);
     m_secondaryChange->setText(due && secondaryPaid
             ? line(paymentMath::change(*secondaryPaid, *due), m_secondary.get())
@@ -274,9 +362,19 @@ QString PaymentDialog::amountFault() const
                                                  : primary;
 }
 
+void PaymentDialog::showAmountError()
+{
+    const QString fault = amountFault();
+    m_error->setText(fault.isEmpty() ? translate("payment_amount_required") : fault);
+    m_error->show();
+    showInView(m_error);
+}
+
 PaymentEntry PaymentDialog::entry() const
 {
     const QString note = m_note->toPlainText();
-    return {FormParts::readNumber(m_primaryField->text()),
-        note.isEmpty() ? std::nullopt : std::optional<QString>(note), m_method};
+    const std::optional<double> amount = FormParts::numberFault(m_primaryField).isEmpty()
+        ? FormParts::numberIn(m_primaryField)
+        : std::nullopt;
+    return {amount, note.isEmpty() ? std::nullopt : std::optional<QString>(note), m_method};
 }

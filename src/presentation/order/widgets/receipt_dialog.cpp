@@ -4,11 +4,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "core/di/service_locator.h"
+#include "core/http/loading_indicator.h"
 
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/printable_view.h"
 #include "core/widgets/svg_icons.h"
+#include "presentation/printing/print_dispatcher.h"
 #include "presentation/printing/receipt.h"
 #include "presentation/printing/receipt_share.h"
 
@@ -16,8 +21,21 @@ namespace {
 
 constexpr int screenFontSize = 14;
 constexpr int sharedWidth = 400;
+constexpr int printingShownMs = 3000;
 
 } // namespace
+
+void printUnderOverlay(const std::function<void()>& print)
+{
+    // The overlay and the dispatcher live as long as the object graph, whatever screen or
+    // dialog printed.
+    LoadingIndicator& overlay = locator.get<LoadingIndicatorRelay>();
+    overlay.show();
+    QTimer::singleShot(
+        printingShownMs, &locator.get<PrintDispatcher>(), [&overlay] { overlay.hide(); });
+    if (print)
+        print();
+}
 
 ReceiptDialog::ReceiptDialog(const StoreModel* store, const Order& order, const Currency* currency,
     const QString& lang, Print print, QWidget* parent)
@@ -49,10 +67,8 @@ ReceiptDialog::ReceiptDialog(const StoreModel* store, const Order& order, const 
     // Both buttons keep the dialog open; only the close button ends it.
     auto* buttons = confirmButton()->parentWidget();
     disconnect(buttons, nullptr, this, nullptr);
-    connect(confirmButton(), &QPushButton::clicked, this, [print = std::move(print)] {
-        if (print)
-            print();
-    });
+    connect(confirmButton(), &QPushButton::clicked, this,
+        [print = std::move(print)] { printUnderOverlay(print); });
     connect(cancelButton(), &QPushButton::clicked, this, [this] { share(); });
 }
 

@@ -11,6 +11,10 @@ class QScrollArea;
 struct Currency;
 struct StoreModel;
 
+// Prints through `print` under the loading overlay, which stays for a few seconds whatever the
+// printer does: the cashier sees that the press was taken.
+void printUnderOverlay(const std::function<void()>& print);
+
 // The receipt of an order on screen, with "share" (a picture of it in the documents folder,
 // opened at once) and "print" (the printed receipt, to the automatic receipt printer). The
 // dialog stays open after either.
