@@ -72,6 +72,7 @@ TEST_F(DialogWindowTest, EscapeClosesTheDialogWhicheverWindowHasTheKeyboard)
     field->setFocus();
     if (QWindow* keyboard = test::keyboardWindow())
         QTest::keyClick(keyboard, 'a');
+    test::keysArrived();
     EXPECT_EQ(field->text(), QStringLiteral("a"));
     // A window manager hands the keyboard to the page behind: Escape still closes the dialog.
     QApplication::setActiveWindow(&page);
@@ -131,6 +132,7 @@ TEST_F(DialogWindowTest, TheKeyboardStaysWithTheDialogWhateverWasPressed)
         QApplication::setActiveWindow(&page);
         QTest::keyClick(page.windowHandle(), '7');
         QTest::keyClick(page.windowHandle(), '5');
+        test::keysArrived();
         EXPECT_EQ(field->text(), QStringLiteral("75"));
         QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
@@ -160,6 +162,7 @@ TEST_F(DialogWindowTest, ARefusalGivesTheKeyboardBackToTheField)
         test::waitUntil([&] { return refusals == 1 && dialog->confirmButton()->isEnabled(); }));
     if (QWindow* keyboard = test::keyboardWindow())
         QTest::keyClick(keyboard, 'T');
+    test::keysArrived();
     EXPECT_EQ(title->text(), QStringLiteral("T"));
     test::clickThrough(dialog->confirmButton());
     EXPECT_TRUE(test::await(std::move(*asking)));

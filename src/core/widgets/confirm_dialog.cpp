@@ -99,6 +99,8 @@ public:
         : QScrollArea(parent), m_contentChanged(std::move(contentChanged))
     {
         setObjectName(QStringLiteral("dialogBody"));
+        // A press on the body between its controls leaves the keyboard where it was.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -296,7 +298,7 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
 ConfirmDialog::~ConfirmDialog()
 {
     // Deleted while open (its screen went): the keyboard is no longer its.
-    InputOwner::instance().closeDialog(this);
+    InputOwner::instance().closeDialog(this, true);
 }
 
 void ConfirmDialog::addToBody(QWidget* widget, int stretch)
@@ -398,6 +400,8 @@ QCoro::Task<bool> ConfirmDialog::ask()
     raise();
     activateWindow();
     placeOver(host);
+    // What the cashier types first goes into the first field, unless the dialog chose one.
+    focusFirstField(this, m_scroll);
     const int result = co_await qCoro(this, &QDialog::finished);
     co_return result == QDialog::Accepted;
 }
@@ -459,6 +463,8 @@ void ConfirmDialog::placeOver(const QWidget* host)
 void ConfirmDialog::done(int result)
 {
     InputOwner::instance().closeDialog(this);
+    // However it closes (an answer, Escape, the close button, a press outside).
+    forgetSecrets(this);
     // The opener may delete the dialog as soon as it has finished.
     QPointer<QWidget> under = parentWidget() ? parentWidget()->window() : nullptr;
     QDialog::done(result);

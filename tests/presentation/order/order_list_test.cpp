@@ -203,6 +203,7 @@ protected:
     {
         for (const QChar c : text)
             QTest::keyClick(window->windowHandle(), c.toLatin1());
+        test::keysArrived();
     }
     template <class T> static T* shownWindow()
     {
