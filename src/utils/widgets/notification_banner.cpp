@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -81,6 +82,23 @@ const QWidget* mainWindowOf(const QWidget* window)
 QRect globalRect(const QWidget* window)
 {
     return {window->mapToGlobal(QPoint(0, 0)), window->size()};
+}
+
+// What a person presses or types into in the windows at `windows` (their places on the
+// screen): the buttons and fields a message must leave uncovered.
+QList<QRect> controlsOf(const QList<QRect>& windows)
+{
+    QList<QRect> controls;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !windows.contains(window->frameGeometry()))
+            continue;
+        for (const QWidget* part : window->findChildren<QWidget*>()) {
+            if (part->isVisible()
+                && (qobject_cast<const QAbstractButton*>(part) || takesTypedText(part)))
+                controls.append(globalRect(part));
+        }
+    }
+    return controls;
 }
 
 QLabel* whiteLabel(const QString& text, QWidget* parent)
@@ -227,6 +245,21 @@ QRect NotificationBanner::restingGeometry() const
         for (const QRect& place : places)
             if (within.contains(place) && free(place))
                 return place;
+    }
+    // No place is free of the windows (a dialog as tall as the window): over one of them, but
+    // over none of its controls, as low as that can be.
+    const QList<QRect> controls = controlsOf(others);
+    const auto coversNoControl = [&](const QRect& place) {
+        return std::none_of(controls.cbegin(), controls.cend(),
+            [&](const QRect& control) { return control.intersects(place); });
+    };
+    for (const QRect& within : {area, screen}) {
+        for (int top = within.bottom() + 1 - margin - height; top >= within.top() + margin;
+             top -= 4) {
+            const QRect place(x, top, width, height);
+            if (coversNoControl(place))
+                return place;
+        }
     }
     return atBottom;
 }
