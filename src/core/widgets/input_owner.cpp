@@ -1,7 +1,5 @@
 #include "core/widgets/input_owner.h"
 
-#include <memory>
-
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -15,10 +13,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
-
-#ifdef POS_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -411,37 +405,6 @@ void InputOwner::takeScan(OpenDialog& open, const QString& code)
     open.held.clear();
     open.rules.cancel();
     handOn(host, {code});
-}
-
-// On X the owner of the compositing manager's selection tells; without a compositor a dialog
-// is as big as its card and paints no shadow.
-bool InputOwner::windowsComposite()
-{
-    static const bool composite = [] {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return true;
-#ifdef POS_HAVE_XCB
-        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection)
-            return false;
-        const QByteArray name = "_NET_WM_CM_S0";
-        const xcb_intern_atom_cookie_t atomAsked
-            = xcb_intern_atom(connection, 0, quint16(name.size()), name.constData());
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(connection, atomAsked, nullptr), &std::free);
-        if (!atom)
-            return false;
-        const xcb_get_selection_owner_cookie_t ownerAsked
-            = xcb_get_selection_owner(connection, atom->atom);
-        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-            xcb_get_selection_owner_reply(connection, ownerAsked, nullptr), &std::free);
-        return owner && owner->owner != XCB_NONE;
-#else
-        return false;
-#endif
-    }();
-    return composite;
 }
 
 void handBackTheKeyboard(QWidget* under)

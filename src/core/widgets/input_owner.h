@@ -101,11 +101,6 @@ public:
     // lies there, else within the program's window there.
     QWidget* widgetAt(const QPoint& global) const;
 
-    // Whether the windows of this program are composited, so that a window may be partly
-    // transparent (an X server without a compositing manager shows such parts black). Asked
-    // of the window system once.
-    static bool windowsComposite();
-
 signals:
     void dialogOpened(QWidget* dialog);
     // Before the dialog closes or is deleted.

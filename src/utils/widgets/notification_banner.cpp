@@ -18,6 +18,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
+#include "core/widgets/window_system.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ NotificationBanner::NotificationBanner(
     // that never takes the keyboard.
     setObjectName(QString::fromLatin1(bannerName));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_rounded = InputOwner::windowsComposite();
+    m_rounded = WindowSystem::windowsComposite();
     if (m_rounded)
         setAttribute(Qt::WA_TranslucentBackground);
     setProperty("banner", true);
