@@ -181,3 +181,34 @@ TEST_F(ScanInDialogsTest, AScanWhileTheNoteIsOpenLeavesTheNote)
     EXPECT_TRUE(test::waitUntil([&] { return inCart() == 3; }));
     EXPECT_EQ(sale().newOrder()->note.value_or(QString()), QStringLiteral("hello"));
 }
+
+// The product form's "Scan barcode" takes a scan ended by Linefeed into the form's code field,
+// as one ended by Return.
+TEST_F(ScanInDialogsTest, TheProductFormsScanDialogTakesALinefeedScan)
+{
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    test::scanThrough(QStringLiteral("8840009999999"));
+    auto* prompt = shownDialog("createProductDialog");
+    ASSERT_TRUE(prompt);
+    test::clickThrough(prompt->confirmButton());
+    QWidget* form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = window->findChild<QWidget*>(QStringLiteral("productFormDialog"));
+        return form && form->isVisible();
+    }));
+    auto* barcode = form->findChild<TextFieldWidget*>(QStringLiteral("product_barcode"));
+    ASSERT_TRUE(barcode);
+    test::clickThrough(form->findChild<QPushButton*>(QStringLiteral("scan_barcode")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* scan = form->findChild<QWidget*>(QStringLiteral("scanDialog"));
+        return scan && scan->isVisible();
+    }));
+    const QString code = QStringLiteral("8840001234567");
+    test::scanThrough(code, test::ScanEnd::linefeed);
+    EXPECT_TRUE(test::waitUntil([&] { return barcode->text() == code; }))
+        << barcode->text().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto* scan = form->findChild<QWidget*>(QStringLiteral("scanDialog"));
+        return !scan || !scan->isVisible();
+    }));
+}
