@@ -214,15 +214,15 @@ TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), true);
 }
 
-TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOnEscape)
+TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideOrEscapeForgettingThePassword)
 {
     signInWithStore();
     click("refreshButton");
     auto* list = find<RecordTableView>("staffList");
     ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }));
-    const auto openDialog = [&]() -> ConfirmDialog* {
+    const auto openDialog = [&](int row = 0) -> ConfirmDialog* {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-            list->visualRect(list->model()->index(0, 0)).center());
+            list->visualRect(list->model()->index(row, 0)).center());
         ConfirmDialog* dialog = nullptr;
         test::waitUntil([&] {
             dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("checkInDialog"));
@@ -235,7 +235,8 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOn
     };
 
     // The press on the refresh button behind goes no further than closing the dialog, and
-    // the typed password waits for the next dialog.
+    // the typed password goes with it: the next employee's dialog opens empty, and its
+    // confirmation never sends the first one's password.
     QPointer<ConfirmDialog> dialog = openDialog();
     ASSERT_TRUE(dialog);
     QTest::keyClicks(passwordOf(dialog), QStringLiteral("half-typed"));
@@ -245,10 +246,16 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideKeepingThePasswordAndOn
     test::processPending();
     EXPECT_TRUE(backend.requests().empty()) << "the refresh behind the dialog was not pressed";
 
-    dialog = openDialog();
+    dialog = openDialog(1);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(passwordOf(dialog)->text(), QStringLiteral("half-typed"));
+    EXPECT_TRUE(passwordOf(dialog)->text().isEmpty());
+    test::clickThrough(dialog->confirmButton());
+    settle();
+    for (const auto& request : backend.requests())
+        EXPECT_EQ(request.body.find("half-typed"), std::string::npos) << request.path;
     // Escape answers like cancel: closed, and the next dialog starts empty.
+    QTest::keyClicks(passwordOf(dialog), QStringLiteral("typed-again"));
+    backend.clearRequests();
     test::keyThrough(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     test::processPending();

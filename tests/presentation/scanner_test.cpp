@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "core/widgets/input_owner.h"
 #include "utils/widgets/barcode_keyboard_listener.h"
 
 class ScannerTest : public ::testing::Test {
@@ -27,9 +28,12 @@ protected:
         window.show();
         QApplication::setActiveWindow(&window);
         cart->setFocus();
-        listener = new BarcodeKeyboardListener(
-            cart, [this](const QString& code) { scans << code; }, &clock);
+        // The pace of keys is read on the input owner's clock, as every rule of keys is.
+        InputOwner::instance().setClock(clock);
+        listener
+            = new BarcodeKeyboardListener(cart, [this](const QString& code) { scans << code; });
     }
+    void TearDown() override { InputOwner::instance().setClock(Clock::system()); }
 
     // Types text on the scanner, one key every gapMsecs.
     void scan(QWidget* target, const QString& text, qint64 gapMsecs = 20)
@@ -140,8 +144,7 @@ TEST_F(ScannerTest, EveryListenerSeesEveryKeyUntilItsOwnerIsGone)
 {
     QStringList otherScans;
     auto* otherOwner = new QWidget(&window);
-    new BarcodeKeyboardListener(
-        otherOwner, [&](const QString& code) { otherScans << code; }, &clock);
+    new BarcodeKeyboardListener(otherOwner, [&](const QString& code) { otherScans << code; });
     // Nothing holds the focus: the keys go to the window, which holds both listeners.
     cart->clearFocus();
     scan(&window, QStringLiteral("77"));

@@ -107,11 +107,48 @@ template <class Send> void atScannerPace(const QString& code, Send send)
     clock.release();
 }
 
-// A scan, to the window that has the focus.
-inline void scanThrough(const QString& code)
+// The keys a scanner may end a code with. X11's Linefeed key has no Qt key of its own: it
+// arrives as the line feed character.
+enum class ScanEnd { returnKey, keypadEnter, linefeed };
+
+inline void endKeyThrough(QWindow* window, ScanEnd end)
 {
-    if (QWindow* window = keyboardWindow())
-        atScannerPace(code, [window](auto key) { QTest::keyClick(window, key); });
+    switch (end) {
+    case ScanEnd::returnKey:
+        QTest::keyClick(window, Qt::Key_Return);
+        break;
+    case ScanEnd::keypadEnter:
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case ScanEnd::linefeed:
+        qt_handleKeyEvent(window, QEvent::KeyPress, '\n', {}, QStringLiteral("\n"));
+        qt_handleKeyEvent(window, QEvent::KeyRelease, '\n', {}, QStringLiteral("\n"));
+        break;
+    }
+}
+
+// A scan, to the window that has the focus, ended by `end`.
+inline void scanThrough(const QString& code, ScanEnd end = ScanEnd::returnKey)
+{
+    QWindow* window = keyboardWindow();
+    if (!window)
+        return;
+    InputClock& clock = InputClock::installed();
+    clock.hold(1000);
+    for (const QChar c : code) {
+        clock.advance(8);
+        QTest::keyClick(window, c.toLatin1());
+    }
+    clock.advance(8);
+    endKeyThrough(window, end);
+    clock.release();
+}
+
+// Keys typed at once are held back from a dialog's fields while they may be a scan: the moment
+// they have reached the fields.
+inline void keysArrived()
+{
+    EXPECT_TRUE(waitUntil([] { return !InputOwner::instance().holdsKeys(); }));
 }
 
 // A person typing `keys` (and then Enter where asked) into `window`: each key well after the
@@ -130,6 +167,7 @@ inline void typeAsAPerson(QWindow* window, const QString& keys, bool thenEnter =
         QTest::keyClick(window, Qt::Key_Return);
     }
     clock.release();
+    keysArrived();
 }
 
 } // namespace test

@@ -72,6 +72,7 @@ TEST_F(DialogWindowTest, EscapeClosesTheDialogWhicheverWindowHasTheKeyboard)
     field->setFocus();
     if (QWindow* keyboard = test::keyboardWindow())
         QTest::keyClick(keyboard, 'a');
+    test::keysArrived();
     EXPECT_EQ(field->text(), QStringLiteral("a"));
     // A window manager hands the keyboard to the page behind: Escape still closes the dialog.
     QApplication::setActiveWindow(&page);
@@ -131,6 +132,7 @@ TEST_F(DialogWindowTest, TheKeyboardStaysWithTheDialogWhateverWasPressed)
         QApplication::setActiveWindow(&page);
         QTest::keyClick(page.windowHandle(), '7');
         QTest::keyClick(page.windowHandle(), '5');
+        test::keysArrived();
         EXPECT_EQ(field->text(), QStringLiteral("75"));
         QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
@@ -160,6 +162,7 @@ TEST_F(DialogWindowTest, ARefusalGivesTheKeyboardBackToTheField)
         test::waitUntil([&] { return refusals == 1 && dialog->confirmButton()->isEnabled(); }));
     if (QWindow* keyboard = test::keyboardWindow())
         QTest::keyClick(keyboard, 'T');
+    test::keysArrived();
     EXPECT_EQ(title->text(), QStringLiteral("T"));
     test::clickThrough(dialog->confirmButton());
     EXPECT_TRUE(test::await(std::move(*asking)));
@@ -206,29 +209,28 @@ TEST_F(DialogWindowTest, AScreenOverAScreenKeepsTheKeyboard)
     test::await(std::move(running));
 }
 
-// A message lying over a dialog's button (where no place is free of the dialog) lets a press
-// on that button through.
-TEST_F(DialogWindowTest, APressOnAMessageOverADialogsButtonPressesTheButton)
+// Where no place is free of the open dialog (a receipt as tall as a window filling the
+// screen), a message lies over the dialog, but over none of its buttons, and on the screen.
+TEST_F(DialogWindowTest, AMessageOverAWindowTallDialogCoversNoneOfItsButtons)
 {
-    // A window filling the screen and a receipt as tall as the window: no place is free.
     page.setGeometry(page.screen()->availableGeometry());
     auto* content = new QLabel(QStringLiteral("A long receipt"));
     content->setMinimumHeight(page.height());
     dialog = new ConfirmDialog(content, QStringLiteral("Receipt"), QStringLiteral("Print"), &page);
-    QSignalSpy confirmed(dialog.data(), &QDialog::accepted);
     asking.emplace(dialog->ask());
     ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
     NotificationBanner* banner = NotificationBanner::show(
         &page, ToastTypes::success, QStringLiteral("Done"), QStringLiteral("Order completed"));
     ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }));
     test::processPending();
-    QPushButton* button = dialog->confirmButton();
-    const QPoint onButton = button->mapToGlobal(button->rect().center());
     const QRect bannerShown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
-    ASSERT_TRUE(bannerShown.contains(onButton)) << "the message lies over the button";
-    QTest::mouseClick(banner->windowHandle(), Qt::LeftButton, {}, banner->mapFromGlobal(onButton));
-    ASSERT_TRUE(test::waitUntil([&] { return confirmed.count() == 1; }))
-        << "the press meant for the button was lost";
+    EXPECT_TRUE(page.screen()->availableGeometry().contains(bannerShown));
+    for (QWidget* control : std::initializer_list<QWidget*> {dialog->confirmButton(),
+             dialog->cancelButton(), dialog->findChild<QWidget*>(QStringLiteral("confirmClose"))}) {
+        const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_FALSE(bannerShown.intersects(shown)) << control->objectName().toStdString();
+    }
+    test::clickThrough(dialog->confirmButton());
     EXPECT_TRUE(test::await(std::move(*asking)));
 }
 

@@ -28,16 +28,12 @@
 
 #include <QCoro/QCoroSignal>
 
-#ifdef POS_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-#endif
-
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/theme/color_roles.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/text_style.h"
+#include "core/widgets/window_system.h"
 
 namespace {
 
@@ -99,6 +95,8 @@ public:
         : QScrollArea(parent), m_contentChanged(std::move(contentChanged))
     {
         setObjectName(QStringLiteral("dialogBody"));
+        // A press on the body between its controls leaves the keyboard where it was.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,65 +147,6 @@ public:
 private:
     std::function<void()> m_contentChanged;
 };
-
-#ifdef POS_HAVE_XCB
-template <class Reply> using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
-
-// The room the window manager's frame takes around `client`, read from the X server as it is
-// now; none when the window is not (yet) in a frame.
-std::optional<QMargins> xcbFrameAround(xcb_connection_t* connection, xcb_window_t client)
-{
-    // The frame is the client's ancestor just below the root.
-    xcb_window_t frame = client;
-    for (;;) {
-        const XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr),
-            &std::free);
-        if (!tree)
-            return std::nullopt;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree->parent;
-    }
-    if (frame == client)
-        return QMargins();
-    const XcbReply<xcb_get_geometry_reply_t> inner(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr),
-        &std::free);
-    const XcbReply<xcb_get_geometry_reply_t> outer(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr),
-        &std::free);
-    const XcbReply<xcb_translate_coordinates_reply_t> offset(
-        xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, client, frame, 0, 0), nullptr),
-        &std::free);
-    if (!inner || !outer || !offset)
-        return std::nullopt;
-    const int border = outer->border_width;
-    return QMargins(offset->dst_x + border, offset->dst_y + border,
-        outer->width + border - inner->width - offset->dst_x,
-        outer->height + border - inner->height - offset->dst_y);
-}
-#endif
-
-// The room the window manager's frame takes around `window`. Qt reads the frame once, while
-// the window manager adopts the window, and against the size it knew then: a dialog resized
-// meanwhile gets a frame hundreds of pixels too tall. On X it is read afresh.
-QMargins frameAround(const QWidget* window)
-{
-    const QWindow* handle = window->windowHandle();
-    if (!handle)
-        return QMargins();
-#ifdef POS_HAVE_XCB
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        if (const std::optional<QMargins> frame
-            = xcbFrameAround(connection, xcb_window_t(handle->winId())))
-            return *frame;
-    }
-#endif
-    return handle->frameMargins();
-}
 
 // How often one opening places the dialog again because the window system moved or resized
 // it (a window manager adopting it): enough for the reparent and its echoes, never a loop.
@@ -262,7 +201,7 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
     // dialog covers the page beyond the card.
     m_card->setObjectName(QStringLiteral("dialogCard"));
     m_card->setProperty("dialogCard", true);
-    m_translucent = InputOwner::windowsComposite();
+    m_translucent = WindowSystem::windowsComposite();
     auto* outer = new QVBoxLayout(this);
     if (m_translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -296,7 +235,7 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
 ConfirmDialog::~ConfirmDialog()
 {
     // Deleted while open (its screen went): the keyboard is no longer its.
-    InputOwner::instance().closeDialog(this);
+    InputOwner::instance().closeDialog(this, true);
 }
 
 void ConfirmDialog::addToBody(QWidget* widget, int stretch)
@@ -398,6 +337,8 @@ QCoro::Task<bool> ConfirmDialog::ask()
     raise();
     activateWindow();
     placeOver(host);
+    // What the cashier types first goes into the first field, unless the dialog chose one.
+    focusFirstField(this, m_scroll);
     const int result = co_await qCoro(this, &QDialog::finished);
     co_return result == QDialog::Accepted;
 }
@@ -428,7 +369,7 @@ void ConfirmDialog::placeOver(const QWidget* host)
 {
     // Sized again from the finished content (the body's size was taken before its content was
     // complete), its frame within the window it covers, and centred over that window.
-    const QMargins frame = frameAround(this);
+    const QMargins frame = WindowSystem::frameAround(this);
     if (host)
         setMaximumSize(host->size().shrunkBy(frame));
     m_scroll->updateGeometry();
@@ -459,6 +400,8 @@ void ConfirmDialog::placeOver(const QWidget* host)
 void ConfirmDialog::done(int result)
 {
     InputOwner::instance().closeDialog(this);
+    // However it closes (an answer, Escape, the close button, a press outside).
+    forgetSecrets(this);
     // The opener may delete the dialog as soon as it has finished.
     QPointer<QWidget> under = parentWidget() ? parentWidget()->window() : nullptr;
     QDialog::done(result);

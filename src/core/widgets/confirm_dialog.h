@@ -99,7 +99,7 @@ private:
     bool m_closesOnClickOutside = false;
     bool m_closedOutside = false;
     InputOwner::ScanRule m_scanRule = InputOwner::ScanRule::heldUntilClosed;
-    // The window around the card is transparent (see InputOwner::windowsComposite).
+    // The window around the card is transparent (see WindowSystem::windowsComposite).
     bool m_translucent = false;
     // The program's window the dialog opens over, and a fit to its content is on its way.
     QPointer<QWidget> m_host;

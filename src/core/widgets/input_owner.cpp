@@ -1,24 +1,20 @@
 #include "core/widgets/input_owner.h"
 
-#include <memory>
-
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
-#ifdef POS_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
-
 namespace {
-
-// Keys further apart than this never belong to one scan.
-constexpr qint64 scanGapMsecs = 200;
 
 bool isKey(QEvent::Type type)
 {
@@ -37,9 +33,9 @@ bool isPointer(QEvent::Type type)
     return isPress(type) || type == QEvent::MouseButtonRelease || type == QEvent::Wheel;
 }
 
-bool isEnter(const QKeyEvent& key)
+ScanReader::Key kindOf(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return ScanReader::kindOf(key.key(), key.text());
 }
 
 bool within(const QWidget* widget, const QWidget* dialog)
@@ -62,20 +58,13 @@ bool behind(const QWidget* widget, const QWidget* dialog)
     return false;
 }
 
-// The text field a key typed into `widget` lands in, if any.
-QLineEdit* fieldOf(QWidget* widget)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit;
-    if (qobject_cast<QAbstractSpinBox*>(widget))
-        return widget->findChild<QLineEdit*>();
-    return nullptr;
-}
-
 } // namespace
 
-InputOwner::InputOwner() : m_clock(&Clock::system())
-{ }
+InputOwner::InputOwner() : m_clock(&Clock::system()), m_releaseTimer(new QTimer(this))
+{
+    m_releaseTimer->setSingleShot(true);
+    connect(m_releaseTimer, &QTimer::timeout, this, &InputOwner::holdUntilPaceKnown);
+}
 
 InputOwner& InputOwner::instance()
 {
@@ -105,21 +94,25 @@ void InputOwner::setScanner(Scanner scanner)
 void InputOwner::openDialog(QWidget* dialog, DialogRules rules)
 {
     closeDialog(dialog);
+    releaseHeld();
     m_dialogs.push_back({dialog, std::move(rules), {}});
-    m_burst = {};
     emit dialogOpened(dialog);
 }
 
-void InputOwner::closeDialog(QWidget* dialog)
+void InputOwner::closeDialog(QWidget* dialog, bool destroyed)
 {
     for (auto it = m_dialogs.begin(); it != m_dialogs.end(); ++it) {
         if (it->dialog != dialog)
             continue;
+        // What a person typed just before reaches the dialog's fields before they go.
+        if (destroyed)
+            dropHeld();
+        else
+            releaseHeld();
         emit dialogClosing(dialog);
         const QStringList held = it->held;
         QWidget* host = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
         m_dialogs.erase(it);
-        m_burst = {};
         if (!m_dialogs.empty() && m_dialogs.back().dialog)
             m_dialogs.back().held += held;
         else
@@ -164,12 +157,30 @@ void InputOwner::handOn(QWidget* window, const QStringList& codes)
 bool InputOwner::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (!watched->isWidgetType())
+    if (!watched->isWidgetType()) {
+        // A press reaches its window before Qt moves the keyboard for it.
+        if (isPress(type))
+            m_focusAtPress = QApplication::focusWidget();
+        // So does a key from the window system, before its widgets see it.
+        if (type == QEvent::KeyPress) {
+            m_windowKey = event;
+            m_lastRead = {};
+        }
         return false;
+    }
     auto* widget = static_cast<QWidget*>(watched);
     if (!isKey(type) && !isPointer(type)) {
         tellMessages(widget, event);
         return false;
+    }
+    if (m_replaying)
+        return false;
+    if (isKey(type) && asReturn(widget, event))
+        return true;
+    // A person's keys arrive before the press that follows them, and no code goes on past it.
+    if (isPress(type)) {
+        releaseHeld();
+        m_reader.interrupt();
     }
     if (type == QEvent::MouseButtonRelease && m_swallowRelease) {
         m_swallowRelease = false;
@@ -184,13 +195,68 @@ bool InputOwner::eventFilter(QObject* watched, QEvent* event)
     OpenDialog* open = m_dialogs.empty() ? nullptr : &m_dialogs.back();
     if (open && open->dialog->isVisible() && dialogStage(*open, widget, event))
         return true;
+    if (isPress(type) && open && open->dialog->isVisible() && within(widget, open->dialog))
+        keepTheKeyboardBetweenControls(widget);
     if (!isKey(type))
         return false;
+    // Each key is read once, where it is first delivered (the focused control of its window).
+    const bool counted = countedHere(widget, event);
+    // Keys sent straight to a widget (not from the keyboard) are never held back.
+    const bool typed = counted && event == m_windowKey;
+    if (counted) {
+        read(static_cast<const QKeyEvent&>(*event));
+        m_lastRead = {event, widget};
+        m_windowKey = nullptr;
+    }
     // 3. The scanner. 4. A scan into the dialog.
     if (scannerStage(widget, event))
         return true;
     return open && open->dialog->isVisible() && within(widget, open->dialog)
-        && burstStage(*open, widget, event);
+        && holdStage(*open, widget, event, counted, typed);
+}
+
+void InputOwner::keepTheKeyboardBetweenControls(QWidget* pressed)
+{
+    const QPointer<QWidget> before = std::exchange(m_focusAtPress, nullptr);
+    QWidget* now = QApplication::focusWidget();
+    if (!before || !now || now == before || now == pressed || !before->isVisible()
+        || !before->isEnabled() || before->window() != pressed->window())
+        return;
+    // Qt gives a press's keyboard to the first widget up from the one pressed that takes it:
+    // pressed between controls, that is a container, which does nothing with keys.
+    const QMetaObject* kind = now->metaObject();
+    const bool container = now->isWindow() || qobject_cast<QScrollArea*>(now)
+        || kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
+    if (container)
+        before->setFocus(Qt::OtherFocusReason);
+}
+
+bool InputOwner::asReturn(QWidget* widget, QEvent* event)
+{
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() != '\n' && key.text() != QLatin1String("\n"))
+        return false;
+    // Only a scanner types a line feed: the code it ends is ended as by Return, so that every
+    // part of the program that takes a scan's Return takes it alike.
+    QKeyEvent returnKey(
+        event->type(), Qt::Key_Return, key.modifiers(), QStringLiteral("\r"), key.isAutoRepeat());
+    QCoreApplication::sendEvent(widget, &returnKey);
+    event->setAccepted(returnKey.isAccepted());
+    return true;
+}
+
+bool InputOwner::countedHere(const QWidget* widget, const QEvent* event) const
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // A key the widget it was delivered to leaves goes on to that widget's parents.
+    return event != m_lastRead.event || !m_lastRead.widget || widget == m_lastRead.widget
+        || !widget->isAncestorOf(m_lastRead.widget);
+}
+
+void InputOwner::read(const QKeyEvent& key)
+{
+    m_ended = m_reader.read(kindOf(key), key.text(), m_clock->msecsSinceStart());
 }
 
 void InputOwner::tellMessages(QWidget* widget, QEvent* event) const
@@ -249,56 +315,83 @@ bool InputOwner::scannerStage(QWidget* widget, QEvent* event) const
     return m_scanner.take(widget, static_cast<const QKeyEvent&>(*event));
 }
 
-bool InputOwner::burstStage(OpenDialog& open, QWidget* widget, QEvent* event)
+bool InputOwner::holdStage(
+    OpenDialog& open, QWidget* widget, QEvent* event, bool counted, bool typed)
 {
     if (open.rules.scans == ScanRule::typed || event->type() == QEvent::ShortcutOverride)
         return false;
-    // A key the focused control leaves is offered to its parents, through this filter again:
-    // it is counted where it was first delivered.
-    QWidget* first = open.dialog->focusWidget() ? open.dialog->focusWidget() : open.dialog.data();
-    if (widget != first)
-        return false;
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    const ScanReader::Key kind = kindOf(key);
     if (event->type() == QEvent::KeyRelease) {
-        if (!isEnter(key) || !m_swallowEnterRelease)
+        if (kind != ScanReader::Key::end || !m_swallowEnterRelease)
             return false;
         m_swallowEnterRelease = false;
         return true;
     }
-    const qint64 now = m_clock->msecsSinceStart();
-    if (isEnter(key)) {
-        const bool scan = m_burst.target == widget && now - m_burst.lastAt <= scanGapMsecs
-            && burstIsAScan() && now - m_burst.firstAt <= m_burst.keys.size() * scanPaceMsecs;
-        const Burst burst = std::exchange(m_burst, Burst {});
-        if (!scan)
+    // A key the focused control leaves is offered to its parents, through this filter again:
+    // it was decided on where it was first delivered.
+    if (!counted)
+        return false;
+    switch (kind) {
+    case ScanReader::Key::character:
+        // A character that starts a run of its own: those held before were a person's.
+        if (m_reader.runLength() == 1)
+            releaseHeld();
+        if (!typed)
             return false;
-        // A scan is never an answer: its keys leave the field and its Enter presses nothing.
-        if (QLineEdit* field = fieldOf(burst.target); field && burst.textBefore) {
-            field->setText(*burst.textBefore);
-            field->selectAll();
-        }
-        m_swallowEnterRelease = true;
-        takeScan(open, burst.keys);
+        m_held.push_back({widget, key.key(), key.modifiers(), key.text(), key.isAutoRepeat()});
+        holdUntilPaceKnown();
         return true;
-    }
-    const QString text = key.text();
-    if (text.size() != 1 || !text.at(0).isPrint()) {
-        if (key.key() != Qt::Key_Shift)
-            m_burst = {};
+    case ScanReader::Key::end:
+        if (!m_ended.scan) {
+            releaseHeld();
+            return false;
+        }
+        // A scan is never an answer: its keys reach no field and its end key presses nothing.
+        dropHeld();
+        m_swallowEnterRelease = true;
+        takeScan(open, m_ended.code);
+        return true;
+    case ScanReader::Key::modifier:
+        return false;
+    case ScanReader::Key::other:
+        releaseHeld();
         return false;
     }
-    if (m_burst.target != widget || m_burst.keys.isEmpty() || now - m_burst.lastAt > scanGapMsecs) {
-        QLineEdit* field = fieldOf(widget);
-        m_burst = {widget, field ? std::optional(field->text()) : std::nullopt, {}, now, now};
-    }
-    m_burst.keys += text;
-    m_burst.lastAt = now;
     return false;
 }
 
-bool InputOwner::burstIsAScan() const
+void InputOwner::holdUntilPaceKnown()
 {
-    return m_burst.keys.size() >= scanMinimumLength;
+    if (m_held.empty())
+        return;
+    // Past the run's deadline no key can make it a scan: what is held was typed.
+    const qint64 left = m_reader.runDeadline() - m_clock->msecsSinceStart();
+    if (m_reader.runLength() == 0 || left < 0) {
+        releaseHeld();
+        return;
+    }
+    m_releaseTimer->start(int(left) + 1);
+}
+
+void InputOwner::dropHeld()
+{
+    m_releaseTimer->stop();
+    m_held.clear();
+}
+
+void InputOwner::releaseHeld()
+{
+    m_releaseTimer->stop();
+    const std::vector<HeldKey> held = std::exchange(m_held, {});
+    m_replaying = true;
+    for (const HeldKey& key : held) {
+        if (!key.target)
+            continue;
+        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text, key.autoRepeat);
+        QCoreApplication::sendEvent(key.target, &press);
+    }
+    m_replaying = false;
 }
 
 void InputOwner::takeScan(OpenDialog& open, const QString& code)
@@ -314,40 +407,55 @@ void InputOwner::takeScan(OpenDialog& open, const QString& code)
     handOn(host, {code});
 }
 
-// On X the owner of the compositing manager's selection tells; without a compositor a dialog
-// is as big as its card and paints no shadow.
-bool InputOwner::windowsComposite()
-{
-    static const bool composite = [] {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return true;
-#ifdef POS_HAVE_XCB
-        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection)
-            return false;
-        const QByteArray name = "_NET_WM_CM_S0";
-        const xcb_intern_atom_cookie_t atomAsked
-            = xcb_intern_atom(connection, 0, quint16(name.size()), name.constData());
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(connection, atomAsked, nullptr), &std::free);
-        if (!atom)
-            return false;
-        const xcb_get_selection_owner_cookie_t ownerAsked
-            = xcb_get_selection_owner(connection, atom->atom);
-        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-            xcb_get_selection_owner_reply(connection, ownerAsked, nullptr), &std::free);
-        return owner && owner->owner != XCB_NONE;
-#else
-        return false;
-#endif
-    }();
-    return composite;
-}
-
 void handBackTheKeyboard(QWidget* under)
 {
     const QWidget* open = InputOwner::instance().openDialog();
     if (under && under->isVisible() && (!open || open == under))
         under->activateWindow();
+}
+
+bool takesTypedText(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return false;
+}
+
+void focusFirstField(QWidget* dialog, QWidget* body)
+{
+    if (!dialog || !body)
+        return;
+    const QWidget* focus = dialog->focusWidget();
+    if (focus && focus != body && body->isAncestorOf(focus) && focus->focusPolicy() != Qt::NoFocus)
+        return;
+    // The first field in the order Tab walks, as a person would reach it.
+    for (QWidget* next = body->nextInFocusChain(); next && next != body;
+         next = next->nextInFocusChain()) {
+        if (!body->isAncestorOf(next) || !takesTypedText(next) || !next->isVisibleTo(dialog)
+            || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(next))
+            line->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(next))
+            spin->selectAll();
+        return;
+    }
+}
+
+void forgetSecrets(QWidget* dialog)
+{
+    if (!dialog)
+        return;
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        if (field->echoMode() != QLineEdit::Normal && !field->text().isEmpty())
+            field->clear();
 }

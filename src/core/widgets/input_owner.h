@@ -8,10 +8,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/input/scan_reader.h"
 #include "core/time/clock.h"
 
 class QKeyEvent;
-class QLineEdit;
+class QTimer;
 class QWidget;
 
 // The one owner of the program's input: the only application-wide event filter. Every press
@@ -25,8 +26,14 @@ class QWidget;
 //      it closes it where its rules say so and otherwise goes nowhere, and never reaches the
 //      windows behind it.
 //   3. The scanner (the barcode listeners): keys of an area that listens for scans.
-//   4. A scan made into the open dialog: keys at a scanner's pace ending with Enter are a
-//      scan, never typed input; their Enter never presses a dialog's button (see ScanRule).
+//   4. A scan made into the open dialog: every key goes first to the one rule of what a scan
+//      is (ScanReader, core/input/scan_reader.h). While the open dialog's keys may still be a
+//      scan (a run of characters at a scanner's pace) they are held back from its fields, and
+//      given to them, in order, as soon as the run turns out to be a person's (a pause, a
+//      slower key, an end key that ends no scan, any other key or a press). A scan never
+//      becomes text there, and its end key presses no button (see ScanRule).
+//
+// X11's Linefeed key (which a scanner may end its code with) arrives as Return everywhere.
 //
 // core/ holds no banner and no scanner: they hand their parts in with setMessages and
 // setScanner when their library loads.
@@ -35,8 +42,8 @@ class InputOwner final : public QObject {
 public:
     // What a scan made while a dialog is open does there.
     enum class ScanRule {
-        // The scan is taken back out of the field it went into; it is taken as a scan once
-        // the dialog is gone (a payment dialog: the code is no amount).
+        // The scan never reaches the dialog's fields; it is taken as a scan once the dialog is
+        // gone (a payment dialog: the code is no amount).
         heldUntilClosed,
         // The dialog closes as its cancel and the scan is taken at once (the sale screen's
         // prompts: the cashier goes on scanning).
@@ -68,11 +75,6 @@ public:
         std::function<void(QWidget* window, const QString&)> scanned;
     };
 
-    // Keys at most this far apart on average, and at least this many, ended by Enter, are a
-    // scanner's: a person cannot type that fast.
-    static constexpr qint64 scanPaceMsecs = 35;
-    static constexpr int scanMinimumLength = 4;
-
     static InputOwner& instance();
 
     void setMessages(Messages messages);
@@ -80,23 +82,24 @@ public:
     // The clock the pace of keys is measured with (tests give their own).
     void setClock(const Clock& clock) { m_clock = &clock; }
     const Clock& clock() const { return *m_clock; }
+    // What the end key being delivered now ended (for the listeners that read any pace).
+    const ScanReader::Ended& lastEnded() const { return m_ended; }
+    // Whether keys typed into the open dialog are held back while they may be a scan.
+    bool holdsKeys() const { return !m_held.empty(); }
 
     // `dialog` is shown and owns the keyboard until closeDialog: modal by hand, so that the
     // window system still delivers presses on the windows behind it (a window-modal dialog
     // never learns of them, and the keyboard moves to the window pressed).
     void openDialog(QWidget* dialog, DialogRules rules);
-    void closeDialog(QWidget* dialog);
+    // Keys held back from it while they might have been a scan reach its fields first, unless
+    // it is being destroyed (`destroyed`), when they are dropped with it.
+    void closeDialog(QWidget* dialog, bool destroyed = false);
     // The dialog that has the keyboard now, if any.
     QWidget* openDialog() const;
 
     // The control a person pressing at `global` presses: within the open dialog when it
     // lies there, else within the program's window there.
     QWidget* widgetAt(const QPoint& global) const;
-
-    // Whether the windows of this program are composited, so that a window may be partly
-    // transparent (an X server without a compositing manager shows such parts black). Asked
-    // of the window system once.
-    static bool windowsComposite();
 
 signals:
     void dialogOpened(QWidget* dialog);
@@ -114,14 +117,13 @@ private:
         QStringList held;
     };
 
-    // The keys of a possible scan typed into the open dialog.
-    struct Burst {
+    // A key held back from the open dialog while it may be part of a scan.
+    struct HeldKey {
         QPointer<QWidget> target;
-        // The field's text before the first key, to take the scan back out.
-        std::optional<QString> textBefore;
-        QString keys;
-        qint64 firstAt = 0;
-        qint64 lastAt = 0;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat = false;
     };
 
     InputOwner();
@@ -129,8 +131,14 @@ private:
 
     bool dialogStage(OpenDialog& open, QWidget* widget, QEvent* event);
     bool scannerStage(QWidget* widget, QEvent* event) const;
-    bool burstStage(OpenDialog& open, QWidget* widget, QEvent* event);
-    bool burstIsAScan() const;
+    void keepTheKeyboardBetweenControls(QWidget* pressed);
+    bool asReturn(QWidget* widget, QEvent* event);
+    bool countedHere(const QWidget* widget, const QEvent* event) const;
+    void read(const QKeyEvent& key);
+    bool holdStage(OpenDialog& open, QWidget* widget, QEvent* event, bool counted, bool typed);
+    void holdUntilPaceKnown();
+    void releaseHeld();
+    void dropHeld();
     void takeScan(OpenDialog& open, const QString& code);
     void handOn(QWidget* window, const QStringList& codes);
     void tellMessages(QWidget* widget, QEvent* event) const;
@@ -139,7 +147,22 @@ private:
     Scanner m_scanner;
     const Clock* m_clock;
     std::vector<OpenDialog> m_dialogs;
-    Burst m_burst;
+    ScanReader m_reader;
+    ScanReader::Ended m_ended;
+    std::vector<HeldKey> m_held;
+    QTimer* m_releaseTimer = nullptr;
+    // The key press read last, and where.
+    struct ReadKey {
+        const QEvent* event = nullptr;
+        QPointer<QWidget> widget;
+    };
+    ReadKey m_lastRead;
+    // The last key press the window system delivered (compared, never read: it may be gone).
+    const QEvent* m_windowKey = nullptr;
+    // Where the keyboard was when the press being delivered reached its window.
+    QPointer<QWidget> m_focusAtPress;
+    // Held keys being given to their fields: they pass untouched.
+    bool m_replaying = false;
     // The release of a press that went nowhere or closed a dialog is kept from the page too.
     bool m_swallowRelease = false;
     // The release of an Enter that ended a scan.
@@ -150,3 +173,14 @@ private:
 // A closed dialog hands the keyboard back to `under`, the window it was opened over (nothing else
 // would without a window manager, and the scanner would not be heard there).
 void handBackTheKeyboard(QWidget* under);
+
+// Whether `widget` takes typed text (a line, a number, a note; an editable choice).
+bool takesTypedText(const QWidget* widget);
+
+// A dialog just shown gives the keyboard to its first field, with its text selected so that the
+// first key replaces it, unless a field of `body` (the part of the dialog that holds its fields)
+// already has it. Nothing changes where `body` holds no field.
+void focusFirstField(QWidget* dialog, QWidget* body);
+
+// Empties every password field of `dialog`: a typed secret never outlives its dialog.
+void forgetSecrets(QWidget* dialog);

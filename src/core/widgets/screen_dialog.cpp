@@ -27,7 +27,7 @@ ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
 
 ScreenDialog::~ScreenDialog()
 {
-    InputOwner::instance().closeDialog(this);
+    InputOwner::instance().closeDialog(this, true);
 }
 
 bool ScreenDialog::eventFilter(QObject* watched, QEvent* event)
@@ -54,10 +54,12 @@ QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QSt
     InputOwner::instance().openDialog(dialog,
         {.pressedOutside = nullptr, .cancel = nullptr, .scans = InputOwner::ScanRule::typed});
     dialog->show();
+    focusFirstField(dialog, screen);
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::any();
     InputOwner::instance().closeDialog(dialog);
+    forgetSecrets(dialog);
     handBackTheKeyboard(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
     // Gone before the opener goes on: what it opens next (a card, another dialog) takes the
     // focus and the modality from the window under it, not from a closing dialog.

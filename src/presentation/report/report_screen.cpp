@@ -10,6 +10,7 @@
 #include "core/widgets/content_wrapper.h"
 #include "core/widgets/routes.h"
 #include "core/widgets/svg_icons.h"
+#include "domain/entities/store.h"
 
 std::vector<ReportMenuEntry> ReportScreen::entries(bool withIngredients)
 {

@@ -343,16 +343,14 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     });
     password->lineEdit()->setFocus();
     const bool checkedIn = co_await dialog->ask();
-    const bool closedOutside = dialog && dialog->closedOutside();
     if (dialog)
         dialog->deleteLater();
     if (!self)
         co_return;
-    // Cancel, the close button and Escape empty the password for the next dialog; a press
-    // outside only puts the dialog away. After a check-in the screen stays busy until the
-    // restart replaces it.
-    if (!closedOutside)
-        m_password.clear();
+    // The password typed for this employee is never sent for the next one, however the dialog
+    // closed (the dialog empties its field too). After a check-in the screen stays busy until
+    // the restart replaces it.
+    m_password.clear();
     if (!checkedIn)
         m_busy = false;
 }

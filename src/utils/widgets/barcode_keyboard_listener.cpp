@@ -89,8 +89,8 @@ private:
 } // namespace
 
 BarcodeKeyboardListener::BarcodeKeyboardListener(
-    QObject* owner, std::function<void(const QString&)> onScan, const Clock* clock)
-    : QObject(owner), m_onScan(std::move(onScan)), m_clock(clock)
+    QObject* owner, std::function<void(const QString&)> onScan)
+    : QObject(owner), m_onScan(std::move(onScan))
 {
     Listeners::instance().add(this);
 }
@@ -100,13 +100,18 @@ BarcodeKeyboardListener::~BarcodeKeyboardListener()
     Listeners::instance().remove(this);
 }
 
-bool BarcodeKeyboardListener::listensTo(const QObject* receiver) const
+const QWidget* BarcodeKeyboardListener::area() const
 {
     // The part of the screen this listener reads scans for: the nearest widget of its owner.
     const QObject* owner = parent();
     while (owner && !owner->isWidgetType())
         owner = owner->parent();
-    const auto* area = static_cast<const QWidget*>(owner);
+    return static_cast<const QWidget*>(owner);
+}
+
+bool BarcodeKeyboardListener::listensTo(const QObject* receiver) const
+{
+    const QWidget* area = this->area();
     const auto* target = qobject_cast<const QWidget*>(receiver);
     if (!area || !target)
         return false;
@@ -122,107 +127,54 @@ bool BarcodeKeyboardListener::listensTo(const QObject* receiver) const
 
 bool BarcodeKeyboardListener::controlHasTheKeys(const QObject* receiver) const
 {
-    const QObject* owner = parent();
-    while (owner && !owner->isWidgetType())
-        owner = owner->parent();
-    const auto* area = static_cast<const QWidget*>(owner);
+    const QWidget* area = this->area();
     const QWidget* focus = QApplication::focusWidget();
     return area && focus && receiver == focus && area->isAncestorOf(focus) && !isTextInput(focus);
 }
 
 bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& event)
 {
-    if (listensTo(receiver))
-        return keyBoardCallback(event);
+    const ScanReader::Key kind = ScanReader::kindOf(event.key(), event.text());
+    const bool press = event.type() == QEvent::KeyPress;
+    if (listensTo(receiver)) {
+        // Every key aimed at the screen is the listener's; what it reads is the rule's.
+        if (press && kind == ScanReader::Key::end)
+            handOn(InputOwner::instance().lastEnded());
+        return true;
+    }
     if (!controlHasTheKeys(receiver))
         return false;
     // A control of the area holds the keyboard (a button, a list the cashier clicked): a
-    // code's characters are still read, and its Enter ends the code; the control keeps Space,
-    // Tab, the arrows, Escape and an Enter that ends no code.
-    const QString text = event.text();
-    const bool character = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace();
-    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    if (event.type() == QEvent::KeyRelease)
-        return character || (enter && m_tookEnter);
-    if (character) {
-        onKeyEvent(text);
+    // code's characters are still read, and its end key ends the code; the control keeps
+    // Space, Tab, the arrows, Escape and an end key that ends no code.
+    const bool character = kind == ScanReader::Key::character && !event.text().at(0).isSpace();
+    if (!press)
+        return character || (kind == ScanReader::Key::end && m_tookEnter);
+    if (character)
         return true;
-    }
-    m_tookEnter = enter && codePending();
-    if (!m_tookEnter)
-        return false;
-    onKeyEvent(QStringLiteral("\n"));
-    return true;
+    const ScanReader::Ended& ended = InputOwner::instance().lastEnded();
+    m_tookEnter = kind == ScanReader::Key::end && !ended.typed.isEmpty();
+    if (m_tookEnter)
+        handOn(ended);
+    return m_tookEnter;
 }
 
-qint64 BarcodeKeyboardListener::now() const
+void BarcodeKeyboardListener::handOn(const ScanReader::Ended& ended)
 {
-    return (m_clock ? *m_clock : InputOwner::instance().clock()).msecsSinceStart();
-}
-
-bool BarcodeKeyboardListener::codePending() const
-{
-    return !m_scannedChars.isEmpty() && m_lastKeystroke
-        && now() - *m_lastKeystroke <= maximumGapMsecs;
-}
-
-bool BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent& event)
-{
-    // A key marked as repeated is read as pressed again: the window system marks so a key
-    // pressed at the very moment of its own release, as a scanner's doubled digit may be.
-    if (event.type() == QEvent::KeyRelease)
-        return true;
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        onKeyEvent(QStringLiteral("\n"));
-        return true;
-    case Qt::Key_Shift:
-        return true;
-    default:
-        onKeyEvent(event.text());
-        return true;
-    }
-}
-
-void BarcodeKeyboardListener::onKeyEvent(const QString& text)
-{
-    checkPendingCharCodesToClear();
-    m_lastKeystroke = now();
-    if (text == QLatin1String("\n")) {
-        const QString code = m_scannedChars.join(QString());
-        resetScannedCharCodes();
-        if (m_onScan)
-            m_onScan(code);
-        return;
-    }
-    m_scannedChars.append(text);
+    // A scan is the run at a scanner's pace; keys typed at any pace since the last gap are
+    // the screen's all the same (a code typed by hand on the keyboard).
+    if (m_onScan)
+        m_onScan(ended.scan ? ended.code : ended.typed);
 }
 
 bool BarcodeKeyboardListener::showsIn(const QWidget* window) const
 {
-    const QObject* owner = parent();
-    while (owner && !owner->isWidgetType())
-        owner = owner->parent();
-    const auto* area = static_cast<const QWidget*>(owner);
+    const QWidget* area = this->area();
     return area && area->isVisible() && area->window() == window;
 }
 
 void BarcodeKeyboardListener::takeCode(const QString& code)
 {
-    resetScannedCharCodes();
     if (m_onScan)
         m_onScan(code);
-}
-
-void BarcodeKeyboardListener::checkPendingCharCodesToClear()
-{
-    if (m_lastKeystroke && now() - *m_lastKeystroke > maximumGapMsecs)
-        resetScannedCharCodes();
-}
-
-void BarcodeKeyboardListener::resetScannedCharCodes()
-{
-    m_scannedChars.clear();
-    m_lastKeystroke.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
 #include "core/widgets/svg_icons.h"
+#include "core/widgets/window_system.h"
 
 namespace {
 
@@ -85,6 +87,23 @@ QRect globalRect(const QWidget* window)
     return {window->mapToGlobal(QPoint(0, 0)), window->size()};
 }
 
+// What a person presses or types into in the windows at `windows` (their places on the
+// screen): the buttons and fields a message must leave uncovered.
+QList<QRect> controlsOf(const QList<QRect>& windows)
+{
+    QList<QRect> controls;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !windows.contains(window->frameGeometry()))
+            continue;
+        for (const QWidget* part : window->findChildren<QWidget*>()) {
+            if (part->isVisible()
+                && (qobject_cast<const QAbstractButton*>(part) || takesTypedText(part)))
+                controls.append(globalRect(part));
+        }
+    }
+    return controls;
+}
+
 QLabel* whiteLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -149,7 +168,7 @@ NotificationBanner::NotificationBanner(
     // that never takes the keyboard.
     setObjectName(QString::fromLatin1(bannerName));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_rounded = InputOwner::windowsComposite();
+    m_rounded = WindowSystem::windowsComposite();
     if (m_rounded)
         setAttribute(Qt::WA_TranslucentBackground);
     setProperty("banner", true);
@@ -229,6 +248,21 @@ QRect NotificationBanner::restingGeometry() const
         for (const QRect& place : places)
             if (within.contains(place) && free(place))
                 return place;
+    }
+    // No place is free of the windows (a dialog as tall as the window): over one of them, but
+    // over none of its controls, as low as that can be.
+    const QList<QRect> controls = controlsOf(others);
+    const auto coversNoControl = [&](const QRect& place) {
+        return std::none_of(controls.cbegin(), controls.cend(),
+            [&](const QRect& control) { return control.intersects(place); });
+    };
+    for (const QRect& within : {area, screen}) {
+        for (int top = within.bottom() + 1 - margin - height; top >= within.top() + margin;
+             top -= 4) {
+            const QRect place(x, top, width, height);
+            if (coversNoControl(place))
+                return place;
+        }
     }
     return atBottom;
 }

@@ -369,6 +369,7 @@ TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
         QTest::keyClick(window, Qt::Key_Backspace);
         for (const char* key = keys; *key; ++key)
             QTest::keyClick(window, *key);
+        test::keysArrived();
         EXPECT_EQ(primary->text(), QString::fromLatin1(keys));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         ASSERT_EQ(pos->findChild<PaymentDialog*>(), dialog) << "refused: the dialog stays";
@@ -381,6 +382,7 @@ TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
     QTest::keyClick(window, Qt::Key_Backspace);
     for (const char key : std::string("12.5"))
         QTest::keyClick(window, key);
+    test::keysArrived();
     EXPECT_EQ(primary->text(), QStringLiteral("12.5"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));

@@ -209,6 +209,7 @@ protected:
     {
         for (const QChar c : text)
             QTest::keyClick(window->windowHandle(), c.toLatin1());
+        test::keysArrived();
     }
     template <class T> static T* shownWindow()
     {
@@ -1859,19 +1860,11 @@ TEST_F(OrderScreensTest, AScanLeavesThePaymentFormAsItWas)
     ASSERT_EQ(before.size(), 4);
     ASSERT_FALSE(before[2].isEmpty()) << "a change line to keep";
 
-    for (const auto& [end, name] :
-        {std::pair {Qt::Key_Return, "Return"}, std::pair {Qt::Key_Enter, "keypad Enter"}}) {
+    for (const auto& [end, name] : {std::pair {test::ScanEnd::returnKey, "Return"},
+             std::pair {test::ScanEnd::keypadEnter, "keypad Enter"},
+             std::pair {test::ScanEnd::linefeed, "Linefeed"}}) {
         SCOPED_TRACE(name);
-        QWindow* keys = test::keyboardWindow();
-        test::InputClock& clock = test::InputClock::installed();
-        clock.hold(1000);
-        for (const QChar digit : QStringLiteral("12345670")) {
-            clock.advance(15);
-            QTest::keyClick(keys, digit.toLatin1());
-        }
-        clock.advance(15);
-        QTest::keyClick(keys, end);
-        clock.release();
+        test::scanThrough(QStringLiteral("12345670"), end);
         test::processPending();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(shown(), before);

@@ -203,6 +203,7 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
     quantity->setFocus();
     for (const QChar key : QStringLiteral("9x,007,199,254,740,993"))
         QTest::keyClick(quantity->window()->windowHandle(), key.toLatin1());
+    test::keysArrived();
     EXPECT_EQ(quantity->text(), QStringLiteral("9,007,199,254,740,993"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(banner(dialog), tooLarge);

@@ -291,7 +291,9 @@ TEST_F(SaleDialogInputTest, KeysGoToTheOpenDialogWhateverWasPressed)
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window->windowHandle(), '1');
     QTest::keyClick(window->windowHandle(), '0');
-    EXPECT_EQ(value->text(), QStringLiteral("10"));
+    // Keys at once are held while they may be a scan; a pause gives them to the field.
+    EXPECT_TRUE(test::waitUntil([&] { return value->text() == QStringLiteral("10"); }))
+        << value->text().toStdString();
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(gone("discountDialog")) << "Escape closes it";
 
@@ -301,8 +303,9 @@ TEST_F(SaleDialogInputTest, KeysGoToTheOpenDialogWhateverWasPressed)
     ASSERT_TRUE(payment);
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window->windowHandle(), '5');
-    EXPECT_EQ(payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
-        QStringLiteral("5"));
+    auto* typed = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    EXPECT_TRUE(test::waitUntil([&] { return typed->text() == QStringLiteral("5"); }))
+        << typed->text().toStdString();
     backend.clearRequests();
     test::clickThrough(find<QPushButton>("payOrder"));
     EXPECT_TRUE(gone("paymentDialog")) << "a press beside the payment dialog closes it";
@@ -394,7 +397,8 @@ TEST_F(SaleDialogInputTest, ThePaymentDialogGrowsWithItsChangeRow)
     auto* amount = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("100"));
-    ASSERT_FALSE(payment->findChild<QLabel*>(QStringLiteral("primaryChange"))->text().isEmpty());
+    auto* change = payment->findChild<QLabel*>(QStringLiteral("primaryChange"));
+    ASSERT_TRUE(test::waitUntil([&] { return !change->text().isEmpty(); }));
     EXPECT_TRUE(test::waitUntil([&] { return body->verticalScrollBar()->maximum() == 0; }))
         << "the body scrolls by " << body->verticalScrollBar()->maximum();
     EXPECT_LE(payment->frameGeometry().bottom(), window->geometry().bottom());
@@ -440,9 +444,10 @@ TEST_F(SaleDialogInputTest, TheFirstDigitReplacesTheAmountAfterThePointerCrossed
 
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window->windowHandle(), '5');
-    EXPECT_EQ(amount->text(), QStringLiteral("5"));
+    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("5"); }));
     QTest::keyClick(window->windowHandle(), '0');
-    EXPECT_EQ(amount->text(), QStringLiteral("50")) << "only the first key replaces";
+    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("50"); }))
+        << "only the first key replaces";
 }
 
 // While a saved sale is being sent its cart takes nothing: a product with variants scanned

@@ -1054,3 +1054,48 @@ TEST_F(LostAnswerStockTest, ASubmissionTheHistoryDoesNotShowIsSentAgainOnlyWhenT
     EXPECT_EQ(booked(), 1u);
     EXPECT_FALSE(stock().submissionUnconfirmed());
 }
+
+// The filter opens with its search field holding the keyboard: what the clerk types first is
+// the search.
+TEST_F(StockHistoryTest, TheFilterOpensReadyForTyping)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("Stocks (20/25)"); }));
+    click("searchButton");
+    QPointer<ConfirmDialog> dialog;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = window->findChild<ConfirmDialog*>(QStringLiteral("stockFilterDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("milk"));
+    auto* search = dialog->findChild<QLineEdit*>();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->text(), QStringLiteral("milk"));
+    test::keyThrough(Qt::Key_Escape);
+}
+
+// The supplier picker and a cart line's dialog open with their first field holding the
+// keyboard: the search typed at once, the quantity replaced by the first digit.
+TEST_F(StockAdjustmentTest, ThePickerAndTheLineDialogOpenReadyForTyping)
+{
+    open();
+    click("supplierButton");
+    ConfirmDialog* picker = dialogNamed("supplierPicker");
+    ASSERT_NE(picker, nullptr);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("Gold"));
+    EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("supplierSearch"))->text(),
+        QStringLiteral("Gold"));
+    const QPointer<ConfirmDialog> shown(picker);
+    test::keyThrough(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return shown.isNull() || !shown->isVisible(); }));
+
+    tapTile("Soap");
+    ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 1u; }));
+    openLine(0);
+    ConfirmDialog* line = dialogNamed("cartLineDialog");
+    ASSERT_NE(line, nullptr);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("5"));
+    EXPECT_EQ(line->findChild<TextFieldWidget*>(QStringLiteral("lineQuantity"))->text(),
+        QStringLiteral("5"));
+    test::keyThrough(Qt::Key_Escape);
+}
