@@ -6,6 +6,7 @@
 
 #include "app/first_screen.h"
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/navigation_service.h"
 #include "data/local/order_data_source.h"
 #include "data/local/table_data_source.h"
 #include "data/preferences/preference_store.h"
