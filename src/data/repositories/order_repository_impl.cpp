@@ -66,6 +66,9 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // The order is this call's own value: its caller hands over a copy that shares no line or
     // payment with a screen, so the copy kept below holds what was sent.
     const std::optional<QString> saleUuid = order.uuid;
+    // A sale sent again while its first sending is in doubt stays in doubt whatever this
+    // attempt meets short of an answer: the first may be stored.
+    const bool alreadyInDoubt = co_await heldInDoubt(saleUuid);
     co_await keepSaleInDoubt(order);
     std::exception_ptr failure;
     try {
@@ -90,7 +93,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
         && order.allowOfflineUsage == true && reachesThePush(order);
     // A sale that may be stored, or that the end of the session cut off, stays in doubt: it
     // comes back to the cart, with its uuid, after a restart.
-    if (keptAsUnsent || !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated))
+    if (keptAsUnsent
+        || (!alreadyInDoubt && !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated)))
         co_await forgetDoubtOf(saleUuid);
     if (!keptAsUnsent)
         std::rethrow_exception(failure);
@@ -305,7 +309,7 @@ QCoro::Task<void> OrderRepositoryImpl::keepSaleInDoubt(const Order& order)
         co_return;
     WriteInDoubt sale;
     sale.uuid = order.uuid;
-    sale.kind = WriteInDoubt::saleKind();
+    sale.kind = WriteInDoubt::Kind::sale;
     sale.userId = order.userId;
     sale.storeId = order.storeId;
     if (!sale.storeId)
@@ -314,22 +318,38 @@ QCoro::Task<void> OrderRepositoryImpl::keepSaleInDoubt(const Order& order)
     co_await m_doubts.keep(std::move(sale));
 }
 
-QCoro::Task<void> OrderRepositoryImpl::keepPaymentInDoubt(const Payment& payment)
+QCoro::Task<WriteInDoubt> OrderRepositoryImpl::paymentInDoubt(const Payment& payment)
 {
-    if (!payment.uuid)
-        co_return;
     WriteInDoubt sent;
     sent.uuid = payment.uuid;
-    sent.kind = WriteInDoubt::paymentKind();
+    sent.kind = WriteInDoubt::Kind::payment;
     sent.userId = payment.userId;
     sent.storeId = co_await selectedStoreId();
-    sent.order = std::make_shared<Order>(payment.order->deepCopy());
+    if (payment.order) {
+        sent.order = std::make_shared<Order>(payment.order->deepCopy());
+        sent.receivedBefore = payment.order->receivedAmount.value_or(0.0);
+    }
     sent.payment = std::make_shared<Payment>(payment);
     // The order is kept once, beside the payment.
     sent.payment->order.reset();
-    sent.receivedBefore = payment.order->receivedAmount.value_or(0.0);
     sent.notFound = false;
+    co_return sent;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::keepPaymentInDoubt(const Payment& payment)
+{
+    if (!payment.uuid || !payment.order)
+        co_return;
+    WriteInDoubt sent = co_await paymentInDoubt(payment);
     co_await m_doubts.keep(std::move(sent));
+}
+
+QCoro::Task<bool> OrderRepositoryImpl::heldInDoubt(std::optional<QString> uuid)
+{
+    if (!uuid)
+        co_return false;
+    QString key = *uuid;
+    co_return co_await m_doubts.holds(std::move(key));
 }
 
 QCoro::Task<void> OrderRepositoryImpl::forgetDoubtOf(std::optional<QString> uuid)
@@ -345,9 +365,28 @@ QCoro::Task<WritesInDoubt> OrderRepositoryImpl::getWritesInDoubt()
     co_return co_await m_doubts.all();
 }
 
-QCoro::Task<bool> OrderRepositoryImpl::keepWriteInDoubt(WriteInDoubt write)
+QCoro::Task<bool> OrderRepositoryImpl::keepPaymentNotFound(Payment payment)
 {
-    co_await m_doubts.keep(std::move(write));
+    if (!payment.uuid)
+        co_return false;
+    // The record written when the payment went out, as it was (what the order had received
+    // then, the store it was taken in); made anew only where it is gone.
+    WriteInDoubt kept;
+    bool found = false;
+    const WritesInDoubt all = co_await m_doubts.all();
+    for (const auto& write : all) {
+        if (write && write->uuid == payment.uuid && write->isPayment()) {
+            kept = *write;
+            found = true;
+        }
+    }
+    if (!found) {
+        if (!payment.order)
+            co_return false;
+        kept = co_await paymentInDoubt(payment);
+    }
+    kept.notFound = true;
+    co_await m_doubts.keep(std::move(kept));
     co_return true;
 }
 

@@ -178,6 +178,8 @@ PosScreen::PosScreen(QWidget* parent)
     connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
     connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
     connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
+    connect(m_cart, &CartPanel::resendRequested, this, [this] { detach(resendSale()); });
+    connect(m_cart, &CartPanel::checkRequested, this, [this] { detach(checkSale()); });
     connect(
         m_savedOrdersButton, &QToolButton::clicked, this, [this] { detach(openSavedOrders()); });
     connect(m_noteButton, &QToolButton::clicked, this, [this] { detach(showNoteEditor()); });
@@ -211,11 +213,15 @@ PosScreen::~PosScreen()
 
 void PosScreen::clearCustomer()
 {
-    if (const auto& order = m_sale.newOrder()) {
-        order->customerId.reset();
-        order->customer.reset();
-    }
-    m_sale.assignCustomer({});
+    m_sale.removeCustomer();
+}
+
+bool PosScreen::refusedInDoubt()
+{
+    if (!m_sale.inDoubt())
+        return false;
+    tell(translate("sale_in_doubt_frozen"));
+    return true;
 }
 
 QWidget* PosScreen::buildCartSlot()
@@ -340,9 +346,9 @@ void PosScreen::showCart()
 
 void PosScreen::showInserting()
 {
-    // The overlay stands over the whole insert, the local keeping of an offline sale too; the
-    // cart panel and the store refuse changes meanwhile.
-    const bool inserting = m_sale.inserting();
+    // The overlay stands over the whole insert, the local keeping of an offline sale too, and
+    // over the look for a sale in doubt; the cart panel and the store refuse changes meanwhile.
+    const bool inserting = m_sale.inserting() || m_sale.checking();
     if (inserting == m_overlayShown)
         return;
     m_overlayShown = inserting;
@@ -427,8 +433,8 @@ QCoro::Task<void> PosScreen::handleAddToCart(
     std::shared_ptr<Product> product, std::optional<QString> barcode)
 {
     // While the sale is being sent its cart takes nothing: no dialog is opened for a line it
-    // would then refuse.
-    if (!product || m_sale.cartLocked())
+    // would then refuse. A sale in doubt says why it takes nothing.
+    if (!product || refusedInDoubt() || m_sale.cartLocked())
         co_return;
     std::vector<std::shared_ptr<Variant>> variants = saleVariants(*product);
     if (variants.empty()) {
@@ -523,7 +529,7 @@ QCoro::Task<void> PosScreen::openProductSelector()
 
 QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line)
 {
-    if (!line)
+    if (!line || refusedInDoubt())
         co_return;
     QPointer self(this);
     const bool withPad = !Responsive::isMobile(window());
@@ -542,6 +548,8 @@ QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line
 
 QCoro::Task<void> PosScreen::showDiscountDialog()
 {
+    if (refusedInDoubt())
+        co_return;
     QPointer self(this);
     QPointer<DiscountDialog> dialog = new DiscountDialog(
         m_discountType, m_discountValue, m_sale.newOrder()->subtotal.value_or(0.0), this);
@@ -559,6 +567,8 @@ QCoro::Task<void> PosScreen::showDiscountDialog()
 
 QCoro::Task<void> PosScreen::showNoteEditor()
 {
+    if (refusedInDoubt())
+        co_return;
     QPointer self(this);
     const std::shared_ptr<Order>& order = m_sale.newOrder();
     QPointer<OrderNoteDialog> dialog
@@ -568,7 +578,7 @@ QCoro::Task<void> PosScreen::showNoteEditor()
         m_sale.setNote(note);
     });
     connect(dialog, &OrderNoteDialog::showInReceiptToggled, this,
-        [this](bool on) { m_sale.newOrder()->showNoteInReceipt = on; });
+        [this](bool on) { m_sale.setShowNoteInReceipt(on); });
     co_await dialog->ask();
     if (self && dialog)
         delete dialog.data();
@@ -597,6 +607,8 @@ void PosScreen::showSavedOrdersButton()
 
 void PosScreen::onCustomerButton()
 {
+    if (refusedInDoubt())
+        return;
     if (const std::shared_ptr<Customer> customer = m_sale.customer())
         detach(handleClickViewCustomer(customer));
     else
@@ -739,7 +751,7 @@ QCoro::Task<bool> PosScreen::askTitle()
     if (!confirmed)
         co_return false;
     m_title = title;
-    m_sale.newOrder()->title = title;
+    m_sale.setTitle(title);
     co_return true;
 }
 
@@ -792,7 +804,7 @@ QCoro::Task<void> PosScreen::showOutcome(CheckoutFlow::Outcome outcome)
 
 QCoro::Task<void> PosScreen::handleOrder()
 {
-    if (m_sale.items().empty() || m_sale.inserting())
+    if (m_sale.items().empty() || m_sale.inserting() || refusedInDoubt())
         co_return;
     // An order taken back while a payment on it is being checked: what it still owes is not
     // known until that payment is settled.
@@ -834,6 +846,28 @@ QCoro::Task<void> PosScreen::handleOrder()
     resetForm();
     if (paid)
         co_await showOutcome(*outcome);
+}
+
+QCoro::Task<void> PosScreen::resendSale()
+{
+    QPointer self(this);
+    const CheckoutFlow::Outcome outcome = co_await checkout().resend(teller());
+    if (!self)
+        co_return;
+    if (outcome.order)
+        resetForm();
+    co_await showOutcome(outcome);
+}
+
+QCoro::Task<void> PosScreen::checkSale()
+{
+    QPointer self(this);
+    const CheckoutFlow::Outcome outcome = co_await checkout().check(teller());
+    if (!self)
+        co_return;
+    if (outcome.order)
+        resetForm();
+    co_await showOutcome(outcome);
 }
 
 QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)

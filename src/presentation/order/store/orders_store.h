@@ -28,7 +28,7 @@ struct OrdersUseCases {
     SendTempOrdersUseCase& sendTempOrders;
     AddPaymentUseCase& addPayment;
     GetWritesInDoubtUseCase& getWritesInDoubt;
-    KeepWriteInDoubtUseCase& keepWriteInDoubt;
+    KeepPaymentNotFoundUseCase& keepPaymentNotFound;
     ForgetWriteInDoubtUseCase& forgetWriteInDoubt;
 };
 
@@ -160,8 +160,6 @@ private:
     // the order is that payment sent again (whatever its amount, the cashier was handed one),
     // which a back end that matches uuids takes at most once.
     std::optional<QString> repeatedUuid(const QString& checkKey) const;
-    // The payment check under the key as a write in doubt, for the disk.
-    WriteInDoubt paymentInDoubt(const PaymentCheck& check) const;
     // The payments kept in doubt for the current store, once per entry.
     void restorePaymentChecks();
     QCoro::Task<void> readPaymentsInDoubt(EntryRead::Entry entry);

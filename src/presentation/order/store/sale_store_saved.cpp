@@ -141,6 +141,8 @@ void SaleStore::restoreSale(const WriteInDoubt& sale)
     setCustomerValue(order->customer);
     if (own && own->uuid)
         m_paymentUuid = *own->uuid;
+    // Frozen as it was sent, until it is sent again or checked.
+    setInDoubt(std::make_shared<const Order>(order->deepCopy()));
     setNewOrder(std::move(order));
     emit cartChanged();
 }
