@@ -912,6 +912,7 @@ QCoro::Task<void> PosScreen::showSavedOrders()
         co_return;
     const std::shared_ptr<Order> chosen = dialog->chosen();
     delete dialog.data();
-    if (chosen)
+    // A sale in doubt is not put aside for another: it is sent again or checked first.
+    if (chosen && !refusedInDoubt())
         m_sale.extractSavedOrder(chosen);
 }
