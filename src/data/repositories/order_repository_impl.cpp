@@ -6,10 +6,17 @@
 #include <set>
 
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
 #include <QUuid>
 
+#include <cmath>
+
+#include "core/files/durable_file.h"
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
+#include "platform/document_services.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -40,6 +47,52 @@ Payment localPaymentOf(const Payment& payment)
     }
     local.createdAt = helpers::getStandardFormattedDateTime(QDateTime::currentDateTime());
     return local;
+}
+
+// An amount that can be believed: read, finite and not below zero.
+bool soundAmount(const std::optional<double>& amount)
+{
+    return amount && std::isfinite(*amount) && *amount >= 0.0;
+}
+
+// Whether a record read back from the disk can be believed, as an answer is checked: a sale with
+// lines whose quantities and prices were read, and payments whose amounts were; a payment with
+// its amount and the order it was taken on.
+bool soundWriteInDoubt(const WriteInDoubt& write)
+{
+    if (!write.uuid || !write.kind || !write.order)
+        return false;
+    for (const auto& payment :
+        write.order->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (!payment || !soundAmount(payment->amount))
+            return false;
+    }
+    if (write.isPayment())
+        return write.payment && soundAmount(write.payment->amount);
+    const auto lines = write.order->items.value_or(std::vector<std::shared_ptr<OrderItem>> {});
+    if (lines.empty())
+        return false;
+    return std::all_of(lines.begin(), lines.end(), [](const std::shared_ptr<OrderItem>& line) {
+        return line && soundAmount(line->quantity) && soundAmount(line->price);
+    });
+}
+
+// A copy of a damaged record in the documents folder, under a name of its own uuid (reading it
+// again writes the same file); absent when it could not be written.
+std::optional<QString> copyDamagedWrite(const WriteInDoubt& write)
+{
+    const QString folderPath = DocumentServices::current().documentsFolder();
+    if (folderPath.isEmpty() || !QDir().mkpath(folderPath))
+        return std::nullopt;
+    QString name = write.uuid.value_or(QStringLiteral("unnamed"));
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
+    const QString path = QDir(folderPath).filePath(QStringLiteral("in-doubt-%1.json").arg(name));
+    QString reason;
+    if (!writeWholeFile(path, json::dump(write.toJson()), &reason)) {
+        qWarning().noquote() << "damaged record in doubt not copied:" << path << reason;
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(path);
 }
 
 // Whether a write that failed this way may still have been applied by the back end.
@@ -362,7 +415,19 @@ QCoro::Task<void> OrderRepositoryImpl::forgetDoubtOf(std::optional<QString> uuid
 
 QCoro::Task<WritesInDoubt> OrderRepositoryImpl::getWritesInDoubt()
 {
-    co_return co_await m_doubts.all();
+    WritesInDoubt kept = co_await m_doubts.all();
+    // A damaged record is copied aside and comes back without its kind: nothing restores it,
+    // and whoever tells the cashier forgets it (the copy stays).
+    for (auto& write : kept) {
+        if (!write || soundWriteInDoubt(*write))
+            continue;
+        qWarning().noquote() << "damaged record in doubt:" << write->uuid.value_or(QString());
+        auto damaged = std::make_shared<WriteInDoubt>(*write);
+        damaged->kind.reset();
+        damaged->setAsideAt = copyDamagedWrite(*write);
+        write = std::move(damaged);
+    }
+    co_return kept;
 }
 
 QCoro::Task<bool> OrderRepositoryImpl::keepPaymentNotFound(Payment payment)

@@ -27,6 +27,10 @@ struct WriteInDoubt {
     std::shared_ptr<Payment> payment;
     // What the order had received before the payment.
     std::optional<double> receivedBefore;
+    // Not stored: where a record read back damaged (a payment or line that cannot be believed)
+    // was copied before it was set aside. Such a record comes back without a kind, so nothing
+    // restores it.
+    std::optional<QString> setAsideAt;
     // True once the back end's copy of the order was looked at to the end without showing the
     // payment: the order takes a payment again, and that one goes out under this uuid.
     std::optional<bool> notFound;

@@ -171,6 +171,7 @@ PosScreen::PosScreen(QWidget* parent)
     connect(&m_sale, &SaleStore::newOrderChanged, this, &PosScreen::showCart);
     connect(&m_sale, &SaleStore::customerChanged, this, &PosScreen::showCustomerButton);
     connect(&m_sale, &SaleStore::savedOrdersChanged, this, &PosScreen::showSavedOrdersButton);
+    connect(&m_sale, &SaleStore::setAsideNoticeChanged, this, &PosScreen::showSetAside);
     connect(m_cart, &CartPanel::lineActivated, this,
         [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
     connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
@@ -214,6 +215,15 @@ PosScreen::~PosScreen()
 void PosScreen::clearCustomer()
 {
     m_sale.removeCustomer();
+}
+
+void PosScreen::showSetAside()
+{
+    if (!isVisible())
+        return;
+    const QString notice = m_sale.takeSetAsideNotice();
+    if (!notice.isEmpty())
+        tell(notice);
 }
 
 bool PosScreen::refusedInDoubt()
@@ -397,6 +407,7 @@ void PosScreen::showEvent(QShowEvent* event)
     // a whole, where the scanner is heard, never in the search field (the first field of the
     // focus chain, which Qt would choose).
     setFocus(Qt::OtherFocusReason);
+    showSetAside();
     if (m_loadedOnce)
         return;
     m_loadedOnce = true;

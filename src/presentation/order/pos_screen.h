@@ -109,6 +109,8 @@ private:
     void clearCustomer();
     // True, with the reason told, when the sale is in doubt and takes no change.
     bool refusedInDoubt();
+    // Tells, once, that a record kept in doubt was read back damaged and copied aside.
+    void showSetAside();
     CheckoutFlow checkout() const;
     // Tells on this screen's window while it lives.
     CheckoutFlow::Tell teller();

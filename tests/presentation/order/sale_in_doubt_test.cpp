@@ -3,6 +3,7 @@
 #include "core/widgets/app_bar.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/widgets/receipt_dialog.h"
+#include "support/set_aside_folder.h"
 
 namespace {
 
@@ -282,6 +283,36 @@ TEST_F(SaleInDoubtTest, OfflineAMartKeepsTheSaleInDoubtAsUnsentWithItsUuids)
     ASSERT_NE(first, stored.end());
     EXPECT_EQ((*first)["payments"][0]["uuid"], firstPayment.toStdString());
     EXPECT_EQ(localOrders(), 0);
+}
+
+// A sale kept in doubt whose line on disk was damaged (its payment reads negative) is checked
+// as an answer is: never put back into the cart with its payment counted, but copied aside, and
+// the cashier told where.
+TEST_F(SaleInDoubtTest, ADamagedSaleInDoubtIsSetAsideAndNotRestored)
+{
+    const test::SetAsideFolder documents;
+    payButterInDoubt(test::Failure::Kind::CorruptGzip);
+    ASSERT_NO_FATAL_FAILURE(expectFrozen());
+    DbCollection kept = locator.get<LocalDatabaseClient>().collection("writes_in_doubt");
+    std::optional<DbRecord> record = test::await(kept.findFirst());
+    ASSERT_TRUE(record);
+    Json damaged = record->value;
+    damaged["order"]["payments"][0]["amount"] = -2.25;
+    test::await(kept.updateKey(record->key, std::move(damaged)));
+
+    startAgain();
+    ASSERT_TRUE(reaches(QStringLiteral("/home")));
+    openFromHome(Routes::pos);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return bannerText().contains(QStringLiteral("in-doubt-")) && shown("cartEmpty");
+    })) << bannerText().toStdString();
+    EXPECT_TRUE(sale().items().empty());
+    EXPECT_FALSE(shown("saleInDoubtNotice"));
+    EXPECT_TRUE(test::waitUntil([&] { return keptInDoubt() == 0; }));
+    const QString copy = bannerText()
+                             .section(QStringLiteral("in-doubt-"), 1)
+                             .section(QStringLiteral(".json"), 0, 0);
+    EXPECT_EQ(copy, saleUuid);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -179,6 +180,10 @@ public:
     // The first page of orders saved, cooking or billed, the unsent ones first.
     QCoro::Task<void> getSavedOrders();
 
+    // What the sale screen tells once: a record kept in doubt was read back damaged and copied
+    // aside (where, in the text). Empty once taken.
+    QString takeSetAsideNotice() { return std::exchange(m_setAsideNotice, QString()); }
+
     ErrorStore& errorStore() { return *m_errorStore; }
     QString toString() const;
 
@@ -190,6 +195,7 @@ signals:
     void insertingChanged();
     void inDoubtChanged();
     void savedOrdersChanged();
+    void setAsideNoticeChanged();
 
 private:
     // createNewForm for the given user and store: an insert's answer starts the next sale where
@@ -211,6 +217,7 @@ private:
     void restoreSaleInDoubt();
     QCoro::Task<void> readSaleInDoubt(EntryRead::Entry entry);
     void restoreSale(const WriteInDoubt& sale);
+    void setAsideDamaged(const WriteInDoubt& write);
     // After a sale was stored: shown in the order list, and the next sale started where the
     // sale was made.
     void closeStored(const Order& stored, const std::shared_ptr<User>& user,
@@ -259,6 +266,7 @@ private:
     std::shared_ptr<Order> m_insertOrderResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
     GetOrdersParams m_getSavedOrdersParams;
+    QString m_setAsideNotice;
     // The sale in doubt read once per entry.
     EntryRead m_inDoubtRead;
 };
