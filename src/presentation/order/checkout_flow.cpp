@@ -200,6 +200,16 @@ CheckoutFlow::Outcome endStored(
     return finish(flow, stored, tell);
 }
 
+// Why a sale cannot be sent again or checked now, if it cannot.
+std::optional<CheckoutResult> notSettleable(const SaleStore& sale)
+{
+    if (sale.inserting() || sale.checking())
+        return CheckoutResult::busy;
+    if (!sale.inDoubt())
+        return CheckoutResult::empty;
+    return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::resend(Tell tell) const
@@ -208,10 +218,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::resend(Tell tell) const
     if (!tell)
         tell = quiet;
     SaleStore& sale = flow.sale;
-    if (sale.inserting() || sale.checking())
-        co_return Outcome {CheckoutResult::busy, {}};
-    if (!sale.inDoubt())
-        co_return Outcome {CheckoutResult::empty, {}};
+    if (const std::optional<CheckoutResult> refused = notSettleable(sale))
+        co_return Outcome {*refused, {}};
     ActionOutcome<Order> outcome = co_await sale.resend();
     const std::shared_ptr<Order> stored = storedSale(outcome);
     if (!stored) {
@@ -227,10 +235,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::check(Tell tell) const
     if (!tell)
         tell = quiet;
     SaleStore& sale = flow.sale;
-    if (sale.inserting() || sale.checking())
-        co_return Outcome {CheckoutResult::busy, {}};
-    if (!sale.inDoubt())
-        co_return Outcome {CheckoutResult::empty, {}};
+    if (const std::optional<CheckoutResult> refused = notSettleable(sale))
+        co_return Outcome {*refused, {}};
     const ActionOutcome<std::shared_ptr<Order>> outcome = co_await sale.check();
     if (!outcome.ok())
         co_return Outcome {CheckoutResult::failed, {}};

@@ -861,19 +861,20 @@ QCoro::Task<void> PosScreen::handleOrder()
 
 QCoro::Task<void> PosScreen::resendSale()
 {
-    QPointer self(this);
-    const CheckoutFlow::Outcome outcome = co_await checkout().resend(teller());
-    if (!self)
-        co_return;
-    if (outcome.order)
-        resetForm();
-    co_await showOutcome(outcome);
+    QCoro::Task<CheckoutFlow::Outcome> sending = checkout().resend(teller());
+    co_await endSettled(std::move(sending));
 }
 
 QCoro::Task<void> PosScreen::checkSale()
 {
+    QCoro::Task<CheckoutFlow::Outcome> checking = checkout().check(teller());
+    co_await endSettled(std::move(checking));
+}
+
+QCoro::Task<void> PosScreen::endSettled(QCoro::Task<CheckoutFlow::Outcome> settling)
+{
     QPointer self(this);
-    const CheckoutFlow::Outcome outcome = co_await checkout().check(teller());
+    const CheckoutFlow::Outcome outcome = co_await std::move(settling);
     if (!self)
         co_return;
     if (outcome.order)

@@ -119,6 +119,8 @@ private:
     QCoro::Task<bool> askTable();
     // Shows the receipt or the invoice when the outcome asks for it.
     QCoro::Task<void> showOutcome(CheckoutFlow::Outcome outcome);
+    // After a sale in doubt was sent again or checked: the form reset and the outcome shown.
+    QCoro::Task<void> endSettled(QCoro::Task<CheckoutFlow::Outcome> settling);
     QCoro::Task<void> showReceiptDialog(std::shared_ptr<Order> order);
     QCoro::Task<void> openSavedOrders();
     QString receiptLanguage() const;
