@@ -34,7 +34,7 @@ public:
           m_getOrders(m_orders), m_getProducts(m_products), m_getProductsLocal(m_products),
           m_insertOrder(m_orders), m_deleteOrder(m_orders), m_getTempOrders(m_orders),
           m_sendTempOrders(m_orders), m_getCustomers(m_customers), m_getCustomersLocal(m_customers),
-          m_addPayment(m_orders), m_getWritesInDoubt(m_orders), m_keepWriteInDoubt(m_orders),
+          m_addPayment(m_orders), m_getWritesInDoubt(m_orders), m_keepPaymentNotFound(m_orders),
           m_forgetWriteInDoubt(m_orders), m_syncProducts(m_products), m_insertProduct(m_products),
           m_updateProduct(m_products), m_deleteProduct(m_products), m_globalProduct(m_products),
           m_productByBarcode(m_products), m_productById(m_products),
@@ -47,7 +47,7 @@ public:
                                                  .sendTempOrders = m_sendTempOrders,
                                                  .addPayment = m_addPayment,
                                                  .getWritesInDoubt = m_getWritesInDoubt,
-                                                 .keepWriteInDoubt = m_keepWriteInDoubt,
+                                                 .keepPaymentNotFound = m_keepPaymentNotFound,
                                                  .forgetWriteInDoubt = m_forgetWriteInDoubt,
                                              },
                                              context, std::make_unique<ErrorStore>()),
@@ -111,7 +111,7 @@ private:
     GetCustomersLocalUseCase m_getCustomersLocal;
     AddPaymentUseCase m_addPayment;
     GetWritesInDoubtUseCase m_getWritesInDoubt;
-    KeepWriteInDoubtUseCase m_keepWriteInDoubt;
+    KeepPaymentNotFoundUseCase m_keepPaymentNotFound;
     ForgetWriteInDoubtUseCase m_forgetWriteInDoubt;
     SyncProductsUseCase m_syncProducts;
     InsertProductUseCase m_insertProduct;

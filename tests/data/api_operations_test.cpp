@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include "core/files/local_pictures.h"
+#include "core/http/api_exception.h"
 #include "data/network/api/category_api.h"
 #include "data/network/api/currency_api.h"
 #include "data/network/api/customer_api.h"
@@ -329,11 +330,18 @@ TEST(ApiCreate, AnAnswerWithoutTheRecordsIdIsAFailedCreate)
             {"store", [&] { test::await(apis.store.insert(StoreModel {})); }},
             {"currency", [&] { test::await(apis.currency.insert(Currency {})); }},
             {"user", [&] { test::await(apis.user.insert(User {})); }},
-            {"order", [&] { test::await(apis.order.insert(Order {})); }},
         };
         for (const auto& [name, create] : creates) {
             SCOPED_TRACE(name);
             EXPECT_THROW(create(), json::JsonReadError);
+        }
+        // A sale is kept in doubt on this terminal: an answer that does not name it says
+        // nothing of whether it was stored.
+        try {
+            test::await(apis.order.insert(Order {}));
+            ADD_FAILURE() << "an order answered without its id was taken as stored";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.kind(), ApiException::Kind::OutcomeUnknown);
         }
     }
     server.stop();

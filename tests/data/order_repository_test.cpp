@@ -104,6 +104,69 @@ TEST_F(OrderRepositoryTest, OnlineSaleGoesToTheBackEndAndNothingIsKept)
     EXPECT_EQ(localCount("orders"), 0);
 }
 
+// Failure kind of an awaited call, or none when it succeeded.
+template <class T> std::optional<Failure::Kind> failureOf(QCoro::Task<T> task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (...) {
+        return Failure::kindOf(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+// A success whose body cannot be read says nothing of what the back end did with the sale: an
+// unknown outcome, and the sale stays kept in doubt.
+TEST_F(OrderRepositoryTest, AnUnreadableAnswerToASaleLeavesItInDoubt)
+{
+    qint64 kept = 0;
+    for (const test::Failure::Kind kind :
+        {test::Failure::Kind::HtmlPage, test::Failure::Kind::NullData,
+            test::Failure::Kind::EmptyCreated, test::Failure::Kind::TextId}) {
+        SCOPED_TRACE(int(kind));
+        const QString uuid = QStringLiteral("u-unreadable-%1").arg(int(kind));
+        test::Failure unreadable;
+        unreadable.kind = kind;
+        unreadable.times = 1;
+        backend.setFailure(unreadable);
+        EXPECT_EQ(
+            failureOf(orderRepository->insert(saleOf(uuid, true))), Failure::Kind::outcomeUnknown);
+        EXPECT_EQ(localCount("writes_in_doubt"), ++kept);
+        EXPECT_EQ(localCount("orders"), 0) << "not an unsent record";
+    }
+}
+
+// Sent again while in doubt, a sale stays in doubt whatever the attempt meets short of an answer
+// (no connection, a refusal): the first sending may be stored. Stored, it is forgotten.
+TEST_F(OrderRepositoryTest, ASaleSentAgainStaysInDoubtUntilItsOutcomeIsKnown)
+{
+    const QString uuid = QStringLiteral("u-again");
+    test::Failure lost;
+    lost.kind = test::Failure::Kind::CorruptGzip;
+    lost.times = 1;
+    backend.setFailure(lost);
+    EXPECT_EQ(
+        failureOf(orderRepository->insert(saleOf(uuid, false))), Failure::Kind::outcomeUnknown);
+    ASSERT_EQ(localCount("writes_in_doubt"), 1);
+
+    goOffline();
+    EXPECT_EQ(failureOf(orderRepository->insert(saleOf(uuid, false))), Failure::Kind::connection);
+    EXPECT_EQ(localCount("writes_in_doubt"), 1);
+
+    connect(backend.baseUrl());
+    test::Failure refused;
+    refused.kind = test::Failure::Kind::Validation;
+    refused.times = 1;
+    backend.setFailure(refused);
+    EXPECT_EQ(
+        failureOf(orderRepository->insert(saleOf(uuid, false))), Failure::Kind::serverMessage);
+    EXPECT_EQ(localCount("writes_in_doubt"), 1);
+
+    EXPECT_EQ(failureOf(orderRepository->insert(saleOf(uuid, false))), std::nullopt);
+    EXPECT_EQ(localCount("writes_in_doubt"), 0);
+    EXPECT_EQ(backend.records(storeId, "orders").size(), 1u);
+}
+
 struct RefusedSave {
     const char* name;
     bool allowOffline;

@@ -23,6 +23,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write that went out and whose outcome is not known (its answer was lost or could not be
+// read), told in this terminal's own words (a translation key): a failure of the unknown-outcome
+// kind, as a lost answer is, so its callers ask one question.
+class OutcomeUnknownError : public UserMessageError {
+public:
+    using UserMessageError::UserMessageError;
+};
+
 // An answer that reads as JSON but cannot be believed: a page other than the one asked for, an
 // empty page before the last, more pages than the first one counted, an answer past a size
 // limit. Nothing of it is kept.

@@ -207,6 +207,8 @@ Failure::Kind Failure::kindOf(std::exception_ptr error)
             break;
         }
         return isUnauthenticated(keyOf(e)) ? Kind::unauthenticated : Kind::serverMessage;
+    } catch (const OutcomeUnknownError&) {
+        return Kind::outcomeUnknown;
     } catch (const SessionEndedError&) {
         return Kind::unauthenticated;
     } catch (...) {

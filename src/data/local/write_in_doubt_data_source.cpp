@@ -10,6 +10,13 @@ QCoro::Task<void> WriteInDoubtDataSource::keep(WriteInDoubt record)
         co_await m_collection.add(std::move(value));
 }
 
+QCoro::Task<bool> WriteInDoubtDataSource::holds(QString uuid)
+{
+    DbFilter byUuid = DbFilter::equals("uuid", json::toStd(uuid));
+    const std::optional<DbRecord> stored = co_await m_collection.findFirst(std::move(byUuid));
+    co_return stored.has_value();
+}
+
 QCoro::Task<void> WriteInDoubtDataSource::forget(QString uuid)
 {
     DbFilter byUuid = DbFilter::equals("uuid", json::toStd(uuid));

@@ -18,6 +18,8 @@ public:
 
     // Writes the record in place of the one kept under its uuid, if any.
     QCoro::Task<void> keep(WriteInDoubt record);
+    // Whether a record is kept under the uuid.
+    QCoro::Task<bool> holds(QString uuid);
     // Forgets the record kept under the uuid, if any.
     QCoro::Task<void> forget(QString uuid);
     // Every record kept, oldest first.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/http/api_exception.h"
 #include "core/http/api_response.h"
 #include "core/http/multipart_form.h"
 #include "core/json/json.h"
@@ -66,6 +67,27 @@ template <class Answer> void keepRefusalReasons(const ApiResponse& response, Ans
     for (std::size_t i = 0; i < answer.errors->size(); ++i) {
         if (auto& record = (*answer.errors)[i])
             record->syncError = refusalReason((*refusals)[i]);
+    }
+}
+
+// The answer to a change, read by `read`. A success whose body cannot be read (an HTML page, no
+// body, "data" null, an id that is text) says nothing of what the change did: the back end may
+// well have applied it, so it fails as an unknown outcome, never as an answer of which nothing
+// was kept (which would have the change made a second time).
+template <class Read> auto ofChange(const ApiResponse& response, Read read)
+{
+    try {
+        return read(response);
+    } catch (const json::JsonReadError& e) {
+        throw ApiException(ApiException::Kind::OutcomeUnknown,
+            QStringLiteral("The answer to a change could not be read: ")
+                + QString::fromUtf8(e.what()),
+            response);
+    } catch (const json::JsonParseError& e) {
+        throw ApiException(ApiException::Kind::OutcomeUnknown,
+            QStringLiteral("The answer to a change could not be read: ")
+                + QString::fromUtf8(e.what()),
+            response);
     }
 }
 

@@ -6,10 +6,17 @@
 #include <set>
 
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
 #include <QUuid>
 
+#include <cmath>
+
+#include "core/files/durable_file.h"
 #include "core/http/api_exception.h"
 #include "core/store/failure.h"
+#include "platform/document_services.h"
 #include "utils/helpers.h"
 
 namespace {
@@ -42,6 +49,52 @@ Payment localPaymentOf(const Payment& payment)
     return local;
 }
 
+// An amount that can be believed: read, finite and not below zero.
+bool soundAmount(const std::optional<double>& amount)
+{
+    return amount && std::isfinite(*amount) && *amount >= 0.0;
+}
+
+// Whether a record read back from the disk can be believed, as an answer is checked: a sale with
+// lines whose quantities and prices were read, and payments whose amounts were; a payment with
+// its amount and the order it was taken on.
+bool soundWriteInDoubt(const WriteInDoubt& write)
+{
+    if (!write.uuid || !write.kind || !write.order)
+        return false;
+    for (const auto& payment :
+        write.order->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (!payment || !soundAmount(payment->amount))
+            return false;
+    }
+    if (write.isPayment())
+        return write.payment && soundAmount(write.payment->amount);
+    const auto lines = write.order->items.value_or(std::vector<std::shared_ptr<OrderItem>> {});
+    if (lines.empty())
+        return false;
+    return std::all_of(lines.begin(), lines.end(), [](const std::shared_ptr<OrderItem>& line) {
+        return line && soundAmount(line->quantity) && soundAmount(line->price);
+    });
+}
+
+// A copy of a damaged record in the documents folder, under a name of its own uuid (reading it
+// again writes the same file); absent when it could not be written.
+std::optional<QString> copyDamagedWrite(const WriteInDoubt& write)
+{
+    const QString folderPath = DocumentServices::current().documentsFolder();
+    if (folderPath.isEmpty() || !QDir().mkpath(folderPath))
+        return std::nullopt;
+    QString name = write.uuid.value_or(QStringLiteral("unnamed"));
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
+    const QString path = QDir(folderPath).filePath(QStringLiteral("in-doubt-%1.json").arg(name));
+    QString reason;
+    if (!writeWholeFile(path, json::dump(write.toJson()), &reason)) {
+        qWarning().noquote() << "damaged record in doubt not copied:" << path << reason;
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(path);
+}
+
 // Whether a write that failed this way may still have been applied by the back end.
 bool stillInDoubt(Failure::Kind kind)
 {
@@ -66,6 +119,9 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // The order is this call's own value: its caller hands over a copy that shares no line or
     // payment with a screen, so the copy kept below holds what was sent.
     const std::optional<QString> saleUuid = order.uuid;
+    // A sale sent again while its first sending is in doubt stays in doubt whatever this
+    // attempt meets short of an answer: the first may be stored.
+    const bool alreadyInDoubt = co_await heldInDoubt(saleUuid);
     co_await keepSaleInDoubt(order);
     std::exception_ptr failure;
     try {
@@ -90,7 +146,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
         && order.allowOfflineUsage == true && reachesThePush(order);
     // A sale that may be stored, or that the end of the session cut off, stays in doubt: it
     // comes back to the cart, with its uuid, after a restart.
-    if (keptAsUnsent || !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated))
+    if (keptAsUnsent
+        || (!alreadyInDoubt && !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated)))
         co_await forgetDoubtOf(saleUuid);
     if (!keptAsUnsent)
         std::rethrow_exception(failure);
@@ -305,7 +362,7 @@ QCoro::Task<void> OrderRepositoryImpl::keepSaleInDoubt(const Order& order)
         co_return;
     WriteInDoubt sale;
     sale.uuid = order.uuid;
-    sale.kind = WriteInDoubt::saleKind();
+    sale.kind = WriteInDoubt::Kind::sale;
     sale.userId = order.userId;
     sale.storeId = order.storeId;
     if (!sale.storeId)
@@ -314,22 +371,38 @@ QCoro::Task<void> OrderRepositoryImpl::keepSaleInDoubt(const Order& order)
     co_await m_doubts.keep(std::move(sale));
 }
 
-QCoro::Task<void> OrderRepositoryImpl::keepPaymentInDoubt(const Payment& payment)
+QCoro::Task<WriteInDoubt> OrderRepositoryImpl::paymentInDoubt(const Payment& payment)
 {
-    if (!payment.uuid)
-        co_return;
     WriteInDoubt sent;
     sent.uuid = payment.uuid;
-    sent.kind = WriteInDoubt::paymentKind();
+    sent.kind = WriteInDoubt::Kind::payment;
     sent.userId = payment.userId;
     sent.storeId = co_await selectedStoreId();
-    sent.order = std::make_shared<Order>(payment.order->deepCopy());
+    if (payment.order) {
+        sent.order = std::make_shared<Order>(payment.order->deepCopy());
+        sent.receivedBefore = payment.order->receivedAmount.value_or(0.0);
+    }
     sent.payment = std::make_shared<Payment>(payment);
     // The order is kept once, beside the payment.
     sent.payment->order.reset();
-    sent.receivedBefore = payment.order->receivedAmount.value_or(0.0);
     sent.notFound = false;
+    co_return sent;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::keepPaymentInDoubt(const Payment& payment)
+{
+    if (!payment.uuid || !payment.order)
+        co_return;
+    WriteInDoubt sent = co_await paymentInDoubt(payment);
     co_await m_doubts.keep(std::move(sent));
+}
+
+QCoro::Task<bool> OrderRepositoryImpl::heldInDoubt(std::optional<QString> uuid)
+{
+    if (!uuid)
+        co_return false;
+    QString key = *uuid;
+    co_return co_await m_doubts.holds(std::move(key));
 }
 
 QCoro::Task<void> OrderRepositoryImpl::forgetDoubtOf(std::optional<QString> uuid)
@@ -342,12 +415,43 @@ QCoro::Task<void> OrderRepositoryImpl::forgetDoubtOf(std::optional<QString> uuid
 
 QCoro::Task<WritesInDoubt> OrderRepositoryImpl::getWritesInDoubt()
 {
-    co_return co_await m_doubts.all();
+    WritesInDoubt kept = co_await m_doubts.all();
+    // A damaged record is copied aside and comes back without its kind: nothing restores it,
+    // and whoever tells the cashier forgets it (the copy stays).
+    for (auto& write : kept) {
+        if (!write || soundWriteInDoubt(*write))
+            continue;
+        qWarning().noquote() << "damaged record in doubt:" << write->uuid.value_or(QString());
+        auto damaged = std::make_shared<WriteInDoubt>(*write);
+        damaged->kind.reset();
+        damaged->setAsideAt = copyDamagedWrite(*write);
+        write = std::move(damaged);
+    }
+    co_return kept;
 }
 
-QCoro::Task<bool> OrderRepositoryImpl::keepWriteInDoubt(WriteInDoubt write)
+QCoro::Task<bool> OrderRepositoryImpl::keepPaymentNotFound(Payment payment)
 {
-    co_await m_doubts.keep(std::move(write));
+    if (!payment.uuid)
+        co_return false;
+    // The record written when the payment went out, as it was (what the order had received
+    // then, the store it was taken in); made anew only where it is gone.
+    WriteInDoubt kept;
+    bool found = false;
+    const WritesInDoubt all = co_await m_doubts.all();
+    for (const auto& write : all) {
+        if (write && write->uuid == payment.uuid && write->isPayment()) {
+            kept = *write;
+            found = true;
+        }
+    }
+    if (!found) {
+        if (!payment.order)
+            co_return false;
+        kept = co_await paymentInDoubt(payment);
+    }
+    kept.notFound = true;
+    co_await m_doubts.keep(std::move(kept));
     co_return true;
 }
 

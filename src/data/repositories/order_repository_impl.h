@@ -29,7 +29,7 @@ public:
     QCoro::Task<Order> cookingUpdate(CookingUpdateFormData form) override;
     QCoro::Task<SendTempOrdersResponse> sendTempOrdersToApi() override;
     QCoro::Task<WritesInDoubt> getWritesInDoubt() override;
-    QCoro::Task<bool> keepWriteInDoubt(WriteInDoubt write) override;
+    QCoro::Task<bool> keepPaymentNotFound(Payment payment) override;
     QCoro::Task<bool> forgetWriteInDoubt(QString uuid) override;
 
 private:
@@ -47,7 +47,10 @@ private:
     // Keeps the sale (or the payment) on disk before it is sent.
     QCoro::Task<void> keepSaleInDoubt(const Order& order);
     QCoro::Task<void> keepPaymentInDoubt(const Payment& payment);
+    // The one record of a payment in doubt, as it is kept on disk.
+    QCoro::Task<WriteInDoubt> paymentInDoubt(const Payment& payment);
     QCoro::Task<void> forgetDoubtOf(std::optional<QString> uuid);
+    QCoro::Task<bool> heldInDoubt(std::optional<QString> uuid);
 
     OrderDataSource& m_dataSource;
     WriteInDoubtDataSource& m_doubts;

@@ -30,9 +30,9 @@ QCoro::Task<void> UseCaseModule::configureUseCaseModuleInjection()
 {
     registerGroup<UserRepository, LoginUseCase, RegisterUseCase, IsLoggedInUseCase,
         SaveLoginStatusUseCase, SaveTokenUseCase, SaveAuthUserUseCase, GetAuthUserUseCase,
-        IsCheckInUseCase, SetUserCheckInUseCase, GetUsersUseCase, GetStoreUsersUseCase,
-        InsertUserUseCase, UpdateUserUseCase, UpdateUserProfileUseCase, ChangePasswordUseCase,
-        AddOrChangeRoleUseCase, DeleteUserUseCase>();
+        GetStoredAuthUserUseCase, IsCheckInUseCase, SetUserCheckInUseCase, GetUsersUseCase,
+        GetStoreUsersUseCase, InsertUserUseCase, UpdateUserUseCase, UpdateUserProfileUseCase,
+        ChangePasswordUseCase, AddOrChangeRoleUseCase, DeleteUserUseCase>();
     registerGroup<StoreRepository, GetStoresUseCase, GetStoreUseCase, GetLocalStoreUseCase,
         SaveLocalStoreUseCase, ForgetLocalStoreUseCase, InsertStoreUseCase, UpdateStoreUseCase,
         UpdateStoreSettingUseCase, DeleteStoreUseCase, GetStoreRolesUseCase, HasUnsyncDataUseCase,
@@ -46,7 +46,7 @@ QCoro::Task<void> UseCaseModule::configureUseCaseModuleInjection()
         UpdateCurrencyUseCase, DeleteCurrencyUseCase>();
     registerGroup<OrderRepository, GetOrdersUseCase, GetTempOrdersUseCase, InsertOrderUseCase,
         DeleteOrderUseCase, AddPaymentUseCase, CookingUpdateUseCase, SendTempOrdersUseCase,
-        GetWritesInDoubtUseCase, KeepWriteInDoubtUseCase, ForgetWriteInDoubtUseCase>();
+        GetWritesInDoubtUseCase, KeepPaymentNotFoundUseCase, ForgetWriteInDoubtUseCase>();
     registerGroup<CustomerRepository, GetCustomersUseCase, GetCustomersLocalUseCase,
         InsertCustomerUseCase, UpdateCustomerUseCase, DeleteCustomerUseCase,
         SendTempCustomersUseCase, SyncCustomersUseCase>();

@@ -1,10 +1,33 @@
 #include "domain/entities/write_in_doubt.h"
 
+namespace {
+
+const char* const saleLetters = "sale";
+const char* const paymentLetters = "payment";
+
+std::optional<WriteInDoubt::Kind> writeKindOf(const std::optional<QString>& letters)
+{
+    if (letters == QLatin1String(saleLetters))
+        return WriteInDoubt::Kind::sale;
+    if (letters == QLatin1String(paymentLetters))
+        return WriteInDoubt::Kind::payment;
+    return std::nullopt;
+}
+
+std::optional<QString> writeKindLetters(const std::optional<WriteInDoubt::Kind>& kind)
+{
+    if (!kind)
+        return std::nullopt;
+    return QString::fromLatin1(*kind == WriteInDoubt::Kind::sale ? saleLetters : paymentLetters);
+}
+
+} // namespace
+
 WriteInDoubt WriteInDoubt::fromJson(const Json& j)
 {
     WriteInDoubt w;
     w.uuid = json::readText(j, "uuid");
-    w.kind = json::readText(j, "kind");
+    w.kind = writeKindOf(json::readText(j, "kind"));
     w.userId = json::readInt(j, "user_id");
     w.storeId = json::readInt(j, "store_id");
     w.order = json::readShared<Order>(j, "order");
@@ -18,7 +41,7 @@ Json WriteInDoubt::toJson() const
 {
     Json j = Json::object();
     j["uuid"] = json::write(uuid);
-    j["kind"] = json::write(kind);
+    j["kind"] = json::write(writeKindLetters(kind));
     j["user_id"] = json::write(userId);
     j["store_id"] = json::write(storeId);
     json::writeWhenSet(j, "order", order);

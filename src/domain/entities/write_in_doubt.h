@@ -11,10 +11,13 @@
 // shows it or the cashier settles it, so a restart neither forgets that it may be taken nor
 // takes it a second time under another uuid.
 struct WriteInDoubt {
+    // What was written: stored as "sale" or "payment".
+    enum class Kind { sale, payment };
+
     // The sale's uuid, or the payment's.
     std::optional<QString> uuid;
-    // "sale" or "payment".
-    std::optional<QString> kind;
+    // Absent for a record of another kind than these (written by a later version).
+    std::optional<Kind> kind;
     // Who made it, and in which store: a sale comes back only to the same account and store.
     std::optional<qint64> userId;
     std::optional<qint64> storeId;
@@ -24,6 +27,10 @@ struct WriteInDoubt {
     std::shared_ptr<Payment> payment;
     // What the order had received before the payment.
     std::optional<double> receivedBefore;
+    // Not stored: where a record read back damaged (a payment or line that cannot be believed)
+    // was copied before it was set aside. Such a record comes back without a kind, so nothing
+    // restores it.
+    std::optional<QString> setAsideAt;
     // True once the back end's copy of the order was looked at to the end without showing the
     // payment: the order takes a payment again, and that one goes out under this uuid.
     std::optional<bool> notFound;
@@ -31,8 +38,6 @@ struct WriteInDoubt {
     static WriteInDoubt fromJson(const Json& j);
     Json toJson() const;
 
-    bool isSale() const { return kind == saleKind(); }
-    bool isPayment() const { return kind == paymentKind(); }
-    static QString saleKind() { return QStringLiteral("sale"); }
-    static QString paymentKind() { return QStringLiteral("payment"); }
+    bool isSale() const { return kind == Kind::sale; }
+    bool isPayment() const { return kind == Kind::payment; }
 };

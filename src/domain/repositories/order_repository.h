@@ -38,8 +38,10 @@ public:
     virtual QCoro::Task<SendTempOrdersResponse> sendTempOrdersToApi() = 0;
     // The sales and payments kept because their outcome is unknown, oldest first.
     virtual QCoro::Task<WritesInDoubt> getWritesInDoubt() = 0;
-    // Writes the record over the one kept under its uuid.
-    virtual QCoro::Task<bool> keepWriteInDoubt(WriteInDoubt write) = 0;
+    // A later payment kept in doubt whose order's copy on the back end was looked at to the end
+    // without showing it: its record says so, so a restart takes the order's next payment as
+    // this one sent again. The payment carries the order it was taken on.
+    virtual QCoro::Task<bool> keepPaymentNotFound(Payment payment) = 0;
     // Forgets the write kept under the uuid: its outcome is known, or the cashier settled it.
     virtual QCoro::Task<bool> forgetWriteInDoubt(QString uuid) = 0;
 };

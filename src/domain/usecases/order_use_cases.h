@@ -54,8 +54,8 @@ public:
     using UseCase::UseCase;
 };
 
-class KeepWriteInDoubtUseCase final
-    : public OrderUseCase<bool, WriteInDoubt, &OrderRepository::keepWriteInDoubt> {
+class KeepPaymentNotFoundUseCase final
+    : public OrderUseCase<bool, Payment, &OrderRepository::keepPaymentNotFound> {
 public:
     using UseCase::UseCase;
 };

@@ -54,6 +54,13 @@ private:
     UserRepository& m_repository;
 };
 
+// The signed-in account stored on this terminal, read at once without the back end (a user with
+// every field absent when none is stored).
+class GetStoredAuthUserUseCase final : public UserUseCase<User, void, &UserRepository::authUser> {
+public:
+    using UseCase::UseCase;
+};
+
 // The stored check-in flag, answered at once; false on a fresh installation.
 class IsCheckInUseCase final {
 public:

@@ -62,6 +62,7 @@ std::unique_ptr<UserStore> makeUserStore()
     return std::make_unique<UserStore>(
         UserUseCases {
             .getAuthUser = use<GetAuthUserUseCase>(),
+            .getStoredAuthUser = use<GetStoredAuthUserUseCase>(),
             .getUsers = use<GetUsersUseCase>(),
             .getStoreUsers = use<GetStoreUsersUseCase>(),
             .isLoggedIn = use<IsLoggedInUseCase>(),
@@ -269,7 +270,7 @@ void StoreModule::registerOrderStores()
             .sendTempOrders = use<SendTempOrdersUseCase>(),
             .addPayment = use<AddPaymentUseCase>(),
             .getWritesInDoubt = use<GetWritesInDoubtUseCase>(),
-            .keepWriteInDoubt = use<KeepWriteInDoubtUseCase>(),
+            .keepPaymentNotFound = use<KeepPaymentNotFoundUseCase>(),
             .forgetWriteInDoubt = use<ForgetWriteInDoubtUseCase>(),
         },
         use<CurrentContext>(), locator.create<ErrorStore>()));

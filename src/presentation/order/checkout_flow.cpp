@@ -26,6 +26,15 @@ void tellWhySaleFailed(const ActionOutcome<Order>& outcome, const CheckoutFlow::
         tell(outcome.failure->text, false);
 }
 
+// A sale in doubt takes no other save, bill or payment: the cashier is told why.
+bool refusedInDoubt(const SaleStore& sale, const CheckoutFlow::Tell& tell)
+{
+    if (!sale.inDoubt())
+        return false;
+    tell(translate("sale_in_doubt_frozen"), false);
+    return true;
+}
+
 // The stored sale of a successful insert, null otherwise.
 std::shared_ptr<Order> storedSale(ActionOutcome<Order>& outcome)
 {
@@ -49,6 +58,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
     }
     if (sale.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
+    if (refusedInDoubt(sale, tell))
+        co_return Outcome {CheckoutResult::inDoubt, {}};
     // Where the sale is made: the session may end before its answer comes.
     const bool restaurant = flow.context.isRestaurant();
     // An order taken back with a title (an empty one too) is saved as it is.
@@ -70,7 +81,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         if (sale.inserting())
             co_return Outcome {CheckoutResult::busy, {}};
     }
-    sale.newOrder()->status = OrderStatus::pending;
+    sale.setStatus(OrderStatus::pending);
     ActionOutcome<Order> outcome = co_await sale.insert();
     const std::shared_ptr<Order> saved = storedSale(outcome);
     if (!saved) {
@@ -117,7 +128,9 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
     }
     if (sale.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
-    sale.newOrder()->status = OrderStatus::billed;
+    if (refusedInDoubt(sale, tell))
+        co_return Outcome {CheckoutResult::inDoubt, {}};
+    sale.setStatus(OrderStatus::billed);
     ActionOutcome<Order> outcome = co_await sale.insert();
     const std::shared_ptr<Order> billed = storedSale(outcome);
     if (!billed) {
@@ -136,6 +149,10 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     SaleStore& sale = flow.sale;
     if (sale.inserting())
         co_return Outcome {CheckoutResult::busy, {}};
+    // A payment typed for a sale in doubt is never put into it: the sale goes out again only
+    // as it was.
+    if (refusedInDoubt(sale, tell))
+        co_return Outcome {CheckoutResult::inDoubt, {}};
     // The payment belongs to the order it was typed for: a sale saved or cleared meanwhile has
     // made way for another order, which must not take it.
     if (!order || sale.newOrder() != order || sale.items().empty()) {
@@ -150,7 +167,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     }
     const std::shared_ptr<User> user = flow.context.user();
     Payment payment = paymentFrom(std::move(entry), user);
-    order->status = OrderStatus::completed;
+    sale.setStatus(OrderStatus::completed);
     ActionOutcome<Order> outcome = co_await sale.insert(std::move(payment));
     const std::shared_ptr<Order> paid = storedSale(outcome);
     if (!paid) {
@@ -161,6 +178,74 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
     if (store && store->showPrintOption == true)
         co_return Outcome {CheckoutResult::showInvoice, paid};
     co_return finish(flow, paid, tell);
+}
+
+namespace {
+
+// A sale in doubt that turned out stored: it ends as its first sending would have ended.
+CheckoutFlow::Outcome endStored(
+    const CheckoutFlow& flow, const std::shared_ptr<Order>& stored, const CheckoutFlow::Tell& tell)
+{
+    if (!stored->status || *stored->status == OrderStatus::pending
+        || *stored->status == OrderStatus::cooking) {
+        detach(flow.sale.getSavedOrders());
+        tell(translate("order_saved"), true);
+        if (flow.context.isRestaurant())
+            flow.printOrderTasks(*stored);
+        return {CheckoutResult::saved, stored};
+    }
+    const std::shared_ptr<StoreModel> store = flow.context.store();
+    if (stored->isCompleted() && store && store->showPrintOption == true)
+        return {CheckoutResult::showInvoice, stored};
+    return finish(flow, stored, tell);
+}
+
+// Why a sale cannot be sent again or checked now, if it cannot.
+std::optional<CheckoutResult> notSettleable(const SaleStore& sale)
+{
+    if (sale.inserting() || sale.checking())
+        return CheckoutResult::busy;
+    if (!sale.inDoubt())
+        return CheckoutResult::empty;
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::resend(Tell tell) const
+{
+    const CheckoutFlow flow = *this;
+    if (!tell)
+        tell = quiet;
+    SaleStore& sale = flow.sale;
+    if (const std::optional<CheckoutResult> refused = notSettleable(sale))
+        co_return Outcome {*refused, {}};
+    ActionOutcome<Order> outcome = co_await sale.resend();
+    const std::shared_ptr<Order> stored = storedSale(outcome);
+    if (!stored) {
+        tellWhySaleFailed(outcome, tell);
+        co_return Outcome {CheckoutResult::failed, {}};
+    }
+    co_return endStored(flow, stored, tell);
+}
+
+QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::check(Tell tell) const
+{
+    const CheckoutFlow flow = *this;
+    if (!tell)
+        tell = quiet;
+    SaleStore& sale = flow.sale;
+    if (const std::optional<CheckoutResult> refused = notSettleable(sale))
+        co_return Outcome {*refused, {}};
+    const ActionOutcome<std::shared_ptr<Order>> outcome = co_await sale.check();
+    if (!outcome.ok())
+        co_return Outcome {CheckoutResult::failed, {}};
+    const std::shared_ptr<Order> stored = *outcome.value;
+    if (!stored) {
+        tell(translate("sale_not_stored"), false);
+        co_return Outcome {CheckoutResult::notStored, {}};
+    }
+    co_return endStored(flow, stored, tell);
 }
 
 double CheckoutFlow::amountDue() const

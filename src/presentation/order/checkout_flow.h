@@ -21,6 +21,8 @@ enum class CheckoutResult {
     busy, // a sale, or a payment on the order paid, is already on its way: nothing sent
     declined, // the person closed the question asked before saving: nothing sent
     orderChanged, // the order paid is no longer the sale in the cart: told, nothing sent
+    inDoubt, // the sale in the cart is in doubt: it is sent again or checked, told, nothing sent
+    notStored, // the sale in doubt was checked and is not stored: it is an open sale again
     failed, // not stored: the sale store's error state says why; the sale stays in the cart
     saved, // kept open (pending); a restaurant's kitchen tickets went to the printers
     printed, // billed or paid; the receipt went to the printer
@@ -64,6 +66,12 @@ struct CheckoutFlow {
     // (paymentFrom) from the entry and the signed-in user, and handed to the insert as a value.
     QCoro::Task<Outcome> pay(
         std::shared_ptr<Order> order, PaymentEntry entry, Tell tell = {}) const;
+    // The sale in doubt sent again exactly as it was first sent; stored, it ends as its first
+    // sending would have (saved, or billed or paid with its receipt).
+    QCoro::Task<Outcome> resend(Tell tell = {}) const;
+    // The sale in doubt looked for on the back end: stored, it ends as resend does with the
+    // stored copy; not stored, it is an open sale again (`notStored`).
+    QCoro::Task<Outcome> check(Tell tell = {}) const;
 
     // What is still to be paid on the sale in the cart: the prefill of the payment.
     double amountDue() const;

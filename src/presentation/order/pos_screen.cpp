@@ -172,6 +172,7 @@ PosScreen::PosScreen(QWidget* parent)
     connect(&m_sale, &SaleStore::newOrderChanged, this, &PosScreen::showCart);
     connect(&m_sale, &SaleStore::customerChanged, this, &PosScreen::showCustomerButton);
     connect(&m_sale, &SaleStore::savedOrdersChanged, this, &PosScreen::showSavedOrdersButton);
+    connect(&m_sale, &SaleStore::setAsideNoticeChanged, this, &PosScreen::showSetAside);
     connect(m_cart, &CartPanel::lineActivated, this,
         [this](const std::shared_ptr<OrderItem>& line) { detach(handleClickCartItem(line)); });
     connect(m_cart, &CartPanel::discountRequested, this, [this] { detach(showDiscountDialog()); });
@@ -179,6 +180,8 @@ PosScreen::PosScreen(QWidget* parent)
     connect(m_cart, &CartPanel::saveRequested, this, &PosScreen::handleSave);
     connect(m_cart, &CartPanel::billRequested, this, [this] { detach(handleBill()); });
     connect(m_cart, &CartPanel::payRequested, this, [this] { detach(handleOrder()); });
+    connect(m_cart, &CartPanel::resendRequested, this, [this] { detach(resendSale()); });
+    connect(m_cart, &CartPanel::checkRequested, this, [this] { detach(checkSale()); });
     connect(
         m_savedOrdersButton, &QToolButton::clicked, this, [this] { detach(openSavedOrders()); });
     connect(m_noteButton, &QToolButton::clicked, this, [this] { detach(showNoteEditor()); });
@@ -212,11 +215,24 @@ PosScreen::~PosScreen()
 
 void PosScreen::clearCustomer()
 {
-    if (const auto& order = m_sale.newOrder()) {
-        order->customerId.reset();
-        order->customer.reset();
-    }
-    m_sale.assignCustomer({});
+    m_sale.removeCustomer();
+}
+
+void PosScreen::showSetAside()
+{
+    if (!isVisible())
+        return;
+    const QString notice = m_sale.takeSetAsideNotice();
+    if (!notice.isEmpty())
+        tell(notice);
+}
+
+bool PosScreen::refusedInDoubt()
+{
+    if (!m_sale.inDoubt())
+        return false;
+    tell(translate("sale_in_doubt_frozen"));
+    return true;
 }
 
 QWidget* PosScreen::buildCartSlot()
@@ -341,9 +357,9 @@ void PosScreen::showCart()
 
 void PosScreen::showInserting()
 {
-    // The overlay stands over the whole insert, the local keeping of an offline sale too; the
-    // cart panel and the store refuse changes meanwhile.
-    const bool inserting = m_sale.inserting();
+    // The overlay stands over the whole insert, the local keeping of an offline sale too, and
+    // over the look for a sale in doubt; the cart panel and the store refuse changes meanwhile.
+    const bool inserting = m_sale.inserting() || m_sale.checking();
     if (inserting == m_overlayShown)
         return;
     m_overlayShown = inserting;
@@ -392,6 +408,7 @@ void PosScreen::showEvent(QShowEvent* event)
     // a whole, where the scanner is heard, never in the search field (the first field of the
     // focus chain, which Qt would choose).
     setFocus(Qt::OtherFocusReason);
+    showSetAside();
     if (m_loadedOnce)
         return;
     m_loadedOnce = true;
@@ -428,8 +445,8 @@ QCoro::Task<void> PosScreen::handleAddToCart(
     std::shared_ptr<Product> product, std::optional<QString> barcode)
 {
     // While the sale is being sent its cart takes nothing: no dialog is opened for a line it
-    // would then refuse.
-    if (!product || m_sale.cartLocked())
+    // would then refuse. A sale in doubt says why it takes nothing.
+    if (!product || refusedInDoubt() || m_sale.cartLocked())
         co_return;
     std::vector<std::shared_ptr<Variant>> variants = saleVariants(*product);
     if (variants.empty()) {
@@ -525,7 +542,7 @@ QCoro::Task<void> PosScreen::openProductSelector()
 
 QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line)
 {
-    if (!line)
+    if (!line || refusedInDoubt())
         co_return;
     QPointer self(this);
     const bool withPad = !Responsive::isMobile(window());
@@ -544,6 +561,8 @@ QCoro::Task<void> PosScreen::handleClickCartItem(std::shared_ptr<OrderItem> line
 
 QCoro::Task<void> PosScreen::showDiscountDialog()
 {
+    if (refusedInDoubt())
+        co_return;
     QPointer self(this);
     QPointer<DiscountDialog> dialog = new DiscountDialog(
         m_discountType, m_discountValue, m_sale.newOrder()->subtotal.value_or(0.0), this);
@@ -561,6 +580,8 @@ QCoro::Task<void> PosScreen::showDiscountDialog()
 
 QCoro::Task<void> PosScreen::showNoteEditor()
 {
+    if (refusedInDoubt())
+        co_return;
     QPointer self(this);
     const std::shared_ptr<Order>& order = m_sale.newOrder();
     QPointer<OrderNoteDialog> dialog
@@ -570,7 +591,7 @@ QCoro::Task<void> PosScreen::showNoteEditor()
         m_sale.setNote(note);
     });
     connect(dialog, &OrderNoteDialog::showInReceiptToggled, this,
-        [this](bool on) { m_sale.newOrder()->showNoteInReceipt = on; });
+        [this](bool on) { m_sale.setShowNoteInReceipt(on); });
     co_await dialog->ask();
     if (self && dialog)
         delete dialog.data();
@@ -599,6 +620,8 @@ void PosScreen::showSavedOrdersButton()
 
 void PosScreen::onCustomerButton()
 {
+    if (refusedInDoubt())
+        return;
     if (const std::shared_ptr<Customer> customer = m_sale.customer())
         detach(handleClickViewCustomer(customer));
     else
@@ -741,7 +764,7 @@ QCoro::Task<bool> PosScreen::askTitle()
     if (!confirmed)
         co_return false;
     m_title = title;
-    m_sale.newOrder()->title = title;
+    m_sale.setTitle(title);
     co_return true;
 }
 
@@ -794,7 +817,7 @@ QCoro::Task<void> PosScreen::showOutcome(CheckoutFlow::Outcome outcome)
 
 QCoro::Task<void> PosScreen::handleOrder()
 {
-    if (m_sale.items().empty() || m_sale.inserting())
+    if (m_sale.items().empty() || m_sale.inserting() || refusedInDoubt())
         co_return;
     QPointer self(this);
     // An order taken back takes the one path to pay an order: a payment on it in doubt is
@@ -850,6 +873,29 @@ QCoro::Task<void> PosScreen::handleOrder()
         co_await showOutcome(*outcome);
 }
 
+QCoro::Task<void> PosScreen::resendSale()
+{
+    QCoro::Task<CheckoutFlow::Outcome> sending = checkout().resend(teller());
+    co_await endSettled(std::move(sending));
+}
+
+QCoro::Task<void> PosScreen::checkSale()
+{
+    QCoro::Task<CheckoutFlow::Outcome> checking = checkout().check(teller());
+    co_await endSettled(std::move(checking));
+}
+
+QCoro::Task<void> PosScreen::endSettled(QCoro::Task<CheckoutFlow::Outcome> settling)
+{
+    QPointer self(this);
+    const CheckoutFlow::Outcome outcome = co_await std::move(settling);
+    if (!self)
+        co_return;
+    if (outcome.order)
+        resetForm();
+    co_await showOutcome(outcome);
+}
+
 QCoro::Task<void> PosScreen::showReceiptDialog(std::shared_ptr<Order> order)
 {
     QPointer self(this);
@@ -892,6 +938,7 @@ QCoro::Task<void> PosScreen::showSavedOrders()
         co_return;
     const std::shared_ptr<Order> chosen = dialog->chosen();
     delete dialog.data();
-    if (chosen)
+    // A sale in doubt is not put aside for another: it is sent again or checked first.
+    if (chosen && !refusedInDoubt())
         m_sale.extractSavedOrder(chosen);
 }

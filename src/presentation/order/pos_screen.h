@@ -71,6 +71,10 @@ public:
     QCoro::Task<void> handleOrder();
     // The orders saved and not yet paid; a tap puts one back into the cart.
     QCoro::Task<void> showSavedOrders();
+    // The sale in doubt sent again as it was, or looked for on the back end; stored, its
+    // receipt or invoice is shown as for a sale paid now.
+    QCoro::Task<void> resendSale();
+    QCoro::Task<void> checkSale();
     // Empties the payment, note and title fields and the add-to-cart dialog's state.
     void resetForm();
 
@@ -103,6 +107,10 @@ private:
     QCoro::Task<void> showCreateCustomerDialog();
     // Takes the customer out of the sale in progress.
     void clearCustomer();
+    // True, with the reason told, when the sale is in doubt and takes no change.
+    bool refusedInDoubt();
+    // Tells, once, that a record kept in doubt was read back damaged and copied aside.
+    void showSetAside();
     CheckoutFlow checkout() const;
     // Tells on this screen's window while it lives.
     CheckoutFlow::Tell teller();
@@ -111,6 +119,8 @@ private:
     QCoro::Task<bool> askTable();
     // Shows the receipt or the invoice when the outcome asks for it.
     QCoro::Task<void> showOutcome(CheckoutFlow::Outcome outcome);
+    // After a sale in doubt was sent again or checked: the form reset and the outcome shown.
+    QCoro::Task<void> endSettled(QCoro::Task<CheckoutFlow::Outcome> settling);
     QCoro::Task<void> showReceiptDialog(std::shared_ptr<Order> order);
     QCoro::Task<void> openSavedOrders();
     QString receiptLanguage() const;

@@ -82,7 +82,7 @@ protected:
         std::unique_ptr<GetTablesLocalUseCase> getTablesLocal;
         std::unique_ptr<GetTablesUseCase> getTables;
         std::unique_ptr<GetWritesInDoubtUseCase> getWritesInDoubt;
-        std::unique_ptr<KeepWriteInDoubtUseCase> keepWriteInDoubt;
+        std::unique_ptr<KeepPaymentNotFoundUseCase> keepPaymentNotFound;
         std::unique_ptr<ForgetWriteInDoubtUseCase> forgetWriteInDoubt;
         // The use cases only the feature stores run (their forms and syncs).
         std::vector<std::shared_ptr<void>> featureUseCases;
@@ -192,7 +192,7 @@ protected:
         g.getTablesLocal = std::make_unique<GetTablesLocalUseCase>(*g.tables);
         g.getTables = std::make_unique<GetTablesUseCase>(*g.tables);
         g.getWritesInDoubt = std::make_unique<GetWritesInDoubtUseCase>(*g.orders);
-        g.keepWriteInDoubt = std::make_unique<KeepWriteInDoubtUseCase>(*g.orders);
+        g.keepPaymentNotFound = std::make_unique<KeepPaymentNotFoundUseCase>(*g.orders);
         g.forgetWriteInDoubt = std::make_unique<ForgetWriteInDoubtUseCase>(*g.orders);
         // Who sells and where: `user` and `currentStore` as they are now; enterStore changes
         // the store later.
@@ -207,7 +207,7 @@ protected:
                 .sendTempOrders = *g.sendTempOrders,
                 .addPayment = *g.addPayment,
                 .getWritesInDoubt = *g.getWritesInDoubt,
-                .keepWriteInDoubt = *g.keepWriteInDoubt,
+                .keepPaymentNotFound = *g.keepPaymentNotFound,
                 .forgetWriteInDoubt = *g.forgetWriteInDoubt,
             },
             *g.context, std::make_unique<ErrorStore>());

@@ -410,9 +410,11 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     EXPECT_EQ(sale().paymentUuid(), paymentUuid);
     EXPECT_EQ(sale().customer(), buyer);
     EXPECT_EQ(inCart->status, OrderStatus::completed);
-    ASSERT_TRUE(inCart->payments);
-    EXPECT_EQ(inCart->payments->front(), sale().salePayment());
-    EXPECT_EQ(inCart->payments->front()->uuid, paymentUuid);
+    // Refused, the payment was never taken: it neither stays in the order nor counts as
+    // received, so the next payment is prefilled with the whole total.
+    EXPECT_EQ(sale().salePayment(), nullptr);
+    EXPECT_TRUE(inCart->payments.value_or(std::vector<std::shared_ptr<Payment>> {}).empty());
+    EXPECT_EQ(inCart->receivedAmount.value_or(0), 0.0);
     EXPECT_FALSE(sale().inserting());
 
     // The cashier pays again and the sale goes through, with the same payment.
@@ -614,13 +616,20 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
     slow.times = 1;
     backend->setFailure(slow);
 
-    EXPECT_FALSE(test::await(sale().insert()).ok());
-    EXPECT_EQ(banners,
-        QStringList {QStringLiteral(
-            "The server did not answer in time, so this sale may or may not have been stored. It "
-            "stays in the cart: send it again to check. It will not be stored twice.")});
+    const ActionOutcome<Order> lost = test::await(sale().insert());
+    EXPECT_FALSE(lost.ok());
+    EXPECT_TRUE(lost.failedWith(Failure::Kind::outcomeUnknown));
+    EXPECT_EQ(banners, QStringList {translate("order_outcome_unknown")});
     EXPECT_EQ(sale().newOrder(), inCart) << "the sale stays, with its uuid, for another try";
     EXPECT_EQ(sale().items().size(), 1u);
+    EXPECT_TRUE(sale().inDoubt());
+    // Frozen: nothing of it changes, and no other insert goes out.
+    sale().addToCart(product(2, QStringLiteral("Tea"), 1.0));
+    sale().setNote(QStringLiteral("late"));
+    sale().clearCart();
+    EXPECT_EQ(sale().items().size(), 1u);
+    EXPECT_FALSE(inCart->note);
+    EXPECT_EQ(test::await(sale().insert()).status, ActionStatus::abandoned);
 }
 
 TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
@@ -780,7 +789,7 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrdersStoreAndOneSaleStoreOverTheirUs
     locator.registerSingleton(std::move(g.sendTempOrders));
     locator.registerSingleton(std::move(g.addPayment));
     locator.registerSingleton(std::move(g.getWritesInDoubt));
-    locator.registerSingleton(std::move(g.keepWriteInDoubt));
+    locator.registerSingleton(std::move(g.keepPaymentNotFound));
     locator.registerSingleton(std::move(g.forgetWriteInDoubt));
     // The feature stores the sale reads, as registered before it.
     locator.registerSingleton(std::move(g.productStore));

@@ -1,80 +1,9 @@
-#include "presentation/signed_in_fixture.h"
-
-#include <QDialog>
-
-#include "core/i18n/app_localizations.h"
-#include "core/local_db/local_database_client.h"
-#include "presentation/order/sale_stores.h"
-#include "presentation/order/widgets/payment_dialog.h"
+#include "presentation/order/sale_till_fixture.h"
 
 namespace {
 
 // The back end ends the session (every token revoked) while a sale is being paid.
-class SaleSessionEndTest : public SignedInStoreTest, protected SaleStores {
-protected:
-    // The owner's store of the type, with a water at 0.5, entered; the sale screen open with two
-    // waters in the cart.
-    qint64 openSaleWithTwoWaters(const char* type)
-    {
-        const qint64 store = addOwnStore("Night Market", type);
-        backend.add(store, "products", Json {{"name", "Water"}, {"price", 0.5}, {"status", 1}});
-        enter(store);
-        openFromHome(Routes::pos);
-        EXPECT_TRUE(test::waitUntil([&] {
-            const auto& products = productStore().saleProducts();
-            return products && products->data && !products->data->empty();
-        }));
-        sale().addToCart(productStore().saleProducts()->data->front(), {}, 2);
-        return store;
-    }
-
-    void pay()
-    {
-        click("payOrder");
-        PaymentDialog* dialog = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            dialog = window->findChild<PaymentDialog*>();
-            return dialog && dialog->isVisible();
-        }));
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    }
-
-    // Once the sale screen has loaded what it shows.
-    void payWithRevokedToken()
-    {
-        settle();
-        backend.revokeTokens();
-        ASSERT_NO_FATAL_FAILURE(pay());
-        ASSERT_TRUE(reaches(Routes::login));
-    }
-
-    void signInAgainOnStoreList()
-    {
-        type("identifierField", ownerEmail);
-        type("passwordField", ownerPassword);
-        click("loginButton");
-        ASSERT_TRUE(reaches(Routes::storeList));
-    }
-
-    static qint64 localOrders()
-    {
-        return test::await(locator.get<LocalDatabaseClient>().collection("orders").count());
-    }
-    static qint64 keptInDoubt()
-    {
-        return test::await(
-            locator.get<LocalDatabaseClient>().collection("writes_in_doubt").count());
-    }
-
-    // The program ends here (closed, or crashed) and starts again over the same database and
-    // preferences.
-    void startAgain()
-    {
-        window.reset();
-        graph.rebuild(backend.baseUrl(), true, true);
-        showApp();
-    }
-};
+class SaleSessionEndTest : public SaleTillTest { };
 
 // A mart sells offline: the paid sale is kept here as an unsent record (not left in the cart,
 // where it could be paid twice) and goes to the back end once the owner signs in again.
@@ -176,50 +105,14 @@ TEST_F(SaleSessionEndTest, ARestaurantSaleCutOffBySessionEndComesBackAfterAResta
     EXPECT_EQ(sale().items().front()->quantity, 2.0);
     EXPECT_EQ(sale().newOrder()->uuid, uuid);
 
-    ASSERT_NO_FATAL_FAILURE(pay());
+    // Kept on disk, it is sent again as it was.
+    ASSERT_TRUE(test::waitUntil([&] { return shown("resendSale"); }));
+    ASSERT_NO_FATAL_FAILURE(clickShown("resendSale"));
     ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     const std::vector<Json> stored = backend.records(store, "orders");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()["uuid"], uuid->toStdString());
-    EXPECT_EQ(keptInDoubt(), 0);
-}
-
-// The back end stores a paid mart sale but its answer's body cannot be read (it does not
-// decompress, or its JSON is cut short): the sale's outcome is unknown, so it is not kept as an
-// unsent record to be pushed again. It stays in the cart, also across a restart, and paid again
-// it is stored once.
-class UnreadableSaleAnswerTest : public SaleSessionEndTest,
-                                 public ::testing::WithParamInterface<test::Failure::Kind> { };
-
-INSTANTIATE_TEST_SUITE_P(Bodies, UnreadableSaleAnswerTest,
-    ::testing::Values(test::Failure::Kind::CorruptGzip, test::Failure::Kind::TruncatedJson));
-
-TEST_P(UnreadableSaleAnswerTest, ComesBackAfterARestartAndIsStoredOnce)
-{
-    const qint64 store = openSaleWithTwoWaters("mart");
-    const std::optional<QString> uuid = sale().newOrder()->uuid;
-    settle();
-    test::Failure unreadable;
-    unreadable.kind = GetParam();
-    unreadable.pathContains = "/api/orders";
-    unreadable.times = 1;
-    backend.setFailure(unreadable);
-    ASSERT_NO_FATAL_FAILURE(pay());
-    EXPECT_TRUE(showsBanner(translate("order_outcome_unknown"))) << bannerText().toStdString();
-    EXPECT_EQ(localOrders(), 0) << "not an unsent record";
-    EXPECT_EQ(backend.records(store, "orders").size(), 1u);
-
-    startAgain();
-    ASSERT_TRUE(reaches(QStringLiteral("/home")));
-    openFromHome(Routes::pos);
-    ASSERT_TRUE(test::waitUntil([&] { return sale().items().size() == 1; }));
-    EXPECT_EQ(sale().newOrder()->uuid, uuid);
-    ASSERT_NO_FATAL_FAILURE(pay());
-    ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
-    const std::vector<Json> stored = backend.records(store, "orders");
-    ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()["status"], "A");
-    EXPECT_EQ(localOrders(), 0);
     EXPECT_EQ(keptInDoubt(), 0);
 }
 

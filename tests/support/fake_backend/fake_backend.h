@@ -58,6 +58,13 @@ struct Failure {
         CorruptGzip, // "Content-Encoding: gzip" over a body that does not inflate
         MislabelledEncoding, // the JSON as it is, under "Content-Encoding: gzip"
         TruncatedJson, // the first half of the JSON, still said to be JSON
+        HtmlPage, // 200 with an HTML page, as a captive portal or a gateway answers
+        NullData, // the answer with "data" null
+        EmptyCreated, // 201 with no body at all
+        TextId, // the answer with the record's "id" written as text
+        // An answer that cannot be read, of a request that is never worked out (nothing is
+        // applied), as from a gateway that closed the connection before forwarding it.
+        ClosedBeforeForwarding,
     };
     Kind kind = Kind::None;
     std::string message = "The given data was invalid.";

@@ -179,13 +179,39 @@ void waitAtGate(FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock,
 // so neither compressJsonAnswer nor httplib encodes it again.
 void spoilBody(httplib::Response& res, Failure::Kind fault)
 {
+    if (fault == Failure::Kind::HtmlPage) {
+        res.status = 200;
+        res.set_content("<html><body><h1>Welcome</h1><p>Sign in to the network.</p></body></html>",
+            "text/html");
+        return;
+    }
+    if (fault == Failure::Kind::EmptyCreated) {
+        res.status = 201;
+        res.set_content("", "application/json");
+        return;
+    }
+    if (fault == Failure::Kind::NullData || fault == Failure::Kind::TextId) {
+        Json body;
+        try {
+            body = json::parse(std::string_view(res.body));
+        } catch (...) {
+            return;
+        }
+        if (fault == Failure::Kind::NullData)
+            body["data"] = nullptr;
+        else if (body.contains("data") && body["data"].is_object() && body["data"].contains("id"))
+            body["data"]["id"] = json::dump(body["data"]["id"]).toStdString();
+        res.set_content(json::dump(body).toStdString(), "application/json");
+        return;
+    }
     if (fault == Failure::Kind::TruncatedJson) {
         res.set_content(res.body.substr(0, res.body.size() / 2), "application/json; charset=utf-8");
         return;
     }
     static const std::string gzipHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
-    const std::string body
-        = fault == Failure::Kind::CorruptGzip ? gzipHeader + "no deflate data here" : res.body;
+    const bool corrupt
+        = fault == Failure::Kind::CorruptGzip || fault == Failure::Kind::ClosedBeforeForwarding;
+    const std::string body = corrupt ? gzipHeader + "no deflate data here" : res.body;
     res.set_content(body, "application/json; charset=utf-8");
     res.set_header("Content-Encoding", "gzip");
 }
@@ -259,6 +285,11 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
             case Failure::Kind::CorruptGzip:
             case Failure::Kind::MislabelledEncoding:
             case Failure::Kind::TruncatedJson:
+            case Failure::Kind::HtmlPage:
+            case Failure::Kind::NullData:
+            case Failure::Kind::EmptyCreated:
+            case Failure::Kind::TextId:
+            case Failure::Kind::ClosedBeforeForwarding:
                 bodyFault = f->kind;
                 break;
             case Failure::Kind::None:
@@ -288,7 +319,10 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
             }
         }
         try {
-            handler(call);
+            if (bodyFault == Failure::Kind::ClosedBeforeForwarding)
+                res.status = 200;
+            else
+                handler(call);
         } catch (const std::exception& e) {
             reply(res, 500, Json {{"message", std::string("Server error: ") + e.what()}});
         }

@@ -16,7 +16,8 @@ QCoro::Task<Order> OrderApi::insert(Order order)
     const QString address = m_client.url(QStringLiteral("/orders"));
     ApiBody body = order.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::created(apiAnswer::data<Order>(r));
+    co_return apiAnswer::ofChange(
+        r, [](const ApiResponse& a) { return apiAnswer::created(apiAnswer::data<Order>(a)); });
 }
 
 QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
@@ -27,7 +28,8 @@ QCoro::Task<Payment> OrderApi::addPayment(Payment payment)
     const QString address = m_client.url(Endpoints::payments(orderId));
     ApiBody body = payment.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::data<Payment>(r);
+    co_return apiAnswer::ofChange(
+        r, [](const ApiResponse& a) { return apiAnswer::data<Payment>(a); });
 }
 
 QCoro::Task<Order> OrderApi::cookingUpdate(CookingUpdateFormData form)

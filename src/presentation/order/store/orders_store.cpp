@@ -66,6 +66,8 @@ OrdersStore::OrdersStore(OrdersUseCases useCases, CurrentContext& context,
     connect(&m_listing, &StoreAction::loadingChanged, this, &OrdersStore::loadingOrdersChanged);
     connect(&m_context, &CurrentContext::storeChanged, this, &OrdersStore::restorePaymentChecks);
     connect(&m_context, &CurrentContext::userChanged, this, &OrdersStore::restorePaymentChecks);
+    // The store and the account may be known already, read from this terminal at the start.
+    restorePaymentChecks();
 }
 
 OrdersStore::~OrdersStore() = default;

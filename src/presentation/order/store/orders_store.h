@@ -28,7 +28,7 @@ struct OrdersUseCases {
     SendTempOrdersUseCase& sendTempOrders;
     AddPaymentUseCase& addPayment;
     GetWritesInDoubtUseCase& getWritesInDoubt;
-    KeepWriteInDoubtUseCase& keepWriteInDoubt;
+    KeepPaymentNotFoundUseCase& keepPaymentNotFound;
     ForgetWriteInDoubtUseCase& forgetWriteInDoubt;
 };
 
@@ -168,8 +168,6 @@ private:
     void endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment);
     // The key of the order's payment checks: its id, or its uuid while it has none.
     static QString paymentCheckKey(const Order& order);
-    // The payment check under the key as a write in doubt, for the disk.
-    WriteInDoubt paymentInDoubt(const PaymentCheck& check) const;
     // The payments kept in doubt for the current store, once per entry.
     void restorePaymentChecks();
     QCoro::Task<void> readPaymentsInDoubt(EntryRead::Entry entry);

@@ -67,22 +67,6 @@ void OrdersStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr
     }
 }
 
-WriteInDoubt OrdersStore::paymentInDoubt(const PaymentCheck& check) const
-{
-    WriteInDoubt sent;
-    sent.uuid = check.payment->uuid;
-    sent.kind = WriteInDoubt::paymentKind();
-    sent.userId = check.payment->userId;
-    const std::shared_ptr<StoreModel> store = m_context.store();
-    sent.storeId = store ? store->id : std::nullopt;
-    sent.order = check.payment->order;
-    sent.payment = std::make_shared<Payment>(*check.payment);
-    sent.payment->order.reset();
-    sent.receivedBefore = check.receivedBefore;
-    sent.notFound = !check.open;
-    return sent;
-}
-
 QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent)
 {
     QPointer<OrdersStore> self(this);
@@ -120,7 +104,8 @@ QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_pt
     PaymentCheck& closed = m_paymentChecks.at(checkKey);
     closed.open = false;
     emit checkingPaymentChanged();
-    m_refreshing.start(m_useCases.keepWriteInDoubt.call(paymentInDoubt(closed)), [](bool) {});
+    Payment notFound = *closed.payment;
+    m_refreshing.start(m_useCases.keepPaymentNotFound.call(std::move(notFound)), [](bool) {});
 }
 
 QCoro::Task<std::shared_ptr<Order>> OrdersStore::readyToPay(std::shared_ptr<Order> order)

@@ -44,6 +44,11 @@ const OrderItemList& noItems()
     return empty;
 }
 
+// How the sale in doubt is looked for on the back end: pages of this many orders, and at most
+// this many pages.
+constexpr qint64 findStoredPageSize = 50;
+constexpr qint64 findStoredPages = 40;
+
 QString orderLineKey(const Product& product, const std::shared_ptr<Variant>& variant,
     const std::optional<QString>& note)
 {
@@ -101,8 +106,11 @@ QCoro::Task<Order> sendOrder(
         throw;
     } catch (const ApiException&) {
         const Failure::Kind kind = Failure::kindOf(std::current_exception());
+        // Says what became of the answer: none came, the connection broke, or it came and
+        // could not be read.
         if (kind == Failure::Kind::outcomeUnknown)
-            throw UserMessageError("order_outcome_unknown");
+            throw OutcomeUnknownError(
+                saleOutcomeUnknownKey(std::current_exception()).toStdString());
         // The sale stays in the cart for the account that signs in again.
         if (kind == Failure::Kind::unauthenticated)
             throw SessionEndedError("sale_in_cart_session_ended", false);
@@ -124,6 +132,7 @@ SaleStore::SaleStore(SaleUseCases useCases, SaleNeighbours neighbours, CurrentCo
     m_settling.setQuietWhen([](const Failure&) { return true; });
 
     connect(&m_inserting, &StoreAction::loadingChanged, this, &SaleStore::insertingChanged);
+    connect(&m_checking, &StoreAction::loadingChanged, this, &SaleStore::insertingChanged);
     connect(&m_context, &CurrentContext::storeChanged, this, &SaleStore::restoreSaleInDoubt);
     connect(&m_context, &CurrentContext::userChanged, this, &SaleStore::restoreSaleInDoubt);
     // A payment that reaches an order taken back into the cart is the cart's too.
@@ -131,6 +140,8 @@ SaleStore::SaleStore(SaleUseCases useCases, SaleNeighbours neighbours, CurrentCo
         qOverload<const std::shared_ptr<Payment>&>(&SaleStore::takeIntoReopened));
     connect(&m_neighbours.orders, &OrdersStore::orderLookedUp, this,
         qOverload<const std::shared_ptr<Order>&>(&SaleStore::takeIntoReopened));
+    // The store and the account may be known already, read from this terminal at the start.
+    restoreSaleInDoubt();
 }
 
 SaleStore::~SaleStore() = default;
@@ -148,6 +159,14 @@ void SaleStore::setNewOrder(std::shared_ptr<Order> order)
         return;
     m_newOrder = std::move(order);
     emit newOrderChanged();
+}
+
+void SaleStore::setInDoubt(std::shared_ptr<const Order> sent)
+{
+    if (m_inDoubt == sent)
+        return;
+    m_inDoubt = std::move(sent);
+    emit inDoubtChanged();
 }
 
 std::shared_ptr<Payment> SaleStore::salePayment() const
@@ -209,6 +228,7 @@ void SaleStore::startNewSale(
     m_cutOffSale.reset();
     m_reopened = false;
     m_paymentUuid = newUuid();
+    setInDoubt(nullptr);
 
     setCustomerValue(nullptr);
     emit cartChanged();
@@ -297,7 +317,7 @@ double SaleStore::totalQuantity() const
 
 bool SaleStore::cartLocked() const
 {
-    return m_inserting.loading();
+    return m_inserting.loading() || m_checking.loading() || inDoubt();
 }
 
 void SaleStore::calculate(const QString& discountType, const QString& discountValue)
@@ -312,6 +332,8 @@ void SaleStore::calculate(const QString& discountType, const QString& discountVa
 
 void SaleStore::setDiscountType(const QString& discountType)
 {
+    if (cartLocked())
+        return;
     m_newOrder->discountType = discountType;
     m_newOrder->calculate();
     emit cartChanged();
@@ -319,6 +341,8 @@ void SaleStore::setDiscountType(const QString& discountType)
 
 void SaleStore::setDiscount(const QString& value)
 {
+    if (cartLocked())
+        return;
     if (m_newOrder->discountType == QStringLiteral("percentage"))
         m_newOrder->discountPercentage = wholeNumberIn(value);
     else
@@ -329,16 +353,56 @@ void SaleStore::setDiscount(const QString& value)
 
 void SaleStore::setNote(std::optional<QString> note)
 {
+    if (cartLocked())
+        return;
     m_newOrder->note = std::move(note);
+}
+
+void SaleStore::setShowNoteInReceipt(bool show)
+{
+    if (cartLocked())
+        return;
+    m_newOrder->showNoteInReceipt = show;
+}
+
+void SaleStore::setTitle(std::optional<QString> title)
+{
+    if (cartLocked())
+        return;
+    m_newOrder->title = std::move(title);
+}
+
+void SaleStore::setTable(std::optional<qint64> tableId, std::optional<qint64> persons)
+{
+    if (cartLocked())
+        return;
+    m_newOrder->tableId = tableId;
+    m_newOrder->personCount = persons;
+}
+
+void SaleStore::setStatus(OrderStatus status)
+{
+    if (cartLocked())
+        return;
+    m_newOrder->status = status;
 }
 
 void SaleStore::setCustomer(std::shared_ptr<Customer> customer)
 {
-    if (!customer)
+    if (!customer || cartLocked())
         return;
     m_newOrder->customerId = customer->id;
     m_newOrder->customer = customer;
     setCustomerValue(std::move(customer));
+}
+
+void SaleStore::removeCustomer()
+{
+    if (cartLocked())
+        return;
+    m_newOrder->customerId.reset();
+    m_newOrder->customer.reset();
+    setCustomerValue(nullptr);
 }
 
 void SaleStore::attachPayment(Order& order, std::optional<Payment> payment)
@@ -365,14 +429,32 @@ void SaleStore::attachPayment(Order& order, std::optional<Payment> payment)
     }
     // A pay that failed left the payment in the order; nothing was taken, so it must not ride
     // along on this save or bill, nor count in what the order says was received.
+    dropUnconfirmedPayment(order);
+}
+
+void SaleStore::dropUnconfirmedPayment(Order& order)
+{
+    const auto salesOwn = [this](const std::shared_ptr<Payment>& kept) {
+        return kept && kept->uuid == m_paymentUuid;
+    };
     if (order.payments && std::erase_if(*order.payments, salesOwn) > 0)
         order.calculate();
 }
 
+void SaleStore::closeStored(const Order& stored, const std::shared_ptr<User>& user,
+    const std::shared_ptr<StoreModel>& store)
+{
+    auto kept = std::make_shared<Order>(stored);
+    m_insertOrderResponse = kept;
+    m_neighbours.orders.showStored(kept);
+    startNewSale(user, store);
+}
+
 QCoro::Task<ActionOutcome<Order>> SaleStore::insert(std::optional<Payment> payment)
 {
-    // A second click while the sale is on its way must not send it twice.
-    if (m_inserting.loading())
+    // A second click while the sale is on its way must not send it twice; a sale in doubt goes
+    // out again only as it was (resend).
+    if (cartLocked())
         co_return ActionOutcome<Order> {};
     // Who made the sale, and where: the session may end before its answer comes.
     const std::shared_ptr<User> user = m_context.user();
@@ -384,22 +466,114 @@ QCoro::Task<ActionOutcome<Order>> SaleStore::insert(std::optional<Payment> payme
         sale->createdAt = now();
     attachPayment(*sale, std::move(payment));
 
-    auto apply = [this, user, store](const Order& inserted) {
-        auto stored = std::make_shared<Order>(inserted);
-        m_insertOrderResponse = stored;
-        m_neighbours.orders.showStored(stored);
-        startNewSale(user, store);
-    };
+    auto apply = [this, user, store](const Order& inserted) { closeStored(inserted, user, store); };
     // The repository gets an order of its own: the cart's lines and the sale's payment stay
     // this store's, and what is sent or kept offline does not change with them meanwhile.
     Order sent = sale->deepCopy();
+    // What went out, kept as it is should its outcome stay unknown.
+    auto asSent = std::make_shared<const Order>(sent.deepCopy());
     auto keptHere = std::make_shared<bool>(false);
     QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, std::move(sent), keptHere);
     QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
     ActionOutcome<Order> outcome = co_await std::move(running);
+    if (outcome.status != ActionStatus::failed)
+        co_return outcome;
     if (outcome.failedWith(Failure::Kind::unauthenticated))
         keepCutOffSale(*keptHere, user, store);
+    // The sale in the cart is still the one sent (a cut-off sale kept here has made way).
+    if (m_newOrder != sale)
+        co_return outcome;
+    if (outcome.failedWith(Failure::Kind::outcomeUnknown)
+        || outcome.failedWith(Failure::Kind::noAnswer)) {
+        // The back end may hold it as it went out: it stays so until it is sent again or
+        // checked.
+        setInDoubt(asSent);
+    } else {
+        // Nothing of it was taken: the payment must not count as received from now on.
+        dropUnconfirmedPayment(*sale);
+    }
+    emit cartChanged();
     co_return outcome;
+}
+
+QCoro::Task<ActionOutcome<Order>> SaleStore::resend()
+{
+    if (m_inserting.loading() || m_checking.loading() || !m_inDoubt)
+        co_return ActionOutcome<Order> {};
+    const std::shared_ptr<User> user = m_context.user();
+    const std::shared_ptr<StoreModel> store = m_context.store();
+    auto apply = [this, user, store](const Order& inserted) { closeStored(inserted, user, store); };
+    Order again = m_inDoubt->deepCopy();
+    auto keptHere = std::make_shared<bool>(false);
+    QCoro::Task<Order> work = sendOrder(m_useCases.insertOrder, std::move(again), keptHere);
+    QCoro::Task<ActionOutcome<Order>> running = m_inserting.run(std::move(work), apply);
+    ActionOutcome<Order> outcome = co_await std::move(running);
+    // Kept here as an unsent record as the session ended: it is no longer the cart's.
+    if (outcome.failedWith(Failure::Kind::unauthenticated) && *keptHere)
+        startNewSale(user, store);
+    co_return outcome;
+}
+
+QCoro::Task<ActionOutcome<std::shared_ptr<Order>>> SaleStore::check()
+{
+    if (m_inserting.loading() || m_checking.loading() || !m_inDoubt)
+        co_return ActionOutcome<std::shared_ptr<Order>> {};
+    const std::shared_ptr<User> user = m_context.user();
+    const std::shared_ptr<StoreModel> store = m_context.store();
+    const std::shared_ptr<const Order> sent = m_inDoubt;
+    auto apply = [this, user, store, sent](const std::shared_ptr<Order>& found) {
+        // The session ended meanwhile: the next entry reads the sale again.
+        if (m_inDoubt != sent)
+            return;
+        // Its outcome is known now: nothing of it is kept for a restart.
+        if (sent->uuid) {
+            QString uuid = *sent->uuid;
+            m_settling.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
+        }
+        if (found) {
+            closeStored(*found, user, store);
+            return;
+        }
+        // Not stored: an open sale again, whose payment was never taken.
+        dropUnconfirmedPayment(*m_newOrder);
+        m_newOrder->calculate();
+        setInDoubt(nullptr);
+        emit cartChanged();
+    };
+    Order asSent = sent->deepCopy();
+    QCoro::Task<std::shared_ptr<Order>> work = findStored(std::move(asSent));
+    co_return co_await m_checking.run(std::move(work), apply);
+}
+
+QCoro::Task<std::shared_ptr<Order>> SaleStore::findStored(Order sent)
+{
+    // The back end lists its orders by user and day, not by uuid: the sale's user's orders of
+    // the days around the sale's are read to the end, and the sale is the one with its uuid.
+    GetOrdersParams query;
+    query.userId = sent.userId;
+    query.itemsPerPage = findStoredPageSize;
+    const QDateTime made = QDateTime::fromString(
+        sent.createdAt.value_or(QString()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (made.isValid()) {
+        query.startDate = made.addDays(-1);
+        query.endDate = made.addDays(1);
+    }
+    for (qint64 page = 1; page <= findStoredPages; ++page) {
+        query.page = page;
+        GetOrdersParams asked = query;
+        const OrdersResponse answer = co_await m_useCases.getOrders.call(std::move(asked));
+        const std::vector<std::shared_ptr<Order>> rows
+            = answer.data.value_or(std::vector<std::shared_ptr<Order>> {});
+        for (const auto& row : rows) {
+            if (row && row->uuid && row->uuid == sent.uuid)
+                co_return row;
+        }
+        const qint64 last = answer.meta && answer.meta->lastPage ? *answer.meta->lastPage : page;
+        if (rows.empty() || page >= last)
+            co_return std::shared_ptr<Order>();
+    }
+    // Too many orders to read them all: it is not known whether the sale is among them.
+    throw OutcomeUnknownError("order_outcome_unknown");
 }
 
 void SaleStore::keepCutOffSale(
@@ -438,6 +612,8 @@ QCoro::Task<void> SaleStore::deleteAndReload(std::shared_ptr<Order> order)
 
 void SaleStore::clearCart()
 {
+    // A sale in doubt may be stored with the money taken: it is sent again or checked, never
+    // dropped.
     if (cartLocked())
         return;
     if (m_newOrder->id && !m_newOrder->isCompleted())
@@ -486,6 +662,7 @@ void SaleStore::reset()
     m_neighbours.orders.forgetPaymentChecks();
     setNewOrder(std::make_shared<Order>());
     m_paymentUuid = newUuid();
+    setInDoubt(nullptr);
     setCustomerValue(nullptr);
     forgetLists();
     emit cartChanged();

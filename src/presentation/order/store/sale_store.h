@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -89,6 +90,14 @@ public:
     // is every change to the cart (lines, discount, clearing, taking back a saved order): the
     // sale sent is the one the cashier saw, and nothing added now is lost when the next starts.
     bool inserting() const { return m_inserting.loading(); }
+    // True while the sale in the cart was sent and its outcome is not known (its answer was
+    // lost or could not be read, also before a restart): the back end may hold it as it was
+    // sent, so it is frozen until it is sent again (resend) or checked (check).
+    bool inDoubt() const { return m_inDoubt != nullptr; }
+    // True while the sale in doubt is being looked for on the back end.
+    bool checking() const { return m_checking.loading(); }
+    // Whether the sale refuses every change: it is being sent, or it is in doubt. Every
+    // operation below that changes the sale asks this first and does nothing when it holds.
     bool cartLocked() const;
 
     // A new order of the context's user in its store (the store's tax, and offline use in "mart"
@@ -111,7 +120,15 @@ public:
     // holds no such number.
     void setDiscount(const QString& value);
     void setNote(std::optional<QString> note);
+    void setShowNoteInReceipt(bool show);
+    void setTitle(std::optional<QString> title);
+    // The restaurant's table and its guests.
+    void setTable(std::optional<qint64> tableId, std::optional<qint64> persons);
+    // The status the next insert stores the order with (the checkout sets it).
+    void setStatus(OrderStatus status);
     void setCustomer(std::shared_ptr<Customer> customer);
+    // Takes the customer out of the order and the sale.
+    void removeCustomer();
 
     // Stores newOrder (the caller sets its status first) with `payment`, the payment taken with
     // it: put into the order under the sale's payment uuid when its amount is above 0. Without
@@ -122,12 +139,22 @@ public:
     // and the outcome says why. An insert asked for while one runs sends nothing and is
     // `abandoned`.
     QCoro::Task<ActionOutcome<Order>> insert(std::optional<Payment> payment = std::nullopt);
+    // Sends the sale in doubt again exactly as it was first sent: the same uuids, lines and
+    // amounts, the payment as it was taken (never one typed since). Stored (or kept here as an
+    // unsent record where the store sells offline and the back end cannot be reached): as a
+    // successful insert. Any failure leaves it in doubt. `abandoned` when no sale is in doubt.
+    QCoro::Task<ActionOutcome<Order>> resend();
+    // Looks for the sale in doubt among the back end's orders, by its uuid. Found: the sale is
+    // closed as a successful insert closes it, and the outcome holds the stored copy. Not found:
+    // the outcome holds null and the sale is an open sale again, without the payment that was
+    // never confirmed (its payment prefills the whole total). A failed look leaves it in doubt.
+    QCoro::Task<ActionOutcome<std::shared_ptr<Order>>> check();
     // Whether a payment on the order is on its way, by any way to pay it: with the order taken
     // back into the cart and paid there, or as a later payment (OrdersStore::checkingPayment).
     // No other payment is taken on the order meanwhile.
     bool checkingPayment(const Order& order) const;
     // Starts a new order at once; an order the back end holds and that is not completed is
-    // also deleted there. A sale kept in doubt is settled: the cashier dropped it.
+    // also deleted there. Refused while the sale is locked (sent, or in doubt).
     void clearCart();
     // Whether the saved orders or the loaded order list hold an order with the same id.
     bool isPendingOrder(const Order& order) const;
@@ -153,6 +180,10 @@ public:
     // The first page of orders saved, cooking or billed, the unsent ones first.
     QCoro::Task<void> getSavedOrders();
 
+    // What the sale screen tells once: a record kept in doubt was read back damaged and copied
+    // aside (where, in the text). Empty once taken.
+    QString takeSetAsideNotice() { return std::exchange(m_setAsideNotice, QString()); }
+
     ErrorStore& errorStore() { return *m_errorStore; }
     QString toString() const;
 
@@ -162,13 +193,16 @@ signals:
     void newOrderChanged();
     void customerChanged();
     void insertingChanged();
+    void inDoubtChanged();
     void savedOrdersChanged();
+    void setAsideNoticeChanged();
 
 private:
     // createNewForm for the given user and store: an insert's answer starts the next sale where
     // the insert began, whatever the context says by then.
     void startNewSale(const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
     void setNewOrder(std::shared_ptr<Order> order);
+    void setInDoubt(std::shared_ptr<const Order> sent);
     void setCustomerValue(std::shared_ptr<Customer> customer);
     void setSavedOrdersResponse(std::optional<OrdersResponse> response);
     // Empties the sale screen's products and customers.
@@ -183,6 +217,16 @@ private:
     void restoreSaleInDoubt();
     QCoro::Task<void> readSaleInDoubt(EntryRead::Entry entry);
     void restoreSale(const WriteInDoubt& sale);
+    void setAsideDamaged(const WriteInDoubt& write);
+    // After a sale was stored: shown in the order list, and the next sale started where the
+    // sale was made.
+    void closeStored(const Order& stored, const std::shared_ptr<User>& user,
+        const std::shared_ptr<StoreModel>& store);
+    // Takes the sale's own payment out of the order: it was never confirmed.
+    void dropUnconfirmedPayment(Order& order);
+    // The back end's copy of the sale sent as `sent`, found by its uuid among the orders of
+    // its user around its day; null when the back end holds none.
+    QCoro::Task<std::shared_ptr<Order>> findStored(Order sent);
     // After an insert the end of the session cut off: a sale stored here as unsent starts a new
     // one, any other is kept for the account that made it (see resetForEntry).
     void keepCutOffSale(
@@ -204,6 +248,8 @@ private:
     StoreAction m_readingSaved {m_errorStore.get()};
     // Settling a sale kept in doubt, without a word.
     StoreAction m_settling {m_errorStore.get()};
+    // Looking for the sale in doubt on the back end.
+    StoreAction m_checking {m_errorStore.get()};
 
     std::shared_ptr<Order> m_newOrder;
     // Who made the sale in the cart, and where, when the session ended as it was being sent.
@@ -213,11 +259,14 @@ private:
     };
     std::optional<CutOffSale> m_cutOffSale;
     bool m_reopened = false;
+    // The sale in doubt exactly as it was sent; null while the sale in the cart is not.
+    std::shared_ptr<const Order> m_inDoubt;
     QString m_paymentUuid;
     std::shared_ptr<Customer> m_customer;
     std::shared_ptr<Order> m_insertOrderResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
     GetOrdersParams m_getSavedOrdersParams;
+    QString m_setAsideNotice;
     // The sale in doubt read once per entry.
     EntryRead m_inDoubtRead;
 };

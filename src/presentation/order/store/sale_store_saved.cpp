@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/store/order_rows.h"
 #include "presentation/order/store/orders_store.h"
@@ -129,6 +130,10 @@ QCoro::Task<void> SaleStore::readSaleInDoubt(EntryRead::Entry entry)
         if (write && write->uuid && write->order && write->storeId == entry.first && write->isSale()
             && write->userId == entry.second)
             restoreSale(*write);
+        // A damaged record of this terminal, copied aside where that could be done: the cashier
+        // is told where, and it is not read again.
+        if (write && write->setAsideAt)
+            setAsideDamaged(*write);
     }
 }
 
@@ -148,8 +153,21 @@ void SaleStore::restoreSale(const WriteInDoubt& sale)
     setCustomerValue(order->customer);
     if (own && own->uuid)
         m_paymentUuid = *own->uuid;
+    // Frozen as it was sent, until it is sent again or checked.
+    setInDoubt(std::make_shared<const Order>(order->deepCopy()));
     setNewOrder(std::move(order));
     emit cartChanged();
+}
+
+void SaleStore::setAsideDamaged(const WriteInDoubt& write)
+{
+    m_setAsideNotice
+        = translate("local_data_damaged", {{QStringLiteral("copy"), *write.setAsideAt}});
+    emit setAsideNoticeChanged();
+    if (write.uuid) {
+        QString uuid = *write.uuid;
+        m_settling.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
+    }
 }
 
 QString SaleStore::toString() const

@@ -244,7 +244,9 @@ CartPanel::CartPanel(SaleStore& sale, CurrentContext& context, QWidget* parent)
     cardLayout->addWidget(m_empty, 1);
     layout->addWidget(card, 1);
     layout->addWidget(buildTotals());
-    layout->addWidget(buildButtons());
+    m_saleButtons = buildButtons();
+    layout->addWidget(m_saleButtons);
+    layout->addWidget(buildDoubtBox());
 
     connect(m_view, &RecordTableView::rowActivated, this, [this](int row) {
         if (row >= 0 && row < m_model->rowCount())
@@ -256,6 +258,7 @@ CartPanel::CartPanel(SaleStore& sale, CurrentContext& context, QWidget* parent)
     connect(
         &m_sale, &SaleStore::insertingChanged, this, [this] { setEnabled(!m_sale.inserting()); });
     connect(&m_sale, &SaleStore::newOrderChanged, this, &CartPanel::showLines);
+    connect(&m_sale, &SaleStore::inDoubtChanged, this, &CartPanel::showInDoubt);
     connect(&m_context, &CurrentContext::storeChanged, this, &CartPanel::showStore);
     connect(&m_context, &CurrentContext::primaryCurrencyChanged, this, [this] {
         m_model->setCurrency(m_context.primaryCurrency());
@@ -263,6 +266,38 @@ CartPanel::CartPanel(SaleStore& sale, CurrentContext& context, QWidget* parent)
     });
     m_model->setCurrency(m_context.primaryCurrency());
     showStore();
+    showInDoubt();
+}
+
+QWidget* CartPanel::buildDoubtBox()
+{
+    m_doubtBox = new QWidget(this);
+    m_doubtBox->setObjectName(QStringLiteral("saleInDoubt"));
+    auto* column = new QVBoxLayout(m_doubtBox);
+    column->setContentsMargins(5, 0, 5, 5);
+    column->setSpacing(5);
+    m_doubtNotice = plainLabel(QString(), m_doubtBox, Qt::AlignLeft);
+    m_doubtNotice->setObjectName(QStringLiteral("saleInDoubtNotice"));
+    m_doubtNotice->setWordWrap(true);
+    m_doubtNotice->setProperty("tone", QStringLiteral("danger"));
+    m_resend = cartButton("resendSale", "sync", "success", m_doubtBox);
+    m_check = cartButton("checkSale", "search", "primary", m_doubtBox);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(5);
+    row->addWidget(m_check, 1);
+    row->addWidget(m_resend, 1);
+    column->addWidget(m_doubtNotice);
+    column->addLayout(row);
+    connect(m_resend, &QPushButton::clicked, this, &CartPanel::resendRequested);
+    connect(m_check, &QPushButton::clicked, this, &CartPanel::checkRequested);
+    return m_doubtBox;
+}
+
+void CartPanel::showInDoubt()
+{
+    const bool inDoubt = m_sale.inDoubt();
+    m_doubtBox->setVisible(inDoubt);
+    m_saleButtons->setVisible(!inDoubt);
 }
 
 QWidget* CartPanel::buildTotals()
@@ -391,6 +426,9 @@ void CartPanel::retranslate()
     m_bill->setText(translate("bill"));
     m_payBeside->setText(translate("pay"));
     m_payBelow->setText(translate("pay"));
+    m_doubtNotice->setText(translate("sale_in_doubt_frozen"));
+    m_resend->setText(translate("send_again"));
+    m_check->setText(translate("check_sale"));
     m_model->retranslate();
     showLines();
 }

@@ -76,13 +76,19 @@ signals:
     void clearRequested();
     void billRequested();
     void payRequested();
+    // The sale in doubt: sent again as it was, or looked for on the back end.
+    void resendRequested();
+    void checkRequested();
 
 private:
     QWidget* buildTotals();
     QWidget* buildButtons();
+    QWidget* buildDoubtBox();
     void showLines();
     void showTotals();
     void showStore();
+    // A sale in doubt offers only to be sent again or checked, and says why.
+    void showInDoubt();
 
     SaleStore& m_sale;
     CurrentContext& m_context;
@@ -103,4 +109,9 @@ private:
     QPushButton* m_bill;
     QPushButton* m_payBeside;
     QPushButton* m_payBelow;
+    QWidget* m_saleButtons;
+    QWidget* m_doubtBox;
+    QLabel* m_doubtNotice;
+    QPushButton* m_resend;
+    QPushButton* m_check;
 };

@@ -156,7 +156,5 @@ void SelectTableAndPerson::showPersonButtons()
 
 void SelectTableAndPerson::apply()
 {
-    Order& order = *m_sale.newOrder();
-    order.tableId = m_tableId;
-    order.personCount = helpers::convertToInteger(m_persons->text());
+    m_sale.setTable(m_tableId, helpers::convertToInteger(m_persons->text()));
 }

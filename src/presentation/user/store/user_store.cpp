@@ -114,6 +114,14 @@ QCoro::Task<void> UserStore::loadAuthUser()
         emit authUserLoaded();
         co_return;
     }
+    // The account kept on this terminal, at once: who sells is known from the start whatever the
+    // network does (a back end that does not answer holds the request below for its whole
+    // time-out). The back end's copy takes its place when it comes.
+    const std::uint64_t beforeStored = m_authUserChanges;
+    QCoro::Task<User> reading = m_useCases.getStoredAuthUser.call();
+    const User stored = co_await std::move(reading);
+    if (m_authUserChanges == beforeStored && stored.id)
+        setAuthUser(std::make_shared<User>(stored));
     const std::uint64_t before = m_authUserChanges;
     QCoro::Task<User> work = m_useCases.getAuthUser.call();
     const ActionOutcome<User> outcome

@@ -19,6 +19,7 @@ class CurrentContext;
 // The collaborators of UserStore, none owned by the store.
 struct UserUseCases {
     GetAuthUserUseCase& getAuthUser;
+    GetStoredAuthUserUseCase& getStoredAuthUser;
     GetUsersUseCase& getUsers;
     GetStoreUsersUseCase& getStoreUsers;
     IsLoggedInUseCase& isLoggedIn;
