@@ -21,7 +21,10 @@ protected:
         settle();
         spoilNextSale(fault);
         pay();
-        EXPECT_TRUE(showsBanner(translate("order_outcome_unknown"))) << bannerText().toStdString();
+        // Each spoilt answer here came and could not be read (the fake back end's closing before
+        // forwarding ends the exchange with a body that does not decompress).
+        EXPECT_TRUE(showsBanner(translate("order_answer_unreadable")))
+            << bannerText().toStdString();
         return store;
     }
 
@@ -249,7 +252,7 @@ TEST_F(SaleInDoubtTest, OfflineAMartKeepsTheSaleInDoubtAsUnsentWithItsUuids)
     settle();
     spoilNextSale(test::Failure::Kind::CorruptGzip);
     pay();
-    ASSERT_TRUE(showsBanner(translate("order_outcome_unknown"))) << bannerText().toStdString();
+    ASSERT_TRUE(showsBanner(translate("order_answer_unreadable"))) << bannerText().toStdString();
 
     startAgain(test::FakeBackend::closedBaseUrl());
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
