@@ -310,6 +310,13 @@ private:
         // The keys whose records the end removes.
         std::vector<std::pair<qint64, qint64>> removedKeys() const;
     };
+    // The changes that add `values` to the collection under fresh keys, from `first` on.
+    struct Additions {
+        qint64 first = 0;
+        std::vector<Change> changes;
+    };
+    Additions additions(std::string_view name, std::vector<Json> values);
+    Additions additions(std::string_view name, std::vector<json::WrittenObject> values);
     DownloadMark downloadMark(qint64 mark) const;
     // The change that stores `mark` under its key.
     static Change markChange(qint64 key, const DownloadMark& mark);

@@ -100,40 +100,15 @@ qint64 LocalDatabase::commitDownloaded(qint64 mark, qint64 first, std::vector<Ch
 qint64 LocalDatabase::addAllDownloaded(qint64 mark, std::vector<Json> values)
 {
     waitUntilOpen();
-    const std::string name = downloadMark(mark).collection;
-    for (const Json& value : values) {
-        if (!value.is_object())
-            local_database_parts::fail(LocalDatabaseError::Kind::UnsupportedValue,
-                QStringLiteral("type %1 not supported").arg(QString::fromUtf8(value.type_name())));
-    }
-    const qint64 first = nextKeys(name, qint64(values.size()));
-    std::vector<Change> changes;
-    changes.reserve(values.size());
-    qint64 key = first;
-    for (Json& value : values)
-        changes.push_back({name, key++, std::move(value)});
-    return commitDownloaded(mark, first, std::move(changes));
+    Additions added = additions(downloadMark(mark).collection, std::move(values));
+    return commitDownloaded(mark, added.first, std::move(added.changes));
 }
 
 qint64 LocalDatabase::addAllDownloaded(qint64 mark, std::vector<json::WrittenObject> values)
 {
     waitUntilOpen();
-    const std::string name = downloadMark(mark).collection;
-    const qint64 first = nextKeys(name, qint64(values.size()));
-    std::vector<Change> changes;
-    changes.reserve(values.size());
-    qint64 key = first;
-    for (json::WrittenObject& value : values) {
-        if (value.unwritableType)
-            local_database_parts::fail(LocalDatabaseError::Kind::UnsupportedValue,
-                QStringLiteral("type %1 not supported").arg(QLatin1String(value.unwritableType)));
-        if (value.hasNamesWithAt) {
-            changes.push_back({name, key++, json::parse(value.text)});
-            continue;
-        }
-        changes.push_back({name, key++, std::nullopt, std::move(value.text), true});
-    }
-    return commitDownloaded(mark, first, std::move(changes));
+    Additions added = additions(downloadMark(mark).collection, std::move(values));
+    return commitDownloaded(mark, added.first, std::move(added.changes));
 }
 
 void LocalDatabase::endDownload(qint64 mark, bool whole)

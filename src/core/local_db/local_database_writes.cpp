@@ -180,41 +180,53 @@ qint64 LocalDatabase::add(std::string_view name, const Json& value)
     return key;
 }
 
-qint64 LocalDatabase::addAll(std::string_view name, std::vector<Json> values)
+LocalDatabase::Additions LocalDatabase::additions(std::string_view name, std::vector<Json> values)
 {
-    waitUntilOpen();
     for (const Json& value : values)
         requireObjectValue(value);
-    const qint64 first = nextKeys(name, qint64(values.size()));
-    std::vector<Change> changes;
-    changes.reserve(values.size());
-    qint64 key = first;
+    Additions added {nextKeys(name, qint64(values.size())), {}};
+    added.changes.reserve(values.size());
+    qint64 key = added.first;
     for (Json& value : values)
-        changes.push_back({std::string(name), key++, std::move(value)});
-    commit(std::move(changes));
-    return first;
+        added.changes.push_back({std::string(name), key++, std::move(value)});
+    return added;
 }
 
-qint64 LocalDatabase::addAll(std::string_view name, std::vector<json::WrittenObject> values)
+LocalDatabase::Additions LocalDatabase::additions(
+    std::string_view name, std::vector<json::WrittenObject> values)
 {
-    waitUntilOpen();
-    const qint64 first = nextKeys(name, qint64(values.size()));
-    std::vector<Change> changes;
-    changes.reserve(values.size());
-    qint64 key = first;
+    Additions added {nextKeys(name, qint64(values.size())), {}};
+    added.changes.reserve(values.size());
+    qint64 key = added.first;
     for (json::WrittenObject& value : values) {
         if (value.unwritableType)
             local_database_parts::fail(LocalDatabaseError::Kind::UnsupportedValue,
                 QStringLiteral("type %1 not supported").arg(QLatin1String(value.unwritableType)));
         if (value.hasNamesWithAt) {
             // May hold objects that the file holds wrapped: encoded from the value, as any other.
-            changes.push_back({std::string(name), key++, json::parse(value.text)});
+            added.changes.push_back({std::string(name), key++, json::parse(value.text)});
             continue;
         }
-        changes.push_back({std::string(name), key++, std::nullopt, std::move(value.text), true});
+        added.changes.push_back(
+            {std::string(name), key++, std::nullopt, std::move(value.text), true});
     }
-    commit(std::move(changes));
-    return first;
+    return added;
+}
+
+qint64 LocalDatabase::addAll(std::string_view name, std::vector<Json> values)
+{
+    waitUntilOpen();
+    Additions added = additions(name, std::move(values));
+    commit(std::move(added.changes));
+    return added.first;
+}
+
+qint64 LocalDatabase::addAll(std::string_view name, std::vector<json::WrittenObject> values)
+{
+    waitUntilOpen();
+    Additions added = additions(name, std::move(values));
+    commit(std::move(added.changes));
+    return added.first;
 }
 
 qint64 LocalDatabase::update(std::string_view name, const Json& value, const DbFilter& filter)

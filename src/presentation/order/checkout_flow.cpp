@@ -35,6 +35,17 @@ bool refusedInDoubt(const SaleStore& sale, const CheckoutFlow::Tell& tell)
     return true;
 }
 
+// After a save: the saved orders reloaded, the good news, and a restaurant's kitchen tickets.
+CheckoutFlow::Outcome finishSaved(const CheckoutFlow& flow, const std::shared_ptr<Order>& saved,
+    const CheckoutFlow::Tell& tell, bool restaurant)
+{
+    detach(flow.sale.getSavedOrders());
+    tell(translate("order_saved"), true);
+    if (restaurant)
+        flow.printOrderTasks(*saved);
+    return {CheckoutResult::saved, saved};
+}
+
 // The stored sale of a successful insert, null otherwise.
 std::shared_ptr<Order> storedSale(ActionOutcome<Order>& outcome)
 {
@@ -88,11 +99,7 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
-    detach(sale.getSavedOrders());
-    tell(translate("order_saved"), true);
-    if (restaurant)
-        flow.printOrderTasks(*saved);
-    co_return Outcome {CheckoutResult::saved, saved};
+    co_return finishSaved(flow, saved, tell, restaurant);
 }
 
 namespace {
@@ -187,13 +194,8 @@ CheckoutFlow::Outcome endStored(
     const CheckoutFlow& flow, const std::shared_ptr<Order>& stored, const CheckoutFlow::Tell& tell)
 {
     if (!stored->status || *stored->status == OrderStatus::pending
-        || *stored->status == OrderStatus::cooking) {
-        detach(flow.sale.getSavedOrders());
-        tell(translate("order_saved"), true);
-        if (flow.context.isRestaurant())
-            flow.printOrderTasks(*stored);
-        return {CheckoutResult::saved, stored};
-    }
+        || *stored->status == OrderStatus::cooking)
+        return finishSaved(flow, stored, tell, flow.context.isRestaurant());
     const std::shared_ptr<StoreModel> store = flow.context.store();
     if (stored->isCompleted() && store && store->showPrintOption == true)
         return {CheckoutResult::showInvoice, stored};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include <QDateTime>
@@ -405,11 +406,14 @@ void SaleStore::removeCustomer()
     setCustomerValue(nullptr);
 }
 
+bool SaleStore::isSalePayment(const std::shared_ptr<Payment>& kept) const
+{
+    return kept && kept->uuid == m_paymentUuid;
+}
+
 void SaleStore::attachPayment(Order& order, std::optional<Payment> payment)
 {
-    const auto salesOwn = [this](const std::shared_ptr<Payment>& kept) {
-        return kept && kept->uuid == m_paymentUuid;
-    };
+    const auto salesOwn = std::bind_front(&SaleStore::isSalePayment, this);
     if (payment && payment->amount.value_or(0.0) > 0.0) {
         // The sale's own payment: the same uuid whenever the sale is paid again, taken now, not
         // when the sale began.
@@ -434,9 +438,7 @@ void SaleStore::attachPayment(Order& order, std::optional<Payment> payment)
 
 void SaleStore::dropUnconfirmedPayment(Order& order)
 {
-    const auto salesOwn = [this](const std::shared_ptr<Payment>& kept) {
-        return kept && kept->uuid == m_paymentUuid;
-    };
+    const auto salesOwn = std::bind_front(&SaleStore::isSalePayment, this);
     if (order.payments && std::erase_if(*order.payments, salesOwn) > 0)
         order.calculate();
 }
@@ -536,7 +538,6 @@ QCoro::Task<ActionOutcome<std::shared_ptr<Order>>> SaleStore::check()
         }
         // Not stored: an open sale again, whose payment was never taken.
         dropUnconfirmedPayment(*m_newOrder);
-        m_newOrder->calculate();
         setInDoubt(nullptr);
         emit cartChanged();
     };

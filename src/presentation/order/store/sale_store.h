@@ -209,6 +209,8 @@ private:
     void forgetLists();
     // Puts the payment being taken into the order, or takes it out when nothing was paid.
     void attachPayment(Order& order, std::optional<Payment> payment);
+    // Whether the payment is the sale's own (its uuid).
+    bool isSalePayment(const std::shared_ptr<Payment>& kept) const;
     // An order taken back into the cart takes the payments of the back end's copy of it, so its
     // payment prefills what is still owed there.
     void takeIntoReopened(const std::shared_ptr<Order>& fresh);
