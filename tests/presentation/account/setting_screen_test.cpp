@@ -96,7 +96,7 @@ TEST_F(SettingScreenTest, OpensWithTheStoresValuesAndSendsTheTwelveKeysInOrder)
     choose("secondaryCurrency", QStringLiteral("Without second currency"));
     choose("taxType", QStringLiteral("Included in the price"));
     auto* autoPrint = find<QCheckBox>("autoPrintSwitch");
-    QTest::mouseClick(autoPrint, Qt::LeftButton, {}, QPoint(8, autoPrint->height() / 2));
+    test::clickThrough(autoPrint, QPoint(8, autoPrint->height() / 2));
 
     backend.clearRequests();
     click("saveButton");
@@ -151,7 +151,7 @@ TEST_F(SettingScreenTest, TimePickerStartsAtSixInTheEveningAndTheClearButtonEmpt
     openSettings();
     QLineEdit* time = find<TextFieldWidget>("dailyReportField")->lineEdit();
     EXPECT_TRUE(time->text().isEmpty());
-    QTest::mouseClick(time, Qt::LeftButton);
+    test::clickThrough(time);
     QTimeEdit* picker = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         picker = screen()->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
@@ -161,20 +161,20 @@ TEST_F(SettingScreenTest, TimePickerStartsAtSixInTheEveningAndTheClearButtonEmpt
     picker->setTime(QTime(19, 30));
     auto* dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker"));
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    test::clickThrough(dialog->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return time->text() == QStringLiteral("19:30"); }));
     EXPECT_TRUE(find<QWidget>("clearTimeButton")->isVisible());
 
     // A stored time of three parts: hour from the first, minute from the last.
     find<TextFieldWidget>("dailyReportField")->setText(QStringLiteral("07:99:45"));
-    QTest::mouseClick(time, Qt::LeftButton);
+    test::clickThrough(time);
     ASSERT_TRUE(test::waitUntil([&] {
         picker = screen()->findChild<QTimeEdit*>(QStringLiteral("timePickerEdit"));
         return picker && picker->isVisible();
     }));
     EXPECT_EQ(picker->time(), QTime(7, 45));
     dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker"));
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    test::clickThrough(dialog->cancelButton());
     ASSERT_TRUE(test::waitUntil(
         [&] { return !screen()->findChild<ConfirmDialog*>(QStringLiteral("timePicker")); }));
     EXPECT_EQ(time->text(), QStringLiteral("07:99:45"));
@@ -252,7 +252,7 @@ TEST_F(SettingScreenWithoutSwitchesTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAnd
 
     // Turned on, a switch is sent.
     auto* autoPrint = find<QCheckBox>("autoPrintSwitch");
-    QTest::mouseClick(autoPrint, Qt::LeftButton, {}, QPoint(8, autoPrint->height() / 2));
+    test::clickThrough(autoPrint, QPoint(8, autoPrint->height() / 2));
     backend.clearRequests();
     click("saveButton");
     body = savedBody();
@@ -271,7 +271,7 @@ TEST_F(SettingScreenTest, AValueTheStoreHasNoneOfGoesAsNoneWhileUntouched)
     openSettings();
     EXPECT_EQ(combo("taxType")->currentData().toString(), QStringLiteral("added"));
     auto* offer = find<QCheckBox>("showPrintOptionSwitch");
-    QTest::mouseClick(offer, Qt::LeftButton, {}, QPoint(8, offer->height() / 2));
+    test::clickThrough(offer, QPoint(8, offer->height() / 2));
     backend.clearRequests();
     click("saveButton");
     const Json body = savedBody();

@@ -112,7 +112,7 @@ protected:
         backend.clearRequests();
         QWidget* tile = find<QWidget>("homeTile_order_list");
         ASSERT_TRUE(tile && tile->isEnabled());
-        QTest::mouseClick(tile, Qt::LeftButton);
+        test::clickThrough(tile);
         ASSERT_TRUE(reaches(Routes::orderList));
         waitForLoads(1);
     }
@@ -144,7 +144,7 @@ protected:
     {
         auto* model = table()->model();
         const QRect place = table()->visualRect(model->index(row, 2));
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, place.center());
+        test::clickThrough(table()->viewport(), place.center());
         ASSERT_TRUE(reaches(Routes::orderDetail));
         test::processPending();
     }
@@ -244,7 +244,7 @@ protected:
         auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
         primary->selectAll();
         QTest::keyClicks(primary, amount);
-        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        test::clickThrough(form->confirmButton());
     }
     // The look-ups of the order by its number that the back end received.
     std::size_t looksFor(const std::string& number) const
@@ -359,7 +359,7 @@ TEST_F(OrderScreensTest, TitleTotalsAndPagesAppendedToTheTable)
     QSignalSpy inserted(table()->model(), &QAbstractItemModel::rowsInserted);
     QPushButton* more = find<QPushButton>("loadMoreButton");
     ASSERT_TRUE(more->isVisible());
-    QTest::mouseClick(more, Qt::LeftButton);
+    test::clickThrough(more);
     ASSERT_TRUE(test::waitUntil([&] { return rows() == 25; }));
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(inserted.count(), 1);
@@ -422,8 +422,7 @@ TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
     QTest::keyClicks(search, QStringLiteral("A&B 7"));
     EXPECT_EQ(orders().getOrdersParams().search, QStringLiteral("A&B 7"));
     backend.clearRequests();
-    QTest::mouseClick(
-        filter->findChild<QPushButton*>(QStringLiteral("resetFilterButton")), Qt::LeftButton);
+    test::clickThrough(filter->findChild<QPushButton*>(QStringLiteral("resetFilterButton")));
     waitForLoads(1);
     QUrlQuery afterReset = queryOf(orderRequests().front());
     EXPECT_TRUE(search->text().isEmpty());
@@ -436,7 +435,7 @@ TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
     // A search text travels encoded; the dialog's "search" loads page 1 and closes.
     QTest::keyClicks(search, QStringLiteral("A&B 7"));
     backend.clearRequests();
-    QTest::mouseClick(filter->confirmButton(), Qt::LeftButton);
+    test::clickThrough(filter->confirmButton());
     waitForLoads(1);
     EXPECT_NE(orderRequests().front().rawQuery.find("search=A%26B+7"), std::string::npos)
         << orderRequests().front().rawQuery;
@@ -453,7 +452,7 @@ TEST_F(OrderScreensTest, AReportsQueryGoesFirstResetKeepsItAndClosingForgetsIt)
     EXPECT_EQ(navigator()->currentRoute(), Routes::orderList) << "the list behind was not pressed";
 
     // Closed and opened again from the home grid: page 1 of 20, status "A", nothing else.
-    QTest::mouseClick(appBarOf()->backButton(), Qt::LeftButton);
+    test::clickThrough(appBarOf()->backButton());
     ASSERT_TRUE(reaches(QStringLiteral("/home")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     openFromHome();
@@ -582,8 +581,8 @@ TEST_F(OrderScreensTest, UnsentOrdersAreTintedAndTheSyncButtonSendsThemOnce)
 
     backend.refuseUploads({});
     const auto before = test::postedOrderUuids(backend)[unsent[0].toStdString()];
-    QTest::mouseClick(sync, Qt::LeftButton);
-    QTest::mouseClick(sync, Qt::LeftButton);
+    test::clickThrough(sync);
+    test::clickThrough(sync);
     ASSERT_TRUE(test::waitUntil([&] { return !sync->isVisible() && rows() == 2; }));
     EXPECT_EQ(test::postedOrderUuids(backend)[unsent[0].toStdString()], before + 1);
     int stored = 0;
@@ -641,7 +640,7 @@ TEST_F(OrderScreensTest, APaymentInTwoCurrenciesShowsOnTheRowWithoutAReload)
 
     // One submit, however quickly the button is pressed: the form and the detail close at once.
     const std::size_t loads = orderRequests().size();
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(reaches(Routes::orderList));
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     ASSERT_TRUE(
@@ -813,7 +812,7 @@ TEST_F(OrderScreensTest, TheReceiptIsSharedAsOnTheSaleScreen)
             return share != nullptr;
         }));
         if (share)
-            QTest::mouseClick(share, Qt::LeftButton);
+            test::clickThrough(share);
         if (ConfirmDialog* dialog = dialogNamed<ConfirmDialog>("receiptDialog"))
             dialog->reject();
     };
@@ -896,7 +895,7 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     ASSERT_TRUE(form);
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     proxy.loseAnswers(1, "POST", path);
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(reaches(Routes::orderList));
 
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
@@ -916,10 +915,9 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     openRow(0);
     EXPECT_EQ(labelText("receivedRowValue"), QStringLiteral("$25"));
     if (auto* again = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"))) {
-        QTest::mouseClick(again, Qt::LeftButton);
+        test::clickThrough(again);
         if (test::waitUntil([&] { return dialogNamed<ConfirmDialog>("addPaymentDialog"); }))
-            QTest::mouseClick(
-                dialogNamed<ConfirmDialog>("addPaymentDialog")->confirmButton(), Qt::LeftButton);
+            test::clickThrough(dialogNamed<ConfirmDialog>("addPaymentDialog")->confirmButton());
         test::waitUntil([&] { return requestsTo("POST", path).size() > 1; });
     }
     EXPECT_EQ(requestsTo("POST", path).size(), 1u);
@@ -952,7 +950,7 @@ TEST_F(OrderScreensTest, TheUnpaidTotalFollowsAPaymentFoundAfterItsAnswerWasLost
     ASSERT_TRUE(form);
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     proxy.loseAnswers(1, "POST", path);
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(reaches(Routes::orderList));
 
     Order paid;
@@ -980,7 +978,7 @@ TEST_F(OrderScreensTest, NoSecondPaymentIsTakenWhileTheFirstIsAwaited)
     auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
     primary->selectAll();
     QTest::keyClicks(primary, QStringLiteral("5"));
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(reaches(Routes::orderList));
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
 
@@ -990,7 +988,7 @@ TEST_F(OrderScreensTest, NoSecondPaymentIsTakenWhileTheFirstIsAwaited)
     auto* pay = screen()->findChild<QPushButton*>(QStringLiteral("addPaymentButton"));
     ASSERT_TRUE(pay);
     EXPECT_FALSE(pay->isEnabled());
-    QTest::mouseClick(pay, Qt::LeftButton);
+    test::clickThrough(pay);
     test::processPending();
     EXPECT_EQ(dialogNamed<ConfirmDialog>("addPaymentDialog"), nullptr);
 
@@ -1056,7 +1054,7 @@ TEST_F(OrderScreensTest, APaymentWithNothingChosenGoesOutAsCashWithoutAMethod)
     openRow(0);
     ConfirmDialog* form = openPaymentForm();
     ASSERT_TRUE(form);
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
     const Json sent = requestsTo("POST", path).front().json;
@@ -1085,7 +1083,7 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
         primary->selectAll();
         QTest::keyClick(primary, Qt::Key_Backspace);
         QTest::keyClicks(primary, QString::fromLatin1(typed));
-        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        test::clickThrough(form->confirmButton());
         test::processPending();
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(error->isVisible());
@@ -1100,11 +1098,11 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     auto* bank = form->findChild<QRadioButton*>(QStringLiteral("method_1"));
     ASSERT_TRUE(cash && bank);
     EXPECT_TRUE(cash->isChecked()) << "nothing chosen shows as CASH";
-    QTest::mouseClick(bank, Qt::LeftButton, {}, QPoint(8, bank->height() / 2));
+    test::clickThrough(bank, QPoint(8, bank->height() / 2));
     ASSERT_TRUE(bank->isChecked());
-    QTest::mouseClick(cash, Qt::LeftButton, {}, QPoint(8, cash->height() / 2));
+    test::clickThrough(cash, QPoint(8, cash->height() / 2));
     ASSERT_TRUE(cash->isChecked());
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", path).empty(); }));
     const Json sent = requestsTo("POST", path).front().json;
     EXPECT_DOUBLE_EQ(sent["amount"].get<double>(), 5.0);
@@ -1145,7 +1143,7 @@ TEST_F(OrderScreensTest, PagesComeOnceAndNothingIsSaidBeforeTheFirstPage)
         addOrder(Json {{"total", 10.0}, {"order_number", "P" + std::to_string(1000 + i)}});
     signIn();
     const int gate = backend.closeGate("GET", "/api/orders");
-    QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("homeTile_order_list"));
     ASSERT_TRUE(reaches(Routes::orderList));
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
     test::processPending();
@@ -1163,8 +1161,8 @@ TEST_F(OrderScreensTest, PagesComeOnceAndNothingIsSaidBeforeTheFirstPage)
     test::processPending();
     const int held = backend.closeGate("GET", "/api/orders");
     QPushButton* more = find<QPushButton>("loadMoreButton");
-    QTest::mouseClick(more, Qt::LeftButton);
-    QTest::mouseClick(more, Qt::LeftButton);
+    test::clickThrough(more);
+    test::clickThrough(more);
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) >= 1; }));
     table()->scrollToBottom();
     test::processPending();
@@ -1198,7 +1196,7 @@ TEST_F(OrderScreensTest, OfflineTotalsAddUpTheListedSales)
     down.kind = test::Failure::Kind::ServerError;
     down.pathContains = "/api/orders";
     backend.setFailure(down);
-    QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("homeTile_order_list"));
     ASSERT_TRUE(reaches(Routes::orderList));
     ASSERT_TRUE(test::waitUntil([&] { return rows() == 2 && !orders().loadingOrders(); }));
     test::processPending();
@@ -1229,7 +1227,7 @@ TEST_F(OrderScreensTest, ALaterPaymentOnASaleKeptHereShowsOnce)
     down.kind = test::Failure::Kind::ServerError;
     down.pathContains = "/api/orders";
     backend.setFailure(down);
-    QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+    test::clickThrough(find<QWidget>("homeTile_order_list"));
     ASSERT_TRUE(reaches(Routes::orderList));
     ASSERT_TRUE(test::waitUntil([&] { return rows() == 1 && !orders().loadingOrders(); }));
     test::processPending();
@@ -1239,7 +1237,7 @@ TEST_F(OrderScreensTest, ALaterPaymentOnASaleKeptHereShowsOnce)
     ASSERT_TRUE(form);
     EXPECT_EQ(
         form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(), QStringLiteral("7"));
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(reaches(Routes::orderList));
     ASSERT_TRUE(test::waitUntil([&] {
         return cell(0, "received_amount") == QStringLiteral("$12");
@@ -1343,7 +1341,7 @@ TEST_F(OrderScreensTest, EditThenPayWaitsForThePaymentOnItsWay)
         [&] { return (dialog = dialogNamed<PaymentDialog>("paymentDialog")) != nullptr; }));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
         QStringLiteral("4.5"));
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    test::clickThrough(dialog->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", "/api/orders").empty(); }));
     ASSERT_TRUE(test::waitUntil([&] { return backend.idle(); }));
     const Json stored = backend.records(storeId, "orders").front();
@@ -1391,7 +1389,7 @@ TEST_F(OrderScreensTest, APaymentNeverFoundIsLookedForAgainAndSentWithItsUuid)
     EXPECT_DOUBLE_EQ(requestsTo("POST", path).back().json["amount"].get<double>(), 1.0);
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"))->text(),
         QStringLiteral("4.75"));
-    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    test::clickThrough(form->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("POST", path).size() == 3; }));
     EXPECT_NE(requestsTo("POST", path).back().json["uuid"], first);
     settle();
@@ -1439,7 +1437,7 @@ TEST_F(OrderScreensTest, ThePaymentOfAnOrderTakenBackHoldsItsDetail)
     PaymentDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil(
         [&] { return (dialog = dialogNamed<PaymentDialog>("paymentDialog")) != nullptr; }));
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    test::clickThrough(dialog->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(held) == 1; }));
 
     ASSERT_TRUE(navigator()->pop());
@@ -1580,7 +1578,7 @@ protected:
     {
         backHome();
         if (door == Door::savedOrder) {
-            QTest::mouseClick(find<QWidget>("homeTile_sale"), Qt::LeftButton);
+            test::clickThrough(find<QWidget>("homeTile_sale"));
             if (!reaches(Routes::pos))
                 return false;
             tap(find<QWidget>("savedOrders"));
@@ -1593,9 +1591,11 @@ protected:
                 return false;
             for (int row = 0; row < list->model()->rowCount(); ++row) {
                 const QModelIndex index = list->model()->index(row, 0);
-                if (index.data().toString().startsWith(QString::fromStdString(order.number)))
-                    QTest::mouseClick(
-                        list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                // The press takes the order back and closes the list with its dialog.
+                if (index.data().toString().startsWith(QString::fromStdString(order.number))) {
+                    test::clickThrough(list->viewport(), list->visualRect(index).center());
+                    break;
+                }
             }
             if (!test::waitUntil([&] {
                     return sale().newOrder() != before && sale().newOrder()->id == order.id;
@@ -1603,7 +1603,7 @@ protected:
                 return false;
         } else {
             const std::size_t loads = orderRequests().size();
-            QTest::mouseClick(find<QWidget>("homeTile_order_list"), Qt::LeftButton);
+            test::clickThrough(find<QWidget>("homeTile_order_list"));
             if (!reaches(Routes::orderList))
                 return false;
             if (!test::waitUntil([&] {

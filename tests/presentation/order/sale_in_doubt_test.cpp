@@ -4,6 +4,7 @@
 #include "presentation/context/current_context.h"
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "support/set_aside_folder.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(SaleInDoubtTest, ASaleNeverStoredIsOpenAgainAfterTheCheckAndPaidWhole)
     PaymentDialog* dialog = openPayment();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->entry().amount, 5.5) << "the whole total: nothing was received";
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    test::clickThrough(dialog->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     ASSERT_NO_FATAL_FAILURE(expectStoredOnce(store, 5.5));
 }
@@ -193,7 +194,7 @@ TEST_F(SaleInDoubtTest, ARefusedPaymentIsNeverCountedAsReceived)
     PaymentDialog* dialog = openPayment();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->entry().amount, 5.5);
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    test::clickThrough(dialog->confirmButton());
     ASSERT_TRUE(test::waitUntil([&] { return sale().items().empty(); }));
     ASSERT_NO_FATAL_FAILURE(expectStoredOnce(store, 5.5));
 }

@@ -9,6 +9,7 @@
 #include "core/local_db/local_database_client.h"
 #include "presentation/order/sale_stores.h"
 #include "presentation/order/widgets/payment_dialog.h"
+#include "support/window_input.h"
 
 // The owner's store entered and the sale screen open, as a cashier meets it: products on the
 // grid, the cart, the payment dialog; the program started again over the same folder.
@@ -73,7 +74,7 @@ protected:
     {
         PaymentDialog* dialog = openPayment();
         ASSERT_TRUE(dialog);
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        test::clickThrough(dialog->confirmButton());
     }
 
     // A button of the sale screen, pressed only when the cashier can see it.
@@ -82,7 +83,7 @@ protected:
         QWidget* button = screen()->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_TRUE(button && button->isVisible())
             << name << " on " << navigator()->currentRoute().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
+        test::clickThrough(button);
     }
 
     bool shown(const char* name) const
