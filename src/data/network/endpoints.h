@@ -68,4 +68,14 @@ public:
         return deleteOrder(orderId) + QStringLiteral("/cooking-update");
     }
     static inline const QString stockAdjustment = QStringLiteral("/stock-adjustment");
+
+    static inline const QString reportSale = QStringLiteral("/report/sale");
+    static inline const QString reportByCustomers = QStringLiteral("/report/by-customers");
+    static inline const QString reportByCustomersUnpaid
+        = QStringLiteral("/report/by-customers-unpaid");
+    static inline const QString reportByDates = QStringLiteral("/report/by-dates");
+    static inline const QString reportByUsers = QStringLiteral("/report/by-users");
+    static inline const QString reportStockIngredients
+        = QStringLiteral("/report/stock-ingredients");
+    static inline const QString reportStockProducts = QStringLiteral("/report/stock-products");
 };
