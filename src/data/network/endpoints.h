@@ -5,12 +5,14 @@
 #include <QString>
 #include <QtGlobal>
 
-// Paths of the back-end addresses that carry a record id, relative to the base address
-// (ApiClient::url adds it). A record without an id has no address: MissingRecordIdError is
-// thrown, so nothing is sent.
+// Paths of the back end's addresses, relative to the base address (ApiClient::url adds it).
+// The API files take every path from here. A record without an id has no address:
+// MissingRecordIdError is thrown, so nothing is sent.
 class Endpoints {
 public:
     static QString id(std::optional<qint64> id);
+
+    static inline const QString categories = QStringLiteral("/categories");
 
     static QString updateStore(std::optional<qint64> id)
     {
@@ -27,7 +29,7 @@ public:
     }
     static QString updateCategory(std::optional<qint64> id)
     {
-        return QStringLiteral("/categories/") + Endpoints::id(id);
+        return categories + QStringLiteral("/") + Endpoints::id(id);
     }
     static QString updateCurrency(std::optional<qint64> id)
     {
@@ -66,4 +68,14 @@ public:
         return deleteOrder(orderId) + QStringLiteral("/cooking-update");
     }
     static inline const QString stockAdjustment = QStringLiteral("/stock-adjustment");
+
+    static inline const QString reportSale = QStringLiteral("/report/sale");
+    static inline const QString reportByCustomers = QStringLiteral("/report/by-customers");
+    static inline const QString reportByCustomersUnpaid
+        = QStringLiteral("/report/by-customers-unpaid");
+    static inline const QString reportByDates = QStringLiteral("/report/by-dates");
+    static inline const QString reportByUsers = QStringLiteral("/report/by-users");
+    static inline const QString reportStockIngredients
+        = QStringLiteral("/report/stock-ingredients");
+    static inline const QString reportStockProducts = QStringLiteral("/report/stock-products");
 };

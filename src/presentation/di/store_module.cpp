@@ -27,7 +27,7 @@
 #include "presentation/customer/store/customer_store.h"
 #include "presentation/home/store/home_store.h"
 #include "presentation/ingredient/store/ingredient_store.h"
-#include "presentation/order/store/kitchen_display_store.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
 #include "presentation/order/store/orders_store.h"
 #include "presentation/order/store/sale_store.h"
 #include "presentation/printer/store/printer_store.h"

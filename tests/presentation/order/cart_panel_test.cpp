@@ -14,6 +14,7 @@
 #include "presentation/order/widgets/customer_picker.h"
 #include "presentation/order/widgets/discount_dialog.h"
 #include "presentation/order/widgets/order_note_dialog.h"
+#include "support/window_input.h"
 #include "utils/helpers.h"
 
 namespace {

@@ -5,14 +5,14 @@
 
 QCoro::Task<CategoriesResponse> CategoryApi::getCategories()
 {
-    const QString address = m_client.url(QStringLiteral("/categories"));
+    const QString address = m_client.url(Endpoints::categories);
     const ApiResponse r = co_await m_client.get(address);
     co_return apiAnswer::whole<CategoriesResponse>(r);
 }
 
 QCoro::Task<Category> CategoryApi::insert(Category category)
 {
-    const QString address = m_client.url(QStringLiteral("/categories"));
+    const QString address = m_client.url(Endpoints::categories);
     ApiBody body = category.toJson();
     const ApiResponse r = co_await m_client.post(address, std::move(body));
     co_return apiAnswer::created(apiAnswer::dataOrEmpty<Category>(r));

@@ -20,7 +20,7 @@ public:
 
 private:
     template <class R>
-    QCoro::Task<R> report(const char* path, ReportQuery::Keys keys, ReportQuery query);
+    QCoro::Task<R> report(QString path, ReportQuery::Keys keys, ReportQuery query);
 
     ApiClient& m_client;
 };

@@ -1,4 +1,4 @@
-#include "presentation/order/widgets/order_card.h"
+#include "presentation/kitchen/widgets/order_card.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
-#include "presentation/order/store/kitchen_display_store.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
 #include "utils/helpers.h"
 #include "utils/relative_time.h"
 #include "utils/widgets/common_widget.h"

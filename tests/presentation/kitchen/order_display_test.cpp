@@ -15,9 +15,9 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/loading_overlay.h"
 #include "core/widgets/routes.h"
-#include "presentation/order/coffee_order_display_screen.h"
-#include "presentation/order/kitchen_display_screen.h"
-#include "presentation/order/store/kitchen_display_store.h"
+#include "presentation/kitchen/coffee_order_display_screen.h"
+#include "presentation/kitchen/kitchen_display_screen.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
 #include "presentation/store/store/store_store.h"
 #include "support/store_rows.h"
 

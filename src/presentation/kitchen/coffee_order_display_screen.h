@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/order/order_display_screen.h"
-#include "presentation/order/widgets/order_card.h"
+#include "presentation/kitchen/order_display_screen.h"
+#include "presentation/kitchen/widgets/order_card.h"
 
 // A coffee shop's order: headed by its waiting number, every line with its made (completed)
 // count, which the counter changes whatever the order's status. Once every line is made,

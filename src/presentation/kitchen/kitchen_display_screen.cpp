@@ -1,10 +1,10 @@
-#include "presentation/order/kitchen_display_screen.h"
+#include "presentation/kitchen/kitchen_display_screen.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/i18n/app_localizations.h"
-#include "presentation/order/store/kitchen_display_store.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
 
 QString KitchenOrderCard::title() const
 {

@@ -1,4 +1,4 @@
-#include "presentation/order/store/kitchen_display_store.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
 
 #include "core/async/detach.h"
 #include "platform/bell.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/order/order_display_screen.h"
-#include "presentation/order/widgets/order_card.h"
+#include "presentation/kitchen/order_display_screen.h"
+#include "presentation/kitchen/widgets/order_card.h"
 
 // A restaurant kitchen's order: headed by its table; every line under "to be cooked" with its
 // cooked count, and the lines with something cooked under "to be delivered" with their

@@ -14,7 +14,7 @@
 #include "data/network/interceptors/auth_interceptor.h"
 #include "data/repositories/order_repository_impl.h"
 #include "platform/bell.h"
-#include "presentation/order/store/kitchen_display_store.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
 #include "support/await.h"
 #include "support/fake_backend/fake_backend.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/order/order_display_screen.h"
+#include "presentation/kitchen/order_display_screen.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -13,8 +13,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/svg_icons.h"
-#include "presentation/order/store/kitchen_display_store.h"
-#include "presentation/order/widgets/order_card.h"
+#include "presentation/kitchen/store/kitchen_display_store.h"
+#include "presentation/kitchen/widgets/order_card.h"
 
 namespace {
 
