@@ -346,8 +346,42 @@ TEST_F(ApiClientTest, ARedirectIsNotFollowedAndCarriesNoTokenElsewhere)
         EXPECT_EQ(Failure::kindOf(read), Failure::Kind::serverMessage);
         EXPECT_EQ(Failure::kindOf(write), Failure::Kind::outcomeUnknown);
         EXPECT_EQ(Failure::of(write).text, translate("server_redirected_change"));
+        // The default log names where the answer pointed, its query masked.
+        const QString named = QString::fromStdString(target.location).section(u'?', 0, 0);
+        EXPECT_EQ(wiring.log.filter(QStringLiteral("redirected to ") + named).size(), 2)
+            << wiring.log.join(u'\n').toStdString();
+        EXPECT_TRUE(wiring.log.filter(QStringLiteral("no address")).isEmpty());
+        wiring.log.clear();
     }
     backend.clearFailure();
+}
+
+// A header value that a header cannot carry as it is never goes out: a token with a line break
+// (which would write a header of its own choosing) ends the sign-in before anything is sent; a
+// language code past any header's length is left out.
+TEST_F(ApiClientTest, AHeaderValueThatAHeaderCannotCarryIsNeverWritten)
+{
+    backend.setRequireAuth(false);
+    const QString stores = client.url(QStringLiteral("/stores"));
+    for (const QString& token : {QStringLiteral("T-owner\r\nX-Injected: from-login-answer"),
+             QStringLiteral("T-owner\nX-Injected: x"), QString(9000, u'T')}) {
+        SCOPED_TRACE(token.left(20).toStdString());
+        wiring.token = token;
+        backend.clearRequests();
+        const auto refused = failureOf(client.get(stores));
+        EXPECT_EQ(Failure::kindOf(refused), Failure::Kind::unauthenticated);
+        EXPECT_EQ(Failure::of(refused).text, translate("sign_in_token_unusable"));
+        EXPECT_TRUE(backend.requests().empty());
+    }
+
+    wiring.token = QStringLiteral("1|good-token");
+    wiring.language = QString(200'003, u'k');
+    backend.clearRequests();
+    test::await(client.get(stores));
+    ASSERT_TRUE(backend.lastRequest());
+    EXPECT_EQ(backend.lastRequest()->header("Authorization"), "Bearer 1|good-token");
+    EXPECT_FALSE(backend.lastRequest()->header("X-Localization"));
+    EXPECT_FALSE(backend.lastRequest()->header("X-Injected"));
 }
 
 // The network's text of a failure repeats the address with its search text: it is masked
@@ -626,10 +660,28 @@ TEST(ApiClientFailures, AnAnswerThatKeepsComingIsReadWholeAndOneThatStopsTimesOu
     serving.join();
 }
 
+// What Qt itself warned of while a test ran.
+QStringList& qtWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void noteQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        qtWarnings() << message;
+}
+
+// Also: Qt asks the body to rewind before it would send the request again, and is refused
+// without a warning of its own (it used to log "Cannot call seek on a sequential device" for
+// every such request).
 TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
 {
     test::FakeBackend backend;
     backend.setRequireAuth(false);
+    qtWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(noteQtWarning);
     {
         test::ResettingProxy proxy(backend.port());
         Wiring wiring(proxy.baseUrl());
@@ -669,6 +721,9 @@ TEST(ApiClientFailures, ARequestThatChangesDataIsSentAtMostOnce)
                 << "not taken for an unreachable back end, which would keep it for a replay";
         }
     }
+    qInstallMessageHandler(previous);
+    for (const QString& warning : qtWarnings())
+        EXPECT_FALSE(warning.contains(QStringLiteral("seek"))) << warning.toStdString();
 }
 
 TEST(ApiClientFailures, SelfSignedCertificateIsRefused)

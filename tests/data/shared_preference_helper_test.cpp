@@ -198,3 +198,35 @@ TEST_F(SharedPreferenceHelperTest, AFullDiskLeavesTheSavedFileAsItWas)
 #endif
 
 } // namespace
+
+namespace {
+
+// A token no request header can carry as it is, in protected storage, in the plain preferences
+// of an older version or handed to the save: there is none then, and nothing of it stays.
+TEST_F(SharedPreferenceHelperTest, ATokenNoHeaderCanCarryIsDropped)
+{
+    const QString injected = QStringLiteral("T-owner\r\nX-Injected: from-file");
+    const QString tokenKey = QString::fromLatin1(SharedPreferenceHelper::authTokenKey);
+
+    test::await(secrets.write(tokenKey, injected));
+    EXPECT_FALSE(test::await(helper->authToken()));
+    EXPECT_FALSE(test::await(secrets.read(tokenKey)));
+
+    restart();
+    store->setString(tokenKey, injected);
+    EXPECT_FALSE(test::await(helper->authToken()));
+    EXPECT_FALSE(test::await(secrets.read(tokenKey)));
+    EXPECT_FALSE(store->contains(tokenKey));
+
+    restart();
+    test::await(helper->saveAuthToken(QStringLiteral("1|good-token")));
+    EXPECT_FALSE(test::await(helper->saveAuthToken(QString(200'003, u'x'))));
+    EXPECT_EQ(test::await(helper->authToken()).value_or(QString()), QString());
+    EXPECT_FALSE(test::await(secrets.read(tokenKey)));
+
+    restart();
+    test::await(helper->saveAuthToken(QStringLiteral("1|good-token")));
+    EXPECT_EQ(test::await(helper->authToken()), QStringLiteral("1|good-token"));
+}
+
+} // namespace

@@ -286,3 +286,87 @@ TEST_F(SessionTest, ALoginScreenWithNothingBeneathHasNoBackControl)
     ASSERT_EQ(navigator()->routeStack(), QStringList {Routes::login});
     EXPECT_FALSE(find<QWidget>("backButton")->isVisible());
 }
+
+// A sign-in answer whose token holds a line break would write a header of the answer's choosing
+// into every later request: the sign-in is refused with a clear message and nothing is kept.
+TEST_F(SessionTest, ASignInAnswerWithATokenNoHeaderCanCarryIsRefused)
+{
+    build();
+    showApp();
+    backend.setTokenSuffix("\r\nX-Injected: from-login-answer");
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    EXPECT_TRUE(showsBanner(translate("sign_in_token_unusable")));
+    settle();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+    EXPECT_FALSE(test::await(locator.get<SecretStore>().read(QStringLiteral("authToken"))));
+    for (const auto& request : backend.requests())
+        EXPECT_FALSE(request.header("X-Injected")) << request.method << ' ' << request.path;
+
+    backend.setTokenSuffix("");
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+}
+
+// The language a stored code is shown in is the one sent: an unknown code (however long) is
+// shown as English and sent as "en", never as it is stored.
+TEST_F(SessionTest, AnUnknownStoredLanguageIsSentAsTheEnglishItIsShownIn)
+{
+    build(QString(200'003, u'k'));
+    showApp();
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+    settle();
+    ASSERT_FALSE(requestsTo("GET", "/api/stores").empty());
+    for (const auto& request : backend.requests())
+        EXPECT_EQ(request.header("X-Localization"), "en") << request.method << ' ' << request.path;
+}
+
+// A redirected sign-in changed nothing: it says so, not that a change may have been saved.
+TEST_F(SessionTest, ARedirectedSignInSaysItWasNotFollowed)
+{
+    build();
+    showApp();
+    test::Failure redirect;
+    redirect.kind = test::Failure::Kind::Redirect;
+    redirect.pathContains = "/api/login";
+    redirect.times = 1;
+    backend.setFailure(redirect);
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    EXPECT_TRUE(showsBanner(translate("server_redirected"))) << bannerText().toStdString();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+}
+
+// A token kept in protected storage that no header can carry (a damaged or planted value) is
+// dropped at the next start, which asks for a sign-in; nothing is sent with it.
+TEST_F(SessionTest, AStoredTokenNoHeaderCanCarryAsksForASignInAgain)
+{
+    build();
+    showApp();
+    type("identifierField", ownerEmail);
+    type("passwordField", ownerPassword);
+    click("loginButton");
+    ASSERT_TRUE(reaches(Routes::storeList));
+    settle();
+    test::await(locator.get<SecretStore>().write(
+        QStringLiteral("authToken"), QStringLiteral("T-owner\r\nX-Injected: from-the-file")));
+
+    window.reset();
+    backend.clearRequests();
+    graph.rebuild(backend.baseUrl(), true, true);
+    showApp();
+    EXPECT_EQ(navigator()->currentRoute(), Routes::login);
+    EXPECT_FALSE(locator.get<UserStore>().isLoggedIn());
+    settle();
+    for (const auto& request : backend.requests())
+        EXPECT_FALSE(request.header("X-Injected")) << request.method << ' ' << request.path;
+}

@@ -279,9 +279,13 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest& request)
         ApiResponse response = readResponse(*outcome.answer, request);
         // A redirect is not followed (it would carry the token elsewhere). To a change it is
         // no refusal: a back end may redirect after storing what it was sent.
-        if (isRedirect(response.statusCode))
-            throw ApiException(changing ? Kind::OutcomeUnknown : Kind::BadResponse,
-                redirectText(response), std::move(response));
+        if (isRedirect(response.statusCode)) {
+            // Said before the answer moves into the failure: the order in which the arguments
+            // of one call are made is not fixed.
+            const QString where = redirectText(response);
+            throw ApiException(
+                changing ? Kind::OutcomeUnknown : Kind::BadResponse, where, std::move(response));
+        }
         if (response.statusCode < 200 || response.statusCode > 299)
             throw ApiException(Kind::BadResponse, outcome.errorText, std::move(response));
         // Success said of a change in a body that is not the JSON it claims to be (cut short,

@@ -11,6 +11,21 @@ bool sameName(const QByteArray& a, const QByteArray& b)
 
 } // namespace
 
+bool HttpHeaders::carriable(QByteArrayView value)
+{
+    if (value.size() > maxValueBytes)
+        return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!value.isEmpty() && (blank(value.front()) || blank(value.back())))
+        return false;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x21 || byte > 0x7e) && !blank(c))
+            return false;
+    }
+    return true;
+}
+
 bool HttpHeaders::contains(const QByteArray& name) const
 {
     return value(name).has_value();

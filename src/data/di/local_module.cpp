@@ -1,5 +1,9 @@
 #include "data/di/local_module.h"
 
+#include <exception>
+
+#include <QDebug>
+
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
 #include "core/local_db/local_database_client.h"
@@ -47,14 +51,35 @@ QCoro::Task<void> forgetSignInWithoutToken(SharedPreferenceHelper& preferences)
 
 // A store switch that was stopped half-way (the program killed between its downloads) left its
 // store selected over a partial catalogue, with no check-in of its own. No store is current
-// then: choosing the store again runs the whole switch.
-void undoUnfinishedStoreSwitch(PreferenceStore& preferences)
+// then: choosing the store again runs the whole switch. What the switch had downloaded is not
+// kept for a store nobody is in: its products, customers, categories and tables go, as they go
+// when a switch stops while the program runs. A collection holding a product or customer made
+// on this terminal and not sent is left whole: nothing unsent is deleted here. The mark goes
+// last, so a stop on the way repeats all this at the next start.
+QCoro::Task<void> undoUnfinishedStoreSwitch(PreferenceStore& preferences)
 {
     const QString marker = QString::fromLatin1(SharedPreferenceHelper::storeSwitchKey);
     if (!preferences.contains(marker))
-        return;
+        co_return;
     preferences.remove(QString::fromLatin1(SharedPreferenceHelper::storeKey));
     preferences.setBool(QString::fromLatin1(SharedPreferenceHelper::checkInKey), false);
+    try {
+        auto& products = locator.get<ProductDataSource>();
+        const auto unsentProducts = co_await products.getTempProductsFromDb();
+        if (unsentProducts.empty())
+            co_await products.deleteAll();
+        auto& customers = locator.get<CustomerDataSource>();
+        const auto unsentCustomers = co_await customers.getTempCustomersFromDb();
+        if (unsentCustomers.empty())
+            co_await customers.deleteAll();
+        co_await locator.get<CategoryDataSource>().deleteAll();
+        co_await locator.get<TableDataSource>().deleteAll();
+    } catch (const std::exception& error) {
+        // The mark stays: the next start tries again.
+        qWarning().noquote() << "the records of an unfinished store switch could not be removed:"
+                             << error.what();
+        co_return;
+    }
     preferences.remove(marker);
 }
 
@@ -85,7 +110,6 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
         co_await std::move(opened);
     }
     co_await forgetSignInWithoutToken(locator.get<SharedPreferenceHelper>());
-    undoUnfinishedStoreSwitch(locator.get<PreferenceStore>());
 
     locator.registerSingleton(std::make_unique<StoreDataSource>(client));
     locator.registerSingleton(std::make_unique<UserDataSource>(client));
@@ -96,4 +120,5 @@ QCoro::Task<void> LocalModule::configureLocalModuleInjection()
     locator.registerSingleton(std::make_unique<CategoryDataSource>(client));
     locator.registerSingleton(std::make_unique<TableDataSource>(client));
     locator.registerSingleton(std::make_unique<PrinterDataSource>(client));
+    co_await undoUnfinishedStoreSwitch(locator.get<PreferenceStore>());
 }

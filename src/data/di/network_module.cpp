@@ -1,11 +1,16 @@
 #include "data/di/network_module.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "core/di/dependency_options.h"
 #include "core/di/service_locator.h"
 #include "core/http/api_client.h"
 #include "core/http/event_bus.h"
 #include "core/http/loading_indicator.h"
 #include "core/http/picture_fetcher.h"
+#include "core/i18n/app_localizations.h"
 #include "data/network/api/category_api.h"
 #include "data/network/api/currency_api.h"
 #include "data/network/api/customer_api.h"
@@ -38,8 +43,16 @@ AuthInterceptor::Providers requestIdentity(SharedPreferenceHelper& preferences)
         [&preferences]() -> QCoro::Task<std::optional<qint64>> {
             co_return co_await preferences.getStoreId();
         },
-        [&preferences]() -> QCoro::Task<std::optional<QString>> {
-            co_return preferences.currentLanguage();
+        // The language the program shows: a stored code that names none of its languages is
+        // shown, and so sent, as English. Worked out again only when the stored code changes.
+        [&preferences, known = std::make_shared<std::optional<std::pair<QString, QString>>>()]()
+            -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> stored = preferences.currentLanguage();
+            if (!stored)
+                co_return std::nullopt;
+            if (!*known || (*known)->first != *stored)
+                known->emplace(*stored, AppLocalizations::usableLanguage(*stored));
+            co_return QString((*known)->second);
         },
     };
 }

@@ -1,5 +1,8 @@
 #include "data/preferences/shared_preference_helper.h"
 
+#include <QDebug>
+
+#include "core/http/http_headers.h"
 #include "platform/secret_store.h"
 
 namespace {
@@ -16,6 +19,12 @@ Json decodeObject(const QString& text, const char* name)
     if (!value.is_object())
         throw json::JsonReadError(name, "object");
     return value;
+}
+
+// Whether the token can be sent as it is, after "Bearer " (HttpHeaders::carriable).
+bool sendableToken(const QString& token)
+{
+    return HttpHeaders::carriable("Bearer " + token.toUtf8());
 }
 
 QString encode(const Json& value)
@@ -52,6 +61,14 @@ QCoro::Task<std::optional<QString>> SharedPreferenceHelper::authToken()
             }
             m_preferences.remove(key(authTokenKey));
         }
+        // A token that no request could carry as it is (a line break in it, a damaged file)
+        // signs nobody in: it is dropped, and the sign-in is asked for again.
+        if (token && !token->isEmpty() && !sendableToken(*token)) {
+            qWarning().noquote() << "the stored sign-in token cannot be sent in a request header"
+                                 << "(" << token->size() << "characters ); it is dropped";
+            co_await m_secrets.remove(tokenKey);
+            token.reset();
+        }
         if (!m_tokenLoaded) {
             m_token = token;
             m_tokenLoaded = true;
@@ -68,6 +85,12 @@ bool SharedPreferenceHelper::hasPlainAuthToken() const
 
 QCoro::Task<bool> SharedPreferenceHelper::saveAuthToken(const QString& token)
 {
+    // Kept only when a request can carry it (the sign-in refuses such a token before this).
+    if (!token.isEmpty() && !sendableToken(token)) {
+        const QString none;
+        co_await saveAuthToken(none);
+        co_return false;
+    }
     m_token = token;
     m_tokenLoaded = true;
     if (m_preferences.contains(key(authTokenKey)))

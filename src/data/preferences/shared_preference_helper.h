@@ -41,7 +41,9 @@ public:
     QCoro::Task<bool> saveIsLoggedIn(bool value);
 
     // Read from protected storage once, then answered from memory. A token left in the plain
-    // preference file by an older version is moved to protected storage on first read.
+    // preference file by an older version is moved to protected storage on first read. A token
+    // that a request header cannot carry as it is (HttpHeaders::carriable) is dropped, read or
+    // saved: there is none then.
     QCoro::Task<std::optional<QString>> authToken();
     // A token kept in the plain preferences by an older version, which authToken() moves to
     // protected storage.

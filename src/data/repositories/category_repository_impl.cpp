@@ -2,8 +2,14 @@
 
 QCoro::Task<CategoriesResponse> CategoryRepositoryImpl::getCategories(std::optional<bool> save)
 {
-    auto answer = co_await m_api.getCategories();
-    co_return co_await m_mirror.apply(std::move(answer), save == true);
+    if (save != true) {
+        auto answer = co_await m_api.getCategories();
+        co_return co_await m_mirror.apply(std::move(answer), false);
+    }
+    // The local copy is replaced only by an answer that holds the list.
+    const auto fetch = [this](qint64) { return m_api.getCategories(); };
+    auto whole = co_await local_mirror::readWholeList<CategoriesResponse>(fetch);
+    co_return co_await m_mirror.apply(std::move(whole), true);
 }
 
 QCoro::Task<CategoriesResponse> CategoryRepositoryImpl::getCategoriesLocal()

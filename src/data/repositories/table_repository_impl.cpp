@@ -3,9 +3,14 @@
 
 QCoro::Task<TablesResponse> TableRepositoryImpl::getTables(GetTablesParams params)
 {
-    const bool replace = params.save == true;
-    auto answer = co_await m_api.getTables(std::move(params));
-    co_return co_await m_mirror.apply(std::move(answer), replace);
+    if (params.save != true) {
+        auto answer = co_await m_api.getTables(std::move(params));
+        co_return co_await m_mirror.apply(std::move(answer), false);
+    }
+    // The local copy is replaced only by the whole list, every page of it.
+    const auto fetchPage = [this, params](qint64 page) { return m_api.getTables(params, page); };
+    auto whole = co_await local_mirror::readWholeList<TablesResponse>(fetchPage);
+    co_return co_await m_mirror.apply(std::move(whole), true);
 }
 
 QCoro::Task<TablesResponse> TableRepositoryImpl::getTablesLocal()

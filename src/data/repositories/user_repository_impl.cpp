@@ -1,8 +1,20 @@
 #include "data/repositories/user_repository_impl.h"
 
+#include "core/http/api_exception.h"
+#include "core/http/http_headers.h"
+#include "core/i18n/app_localizations.h"
 #include "data/repositories/repository_support.h"
 
 namespace {
+
+// A sign-in answer whose token no request header could carry as it is (a line break in it
+// would write headers of the answer's choosing into every later request): nothing of it is
+// kept, and the sign-in fails saying so.
+void requireSendableToken(const std::optional<QString>& token)
+{
+    if (token && !token->isEmpty() && !HttpHeaders::carriable("Bearer " + token->toUtf8()))
+        throw UserMessageError(translate("sign_in_token_unusable").toStdString());
+}
 
 // Owns the user while the unawaited write runs; the helper only borrows it.
 QCoro::Task<bool> keepUser(SharedPreferenceHelper& preferences, User user)
@@ -14,12 +26,16 @@ QCoro::Task<bool> keepUser(SharedPreferenceHelper& preferences, User user)
 
 QCoro::Task<LoginResponse> UserRepositoryImpl::login(LoginParams params)
 {
-    co_return co_await m_api.login(std::move(params));
+    LoginResponse answer = co_await m_api.login(std::move(params));
+    requireSendableToken(answer.token);
+    co_return answer;
 }
 
 QCoro::Task<RegisterResponse> UserRepositoryImpl::registerUser(RegisterFormData form)
 {
-    co_return co_await m_api.registerUser(std::move(form));
+    RegisterResponse answer = co_await m_api.registerUser(std::move(form));
+    requireSendableToken(answer.token);
+    co_return answer;
 }
 
 QCoro::Task<bool> UserRepositoryImpl::isLoggedIn()

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "core/http/http_headers.h"
 #include "modules/network/buffered_direct_proxies.h"
 #include "modules/network/network_parts.h"
 
@@ -32,8 +34,10 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // A request body that can be read only once. Qt's HTTP stack sends a request again on its own
 // when the connection closes before the answer arrives (a reset keep-alive connection); for a
-// request that changes data that would apply it twice. A body Qt cannot rewind makes it give
-// up with ContentReSendError instead.
+// request that changes data that would apply it twice. Qt asks the body to rewind first, and
+// the body refuses: Qt gives up with ContentReSendError instead. The body is not sequential, so
+// the refusal is its own answer: Qt's answer for a sequential device is a warning in the log
+// ("Cannot call seek on a sequential device") at every such request.
 class OneShotBody final : public QIODevice {
 public:
     OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
@@ -41,11 +45,10 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        return m_bytes.size() - m_position + QIODevice::bytesAvailable();
-    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    bool seek(qint64) override { return false; }
+    bool reset() override { return false; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -203,8 +206,15 @@ QCoro::Task<HttpOutcome> QtHttpTransport::exchange(const HttpExchange& request)
     // store would go to whatever address the answer names. The redirect is the answer.
     networkRequest.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto& [name, value] : request.headers)
+    // Qt writes a header's value as it is given: a line break in it would add headers of its
+    // own. The headers are checked where they are made; a value that still cannot be carried
+    // stops the request here, before anything is sent.
+    for (const auto& [name, value] : request.headers) {
+        if (!HttpHeaders::carriable(value))
+            throw std::invalid_argument(
+                "The request header " + name.toStdString() + " holds a value it cannot carry");
         networkRequest.setRawHeader(name, value);
+    }
     if (!request.contentType.isEmpty())
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
 

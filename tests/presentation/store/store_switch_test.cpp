@@ -420,8 +420,8 @@ TEST_F(StoreSwitchTest, TheOfflineBandStaysAfterARestartWhileOffline)
 }
 
 // The program stopped between the switch's downloads: the next signed-in start finds no store
-// current (the store list, not the half-downloaded store without a check-in), and choosing the
-// store runs the whole switch.
+// current (the store list, not the half-downloaded store without a check-in) and keeps nothing
+// of what the switch downloaded, and choosing the store runs the whole switch.
 TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
 {
     const StoreSwitchFlow flow {locator.get<StoreStore>(), locator.get<UserStore>(),
@@ -434,6 +434,7 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(customers) == 1; }));
     ASSERT_EQ(localCount("products"), 120);
     ASSERT_EQ(localCount("customers"), 0);
+    ASSERT_EQ(localCount("categories"), 1);
 
     // What the preference file held when the program was killed here.
     const QString preferences = graph.preferencesFile();
@@ -452,6 +453,8 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
     EXPECT_FALSE(locator.get<CurrentContext>().store());
     EXPECT_FALSE(storedStoreId());
     EXPECT_FALSE(locator.get<SharedPreferenceHelper>().checkIn());
+    for (const char* collection : {"products", "customers", "categories", "tables"})
+        EXPECT_EQ(localCount(collection), 0) << collection << " of a store nobody entered";
 
     ASSERT_TRUE(storesShown());
     backend.clearRequests();
@@ -460,6 +463,7 @@ TEST_F(StoreSwitchTest, AStartAfterASwitchStoppedBetweenDownloadsEntersNoStore)
     ASSERT_TRUE(test::waitUntil([&] { return restarted.count() == 1; }));
     EXPECT_EQ(requestsTo("POST", "/api/check-in").size(), 1u);
     EXPECT_EQ(localCount("customers"), 250);
+    EXPECT_EQ(localCount("categories"), 1);
     EXPECT_EQ(storedStoreId(), riverside);
 }
 

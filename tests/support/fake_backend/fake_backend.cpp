@@ -162,6 +162,12 @@ std::string FakeBackend::issueToken(qint64 userId)
     return m_impl->state.issueToken(userId);
 }
 
+void FakeBackend::setTokenSuffix(std::string suffix)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->state.tokenSuffix = std::move(suffix);
+}
+
 void FakeBackend::revokeTokens()
 {
     std::lock_guard lock(m_impl->state.mutex);

@@ -124,6 +124,9 @@ public:
     // Forgets every token issued so far, as a back end that ended the sessions: a request that
     // carries one is answered 401 "Unauthenticated."; a new sign-in gets a new token.
     void revokeTokens();
+    // Every token issued from now on ends with `suffix`, as a back end that writes its tokens
+    // carelessly (a line break in one) would give them.
+    void setTokenSuffix(std::string suffix);
     // A store owned by the user (role "owner", every permission).
     qint64 addStore(Json store, qint64 ownerId);
     void addMember(qint64 storeId, qint64 userId, const std::string& roleName);

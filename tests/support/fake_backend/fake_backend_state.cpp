@@ -114,7 +114,7 @@ qint64 State::addStore(Json store, qint64 ownerId)
 std::string State::issueToken(qint64 userId)
 {
     const std::string token
-        = std::to_string(userId) + "|fake-token-" + std::to_string(++tokenCounter);
+        = std::to_string(userId) + "|fake-token-" + std::to_string(++tokenCounter) + tokenSuffix;
     tokens[token] = userId;
     return token;
 }

@@ -17,6 +17,8 @@ struct State {
     qint64 nextId = 1;
     int tokenCounter = 0;
     bool requireAuth = true;
+    // Written at the end of every token the sign-in gives (FakeBackend::setTokenSuffix).
+    std::string tokenSuffix;
 
     std::vector<Json> users; // each with "password" kept beside the public members
     std::map<std::string, qint64> tokens;

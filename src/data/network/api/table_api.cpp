@@ -6,8 +6,15 @@
 
 QCoro::Task<TablesResponse> TableApi::getTables(GetTablesParams params)
 {
+    co_return co_await getTables(std::move(params), 1);
+}
+
+QCoro::Task<TablesResponse> TableApi::getTables(GetTablesParams params, qint64 page)
+{
     const QString address = m_client.url(QStringLiteral("/tables"));
-    const auto query = params.toQuery();
+    auto query = params.toQuery();
+    if (page > 1)
+        query.append(QueryItem {QStringLiteral("page"), QString::number(page)});
     const ApiResponse r = co_await m_client.get(address, query);
     co_return apiAnswer::whole<TablesResponse>(r);
 }

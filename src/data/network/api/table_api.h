@@ -11,6 +11,8 @@ public:
     explicit TableApi(ApiClient& client) : m_client(client) { }
 
     QCoro::Task<TablesResponse> getTables(GetTablesParams params);
+    // One page of the list; the first is asked as getTables(params) asks it.
+    QCoro::Task<TablesResponse> getTables(GetTablesParams params, qint64 page);
     QCoro::Task<TableModel> insert(TableModel table);
     QCoro::Task<TableModel> update(TableModel table);
     QCoro::Task<bool> remove(TableModel table);

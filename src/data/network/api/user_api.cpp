@@ -1,14 +1,52 @@
 #include "data/network/api/user_api.h"
 
+#include <exception>
+#include <optional>
+
+#include "core/http/api_exception.h"
+#include "core/i18n/app_localizations.h"
 #include "data/network/api_answer.h"
 #include "data/network/endpoints.h"
+
+namespace {
+
+// A sign-in changes nothing the cashier made: an answer that was lost, could not be read or
+// redirected elsewhere means only that nobody was signed in, never that a change may have been
+// saved.
+[[noreturn]] void signInFailed(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& failure) {
+        if (failure.kind() != ApiException::Kind::OutcomeUnknown)
+            throw;
+        const int status = failure.statusCode();
+        if (status >= 300 && status <= 399)
+            throw ApiException(
+                ApiException::Kind::BadResponse, failure.message(), failure.response());
+        throw UserMessageError(translate("sign_in_answer_lost").toStdString());
+    }
+}
+
+} // namespace
 
 QCoro::Task<LoginResponse> UserApi::login(LoginParams params)
 {
     const QString address = m_client.url(QStringLiteral("/login"));
     ApiBody body = params.toJson();
-    const ApiResponse r = co_await m_client.post(address, std::move(body));
-    co_return apiAnswer::whole<LoginResponse>(r);
+    std::optional<ApiResponse> r;
+    std::exception_ptr failure;
+    try {
+        // Awaited into a local of its own: under GCC 12 a failure of `r = co_await ...` was
+        // seen to pass this handler by.
+        ApiResponse answer = co_await m_client.post(address, std::move(body));
+        r = std::move(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        signInFailed(failure);
+    co_return apiAnswer::whole<LoginResponse>(*r);
 }
 
 QCoro::Task<RegisterResponse> UserApi::registerUser(RegisterFormData form)

@@ -9,7 +9,9 @@
 
 // Adds the bearer token, the interface language and the selected store to every request.
 // The providers are asked afresh for each request, so signing in or switching store or
-// language takes effect on the next one.
+// language takes effect on the next one. Every value is checked before it is written
+// (HttpHeaders::carriable): a token that is not ends the sign-in (SessionEndedError) and the
+// request is not sent; a language that is not is left out.
 class AuthInterceptor final : public Interceptor {
 public:
     struct Providers {
