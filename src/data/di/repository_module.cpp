@@ -38,9 +38,14 @@ QCoro::Task<void> RepositoryModule::configureRepositoryModuleInjection()
         std::make_unique<CurrencyRepositoryImpl>(locator.get<CurrencyApi>()));
     locator.registerSingleton<OrderRepository>(std::make_unique<OrderRepositoryImpl>(
         locator.get<OrderDataSource>(), locator.get<WriteInDoubtDataSource>(),
-        locator.get<OrderApi>(), [&preferences]() -> QCoro::Task<std::optional<qint64>> {
+        locator.get<OrderApi>(),
+        [&preferences]() -> QCoro::Task<std::optional<qint64>> {
             const std::optional<StoreModel> store = co_await preferences.getStore();
             co_return store ? store->id : std::nullopt;
+        },
+        [&preferences]() -> QCoro::Task<std::optional<User>> {
+            const User account = co_await preferences.authUser();
+            co_return account;
         }));
     locator.registerSingleton<CustomerRepository>(std::make_unique<CustomerRepositoryImpl>(
         locator.get<CustomerDataSource>(), locator.get<CustomerApi>()));

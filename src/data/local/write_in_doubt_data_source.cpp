@@ -1,5 +1,7 @@
 #include "data/local/write_in_doubt_data_source.h"
 
+#include <exception>
+
 QCoro::Task<void> WriteInDoubtDataSource::keep(WriteInDoubt record)
 {
     Json value = record.toJson();
@@ -23,7 +25,28 @@ QCoro::Task<void> WriteInDoubtDataSource::forget(QString uuid)
     co_await m_collection.remove(std::move(byUuid));
 }
 
-QCoro::Task<std::vector<std::shared_ptr<WriteInDoubt>>> WriteInDoubtDataSource::all()
+QCoro::Task<std::shared_ptr<WriteInDoubt>> WriteInDoubtDataSource::find(QString uuid)
 {
-    return read(DbFinder());
+    DbFilter byUuid = DbFilter::equals("uuid", json::toStd(uuid));
+    const std::optional<DbRecord> stored = co_await m_collection.findFirst(std::move(byUuid));
+    co_return stored ? readWriteInDoubt(stored->value) : nullptr;
+}
+
+QCoro::Task<std::vector<DbRecord>> WriteInDoubtDataSource::allStored()
+{
+    return m_collection.find(DbFinder());
+}
+
+QCoro::Task<void> WriteInDoubtDataSource::replace(qint64 key, Json value)
+{
+    co_await m_collection.updateKey(key, std::move(value));
+}
+
+std::shared_ptr<WriteInDoubt> readWriteInDoubt(const Json& stored)
+{
+    try {
+        return std::make_shared<WriteInDoubt>(WriteInDoubt::fromJson(stored));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }

@@ -22,6 +22,14 @@ public:
     QCoro::Task<bool> holds(QString uuid);
     // Forgets the record kept under the uuid, if any.
     QCoro::Task<void> forget(QString uuid);
-    // Every record kept, oldest first.
-    QCoro::Task<std::vector<std::shared_ptr<WriteInDoubt>>> all();
+    // The record kept under the uuid; null when there is none or it cannot be read.
+    QCoro::Task<std::shared_ptr<WriteInDoubt>> find(QString uuid);
+    // Every record kept, oldest first, as it is stored: the caller reads and judges each.
+    QCoro::Task<std::vector<DbRecord>> allStored();
+    // Writes `value` in place of the record stored under `key`.
+    QCoro::Task<void> replace(qint64 key, Json value);
 };
+
+// The record as it is stored, read whole; null when a member has a type it never is written
+// with.
+std::shared_ptr<WriteInDoubt> readWriteInDoubt(const Json& stored);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -15,7 +16,9 @@
 
 #include "core/files/durable_file.h"
 #include "core/http/api_exception.h"
+#include "core/local_db/local_database_client.h"
 #include "core/store/failure.h"
+#include "core/widgets/number_text.h"
 #include "platform/document_services.h"
 #include "utils/helpers.h"
 
@@ -49,50 +52,151 @@ Payment localPaymentOf(const Payment& payment)
     return local;
 }
 
-// An amount that can be believed: read, finite and not below zero.
+// An amount that can be believed: read, finite, not below zero and no larger than any amount
+// this terminal lets a person enter.
 bool soundAmount(const std::optional<double>& amount)
 {
-    return amount && std::isfinite(*amount) && *amount >= 0.0;
+    return amount && std::isfinite(*amount) && *amount >= 0.0
+        && *amount <= FormParts::largestFieldNumber;
 }
 
-// Whether a record read back from the disk can be believed, as an answer is checked: a sale with
-// lines whose quantities and prices were read, and payments whose amounts were; a payment with
-// its amount and the order it was taken on.
-bool soundWriteInDoubt(const WriteInDoubt& write)
+// A quantity or a total that can be believed: as an amount, but below zero too (a line of
+// goods taken back, a sale that gives money back).
+bool soundSigned(const std::optional<double>& value)
 {
-    if (!write.uuid || !write.kind || !write.order)
+    return value && soundAmount(std::abs(*value));
+}
+
+// Whether the stored member `key` of `object` is written as a number (as toJson writes every
+// amount), or absent where `required` is false. The reader takes a number written as text,
+// which this terminal never writes.
+bool writtenAsNumber(const Json& object, const char* key, bool required = true)
+{
+    if (!object.is_object())
+        return false;
+    const auto member = object.find(key);
+    if (member == object.end() || member->is_null())
+        return !required;
+    return member->is_number();
+}
+
+// Whether every member of the stored list `key` of `object` holds its `amounts` as numbers.
+bool listWrittenAsNumbers(
+    const Json& object, const char* key, std::initializer_list<const char*> amounts)
+{
+    const auto members = object.find(key);
+    if (members == object.end() || members->is_null())
+        return true;
+    if (!members->is_array())
+        return false;
+    return std::all_of(members->begin(), members->end(), [&](const Json& member) {
+        return std::all_of(amounts.begin(), amounts.end(),
+            [&](const char* amount) { return writtenAsNumber(member, amount); });
+    });
+}
+
+// Whether the stored record holds its amounts as this terminal writes them: a sale its total,
+// its lines' prices and quantities and its payments' amounts; a payment its amount, what the
+// order had received before it and the amounts of the order's earlier payments (the rest of
+// that order is the back end's copy, kept as it came).
+bool amountsWrittenAsNumbers(const Json& stored, const WriteInDoubt& write)
+{
+    const auto order = stored.find("order");
+    if (order == stored.end() || !order->is_object()
+        || !listWrittenAsNumbers(*order, "payments", {"amount"}))
+        return false;
+    if (write.isSale())
+        return writtenAsNumber(*order, "total")
+            && listWrittenAsNumbers(*order, "items", {"price", "quantity"});
+    const auto payment = stored.find("payment");
+    return payment != stored.end() && writtenAsNumber(*payment, "amount")
+        && writtenAsNumber(stored, "received_before", false);
+}
+
+// Whether a sale's lines, total and payments agree with one another as the cart made them: the
+// total is what its lines, discount and tax come to (to the cent), and at most one payment has
+// not reached the back end (the sale's own; the others are the back end's, with their ids).
+bool saleAgrees(const Order& sale)
+{
+    const auto lines = sale.items.value_or(std::vector<std::shared_ptr<OrderItem>> {});
+    if (lines.empty() || !soundSigned(sale.total))
+        return false;
+    const bool linesSound = std::all_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line && soundSigned(line->quantity) && soundAmount(line->price);
+    });
+    if (!linesSound)
+        return false;
+    Order again = sale.deepCopy();
+    again.calculate();
+    constexpr double cent = 0.01;
+    if (!again.total || std::abs(*again.total - *sale.total) > cent + 1e-9)
+        return false;
+    const auto payments = sale.payments.value_or(std::vector<std::shared_ptr<Payment>> {});
+    return std::count_if(payments.begin(), payments.end(), [](const auto& payment) {
+        return payment && !payment->id;
+    }) <= 1;
+}
+
+// Whether a record read back from the disk can be believed, as an answer is checked: every
+// amount written as a number and within what can be entered; a sale whose uuid is its order's
+// and whose lines, total and payments agree; a payment whose uuid is the record's, taken on the
+// order kept beside it.
+bool soundWriteInDoubt(const WriteInDoubt& write, const Json& stored)
+{
+    if (!write.uuid || !write.kind || !write.order || !amountsWrittenAsNumbers(stored, write))
         return false;
     for (const auto& payment :
         write.order->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
         if (!payment || !soundAmount(payment->amount))
             return false;
     }
-    if (write.isPayment())
-        return write.payment && soundAmount(write.payment->amount);
-    const auto lines = write.order->items.value_or(std::vector<std::shared_ptr<OrderItem>> {});
-    if (lines.empty())
-        return false;
-    return std::all_of(lines.begin(), lines.end(), [](const std::shared_ptr<OrderItem>& line) {
-        return line && soundAmount(line->quantity) && soundAmount(line->price);
-    });
+    if (write.isPayment()) {
+        return write.payment && soundAmount(write.payment->amount)
+            && write.payment->uuid == write.uuid
+            && (!write.payment->orderId || write.payment->orderId == write.order->id);
+    }
+    return write.order->uuid == write.uuid && saleAgrees(*write.order);
 }
 
-// A copy of a damaged record in the documents folder, under a name of its own uuid (reading it
-// again writes the same file); absent when it could not be written.
-std::optional<QString> copyDamagedWrite(const WriteInDoubt& write)
+// The identity a damaged record is set aside under: its uuid where that is a text, else one
+// made of its place in the collection.
+QString damagedIdentity(const DbRecord& record)
+{
+    const auto uuid = record.value.find("uuid");
+    if (uuid != record.value.end() && uuid->is_string() && !uuid->get<std::string>().empty())
+        return QString::fromStdString(uuid->get<std::string>());
+    return QStringLiteral("damaged-%1").arg(record.key);
+}
+
+// A copy of a damaged record, as it is stored, in the documents folder under a name of its
+// identity; absent when it could not be written.
+std::optional<QString> copyDamagedWrite(const QString& identity, const Json& stored)
 {
     const QString folderPath = DocumentServices::current().documentsFolder();
     if (folderPath.isEmpty() || !QDir().mkpath(folderPath))
         return std::nullopt;
-    QString name = write.uuid.value_or(QStringLiteral("unnamed"));
+    QString name = identity;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
     const QString path = QDir(folderPath).filePath(QStringLiteral("in-doubt-%1.json").arg(name));
     QString reason;
-    if (!writeWholeFile(path, json::dump(write.toJson()), &reason)) {
+    if (!writeWholeFile(path, json::dump(stored), &reason)) {
         qWarning().noquote() << "damaged record in doubt not copied:" << path << reason;
         return std::nullopt;
     }
     return QDir::toNativeSeparators(path);
+}
+
+// What a damaged record is kept as once it is copied: its identity and where the copy is, and
+// every member the reader takes emptied, so the note reads whole whatever else was stored.
+Json setAsideNote(const QString& identity, const QString& copy)
+{
+    Json note = Json::object();
+    for (const char* member : {"kind", "user_id", "user_name", "store_id", "order", "payment",
+             "received_before", "not_found"})
+        note[member] = nullptr;
+    note["uuid"] = json::write(identity);
+    note["set_aside_at"] = json::write(copy);
+    return note;
 }
 
 // Whether a write that failed this way may still have been applied by the back end.
@@ -363,7 +467,13 @@ QCoro::Task<void> OrderRepositoryImpl::keepSaleInDoubt(const Order& order)
     WriteInDoubt sale;
     sale.uuid = order.uuid;
     sale.kind = WriteInDoubt::Kind::sale;
-    sale.userId = order.userId;
+    // Where the account is not known: the one that took the sale's payment, else the sale's.
+    std::optional<qint64> taker = order.userId;
+    for (const auto& payment : order.payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (payment && !payment->id && payment->userId)
+            taker = payment->userId;
+    }
+    co_await fileUnderAccount(sale, taker);
     sale.storeId = order.storeId;
     if (!sale.storeId)
         sale.storeId = co_await selectedStoreId();
@@ -376,7 +486,7 @@ QCoro::Task<WriteInDoubt> OrderRepositoryImpl::paymentInDoubt(const Payment& pay
     WriteInDoubt sent;
     sent.uuid = payment.uuid;
     sent.kind = WriteInDoubt::Kind::payment;
-    sent.userId = payment.userId;
+    co_await fileUnderAccount(sent, payment.userId);
     sent.storeId = co_await selectedStoreId();
     if (payment.order) {
         sent.order = std::make_shared<Order>(payment.order->deepCopy());
@@ -387,6 +497,19 @@ QCoro::Task<WriteInDoubt> OrderRepositoryImpl::paymentInDoubt(const Payment& pay
     sent.payment->order.reset();
     sent.notFound = false;
     co_return sent;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::fileUnderAccount(
+    WriteInDoubt& write, std::optional<qint64> fallback)
+{
+    write.userId = fallback;
+    if (!m_account)
+        co_return;
+    const std::optional<User> account = co_await m_account();
+    if (!account || !account->id)
+        co_return;
+    write.userId = account->id;
+    write.userName = account->name;
 }
 
 QCoro::Task<void> OrderRepositoryImpl::keepPaymentInDoubt(const Payment& payment)
@@ -415,19 +538,42 @@ QCoro::Task<void> OrderRepositoryImpl::forgetDoubtOf(std::optional<QString> uuid
 
 QCoro::Task<WritesInDoubt> OrderRepositoryImpl::getWritesInDoubt()
 {
-    WritesInDoubt kept = co_await m_doubts.all();
-    // A damaged record is copied aside and comes back without its kind: nothing restores it,
-    // and whoever tells the cashier forgets it (the copy stays).
-    for (auto& write : kept) {
-        if (!write || soundWriteInDoubt(*write))
+    const std::vector<DbRecord> stored = co_await m_doubts.allStored();
+    WritesInDoubt kept;
+    kept.reserve(stored.size());
+    for (const DbRecord& record : stored) {
+        std::shared_ptr<WriteInDoubt> write = readWriteInDoubt(record.value);
+        // Set aside earlier, and not yet told.
+        if (write && write->setAsideAt) {
+            write->kind.reset();
+            kept.push_back(std::move(write));
             continue;
-        qWarning().noquote() << "damaged record in doubt:" << write->uuid.value_or(QString());
-        auto damaged = std::make_shared<WriteInDoubt>(*write);
-        damaged->kind.reset();
-        damaged->setAsideAt = copyDamagedWrite(*write);
-        write = std::move(damaged);
+        }
+        if (write && soundWriteInDoubt(*write, record.value)) {
+            kept.push_back(std::move(write));
+            continue;
+        }
+        std::shared_ptr<WriteInDoubt> damaged = co_await setAsideDamaged(record);
+        kept.push_back(std::move(damaged));
     }
     co_return kept;
+}
+
+QCoro::Task<std::shared_ptr<WriteInDoubt>> OrderRepositoryImpl::setAsideDamaged(DbRecord record)
+{
+    // Copied as it is stored, then kept as a note of where the copy is: nothing restores it,
+    // and whoever tells the cashier forgets it (the copy stays). Where no copy could be
+    // written, it stays as it is, unread.
+    const QString identity = damagedIdentity(record);
+    qWarning().noquote() << "damaged record in doubt:" << identity;
+    auto damaged = std::make_shared<WriteInDoubt>();
+    damaged->uuid = identity;
+    damaged->setAsideAt = copyDamagedWrite(identity, record.value);
+    if (damaged->setAsideAt) {
+        Json note = setAsideNote(identity, *damaged->setAsideAt);
+        co_await m_doubts.replace(record.key, std::move(note));
+    }
+    co_return damaged;
 }
 
 QCoro::Task<bool> OrderRepositoryImpl::keepPaymentNotFound(Payment payment)
@@ -437,14 +583,11 @@ QCoro::Task<bool> OrderRepositoryImpl::keepPaymentNotFound(Payment payment)
     // The record written when the payment went out, as it was (what the order had received
     // then, the store it was taken in); made anew only where it is gone.
     WriteInDoubt kept;
-    bool found = false;
-    const WritesInDoubt all = co_await m_doubts.all();
-    for (const auto& write : all) {
-        if (write && write->uuid == payment.uuid && write->isPayment()) {
-            kept = *write;
-            found = true;
-        }
-    }
+    QString uuid = *payment.uuid;
+    const std::shared_ptr<WriteInDoubt> earlier = co_await m_doubts.find(std::move(uuid));
+    const bool found = earlier && earlier->isPayment();
+    if (found)
+        kept = *earlier;
     if (!found) {
         if (!payment.order)
             co_return false;

@@ -8,6 +8,7 @@
 #include "data/local/order_data_source.h"
 #include "data/local/write_in_doubt_data_source.h"
 #include "data/network/api/order_api.h"
+#include "domain/entities/user.h"
 #include "domain/repositories/order_repository.h"
 
 class OrderRepositoryImpl final : public OrderRepository {
@@ -16,9 +17,14 @@ public:
     // order under its own store whatever store is selected then.
     using StoreIdProvider = std::function<QCoro::Task<std::optional<qint64>>()>;
 
+    // The account signed in, if any: the one whose token a write goes out with, which took the
+    // money. A record in doubt is filed under it and comes back to it alone.
+    using AccountProvider = std::function<QCoro::Task<std::optional<User>>()>;
+
     OrderRepositoryImpl(OrderDataSource& dataSource, WriteInDoubtDataSource& doubts, OrderApi& api,
-        StoreIdProvider storeId = {})
-        : m_dataSource(dataSource), m_doubts(doubts), m_api(api), m_storeId(std::move(storeId))
+        StoreIdProvider storeId = {}, AccountProvider account = {})
+        : m_dataSource(dataSource), m_doubts(doubts), m_api(api), m_storeId(std::move(storeId)),
+          m_account(std::move(account))
     { }
 
     QCoro::Task<OrdersResponse> getOrders(GetOrdersParams params) override;
@@ -51,10 +57,16 @@ private:
     QCoro::Task<WriteInDoubt> paymentInDoubt(const Payment& payment);
     QCoro::Task<void> forgetDoubtOf(std::optional<QString> uuid);
     QCoro::Task<bool> heldInDoubt(std::optional<QString> uuid);
+    // Copies a record in doubt that cannot be believed aside and keeps a note of it instead.
+    QCoro::Task<std::shared_ptr<WriteInDoubt>> setAsideDamaged(DbRecord record);
+    // Files the record under the account signed in (whose token it goes out with), or, where
+    // none is known, under `fallback`.
+    QCoro::Task<void> fileUnderAccount(WriteInDoubt& write, std::optional<qint64> fallback);
 
     OrderDataSource& m_dataSource;
     WriteInDoubtDataSource& m_doubts;
     OrderApi& m_api;
     StoreIdProvider m_storeId;
+    AccountProvider m_account;
     AsyncGate m_pushGate;
 };

@@ -29,11 +29,13 @@ WriteInDoubt WriteInDoubt::fromJson(const Json& j)
     w.uuid = json::readText(j, "uuid");
     w.kind = writeKindOf(json::readText(j, "kind"));
     w.userId = json::readInt(j, "user_id");
+    w.userName = json::readText(j, "user_name");
     w.storeId = json::readInt(j, "store_id");
     w.order = json::readShared<Order>(j, "order");
     w.payment = json::readShared<Payment>(j, "payment");
     w.receivedBefore = json::readNumber(j, "received_before");
     w.notFound = json::readBool(j, "not_found");
+    w.setAsideAt = json::readText(j, "set_aside_at");
     return w;
 }
 
@@ -43,10 +45,14 @@ Json WriteInDoubt::toJson() const
     j["uuid"] = json::write(uuid);
     j["kind"] = json::write(writeKindLetters(kind));
     j["user_id"] = json::write(userId);
+    if (userName)
+        j["user_name"] = json::write(userName);
     j["store_id"] = json::write(storeId);
     json::writeWhenSet(j, "order", order);
     json::writeWhenSet(j, "payment", payment);
     j["received_before"] = json::write(receivedBefore);
     j["not_found"] = json::write(notFound);
+    if (setAsideAt)
+        j["set_aside_at"] = json::write(setAsideAt);
     return j;
 }

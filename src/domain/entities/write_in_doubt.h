@@ -18,8 +18,11 @@ struct WriteInDoubt {
     std::optional<QString> uuid;
     // Absent for a record of another kind than these (written by a later version).
     std::optional<Kind> kind;
-    // Who made it, and in which store: a sale comes back only to the same account and store.
+    // The account that sent it (whose token it went out with: the one that took the money), and
+    // its name as it was then, and the store: a sale comes back only to the same account and
+    // store.
     std::optional<qint64> userId;
+    std::optional<QString> userName;
     std::optional<qint64> storeId;
     // The sale as it was sent, or the order the payment was taken on.
     std::shared_ptr<Order> order;
@@ -27,9 +30,9 @@ struct WriteInDoubt {
     std::shared_ptr<Payment> payment;
     // What the order had received before the payment.
     std::optional<double> receivedBefore;
-    // Not stored: where a record read back damaged (a payment or line that cannot be believed)
-    // was copied before it was set aside. Such a record comes back without a kind, so nothing
-    // restores it.
+    // Where a record read back damaged (one that cannot be read whole, or whose lines, totals
+    // and payments do not agree) was copied before it was set aside. The record is then kept
+    // as this note alone, without a kind, so nothing restores it, until the cashier is told.
     std::optional<QString> setAsideAt;
     // True once the back end's copy of the order was looked at to the end without showing the
     // payment: the order takes a payment again, and that one goes out under this uuid.

@@ -1,10 +1,13 @@
 #include "presentation/user/sign_out_flow.h"
 #include "presentation/context/current_context.h"
 
+#include <QDebug>
+
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
 #include "data/preferences/preference_store.h"
 #include "data/preferences/shared_preference_helper.h"
+#include "domain/entities/user.h"
 #include "presentation/order/store/sale_store.h"
 #include "presentation/store/store/store_store.h"
 #include "presentation/user/store/user_store.h"
@@ -22,12 +25,33 @@ QString refusedUploadText(const SendTempResult& result)
     return translate("unsent_records_left");
 }
 
+// What waits for the account signing out: the sales and payments of unknown outcome kept for
+// it, named with it, or nothing.
+QCoro::Task<QString> keptInDoubtText(SaleStore& sale, std::shared_ptr<User> account)
+{
+    if (!account || !account->id)
+        co_return QString();
+    qint64 kept = 0;
+    try {
+        kept = co_await sale.keptInDoubtFor(*account->id);
+    } catch (...) {
+        qWarning().noquote() << "records in doubt not read at the sign-out:"
+                             << Failure::of(std::current_exception()).text;
+    }
+    if (kept == 0)
+        co_return QString();
+    const QString name = account->name.value_or(QString::number(*account->id));
+    co_return translate("kept_in_doubt_for", {{QStringLiteral("name"), name}});
+}
+
 } // namespace
 
 QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
 {
     // Copied into the frame: the flow object may be a temporary of the caller.
     const SignOutFlow flow = *this;
+    std::shared_ptr<User> account = flow.context.user();
+    const QString waiting = co_await keptInDoubtText(flow.sale, std::move(account));
     bool refused = false;
     const bool unsynced = co_await flow.stores.hasUnsyncData();
     if (unsynced) {
@@ -54,8 +78,17 @@ QCoro::Task<SignOutResult> SignOutFlow::run(AskWhatToDo ask, Tell tell) const
             tell(Failure::of(std::current_exception()).text, Telling::failure);
         co_return SignOutResult::pushFailed;
     }
-    if (setAside.total() > 0 && tell)
-        tell(unsentRecordsSetAsideText(setAside, refused), Telling::setAside);
+    if (!tell)
+        co_return SignOutResult::signedOut;
+    // One message: the second would cover the first.
+    if (setAside.total() > 0) {
+        QString text = unsentRecordsSetAsideText(setAside, refused);
+        if (!waiting.isEmpty())
+            text += QStringLiteral("\n\n") + waiting;
+        tell(text, Telling::setAside);
+    } else if (!waiting.isEmpty()) {
+        tell(waiting, Telling::inDoubt);
+    }
     co_return SignOutResult::signedOut;
 }
 

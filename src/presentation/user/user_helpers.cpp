@@ -105,6 +105,8 @@ QCoro::Task<void> handleLogout(
     SignOutFlow::Tell tell = [screen](const QString& text, Telling how) {
         if (how == Telling::setAside)
             showLastingMessage(screen, translate("records_set_aside"), text);
+        else if (how == Telling::inDoubt)
+            showLastingMessage(screen, translate("kept_in_doubt_title"), text);
         else
             showErrorMessage(screen, text);
     };

@@ -463,9 +463,13 @@ QCoro::Task<ActionOutcome<Order>> SaleStore::insert(std::optional<Payment> payme
     const std::shared_ptr<StoreModel> store = m_context.store();
     const std::shared_ptr<Order> sale = m_newOrder;
     // A sale is dated when it is stored, not when its empty cart was opened (after the last
-    // sale, maybe the day before); an order taken back keeps the time it was first stored.
-    if (!m_reopened)
+    // sale, maybe the day before), and is the account's that rings it, not the one's that
+    // opened the cart (before a check-in); an order taken back keeps its time and its account.
+    if (!m_reopened) {
         sale->createdAt = now();
+        sale->userId = user ? user->id : std::nullopt;
+        sale->user = user;
+    }
     attachPayment(*sale, std::move(payment));
 
     auto apply = [this, user, store](const Order& inserted) { closeStored(inserted, user, store); };

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -181,8 +182,11 @@ public:
     QCoro::Task<void> getSavedOrders();
 
     // What the sale screen tells once: a record kept in doubt was read back damaged and copied
-    // aside (where, in the text). Empty once taken.
-    QString takeSetAsideNotice() { return std::exchange(m_setAsideNotice, QString()); }
+    // aside (where, in the text, in the language shown then). Empty once taken.
+    QString takeSetAsideNotice();
+    // How many sales and payments of unknown outcome this terminal keeps for the account, in
+    // every store: what waits for it when it signs out.
+    QCoro::Task<qint64> keptInDoubtFor(qint64 userId);
 
     ErrorStore& errorStore() { return *m_errorStore; }
     QString toString() const;
@@ -268,7 +272,8 @@ private:
     std::shared_ptr<Order> m_insertOrderResponse;
     std::optional<OrdersResponse> m_savedOrdersResponse;
     GetOrdersParams m_getSavedOrdersParams;
-    QString m_setAsideNotice;
+    // Where the damaged records in doubt were copied, not told yet.
+    QStringList m_setAsideCopies;
     // The sale in doubt read once per entry.
     EntryRead m_inDoubtRead;
 };

@@ -161,13 +161,32 @@ void SaleStore::restoreSale(const WriteInDoubt& sale)
 
 void SaleStore::setAsideDamaged(const WriteInDoubt& write)
 {
-    m_setAsideNotice
-        = translate("local_data_damaged", {{QStringLiteral("copy"), *write.setAsideAt}});
+    if (!m_setAsideCopies.contains(*write.setAsideAt))
+        m_setAsideCopies.append(*write.setAsideAt);
     emit setAsideNoticeChanged();
     if (write.uuid) {
         QString uuid = *write.uuid;
         m_settling.start(m_useCases.forgetWriteInDoubt.call(std::move(uuid)), [](bool) {});
     }
+}
+
+QString SaleStore::takeSetAsideNotice()
+{
+    // Worded when shown: the store reads what is kept before a language is chosen.
+    const QStringList copies = std::exchange(m_setAsideCopies, QStringList());
+    if (copies.isEmpty())
+        return {};
+    return translate(
+        "record_in_doubt_set_aside", {{QStringLiteral("copy"), copies.join(QStringLiteral(", "))}});
+}
+
+QCoro::Task<qint64> SaleStore::keptInDoubtFor(qint64 userId)
+{
+    QCoro::Task<WritesInDoubt> reading = m_useCases.getWritesInDoubt.call();
+    const WritesInDoubt kept = co_await std::move(reading);
+    co_return std::count_if(kept.begin(), kept.end(), [userId](const auto& write) {
+        return write && write->kind && !write->setAsideAt && write->userId == userId;
+    });
 }
 
 QString SaleStore::toString() const

@@ -42,7 +42,12 @@ QString unsentRecordsSetAsideText(const UnsentRecords& records, bool refused);
 
 // How a flow's message is shown: good news, a failure, or records set aside, a message that
 // stays until the person dismisses it, since it names the file that keeps them.
-enum class Telling { success, failure, setAside };
+enum class Telling {
+    success,
+    failure,
+    setAside,
+    inDoubt, // sales or payments of unknown outcome stay on the terminal for an account
+};
 
 inline bool isSendTempAccepted(const SendTempResult& result)
 {
