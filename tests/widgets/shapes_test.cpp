@@ -174,6 +174,41 @@ TEST(RecordListTest, LoadMoreAppendsAndKeepsTheSelection)
     EXPECT_EQ(model->recordAt(59)->count, 59);
 }
 
+// The row numbers' column takes the width of the last number however many pages came in, while a
+// column fitted to its contents measures only the rows around those in view.
+TEST(RecordListTest, RowNumbersStayWholeAsPagesComeIn)
+{
+    QWidget window;
+    auto* model = new RowModel(
+        {
+            {QStringLiteral("n_o"), [] { return QStringLiteral("#"); }, {}, false},
+            {QStringLiteral("name"), [] { return QStringLiteral("Name"); },
+                [](const Row& r) { return QVariant(r.name); }, true},
+        },
+        &window);
+    model->setRecords(rows(0, 9));
+    RecordTableView view(&window);
+    view.setModel(model);
+    view.resize(600, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const int oneDigit = view.columnWidth(0);
+    EXPECT_GE(oneDigit, view.sizeHintForIndex(model->index(8, 0)).width());
+
+    for (int page = 9; page < 12'000; page += 1'000)
+        model->appendRecords(rows(page, std::min(page + 1'000, 12'000)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model->index(11'999, 0).data().toInt(), 12'000);
+    EXPECT_GE(view.columnWidth(0), view.sizeHintForIndex(model->index(11'999, 0)).width())
+        << "the last row's number is shown whole";
+    EXPECT_GT(view.columnWidth(0), oneDigit);
+
+    model->setRecords(rows(0, 9));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(0), oneDigit) << "a new short list narrows it again";
+}
+
 // The paged body: a page coming in, or the same rows shown again while it loads, keeps the
 // selection; the next page is asked for in the way the screen chose.
 TEST(RecordListTest, PagedBodyKeepsTheSelectionAndAsksForPagesAsChosen)

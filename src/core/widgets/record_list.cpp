@@ -14,10 +14,35 @@ namespace {
 
 constexpr int actionIconSize = 22;
 
+// A column sized to its contents measures the rows in view and those nearest them, this many
+// in all: a list the back end pages costs the same per page however many it already holds.
+constexpr int fittedRowsMeasured = 100;
+
 QRect iconRect(const QRect& cell)
 {
     return QRect(cell.center().x() - actionIconSize / 2, cell.center().y() - actionIconSize / 2,
         actionIconSize, actionIconSize);
+}
+
+// The row numbers' column as wide as its header or its widest number, the last row's.
+void fitRowNumbers(RecordTableView* view)
+{
+    auto* records = qobject_cast<RecordModelBase*>(view->model());
+    const int column = records ? records->columnOf(QStringLiteral("n_o")) : -1;
+    if (column < 0 || view->isColumnHidden(column))
+        return;
+    // Measured in the style the list is shown in, as a column fitted to its contents is.
+    view->ensurePolished();
+    // The numbers run from 1 down the rows: the last rows' are the widest, whatever the list
+    // holds above them.
+    int width = view->horizontalHeader()->sectionSizeHint(column);
+    const int rows = records->rowCount();
+    for (int row = std::max(0, rows - 10); row < rows; ++row)
+        width = std::max(width, view->sizeHintForIndex(records->index(row, column)).width());
+    if (view->showGrid())
+        ++width;
+    if (view->columnWidth(column) != width)
+        view->setColumnWidth(column, width);
 }
 
 } // namespace
@@ -99,6 +124,7 @@ RecordTableView::RecordTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setResizeContentsPrecision(fittedRowsMeasured);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         // A click on a row action is that action's, not the row's.
         if (!qobject_cast<RowActionDelegate*>(itemDelegateForColumn(index.column())))
@@ -120,8 +146,12 @@ void RecordTableView::setModel(QAbstractItemModel* model)
         // reached and ask for the one after it by itself.
         connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
             executeDelayedItemsLayout();
+            fitRowNumbers(this);
             checkEnd();
         });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { fitRowNumbers(this); });
+        connect(
+            model, &QAbstractItemModel::headerDataChanged, this, [this] { fitRowNumbers(this); });
     }
     applyColumns();
 }
@@ -141,13 +171,14 @@ void RecordTableView::applyColumns()
     if (!records)
         return;
     if (const int number = records->columnOf(QStringLiteral("n_o")); number >= 0)
-        horizontalHeader()->setSectionResizeMode(number, QHeaderView::ResizeToContents);
+        horizontalHeader()->setSectionResizeMode(number, QHeaderView::Fixed);
     for (int column = 0; column < records->columnCount(); ++column)
         setColumnHidden(
             column, m_narrow ? !records->shownWhenNarrow(column) : !records->shownWhenWide(column));
     for (const QString& key : m_leftOut)
         if (const int column = records->columnOf(key); column >= 0)
             setColumnHidden(column, true);
+    fitRowNumbers(this);
 }
 
 void RecordTableView::leaveOut(const QString& columnKey)

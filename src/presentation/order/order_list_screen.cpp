@@ -214,6 +214,17 @@ QVariant OrderTableModel::data(const QModelIndex& index, int role) const
     return RecordTableModel<Order>::data(index, role);
 }
 
+RowActionDelegate* shapeOrderTable(RecordTableView* view, OrderTableModel* model)
+{
+    view->setObjectName(QStringLiteral("orderTable"));
+    view->setModel(model);
+    view->verticalHeader()->setDefaultSectionSize(52);
+    view->fitColumn(QStringLiteral("created_at"));
+    return view->addRowAction(QStringLiteral("actions"),
+        AppIcons::icon(QStringLiteral("visibility"), roleColor(ColorRole::viewAction)),
+        translate("detail"));
+}
+
 OrderFilterDialog::OrderFilterDialog(OrdersStore& orders, QString& search,
     std::optional<QDate>& from, std::optional<QDate>& to, QWidget* parent)
     : ConfirmDialog(new QWidget, translate("search"), translate("search"), parent),
@@ -325,15 +336,7 @@ OrderListScreen::OrderListScreen(QWidget* parent)
     m_totals->setObjectName(QStringLiteral("ordersTotals"));
     m_totals->setMinimumHeight(25);
     m_totals->setContentsMargins(12, 0, 12, 4);
-    m_view->setObjectName(QStringLiteral("orderTable"));
-    m_view->setModel(m_model);
-    m_view->verticalHeader()->setDefaultSectionSize(52);
-    m_view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    m_view->setColumnWidth(0, 50);
-    m_view->fitColumn(QStringLiteral("created_at"));
-    RowActionDelegate* detail = m_view->addRowAction(QStringLiteral("actions"),
-        AppIcons::icon(QStringLiteral("visibility"), roleColor(ColorRole::viewAction)),
-        translate("detail"));
+    RowActionDelegate* detail = shapeOrderTable(m_view, m_model);
     // The next page comes with "load_more" only, in both layouts: a second way to ask for it
     // would ask for the same page twice.
     m_body->setNextPageBy(PagedListBody::NextPageBy::Button);

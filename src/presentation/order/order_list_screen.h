@@ -44,6 +44,11 @@ private:
     std::shared_ptr<Currency> m_currency;
 };
 
+// The order list's table over `model`, laid out as the screen shows it: the row numbers' and
+// the dates' columns as wide as their contents, the detail action in the last column, whose
+// delegate is returned. The order list benchmark lays out its table with it too.
+RowActionDelegate* shapeOrderTable(RecordTableView* view, OrderTableModel* model);
+
 // Narrows the order list by a text and a date range. Each change goes straight into the
 // orders' store's query; "search" loads page 1 with it and closes, "reset_filter" clears the
 // text and the dates (nothing a report put there) and loads page 1 at once.
