@@ -193,53 +193,6 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
     EXPECT_EQ(server.jobs().front().mid(11, 2), QByteArray::fromHex("1000"));
 }
 
-// A named printout (a kitchen ticket, a receipt) that cannot reach its printer is told once,
-// naming the printout and the printer; one that prints, one without a name and one whose
-// printer is named nowhere go to the log only.
-TEST_F(PrintDispatcherTest, ANamedPrintoutThatMissesItsPrinterIsToldOnceWithBothNames)
-{
-    const auto previous = std::make_shared<AppLocalizations>(AppLocalizations::current());
-    auto english = std::make_shared<AppLocalizations>(QLocale(QLocale::English));
-    english->load();
-    AppLocalizations::install(english);
-    const std::shared_ptr<void> restore(
-        nullptr, [&](void*) { AppLocalizations::install(previous); });
-    quint16 closed = 0;
-    {
-        test::FakePrinterServer stopped;
-        closed = stopped.port();
-    }
-    test::FakePrinterServer server;
-    QSignalSpy told(&dispatcher, &PrintDispatcher::notPrinted);
-    const auto send = [&](PrinterModel printer, const char* document) {
-        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, std::move(printer),
-            QString::fromUtf8(document)});
-    };
-    PrinterModel counter = networkPrinter(closed);
-    counter.name = QStringLiteral("Counter");
-    PrinterModel nowhere = networkPrinter(closed);
-    nowhere.address = QString();
-
-    send(networkPrinter(closed), "");
-    send(nowhere, "Kitchen ticket for Bar");
-    send(networkPrinter(server.port()), "Receipt of order #000041");
-    send(counter, "Receipt of order #000042");
-    send(usbPrinter("lp9", false), "Receipt of order #000043");
-
-    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 2; }));
-    ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 1; }));
-    test::processPending();
-    ASSERT_EQ(told.size(), 2);
-    QStringList messages {told[0][0].toString(), told[1][0].toString()};
-    messages.sort();
-    EXPECT_EQ(messages,
-        (QStringList {QStringLiteral("Receipt of order #000042 was not printed: the printer "
-                                     "Counter (127.0.0.1:%1) could not be reached.")
-                          .arg(closed),
-            QStringLiteral("Receipt of order #000043 was not printed: the printer lp9 could not "
-                           "be reached.")}));
-}
-
 // A printer handed in with the job (a kitchen printer made at 80 mm from its category, a copy
 // kept since a screen opened) prints at the paper width of this terminal's own record of it.
 TEST_F(PrintDispatcherTest, ThePrintersOwnRecordDecidesThePaperWidth)
@@ -410,6 +363,52 @@ TEST_F(PrintDispatcherTest, ReceiptFitsEachPaperWidthAndItsBarcodeScans)
 }
 
 } // namespace
+
+// A named printout (a kitchen ticket, a receipt) that cannot reach its printer is told once,
+// naming the printout and the printer; one that prints, one without a name and one whose
+// printer is named nowhere go to the log only.
+TEST(PrintDispatcherNotice, ANamedPrintoutThatMissesItsPrinterIsToldOnceWithBothNames)
+{
+    const auto previous = std::make_shared<AppLocalizations>(AppLocalizations::current());
+    auto english = std::make_shared<AppLocalizations>(QLocale(QLocale::English));
+    english->load();
+    AppLocalizations::install(english);
+    const std::shared_ptr<void> restore(
+        nullptr, [&](void*) { AppLocalizations::install(previous); });
+    test::FakePrinters fakes(test::FakePrinters::Network::fake);
+    fakes.network->result = PrintJobResult::connectFailed;
+    fakes.usb->deviceNames = {QStringLiteral("lp0")};
+    test::FakePrinterRepository repository;
+    test::PrinterStoreOver parts {repository};
+    PrintDispatcher dispatcher(fakes.manager, parts.store);
+    QSignalSpy told(&dispatcher, &PrintDispatcher::notPrinted);
+    const auto send = [&](PrinterModel printer, const char* document) {
+        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, std::move(printer),
+            QString::fromUtf8(document)});
+    };
+    PrinterModel counter = networkPrinter(9101);
+    counter.name = QStringLiteral("Counter");
+    PrinterModel nowhere = networkPrinter(9101);
+    nowhere.address = QString();
+
+    send(networkPrinter(9101), "");
+    send(nowhere, "Kitchen ticket for Bar");
+    send(counter, "Receipt of order #000042");
+    send(usbPrinter("lp9", false), "Receipt of order #000043");
+    send(usbPrinter("lp0", false), "Receipt of order #000044");
+
+    // The last job prints: every one before it has ended.
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 1; }));
+    test::processPending();
+    ASSERT_EQ(told.size(), 2);
+    QStringList messages {told[0][0].toString(), told[1][0].toString()};
+    messages.sort();
+    EXPECT_EQ(messages,
+        (QStringList {QStringLiteral("Receipt of order #000042 was not printed: the printer "
+                                     "Counter (127.0.0.1:9101) could not be reached."),
+            QStringLiteral("Receipt of order #000043 was not printed: the printer lp9 could not "
+                           "be reached.")}));
+}
 
 TEST(PrintDispatcherPort, ANetworkPrinterWithoutAUsablePortPrintsToTheRawPort)
 {

@@ -7,8 +7,7 @@
 
 namespace {
 
-// The restaurant's kitchen printer is off: a port on loopback where the fake printer stood and
-// nothing listens any more.
+// The restaurant's kitchen printer is off: a port on loopback that refuses every connection.
 class KitchenTicketNoticeTest : public SaleTillTest {
 protected:
     void SetUp() override
@@ -18,11 +17,10 @@ protected:
         options.baseUrl = backend.baseUrl();
         options.tcpPrinters = true;
         graph.build(options);
-        test::FakePrinterServer stopped;
-        kitchenPort = stopped.port();
     }
 
-    quint16 kitchenPort = 0;
+    test::FakePrinterServer kitchenOff {test::FakePrinterServer::Mode::off};
+    const quint16 kitchenPort = kitchenOff.port();
 };
 
 // A waiter saves a table's order while the kitchen printer cannot be reached: the success of the
@@ -55,11 +53,15 @@ TEST_F(KitchenTicketNoticeTest, ASavedOrderWhoseTicketMissesTheKitchenPrinterSay
     test::clickThrough(picker->confirmButton());
 
     ASSERT_TRUE(test::waitUntil([&] { return !requestsTo("POST", "/api/orders").empty(); }));
+    // A refused connection is known once the connection attempt gives up (5 s).
     NotificationBanner* notice = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        notice = NotificationBanner::current(window.get());
-        return notice && notice->title() == QStringLiteral("Not printed");
-    })) << bannerText().toStdString();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            notice = NotificationBanner::current(window.get());
+            return notice && notice->title() == QStringLiteral("Not printed");
+        },
+        std::chrono::seconds(30)))
+        << bannerText().toStdString();
     const std::string number
         = backend.records(store, "orders").back().value("order_number", std::string());
     ASSERT_FALSE(number.empty());
