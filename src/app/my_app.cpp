@@ -20,6 +20,7 @@
 #include "presentation/language/choose_language_screen.h"
 #include "presentation/printer/store/printer_store.h"
 #include "presentation/printing/print_dispatcher.h"
+#include "presentation/printing/print_failure_notice.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
 
@@ -78,6 +79,8 @@ void MyApp::initPrinter()
 {
     m_printDispatcher.initPrinter();
     connect(&m_printDispatcher, &PrintDispatcher::rootRebuildRequested, this, &MyApp::rebuild);
+    // A kitchen ticket or receipt that missed its printer is told on whatever screen shows.
+    new PrintFailureNotice(m_printDispatcher, this);
 }
 
 QString MyApp::getScreen() const

@@ -20,4 +20,9 @@ namespace helpers {
 qint64 convertToInteger(const std::optional<QString>& text);
 double convertToDouble(const std::optional<QString>& text);
 
+// A product's or variant's price as getAmountWithCurrency shows it, or the translated "Price
+// unknown" when it has none: a product without a price cannot be sold, and "$0" would say it
+// is free.
+QString getPriceWithCurrency(std::optional<double> price, const Currency* currency);
+
 } // namespace helpers

@@ -85,7 +85,8 @@ TEST(UserRecord, LenientIdsAndDisplayForms)
 
     const std::vector<std::pair<std::optional<double>, QString>> balances
         = {{1234.5, QStringLiteral("$1,234.5")}, {1000.0, QStringLiteral("$1,000")},
-            {0.129, QStringLiteral("$0.13")}, {std::nullopt, QStringLiteral("$0")}};
+            {0.129, QStringLiteral("$0.13")}, {std::nullopt, QStringLiteral("$0")},
+            {-12.5, QStringLiteral("-$12.5")}};
     for (const auto& [balance, text] : balances) {
         User b;
         b.balance = balance;

@@ -156,10 +156,9 @@ TEST_F(CheckInTest, StaffMemberChecksInWithThePhoneAndTheTerminalRestartsHome)
 {
     signInWithStore();
     ASSERT_TRUE(qobject_cast<UserCheckInScreen*>(screen()));
-    EXPECT_TRUE(find<QWidget>("noRecordFound")->isVisible()) << "nothing is loaded on opening";
     EXPECT_TRUE(find<QWidget>("addStaffButton")->isVisible()) << "the owner may add staff";
 
-    click("refreshButton");
+    // The staff come without a refresh.
     auto* list = find<RecordTableView>("staffList");
     ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }));
     const auto& staff = *locator.get<UserStore>().storeUsersResponse()->data;
@@ -431,6 +430,26 @@ TEST_F(CheckInTest, ACheckOutHoldsWhateverRebuildsTheRootView)
     EXPECT_EQ(navigator()->routeStack(), QStringList {Routes::checkIn});
     EXPECT_FALSE(users.isCheckIn());
     EXPECT_EQ(storedPreferences().getBool(QStringLiteral("check_in")), false);
+}
+
+// The home screen's check-out leads to a staff list that loads itself: no "No record found"
+// until someone thinks of the refresh button.
+TEST_F(CheckInTest, AfterACheckOutTheStaffListShowsWithoutARefresh)
+{
+    signInWithStore();
+    auto& users = locator.get<UserStore>();
+    ASSERT_TRUE(test::await(users.checkIn()).ok());
+    graph.connectivity().report(ConnectivityResult::Wifi);
+    ASSERT_TRUE(reaches(FirstScreens::home));
+    settle();
+    const size_t loads = requestsTo("GET", "/api/users/store-users").size();
+
+    find<QAction>("check_out")->trigger();
+    ASSERT_TRUE(reaches(Routes::checkIn));
+    auto* list = find<RecordTableView>("staffList");
+    EXPECT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }));
+    EXPECT_FALSE(find<QWidget>("noRecordFound")->isVisible());
+    EXPECT_EQ(requestsTo("GET", "/api/users/store-users").size(), loads + 1);
 }
 
 TEST_F(CheckInTest, ARestartWithoutTheTokenStartsAtSignIn)

@@ -70,6 +70,20 @@ TEST(Helpers, AmountWithCurrencySymbolBeforeOrAfter)
     EXPECT_EQ(helpers::getAmountWithCurrency(12.5, &noSymbol), QStringLiteral("12.5"));
     EXPECT_EQ(helpers::getAmountWithCurrency(12.5, nullptr), QStringLiteral("12.5"));
     EXPECT_EQ(helpers::getAmountWithCurrency(std::nullopt, &dollar), QStringLiteral("$0"));
+
+    // The minus leads the whole amount, the symbol's side whichever it is.
+    const std::vector<std::tuple<double, const Currency*, const char*>> negatives = {
+        {-999999999999.0, &dollar, "-$999,999,999,999"},
+        {-0.5, &dollar, "-$0.5"},
+        {-41000, &riel, "-41,000R"},
+        {-12.5, &capitalAfter, "-R12.5"},
+        {-12.5, &noSymbol, "-12.5"},
+        {-12.5, nullptr, "-12.5"},
+        {-0.001, &dollar, "$0"},
+    };
+    for (const auto& [amount, currency, text] : negatives)
+        EXPECT_EQ(helpers::getAmountWithCurrency(amount, currency), QString::fromUtf8(text))
+            << amount;
 }
 
 TEST(Helpers, FormattedDateTimeForms)

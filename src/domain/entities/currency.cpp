@@ -46,10 +46,13 @@ namespace helpers {
 
 QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency)
 {
-    const QString number = formatNumber(amount);
+    QString number = formatNumber(amount);
     const QString symbol = currency && currency->symbol ? *currency->symbol : QString();
     if (currency && currency->position == QStringLiteral("after"))
         return number + symbol;
+    // The sign belongs to the whole amount: "-$5", never "$-5".
+    if (number.startsWith(QLatin1Char('-')))
+        return QLatin1Char('-') + symbol + number.mid(1);
     return symbol + number;
 }
 

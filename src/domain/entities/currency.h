@@ -25,7 +25,8 @@ using CurrenciesResponse = DataResponse<Currency>;
 namespace helpers {
 
 // The amount in formatNumber form with the currency's symbol before it, or after it when the
-// currency's position is "after"; never a blank between them.
+// currency's position is "after"; never a blank between them. A negative amount's minus leads:
+// "-$5", "-5R".
 QString getAmountWithCurrency(std::optional<double> amount, const Currency* currency);
 
 } // namespace helpers

@@ -1,6 +1,7 @@
 #include "domain/entities/user.h"
 
 #include "core/format/numbers.h"
+#include "domain/entities/currency.h"
 #include "domain/entities/entity_helpers.h"
 
 User User::fromJson(const Json& j)
@@ -41,7 +42,9 @@ Json User::toJson() const
 
 QString User::getFormatedBalance() const
 {
-    return QStringLiteral("$") + helpers::formatNumber(balance);
+    Currency dollar = Currency::makeNew();
+    dollar.symbol = QStringLiteral("$");
+    return helpers::getAmountWithCurrency(balance, &dollar);
 }
 
 QString User::getEmailPhone() const

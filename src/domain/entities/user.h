@@ -26,7 +26,7 @@ struct User {
     static User fromJson(const Json& j);
     Json toJson() const;
 
-    // "$" and the balance in the shared number form; "$0" without a balance.
+    // "$" and the balance in the shared number form ("-$5" when owed); "$0" without a balance.
     QString getFormatedBalance() const;
     // "email, phone", either part alone, or empty.
     QString getEmailPhone() const;

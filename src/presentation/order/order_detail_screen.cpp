@@ -39,6 +39,7 @@
 #include "presentation/order/widgets/receipt_dialog.h"
 #include "presentation/printing/pdf_viewer.h"
 #include "presentation/printing/print_dispatcher.h"
+#include "presentation/printing/print_requests.h"
 #include "presentation/printing/receipt.h"
 #include "presentation/printing/receipt_share.h"
 #include "presentation/setting/store/language_store.h"
@@ -430,6 +431,7 @@ void OrderDetailScreen::printReceipt(const std::shared_ptr<Order>& order)
     request.view = std::make_shared<Receipt>(
         store.get(), order.get(), m_context.primaryCurrency().get(), m_language.locale(), 24);
     request.kind = PrintKind::receipt;
+    request.document = receiptName(*order);
     locator.get<PrintDispatcher>().submit(std::move(request));
 }
 

@@ -57,6 +57,13 @@ PrinterCUScreen::PrinterCUScreen(QWidget* parent)
         m_paper->addItem(PrinterModel::paperSizeText(size), int(size));
     m_picker->setObjectName(QStringLiteral("devicePicker"));
     m_picker->setNameSource([this] { return m_name->text(); });
+    m_picker->setPaperSource(
+        [this] { return PrinterModel::PaperSize(m_paper->currentData().toInt()); });
+    // The chosen device is stored again with the paper chosen after it.
+    connect(m_paper, &QComboBox::activated, this, [this] {
+        if (std::shared_ptr<PrinterModel> device = m_picker->selectedDevice())
+            detach(m_picker->selectDevice(std::move(device)));
+    });
     m_autoPrint->setObjectName(QStringLiteral("autoPrintReceipt"));
     m_autoPrint->setProperty("variant", QStringLiteral("switch"));
     m_autoPrint->setChecked(true);

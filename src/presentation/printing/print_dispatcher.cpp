@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/async/detach.h"
+#include "core/i18n/app_localizations.h"
 #include "presentation/printing/terminal_printers.h"
 #include "utils/helpers.h"
 
@@ -48,13 +49,6 @@ QImage fitToPaper(const RenderResult& result, PrinterModel::PaperSize size)
     if (result.request.view)
         return renderLayout(*result.request.view, dots);
     return result.image.scaledToWidth(dots, Qt::SmoothTransformation);
-}
-
-QCoro::Task<void> logOutcome(QCoro::Task<PrintJobResult> job)
-{
-    const PrintJobResult result = co_await std::move(job);
-    if (result != PrintJobResult::sent)
-        qDebug().noquote() << "print job not sent:" << toString(result);
 }
 
 } // namespace
@@ -109,6 +103,42 @@ std::optional<PrinterModel> PrintDispatcher::automaticPrinter() const
     return std::nullopt;
 }
 
+std::optional<PrinterModel> PrintDispatcher::recordOf(const PrinterModel& printer) const
+{
+    const auto& printers = m_printers.printers();
+    if (!printers)
+        return std::nullopt;
+    const auto nonEmpty
+        = [](const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); };
+    for (const auto& record : *printers) {
+        if (!record)
+            continue;
+        if (nonEmpty(printer.uuid) && record->uuid == printer.uuid)
+            return *record;
+    }
+    // Without a uuid (a kitchen printer named by its category): the record at the same place.
+    for (const auto& record : *printers) {
+        if (!record || record->typePrinter != printer.typePrinter)
+            continue;
+        switch (printer.typePrinter) {
+        case PrinterModel::Type::Network:
+            if (nonEmpty(printer.address) && record->address == printer.address
+                && portOf(record->port) == portOf(printer.port))
+                return *record;
+            break;
+        case PrinterModel::Type::Usb:
+            if (nonEmpty(printer.deviceName) && record->deviceName == printer.deviceName)
+                return *record;
+            break;
+        case PrinterModel::Type::Bluetooth:
+            if (nonEmpty(printer.address) && record->address == printer.address)
+                return *record;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 void PrintDispatcher::onPictureGenerated(RenderResult result)
 {
     if (result.image.isNull())
@@ -118,10 +148,56 @@ void PrintDispatcher::onPictureGenerated(RenderResult result)
         printer = automaticPrinter();
     if (!printer)
         return;
+    // The paper is the printer's own record's, as it stands now: a copy handed in (a kitchen
+    // printer made from a category, a label printer chosen when its screen opened) may say
+    // otherwise.
+    if (const std::optional<PrinterModel> record = recordOf(*printer))
+        printer->paperSize = record->paperSize;
     QImage image = fitToPaper(result, printer->paperSize);
     if (image.isNull())
         return;
-    detach(logOutcome(printReceipt(std::move(image), std::move(*printer))));
+    QString where = printerText(*printer);
+    QString document = std::move(result.request.document);
+    QCoro::Task<PrintJobResult> job = printReceipt(std::move(image), std::move(*printer));
+    detach(sendAndTell(std::move(job), std::move(document), std::move(where)));
+}
+
+QCoro::Task<void> PrintDispatcher::sendAndTell(
+    QCoro::Task<PrintJobResult> job, QString document, QString printer)
+{
+    QPointer self(this);
+    const PrintJobResult result = co_await std::move(job);
+    if (result == PrintJobResult::sent)
+        co_return;
+    qDebug().noquote() << "print job not sent:" << toString(result);
+    // A ticket with no printer named (kitchen lines whose category has none) was never meant
+    // for paper: only one that missed the printer it names is told.
+    if (!self || document.isEmpty() || printer.isEmpty())
+        co_return;
+    emit self->notPrinted(translate("print_not_reached",
+        {{QStringLiteral("document"), document}, {QStringLiteral("printer"), printer}}));
+}
+
+QString PrintDispatcher::printerText(const PrinterModel& printer)
+{
+    QString where;
+    switch (printer.typePrinter) {
+    case PrinterModel::Type::Usb:
+        where = printer.deviceName.value_or(QString()).trimmed();
+        break;
+    case PrinterModel::Type::Bluetooth:
+        where = printer.address.value_or(QString()).trimmed();
+        break;
+    case PrinterModel::Type::Network:
+        where = printer.address.value_or(QString()).trimmed();
+        if (!where.isEmpty())
+            where += QLatin1Char(':') + QString::number(portOf(printer.port));
+        break;
+    }
+    if (where.isEmpty())
+        return where;
+    const QString name = printer.name.value_or(QString()).trimmed();
+    return name.isEmpty() || name == where ? where : name + QStringLiteral(" (") + where + u')';
 }
 
 QCoro::Task<PrintJobResult> PrintDispatcher::printReceipt(QImage image, PrinterModel printer)

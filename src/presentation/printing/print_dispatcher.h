@@ -25,6 +25,10 @@ struct PrintRequest {
     std::shared_ptr<PrintableLayout> view;
     PrintKind kind = PrintKind::receipt;
     std::optional<PrinterModel> printer;
+    // The printout as the cashier knows it ("Kitchen ticket for Table 4 #000012"): a job that
+    // cannot reach its printer is told under this name (`notPrinted`). Empty: a failure goes to
+    // the debug log only.
+    QString document;
 };
 
 struct RenderResult {
@@ -33,9 +37,10 @@ struct RenderResult {
 };
 
 // The receiving end of printing, owned by the root view: renders submitted layouts off screen,
-// one at a time per kind, fits each picture to the printer's paper (560 dots on 80 mm, 512 on
-// 72 mm, 384 on 58 mm), turns it into one ESC/POS raster job and sends it over the printer's
-// connection. Printing never reports to a screen; failures go to the debug log.
+// one at a time per kind, fits each picture to the paper of the printer's own record (560 dots
+// on 80 mm, 512 on 72 mm, 384 on 58 mm), turns it into one ESC/POS raster job and sends it
+// over the printer's connection. Failures go to the debug log; a named printout (a kitchen
+// ticket, a receipt) that cannot reach its printer is also told once through `notPrinted`.
 class PrintDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +65,15 @@ public:
     std::optional<PrinterStatus> lastBluetoothStatus() const { return m_bluetoothStatus; }
     std::optional<PrinterStatus> lastUsbStatus() const { return m_usbStatus; }
 
+    // The printer as the cashier knows it: its name and where it is ("Counter (10.0.0.5:9100)",
+    // the address and port of a network printer, the device of a USB one, the address of a
+    // Bluetooth one); empty when the record says nowhere.
+    static QString printerText(const PrinterModel& printer);
+
 signals:
     void rootRebuildRequested();
+    // A named printout did not reach its printer: the sentence to show, naming both.
+    void notPrinted(const QString& message);
 
 private:
     struct Worker {
@@ -70,7 +82,12 @@ private:
     };
 
     QCoro::Task<void> drain(PrintKind kind);
+    QCoro::Task<void> sendAndTell(
+        QCoro::Task<PrintJobResult> job, QString document, QString printer);
     std::optional<PrinterModel> automaticPrinter() const;
+    // This terminal's record of the printer: the one with its uuid, else the one of its kind at
+    // its address and port (network), device (USB) or address (Bluetooth).
+    std::optional<PrinterModel> recordOf(const PrinterModel& printer) const;
 
     PrinterManager& m_manager;
     TerminalPrinters& m_printers;

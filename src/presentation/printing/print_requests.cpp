@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/i18n/app_localizations.h"
 #include "domain/entities/order.h"
 #include "presentation/printing/order_task.h"
 #include "presentation/printing/product_label.h"
@@ -24,7 +25,37 @@ PrinterModel kitchenPrinter(const QString& address, const OrderItem& firstLine)
     return printer;
 }
 
+// "#000012", or nothing for an order the back end has not numbered yet.
+QString numberOf(const Order& order)
+{
+    const QString number = order.orderNumber.value_or(QString()).trimmed();
+    return number.isEmpty() ? number : QStringLiteral("#") + number;
+}
+
+// The kitchen ticket as the waiter knows it: its table (or the order's title) and number.
+QString kitchenTicketName(const Order& order)
+{
+    QString name;
+    if (order.table && order.table->name)
+        name = order.table->name->trimmed();
+    if (name.isEmpty() && order.title)
+        name = order.title->trimmed();
+    const QString number = numberOf(order);
+    if (name.isEmpty())
+        name = number;
+    else if (!number.isEmpty())
+        name += u' ' + number;
+    return translate("kitchen_ticket_for", {{QStringLiteral("name"), name}});
+}
+
 } // namespace
+
+QString receiptName(const Order& order)
+{
+    const QString number = numberOf(order);
+    return number.isEmpty() ? translate("receipt")
+                            : translate("receipt_of_order", {{QStringLiteral("number"), number}});
+}
 
 std::vector<PrintRequest> orderTaskRequests(const Order& order, const QString& lang)
 {
@@ -49,7 +80,7 @@ std::vector<PrintRequest> orderTaskRequests(const Order& order, const QString& l
         PrinterModel printer = kitchenPrinter(group.address, *group.lines.front());
         requests.push_back(
             {std::make_shared<OrderTask>(&order, std::move(group.lines), lang, printedFontSize),
-                PrintKind::receipt, std::move(printer)});
+                PrintKind::receipt, std::move(printer), kitchenTicketName(order)});
     }
     return requests;
 }
@@ -58,7 +89,7 @@ PrintRequest receiptRequest(
     const StoreModel* store, const Order& order, const Currency* currency, const QString& lang)
 {
     return {std::make_shared<Receipt>(store, &order, currency, lang, printedFontSize),
-        PrintKind::receipt, std::nullopt};
+        PrintKind::receipt, std::nullopt, receiptName(order)};
 }
 
 int labelCopies(const QString& text)
@@ -81,6 +112,6 @@ std::vector<PrintRequest> labelRequests(std::optional<QString> name, const QStri
     const auto label = std::make_shared<ProductLabel>(
         std::move(name), price, std::move(barcode), lang, printedFontSize);
     for (int i = 0; i < std::min(copies, maxLabelCopies); ++i)
-        requests.push_back({label, PrintKind::label, printer});
+        requests.push_back({label, PrintKind::label, printer, QString()});
     return requests;
 }

@@ -16,10 +16,16 @@ struct StoreModel;
 // The kitchen tickets of a saved order: its lines with a new quantity above 0, grouped by
 // their kitchen printer's address (groups in the order of their first line, lines without an
 // address in one group), one ticket per group at base size 24 to a network printer record
-// made for it (the group's address, its first line's port or 9100, 80 mm paper).
+// made for it (the group's address, its first line's port or 9100, 80 mm paper). Each is named
+// after the order's table (or title) and number, so a ticket that misses its printer is told.
 std::vector<PrintRequest> orderTaskRequests(const Order& order, const QString& lang);
 
-// The printed receipt of an order at base size 24, to the automatic receipt printer.
+// The receipt as the cashier knows it, in the interface's language: "Receipt of order #000012"
+// ("Receipt" before the order has a number).
+QString receiptName(const Order& order);
+
+// The printed receipt of an order at base size 24, to the automatic receipt printer, named with
+// receiptName.
 PrintRequest receiptRequest(
     const StoreModel* store, const Order& order, const Currency* currency, const QString& lang);
 

@@ -268,7 +268,8 @@ void ProductDetailScreen::buildContent(const Product& product)
         productDetailOrDash(product.category ? product.category->name : std::nullopt));
     rows.add(QStringLiteral("product_description"), translate("product_description"),
         productDetailOrDash(product.description));
-    rows.add(QStringLiteral("price"), translate("price"), product.getFormatedPrice(currency));
+    rows.add(QStringLiteral("price"), translate("price"),
+        helpers::getPriceWithCurrency(product.price, currency));
     if (readyToSell) {
         rows.add(QStringLiteral("cost"), translate("cost"),
             helpers::getAmountWithCurrency(product.cost, currency));
@@ -317,7 +318,7 @@ void ProductDetailScreen::buildContent(const Product& product)
             fields.add(QStringLiteral("barcode"), translate("barcode"),
                 variant->barcode.value_or(QString()));
         fields.add(QStringLiteral("price"), translate("price"),
-            helpers::getAmountWithCurrency(variant->price, currency));
+            helpers::getPriceWithCurrency(variant->price, currency));
         if (readyToSell) {
             fields.add(QStringLiteral("cost"), translate("cost"),
                 helpers::getAmountWithCurrency(variant->cost, currency));

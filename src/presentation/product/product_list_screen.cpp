@@ -60,7 +60,8 @@ std::vector<ProductColumn> productColumns(const CurrentContext& context)
             [](const Product& p) { return textOrDash(p.name); }, true},
         {QStringLiteral("price"), [] { return translate("product_price"); },
             [&context](const Product& p) {
-                return QVariant(p.getFormatedPrice(context.primaryCurrency().get()));
+                return QVariant(
+                    helpers::getPriceWithCurrency(p.price, context.primaryCurrency().get()));
             },
             true},
         {QStringLiteral("barcode"),

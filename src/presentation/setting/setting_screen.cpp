@@ -34,8 +34,17 @@
 namespace {
 
 constexpr int descriptionLimit = 1000;
-// What a store without a tax type counts as, and the choice shown for it.
-const QString defaultTaxType = QStringLiteral("added");
+
+// The tax type box's entry for what the store holds: a code, or none (a null entry).
+int taxTypeEntry(QComboBox* box, const std::optional<QString>& code)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        const QVariant data = box->itemData(i);
+        if (code ? !data.isNull() && data.toString() == *code : data.isNull())
+            return i;
+    }
+    return -1;
+}
 
 TextFieldWidget* settingField(const char* name, int maxLength, bool readOnly = false)
 {
@@ -223,11 +232,12 @@ void SettingScreen::fill()
     m_reportAt->setText(s.sendDailyReportAt.value_or(QString()));
     m_autoPrint->setChecked(s.autoPrintReceipt == true);
     m_showPrintOption->setChecked(s.showPrintOption == true);
-    // A tax type this program does not know is kept and shown by its code.
-    const QString taxType = s.taxType.value_or(defaultTaxType);
-    if (m_taxType->findData(taxType) < 0)
-        m_taxType->addItem(taxType, taxType);
-    m_taxType->setCurrentIndex(m_taxType->findData(taxType));
+    // The box shows what the store holds: a tax type this program does not know by its code,
+    // none as not set (an order then adds no tax to its total).
+    if (taxTypeEntry(m_taxType, s.taxType) < 0)
+        m_taxType->addItem(
+            s.taxType.value_or(QString()), s.taxType ? QVariant(*s.taxType) : QVariant());
+    m_taxType->setCurrentIndex(taxTypeEntry(m_taxType, s.taxType));
     m_taxName->setText(s.taxName.value_or(QString()));
     m_taxRate->setText(s.taxRate ? rateText(*s.taxRate) : QString());
     const QString taxDescription = s.taxDescription.value_or(QString());
@@ -312,9 +322,13 @@ void SettingScreen::retranslate()
     m_showPrintOption->setText(translate("show_print_option"));
     m_taxTypeLabel->setText(translate("tax_type"));
     for (int i = 0; i < m_taxType->count(); ++i) {
-        const QString code = m_taxType->itemData(i).toString();
-        m_taxType->setItemText(
-            i, taxTypes().contains(code) ? translate(QStringLiteral("tax_") + code) : code);
+        const QVariant data = m_taxType->itemData(i);
+        const QString code = data.toString();
+        if (data.isNull())
+            m_taxType->setItemText(i, translate("tax_type_not_set"));
+        else
+            m_taxType->setItemText(
+                i, taxTypes().contains(code) ? translate(QStringLiteral("tax_") + code) : code);
     }
     m_taxName->setLabel(translate("tax_name"));
     m_taxRate->setLabel(translate("tax_rate"));
@@ -360,8 +374,8 @@ QCoro::Task<void> SettingScreen::save()
     form.store = m_context.store();
     // A switch the store has no value for is sent only once the cashier turned it on.
     const auto& current = m_context.store();
-    // So is a text or a tax type: the field shows none (or the tax type "added") for a value the
-    // store does not have, and sends none while it shows that.
+    // So is a text: the field shows none for a value the store does not have, and sends none
+    // while it shows that. The tax type goes as the box shows it, none while it says not set.
     const auto keptText = [](const std::optional<QString>& stored, const QString& shown) {
         return stored || !shown.isEmpty() ? std::optional<QString>(shown) : std::nullopt;
     };
@@ -375,9 +389,8 @@ QCoro::Task<void> SettingScreen::save()
         = switchValue(current ? current->autoPrintReceipt : std::nullopt, m_autoPrint);
     form.showPrintOption
         = switchValue(current ? current->showPrintOption : std::nullopt, m_showPrintOption);
-    const QString taxType = m_taxType->currentData().toString();
-    form.taxType = stored.taxType || taxType != defaultTaxType ? std::optional<QString>(taxType)
-                                                               : std::nullopt;
+    const QVariant taxType = m_taxType->currentData();
+    form.taxType = taxType.isNull() ? std::nullopt : std::optional<QString>(taxType.toString());
     form.taxName = keptText(stored.taxName, m_taxName->text());
     form.taxRate = FormParts::numberIn(m_taxRate);
     form.taxDescription = keptText(stored.taxDescription, m_taxDescription->toPlainText());

@@ -204,6 +204,9 @@ UserCheckInScreen::UserCheckInScreen(QWidget* parent)
     showStaff();
     showAddButton();
     retranslate();
+    // The staff of this store, loaded afresh each time the screen opens (after a check-out
+    // too): a list loaded earlier in the run may be another store's, or none at all.
+    detach(m_userStore.getStoreUsers());
 }
 
 QWidget* UserCheckInScreen::buildWelcomePanel()

@@ -210,7 +210,8 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
     case BadgeRole:
         return cartQuantity(*p);
     case PriceRole:
-        return helpers::getAmountWithCurrency(m_stockCount ? p->cost : p->price, m_currency.get());
+        return m_stockCount ? helpers::getAmountWithCurrency(p->cost, m_currency.get())
+                            : helpers::getPriceWithCurrency(p->price, m_currency.get());
     case StockRole:
         return m_qtyText + QLatin1Char(':') + helpers::formatNumber(p->quantity);
     case LowStockRole:

@@ -380,28 +380,35 @@ void showErrorMessage(QWidget* context, const QString& message)
     });
 }
 
+NotificationBanner* showLastingBanner(QWidget* window, const QString& title, const QString& message)
+{
+    NotificationBanner* banner
+        = NotificationBanner::show(window, ToastTypes::error, title, message);
+    if (!banner)
+        return nullptr;
+    banner->keep();
+    // It stays until sent away: a close button shows how.
+    auto* close = new QToolButton(banner);
+    close->setObjectName(QStringLiteral("bannerClose"));
+    close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(translate("close"));
+    close->setAccessibleName(translate("close"));
+    QObject::connect(close, &QToolButton::clicked, banner, &NotificationBanner::dismiss);
+    banner->layout()->addWidget(close);
+    banner->windowChanged();
+    return banner;
+}
+
 void showLastingMessage(QWidget* context, const QString& title, const QString& message)
 {
     if (message.isEmpty() || !context)
         return;
     QPointer<QWidget> target(context->window());
     QTimer::singleShot(0, target, [target, title, message] {
-        if (!target)
-            return;
-        NotificationBanner* banner
-            = NotificationBanner::show(target, ToastTypes::error, title, message);
-        banner->keep();
-        // It stays until sent away: a close button shows how.
-        auto* close = new QToolButton(banner);
-        close->setObjectName(QStringLiteral("bannerClose"));
-        close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white));
-        close->setAutoRaise(true);
-        close->setCursor(Qt::PointingHandCursor);
-        close->setToolTip(translate("close"));
-        close->setAccessibleName(translate("close"));
-        QObject::connect(close, &QToolButton::clicked, banner, &NotificationBanner::dismiss);
-        banner->layout()->addWidget(close);
-        banner->windowChanged();
+        if (target)
+            showLastingBanner(target, title, message);
     });
 }
 

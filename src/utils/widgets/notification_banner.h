@@ -72,3 +72,7 @@ private:
 void showErrorMessage(QWidget* context, const QString& message);
 // The same for a warning under its own title that stays until the person sends it away.
 void showLastingMessage(QWidget* context, const QString& title, const QString& message);
+// That warning on `window` at once (a banner it shows now gives way to it); null without a
+// window.
+NotificationBanner* showLastingBanner(
+    QWidget* window, const QString& title, const QString& message);

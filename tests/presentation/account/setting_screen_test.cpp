@@ -31,6 +31,7 @@ protected:
                 if (currency["id"] == Json(id))
                     backend.setStoreField(storeId, key, currency);
         }
+        backend.setStoreField(storeId, "tax_type", "added");
         backend.setStoreField(storeId, "tax_rate", 10);
         backend.setStoreField(storeId, "bank_name", "ABA");
         for (const char* key : {"auto_print_receipt", "show_print_option"})
@@ -261,7 +262,8 @@ TEST_F(SettingScreenWithoutSwitchesTest, AnUntouchedSaveKeepsAnUnknownTaxTypeAnd
 }
 
 // Only "Offer printing after a sale" turned on, for a store without a tax type or some texts:
-// those go as they were stored, none, not the "added" and the empty texts the screen shows.
+// the box says the tax type is not set (such a store adds no tax to a total), and those go as
+// they were stored, none, not the empty texts the screen shows.
 TEST_F(SettingScreenTest, AValueTheStoreHasNoneOfGoesAsNoneWhileUntouched)
 {
     auto& current = *locator.get<CurrentContext>().store();
@@ -269,7 +271,8 @@ TEST_F(SettingScreenTest, AValueTheStoreHasNoneOfGoesAsNoneWhileUntouched)
     current.taxName.reset();
     current.bankAccountName.reset();
     openSettings();
-    EXPECT_EQ(combo("taxType")->currentData().toString(), QStringLiteral("added"));
+    EXPECT_EQ(combo("taxType")->currentText(), QStringLiteral("Not set"));
+    EXPECT_TRUE(combo("taxType")->currentData().isNull());
     auto* offer = find<QCheckBox>("showPrintOptionSwitch");
     test::clickThrough(offer, QPoint(8, offer->height() / 2));
     backend.clearRequests();
@@ -280,4 +283,10 @@ TEST_F(SettingScreenTest, AValueTheStoreHasNoneOfGoesAsNoneWhileUntouched)
         EXPECT_TRUE(body[key].is_null()) << key << " " << body[key].dump();
     EXPECT_EQ(body["bank_name"], Json("ABA")) << "a stored text goes as it was";
     EXPECT_EQ(body["tax_rate"], Json(10.0));
+
+    // Chosen by the owner, "Added to the price" is sent.
+    choose("taxType", QStringLiteral("Added to the price"));
+    backend.clearRequests();
+    click("saveButton");
+    EXPECT_EQ(savedBody()["tax_type"], Json("added"));
 }

@@ -239,6 +239,9 @@ TEST_F(PrinterScreensTest, SaveStoresTheChosenDeviceUnderTheFormsValuesAndCloses
     EXPECT_EQ(paper->currentText(), QStringLiteral("58mm"));
     QTest::mouseClick(find<QCheckBox>("autoPrintReceipt"), Qt::LeftButton);
     clickRow(list("printerDevices"), 0);
+    // The chosen device is remembered with the printer's own paper, not a found row's 80 mm.
+    ASSERT_TRUE(preference());
+    EXPECT_EQ(preference()->paperSize, PrinterModel::PaperSize::Mm58);
 
     click("savePrinter");
     ASSERT_TRUE(reaches(Routes::printerList));

@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QSignalSpy>
 
+#include "core/i18n/app_localizations.h"
 #include "fake_printer/barcode_reader.h"
 #include "fake_printer/fake_connectors.h"
 #include "fake_printer/fake_printer_repository.h"
@@ -121,7 +122,7 @@ protected:
 
     void submit(int height, PrintKind kind, std::optional<PrinterModel> printer = std::nullopt)
     {
-        dispatcher.submit({std::make_shared<BarLayout>(height), kind, std::move(printer)});
+        dispatcher.submit({std::make_shared<BarLayout>(height), kind, std::move(printer), {}});
     }
 
     test::FakePrinters fakes;
@@ -192,6 +193,35 @@ TEST_F(PrintDispatcherTest, JobsThatCannotBeSentAreDroppedQuietly)
     EXPECT_EQ(server.jobs().front().mid(11, 2), QByteArray::fromHex("1000"));
 }
 
+// A printer handed in with the job (a kitchen printer made at 80 mm from its category, a copy
+// kept since a screen opened) prints at the paper width of this terminal's own record of it.
+TEST_F(PrintDispatcherTest, ThePrintersOwnRecordDecidesThePaperWidth)
+{
+    test::FakePrinterServer narrowRoll;
+    test::FakePrinterServer wideRoll;
+    PrinterModel record = networkPrinter(narrowRoll.port(), false);
+    record.uuid = QStringLiteral("kitchen-58");
+    record.paperSize = PrinterModel::PaperSize::Mm58;
+    loadPrinters({record});
+
+    PrinterModel kitchen = networkPrinter(narrowRoll.port());
+    kitchen.paperSize = PrinterModel::PaperSize::Mm80;
+    PrinterModel kept = record;
+    kept.paperSize = PrinterModel::PaperSize::Mm80;
+    PrinterModel other = networkPrinter(wideRoll.port());
+    other.paperSize = PrinterModel::PaperSize::Mm80;
+    submit(16, PrintKind::receipt, kitchen);
+    submit(16, PrintKind::receipt, kept);
+    submit(16, PrintKind::receipt, other);
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return narrowRoll.jobs().size() == 2 && wideRoll.jobs().size() == 1; }));
+    for (const QByteArray& job : narrowRoll.jobs())
+        EXPECT_EQ(test::decodeRaster(job).width(), 384);
+    EXPECT_EQ(test::decodeRaster(wideRoll.jobs().front()).width(), 560)
+        << "a printer this terminal has no record of keeps the paper it came with";
+}
+
 TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForTheOther)
 {
     loadPrinters({usbPrinter("lp0", true)});
@@ -202,10 +232,10 @@ TEST_F(PrintDispatcherTest, EachKindIsRenderedInOrderOfArrivalWithoutWaitingForT
             printed << uchar(job.bytes[11]);
         return printed;
     };
-    dispatcher.submit({std::make_shared<BarLayout>(10, &slowFirst), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(20), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(30, &slowThird), PrintKind::receipt, {}});
-    dispatcher.submit({std::make_shared<BarLayout>(40, &label), PrintKind::label, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(10, &slowFirst), PrintKind::receipt, {}, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(20), PrintKind::receipt, {}, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(30, &slowThird), PrintKind::receipt, {}, {}});
+    dispatcher.submit({std::make_shared<BarLayout>(40, &label), PrintKind::label, {}, {}});
 
     // The label prints while the first receipt is still getting ready.
     label.open();
@@ -267,7 +297,7 @@ TEST_F(PrintDispatcherTest, KhmerAndChineseTextPrintAsRendered)
                 ASSERT_TRUE(c == U' ' || font.supportsCharacter(c))
                     << line.family.toStdString() << " lacks U+" << std::hex << unsigned(c);
         }
-        dispatcher.submit({layout, PrintKind::label, networkPrinter(server.port())});
+        dispatcher.submit({layout, PrintKind::label, networkPrinter(server.port()), {}});
     }
     ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 2; }));
 
@@ -308,7 +338,7 @@ TEST_F(PrintDispatcherTest, ReceiptFitsEachPaperWidthAndItsBarcodeScans)
     for (const auto& [paper, dots] : papers) {
         PrinterModel printer = networkPrinter(server.port());
         printer.paperSize = paper;
-        dispatcher.submit({receipt, PrintKind::receipt, printer});
+        dispatcher.submit({receipt, PrintKind::receipt, printer, {}});
     }
     ASSERT_TRUE(test::waitUntil([&] { return server.jobs().size() == 3; }));
 
@@ -334,6 +364,52 @@ TEST_F(PrintDispatcherTest, ReceiptFitsEachPaperWidthAndItsBarcodeScans)
 
 } // namespace
 
+// A named printout (a kitchen ticket, a receipt) that cannot reach its printer is told once,
+// naming the printout and the printer; one that prints, one without a name and one whose
+// printer is named nowhere go to the log only.
+TEST(PrintDispatcherNotice, ANamedPrintoutThatMissesItsPrinterIsToldOnceWithBothNames)
+{
+    const auto previous = std::make_shared<AppLocalizations>(AppLocalizations::current());
+    auto english = std::make_shared<AppLocalizations>(QLocale(QLocale::English));
+    english->load();
+    AppLocalizations::install(english);
+    const std::shared_ptr<void> restore(
+        nullptr, [&](void*) { AppLocalizations::install(previous); });
+    test::FakePrinters fakes(test::FakePrinters::Network::fake);
+    fakes.network->result = PrintJobResult::connectFailed;
+    fakes.usb->deviceNames = {QStringLiteral("lp0")};
+    test::FakePrinterRepository repository;
+    test::PrinterStoreOver parts {repository};
+    PrintDispatcher dispatcher(fakes.manager, parts.store);
+    QSignalSpy told(&dispatcher, &PrintDispatcher::notPrinted);
+    const auto send = [&](PrinterModel printer, const char* document) {
+        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, std::move(printer),
+            QString::fromUtf8(document)});
+    };
+    PrinterModel counter = networkPrinter(9101);
+    counter.name = QStringLiteral("Counter");
+    PrinterModel nowhere = networkPrinter(9101);
+    nowhere.address = QString();
+
+    send(networkPrinter(9101), "");
+    send(nowhere, "Kitchen ticket for Bar");
+    send(counter, "Receipt of order #000042");
+    send(usbPrinter("lp9", false), "Receipt of order #000043");
+    send(usbPrinter("lp0", false), "Receipt of order #000044");
+
+    // The last job prints: every one before it has ended.
+    ASSERT_TRUE(test::waitUntil([&] { return fakes.usb->jobs.size() == 1; }));
+    test::processPending();
+    ASSERT_EQ(told.size(), 2);
+    QStringList messages {told[0][0].toString(), told[1][0].toString()};
+    messages.sort();
+    EXPECT_EQ(messages,
+        (QStringList {QStringLiteral("Receipt of order #000042 was not printed: the printer "
+                                     "Counter (127.0.0.1:9101) could not be reached."),
+            QStringLiteral("Receipt of order #000043 was not printed: the printer lp9 could not "
+                           "be reached.")}));
+}
+
 TEST(PrintDispatcherPort, ANetworkPrinterWithoutAUsablePortPrintsToTheRawPort)
 {
     test::FakePrinters fakes(test::FakePrinters::Network::fake);
@@ -345,7 +421,7 @@ TEST(PrintDispatcherPort, ANetworkPrinterWithoutAUsablePortPrintsToTheRawPort)
     for (const auto& port : ports) {
         PrinterModel printer = networkPrinter(9101);
         printer.port = port;
-        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, printer});
+        dispatcher.submit({std::make_shared<BarLayout>(16), PrintKind::receipt, printer, {}});
     }
     ASSERT_TRUE(test::waitUntil([&] { return fakes.network->jobs.size() == 6; }));
     QStringList targets;

@@ -1,6 +1,7 @@
 #include "presentation/order/pos_fixture.h"
 
 #include "core/i18n/app_localizations.h"
+#include "presentation/product/product_list_screen.h"
 #include "support/window_input.h"
 
 namespace {
@@ -70,6 +71,61 @@ TEST_F(UnpricedProductTest, AProductWithoutAKnownPriceIsNotSold)
     tapThrough(grid, "Water");
     ASSERT_EQ(sale().items().size(), 1u);
     EXPECT_EQ(sale().items().front()->price, 0.5);
+}
+
+// Where a product's price could not be read, its tile, its row in the product list and its
+// variant in the sale dialog say the price is unknown instead of showing it as free.
+TEST_F(UnpricedProductTest, AnUnknownPriceIsShownAsUnknownNotAsZero)
+{
+    const QString unknown = QStringLiteral("Price unknown");
+    auto pos = openPos();
+    ASSERT_TRUE(test::waitUntil([&] { return loadedProducts() >= 6; }));
+    ProductGrid* grid = child<ProductGrid>(pos.get(), "productGrid");
+    const auto tile = [&](const char* name) {
+        return grid->gridModel()
+            ->index(rowOf(grid, name), 0)
+            .data(ProductGridModel::PriceRole)
+            .toString();
+    };
+    EXPECT_EQ(tile("Mystery"), unknown);
+    EXPECT_EQ(tile("Riddle"), unknown);
+    EXPECT_TRUE(tile("Water").endsWith(QStringLiteral("0.5"))) << tile("Water").toStdString();
+
+    pos->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pos.get()));
+    tapThrough(grid, "Glass");
+    AddToCartDialog* dialog = addDialog(pos.get());
+    ASSERT_TRUE(dialog);
+    QWidget* tall = child<QWidget>(dialog, "variantRow_0");
+    ASSERT_TRUE(tall);
+    QStringList shown;
+    for (const QLabel* label : tall->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_EQ(shown, QStringList {unknown});
+    dialog->reject();
+    test::processPending();
+    pos.reset();
+
+    ProductListScreen list;
+    list.resize(1400, 900);
+    list.show();
+    auto* rows = list.findChild<RecordTableView*>();
+    ASSERT_TRUE(rows);
+    const auto rowOfName = [&](const QString& name) {
+        for (int row = 0; row < rows->model()->rowCount(); ++row)
+            for (int column = 0; column < rows->model()->columnCount(); ++column)
+                if (rows->model()->index(row, column).data().toString() == name)
+                    return row;
+        return -1;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return rowOfName(QStringLiteral("Mystery")) >= 0; }));
+    for (const char* name : {"Mystery", "Riddle"}) {
+        QStringList cells;
+        const int row = rowOfName(QString::fromLatin1(name));
+        for (int column = 0; column < rows->model()->columnCount(); ++column)
+            cells << rows->model()->index(row, column).data().toString();
+        EXPECT_TRUE(cells.contains(unknown)) << name << ": " << cells.join(u'|').toStdString();
+    }
 }
 
 } // namespace

@@ -44,6 +44,9 @@ FakePrinterServer::FakePrinterServer(Mode mode, QObject* parent) : QObject(paren
     case Mode::unanswered:
         startUnanswered();
         break;
+    case Mode::off:
+        startOff();
+        break;
     }
 }
 
@@ -81,6 +84,20 @@ void FakePrinterServer::startSilent()
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("fake printer: cannot listen");
     m_port = m_server->serverPort();
+}
+
+void FakePrinterServer::startOff()
+{
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_rawSockets.push_back(held);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(held, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("fake printer: cannot hold a port");
+    m_port = ntohs(address.sin_port);
 }
 
 void FakePrinterServer::startUnanswered()

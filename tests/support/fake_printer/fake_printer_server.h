@@ -15,11 +15,13 @@ namespace test {
 // A network printer on 127.0.0.1 (a free port). In `record` mode every connection is one job,
 // recorded whole when the client closes it. `silent` accepts connections and never reads, so
 // the client's writes stall once the buffers fill. `unanswered` keeps its accept queue full,
-// so connection attempts are never answered and time out.
+// so connection attempts are never answered and time out. `off` is a printer switched off: its
+// port is held without listening, so every connection is refused at once and nothing else can
+// take the port while the server lives.
 class FakePrinterServer : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { record, silent, unanswered };
+    enum class Mode { record, silent, unanswered, off };
 
     explicit FakePrinterServer(Mode mode = Mode::record, QObject* parent = nullptr);
     ~FakePrinterServer() override;
@@ -37,6 +39,7 @@ private:
     void startRecording();
     void startSilent();
     void startUnanswered();
+    void startOff();
 
     Mode m_mode;
     quint16 m_port = 0;

@@ -64,7 +64,7 @@ AddToCartDialog::AddToCartDialog(const Product& product,
         radio->setObjectName(QStringLiteral("variant_%1").arg(i));
         radio->setChecked(m_chosen && variantKey(variant) == variantKey(m_chosen));
         m_group->addButton(radio, int(i));
-        QLabel* price = plainLabel(helpers::getAmountWithCurrency(variant->price, currency), row);
+        QLabel* price = plainLabel(helpers::getPriceWithCurrency(variant->price, currency), row);
         price->setAttribute(Qt::WA_TransparentForMouseEvents);
         rowLayout->addWidget(radio);
         rowLayout->addStretch();

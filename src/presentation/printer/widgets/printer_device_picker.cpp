@@ -225,6 +225,8 @@ QCoro::Task<void> PrinterDevicePicker::selectDevice(std::shared_ptr<PrinterModel
     m_selected = device;
     if (m_nameSource)
         m_selected->name = m_nameSource();
+    if (m_paperSource)
+        m_selected->paperSize = m_paperSource();
     std::shared_ptr<PrinterModel> stored = m_selected;
     detach(m_settings.savePrinter(std::move(stored)));
     showDevices();

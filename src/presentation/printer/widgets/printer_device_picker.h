@@ -48,6 +48,12 @@ public:
     void showStored(const PrinterModel& printer);
     // Where a chosen device takes its name from (the printer form's name field).
     void setNameSource(std::function<QString()> name) { m_nameSource = std::move(name); }
+    // Where a chosen device takes its paper from (the printer form's paper size): the printer's
+    // own record, not the width a found device row starts with.
+    void setPaperSource(std::function<PrinterModel::PaperSize()> paper)
+    {
+        m_paperSource = std::move(paper);
+    }
 
     // Lists the devices of the current type again; the choice stays.
     void scan();
@@ -96,6 +102,7 @@ private:
     std::optional<PrinterStatus> m_bluetoothStatus;
     std::optional<PrinterStatus> m_usbStatus;
     std::function<QString()> m_nameSource;
+    std::function<PrinterModel::PaperSize()> m_paperSource;
 
     QLabel* m_typeLabel;
     QComboBox* m_typeBox;
