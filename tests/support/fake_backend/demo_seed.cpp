@@ -329,13 +329,15 @@ DemoAccount seedDemo(FakeBackend& backend, const std::string& picturesFolder)
                 variant(9017, "24 bottles", "8850001000189", 9.8, 6.0)})));
     backend.addGlobalProduct(product("Sparkling Water 330ml", "4000000000017", 0.9, 0.5, 0, 0, 0));
 
-    // The restaurant's kitchen printers come first: its categories name them.
+    // The restaurant's kitchen printers come first: its categories name them. They sit on
+    // loopback ports where nothing listens, so the demo never reaches into a real network and a
+    // kitchen ticket shows what a missed printer looks like.
     const qint64 kitchen = backend.add(restaurantId, "printers",
-        Json {{"name", "Kitchen"}, {"device_name", "kitchen-01"}, {"address", "192.168.1.50"},
-            {"port", "9100"}, {"type", "network"}, {"store_id", restaurantId}});
+        Json {{"name", "Kitchen"}, {"device_name", "kitchen-01"}, {"address", "127.0.0.1"},
+            {"port", "9101"}, {"type", "network"}, {"store_id", restaurantId}});
     const qint64 bar = backend.add(restaurantId, "printers",
-        Json {{"name", "Bar"}, {"device_name", "bar-01"}, {"address", "192.168.1.51"},
-            {"port", "9100"}, {"type", "network"}, {"store_id", restaurantId}});
+        Json {{"name", "Bar"}, {"device_name", "bar-01"}, {"address", "127.0.0.1"},
+            {"port", "9102"}, {"type", "network"}, {"store_id", restaurantId}});
     const qint64 food
         = backend.add(restaurantId, "categories", category("Food", "Rice and curry", kitchen));
     const qint64 beverages = backend.add(
