@@ -154,8 +154,9 @@ TEST_F(BannerTest, AMessageIsAlwaysOnTheScreen)
 // it that is no swipe reaches the button under it, and a swipe still only sends it away.
 TEST_F(BannerTest, APressOnTheBannerReachesTheButtonUnderIt)
 {
+    // As large as the window: no place leaves it uncovered.
     auto* under = new QPushButton(QStringLiteral("Pay"), window.get());
-    under->setGeometry(0, window->height() - 160, window->width(), 160);
+    under->setGeometry(0, 0, window->width(), window->height());
     under->show();
     under->raise();
     QSignalSpy clicked(under, &QPushButton::clicked);

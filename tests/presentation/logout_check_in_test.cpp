@@ -265,6 +265,41 @@ TEST_F(CheckInTest, TheCheckInDialogClosesOnAClickOutsideOrEscapeForgettingThePa
     EXPECT_EQ(navigator()->currentRoute(), Routes::checkIn);
 }
 
+// A password the back end cannot take is asked for again, never sent: an empty one, and one
+// longer than 255 characters, which the field keeps whole rather than cutting.
+TEST_F(CheckInTest, TheCheckInAsksAgainForAnEmptyOrOverlongPassword)
+{
+    signInWithStore();
+    click("refreshButton");
+    auto* list = find<RecordTableView>("staffList");
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }));
+    test::clickThrough(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = screen()->findChild<ConfirmDialog*>(QStringLiteral("checkInDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    auto* field = dialog->findChild<TextFieldWidget*>(QStringLiteral("checkInPassword"));
+    backend.clearRequests();
+    struct Case {
+        QString typed;
+        QString told;
+    };
+    for (const Case& c : {Case {QString(), QStringLiteral("Password can't be empty")},
+             Case {QString(256, QLatin1Char('p')),
+                 QStringLiteral("Password can be at most 255 characters")}}) {
+        field->lineEdit()->clear();
+        QTest::keyClicks(field->lineEdit(), c.typed);
+        EXPECT_EQ(field->lineEdit()->text().size(), c.typed.size()) << "cut without a word";
+        test::clickThrough(dialog->confirmButton());
+        settle();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(field->errorText(), c.told);
+        EXPECT_TRUE(requestsTo("POST", "/api/login").empty());
+        EXPECT_TRUE(requestsTo("POST", "/api/check-in").empty());
+    }
+}
+
 TEST_F(CheckInTest, APushAskedForWhileOneRunsJoinsIt)
 {
     signInWithStore();

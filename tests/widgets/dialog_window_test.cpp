@@ -203,6 +203,8 @@ TEST_F(DialogWindowTest, AScreenOverAScreenKeepsTheKeyboard)
     field->setFocus();
     QApplication::setActiveWindow(&page);
     QTest::keyClick(page.windowHandle(), 'a');
+    // Held while it may still be the start of a scan, then the field's.
+    test::keysArrived();
     EXPECT_EQ(field->text(), QStringLiteral("a"));
     QPointer<QWidget> shown(screen->window());
     shown->close();

@@ -21,11 +21,27 @@
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/input_owner.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
 #include "core/widgets/text_style.h"
 
 namespace {
+
+class FirstFieldOnShow final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* form = static_cast<QWidget*>(watched);
+            focusFirstField(form->window(), form);
+        }
+        return false;
+    }
+};
 
 class WheelToPage final : public QObject {
 public:
@@ -138,7 +154,13 @@ QVBoxLayout* scrollingColumn(QVBoxLayout* body, int maxWidth)
     row->addStretch();
     scroll->setWidget(page);
     body->addWidget(scroll, 1);
+    focusFirstFieldWhenShown(scroll);
     return fields;
+}
+
+void focusFirstFieldWhenShown(QWidget* form)
+{
+    form->installEventFilter(new FirstFieldOnShow(form));
 }
 
 TextFieldWidget* textField(const char* name, const char* icon, QWidget* parent, int maxLength)

@@ -34,6 +34,11 @@ QPushButton* saveButton(QWidget* parent);
 // layout takes the fields.
 QVBoxLayout* scrollingColumn(QVBoxLayout* body, int maxWidth = 720);
 
+// Each time `form` is shown with none of its fields holding the keyboard, its first typing field
+// takes it, its text selected: the first keys typed in a form just opened are never lost.
+// scrollingColumn does it for the column it makes.
+void focusFirstFieldWhenShown(QWidget* form);
+
 // A one-line field with an icon, at most `maxLength` characters; found by `name`.
 TextFieldWidget* textField(const char* name, const char* icon, QWidget* parent, int maxLength = 25);
 

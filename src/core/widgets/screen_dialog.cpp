@@ -50,10 +50,17 @@ QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QSt
     if (!objectName.isEmpty())
         dialog->setObjectName(objectName);
     // It owns the keyboard while open; a press beside it (where it leaves the window's
-    // frame) goes nowhere, and its fields take a scanner's keys as typed (a product's code).
+    // frame) goes nowhere. A scan made while it is open becomes no text in its fields: it is
+    // held, and taken by the screen under it once it has gone (the scanner's own dialog, the
+    // product form's "scan barcode", reads a code into the form).
     InputOwner::instance().openDialog(dialog,
-        {.pressedOutside = nullptr, .cancel = nullptr, .scans = InputOwner::ScanRule::typed});
+        {.pressedOutside = nullptr,
+            .cancel = nullptr,
+            .scans = InputOwner::ScanRule::heldUntilClosed});
     dialog->show();
+    // The window system gives it the keyboard, so that keys typed at once reach it.
+    dialog->raise();
+    dialog->activateWindow();
     focusFirstField(dialog, screen);
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -66,6 +73,30 @@ QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QSt
     std::any kept = std::move(dialog->m_kept);
     delete dialog.data();
     co_return kept;
+}
+
+QCoro::Task<int> runOwnedDialog(QDialog* dialog)
+{
+    QPointer<QDialog> open(dialog);
+    QPointer<QWidget> under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    // Modal by hand, as every dialog of the program: the input owner keeps presses and keys
+    // from the windows behind it and holds a scan made while it is open.
+    dialog->setWindowModality(Qt::NonModal);
+    InputOwner::instance().openDialog(dialog,
+        {.pressedOutside = nullptr,
+            .cancel = nullptr,
+            .scans = InputOwner::ScanRule::heldUntilClosed});
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    focusFirstField(dialog, dialog);
+    const int result = co_await qCoro(open.data(), &QDialog::finished);
+    if (!open)
+        co_return result;
+    InputOwner::instance().closeDialog(open);
+    forgetSecrets(open);
+    handBackTheKeyboard(under);
+    co_return result;
 }
 
 QCoro::Task<void> ScreenDialog::run(Screen* screen, QWidget* parent, QString objectName)

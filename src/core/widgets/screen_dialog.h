@@ -68,3 +68,9 @@ QCoro::Task<std::optional<Record>> ScreenDialog::run(
         co_return std::optional<Record>(*record);
     co_return std::nullopt;
 }
+
+// Runs a dialog the program does not build itself (the system's file or print chooser) as every
+// dialog of the program runs: through the input owner, its keys its own, a scan made while it is
+// open held for the window under it, its first field holding the keyboard. Ends with its result
+// once it has finished; the caller deletes it.
+QCoro::Task<int> runOwnedDialog(QDialog* dialog);

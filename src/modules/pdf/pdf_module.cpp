@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include "core/widgets/screen_dialog.h"
 #include "presentation/printing/pdf_viewer.h"
 
 namespace {
@@ -118,8 +119,8 @@ public:
         job->printer().setDocName(QStringLiteral("Document"));
         job->printer().setFullPage(true);
         QPointer<QPrintDialog> dialog = new QPrintDialog(&job->printer(), window);
-        dialog->open();
-        const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+        QCoro::Task<int> running = runOwnedDialog(dialog);
+        const int answer = co_await std::move(running);
         if (dialog)
             delete dialog.data();
         std::unique_ptr<PdfPrintJob> chosen;

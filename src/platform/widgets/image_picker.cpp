@@ -4,9 +4,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-#include <QCoro/QCoroSignal>
-
 #include "core/i18n/app_localizations.h"
+#include "core/widgets/screen_dialog.h"
 
 QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(Source, QWidget* parent)
 {
@@ -16,9 +15,11 @@ QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(Source, QWi
     dialog->setNameFilter(
         translate("image_files") + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    // The program's own chooser, not the system's: a window of the program, whose keys and
+    // presses the input owner sees like every other dialog's.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QCoro::Task<int> running = runOwnedDialog(dialog);
+    const int result = co_await std::move(running);
     std::optional<QString> chosen;
     if (dialog && result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
         chosen = dialog->selectedFiles().constFirst();

@@ -12,6 +12,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_card.h"
 #include "core/widgets/contact_fields.h"
+#include "core/widgets/form_parts.h"
 #include "core/widgets/record_image.h"
 #include "core/widgets/svg_icons.h"
 #include "core/widgets/text_field_widget.h"
@@ -75,6 +76,7 @@ CustomerCUScreen::CustomerCUScreen(QWidget* parent)
     column->addWidget(m_delete);
     column->addStretch(1);
     body()->addWidget(card);
+    FormParts::focusFirstFieldWhenShown(card);
 
     // The fields start from the customer only when editing; a new customer starts empty.
     const std::shared_ptr<Customer>& customer = m_store.customer();

@@ -668,8 +668,11 @@ QCoro::Task<void> PosScreen::showCreateCustomerDialog()
     m_customers.setCustomerActionType(QStringLiteral("create"));
     m_customers.setCustomer(std::move(customer));
     QPointer self(this);
+    // Over the picker that asked for it, so that the keys typed reach the form, not the
+    // picker's search under it.
+    QWidget* over = m_picker ? static_cast<QWidget*>(m_picker.data()) : this;
     QCoro::Task<std::optional<Customer>> form
-        = ScreenDialog::run<Customer>(new CustomerCUScreen, this);
+        = ScreenDialog::run<Customer>(new CustomerCUScreen, over);
     std::optional<Customer> saved = co_await std::move(form);
     // The picker, whose add button opened the form, ends with the saved customer.
     if (self && saved && m_picker)
@@ -933,12 +936,15 @@ QCoro::Task<void> PosScreen::showSavedOrders()
     QPointer<SavedOrdersDialog> dialog
         = new SavedOrdersDialog(std::move(orders), m_context.primaryCurrency(),
             m_context.isRestaurant(), locator.get<Clock>().currentDateTime(), this);
+    // Taken back as it is picked, before the list closes: a scan held while the list was open
+    // then goes into the order taken back. A sale in doubt is not put aside for another: it is
+    // sent again or checked first.
+    connect(dialog, &SavedOrdersDialog::orderPicked, this,
+        [this](const std::shared_ptr<Order>& chosen) {
+            if (chosen && !refusedInDoubt())
+                m_sale.extractSavedOrder(chosen);
+        });
     co_await dialog->ask();
-    if (!self || !dialog)
-        co_return;
-    const std::shared_ptr<Order> chosen = dialog->chosen();
-    delete dialog.data();
-    // A sale in doubt is not put aside for another: it is sent again or checked first.
-    if (chosen && !refusedInDoubt())
-        m_sale.extractSavedOrder(chosen);
+    if (self && dialog)
+        delete dialog.data();
 }

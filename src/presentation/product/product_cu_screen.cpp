@@ -85,6 +85,7 @@ ProductCUScreen::ProductCUScreen(QWidget* parent)
     QScrollArea* scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
+    FormParts::focusFirstFieldWhenShown(scroll);
     auto* page = new QWidget(scroll);
     auto* outer = new QHBoxLayout(page);
     auto* columnWidget = new QWidget(page);

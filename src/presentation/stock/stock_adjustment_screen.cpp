@@ -23,6 +23,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_parts.h"
+#include "core/widgets/input_owner.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/screen_dialog.h"
 #include "core/widgets/svg_icons.h"
@@ -127,6 +128,8 @@ StockAdjustmentScreen::StockAdjustmentScreen(QWidget* parent)
         m_createProduct->setVisible(!ingredientMode() && mayCreateProducts());
         m_wideTiles->hide();
         m_narrowTiles->show();
+        // The picker opens with its search holding the keyboard.
+        focusFirstField(window(), m_tilesPanel);
     });
 
     m_store.clearCart();

@@ -321,7 +321,9 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     options.label = translate("password");
     options.icon = AppIcons::icon(QStringLiteral("lock"), palette().color(QPalette::WindowText));
     options.obscure = true;
-    options.maxLength = 25;
+    // One past the longest password the back end takes, so that a longer one is told, never
+    // cut without a word.
+    options.maxLength = TextFieldWidget::passwordMaxLength + 1;
     auto* password = new TextFieldWidget(options, content);
     password->setObjectName(QStringLiteral("checkInPassword"));
     password->setText(m_password);
@@ -338,9 +340,20 @@ QCoro::Task<void> UserCheckInScreen::askPassword(std::shared_ptr<User> user)
     dialog->setObjectName(QStringLiteral("checkInDialog"));
     dialog->setClosesOnClickOutside(true);
     // The dialog stays open, with the typed password, until the member is checked in.
-    dialog->setConfirmHandler([self, user]() -> QCoro::Task<bool> {
+    QPointer<TextFieldWidget> field(password);
+    dialog->setConfirmHandler([self, user, field]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
+        // Asked again, never sent: an empty password or one longer than the back end takes.
+        const QString typed = self->m_password;
+        const char* fault = typed.isEmpty()                     ? "Password can't be empty"
+            : typed.size() > TextFieldWidget::passwordMaxLength ? "password_too_long"
+                                                                : nullptr;
+        if (fault) {
+            if (field)
+                field->setErrorText(translate(fault));
+            co_return false;
+        }
         const bool done = co_await self->checkIn(user);
         co_return done;
     });

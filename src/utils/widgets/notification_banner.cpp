@@ -243,6 +243,30 @@ QRect NotificationBanner::restingGeometry() const
         return std::none_of(others.cbegin(), others.cend(),
             [&](const QRect& other) { return other.intersects(place); });
     };
+    // Nor over a button or field of the main window itself (the sale's "send again" at the
+    // bottom of its cart): at the bottom, centred or to either side, where that leaves them
+    // all uncovered.
+    const QList<QRect> ownControls = controlsOf({main->frameGeometry()});
+    const auto leavesOwnControls = [&](const QRect& place) {
+        return std::none_of(ownControls.cbegin(), ownControls.cend(),
+            [&](const QRect& control) { return control.intersects(place); });
+    };
+    const QList<QRect> sides {
+        atBottom.translated(area.right() + 1 - margin - atBottom.right() - 1, 0),
+        atBottom.translated(area.left() + margin - atBottom.left(), 0)};
+    for (const QRect& within : {area, screen}) {
+        for (const QRect& place : places + sides)
+            if (within.contains(place) && free(place) && leavesOwnControls(place))
+                return place;
+    }
+    // Else as low in the main window as leaves them uncovered.
+    for (int top = atBottom.top(); top >= area.top() + margin; top -= 4) {
+        for (const QRect& bottom : QList<QRect> {atBottom} + sides) {
+            const QRect place(bottom.left(), top, width, height);
+            if (free(place) && leavesOwnControls(place))
+                return place;
+        }
+    }
     // Inside the main window first, then anywhere on the screen.
     for (const QRect& within : {area, screen}) {
         for (const QRect& place : places)

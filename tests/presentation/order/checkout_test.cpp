@@ -958,7 +958,8 @@ TEST_F(CheckoutTest, AQuantityOfNanOrInfIsRefused)
         QLineEdit* field = child<QLineEdit>(dialog, "quantityField");
         field->selectAll();
         QTest::keyClicks(field, QString::fromLatin1(typed));
-        EXPECT_EQ(field->text(), QStringLiteral("1")) << "no letter gets in";
+        // A minus gets in (it is answered on "add"), no letter does.
+        EXPECT_EQ(field->text(), QLatin1String(typed[0] == '-' ? "-" : "1")) << "a letter got in";
         // Put there all the same, it is refused with the reason.
         field->setText(QString::fromLatin1(typed));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

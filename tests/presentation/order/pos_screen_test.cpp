@@ -189,7 +189,7 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
     const std::pair<const char*, QString> refused[]
         = {{"0", QStringLiteral("Quantity should be greater than 0")},
             {"", QStringLiteral("Quantity should be greater than 0")},
-            {"-2", QStringLiteral("Enter a valid number")},
+            {"-2", QStringLiteral("Quantity should be greater than 0")},
             {"abc", QStringLiteral("Enter a valid number")}, {"100000000000000000000000", tooLarge},
             {"1,000,000,000,000", tooLarge}};
     for (const auto& [bad, reason] : refused) {

@@ -496,3 +496,22 @@ TEST_F(SaleInDoubtTest, SigningOutWithASaleInDoubtSaysWhomItWaitsFor)
 }
 
 } // namespace
+
+// The banner that tells why a sale in doubt takes no change leaves its two ways out, "send
+// again" and "check", uncovered, at the size of a counter terminal's screen.
+TEST_F(SaleInDoubtTest, TheFrozenSalesBannerLeavesItsButtonsUncovered)
+{
+    payButterInDoubt(test::Failure::Kind::CorruptGzip);
+    window->resize(1280, 720);
+    ASSERT_NO_FATAL_FAILURE(expectFrozen());
+    test::clickThrough(find<QWidget>("orderNoteButton"));
+    ASSERT_TRUE(showsBanner(translate("sale_in_doubt_frozen")));
+    NotificationBanner* banner = NotificationBanner::current(window.get());
+    ASSERT_TRUE(banner);
+    const QRect placed(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+    for (const char* name : {"resendSale", "checkSale"}) {
+        auto* button = find<QWidget>(name);
+        EXPECT_FALSE(placed.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            << name;
+    }
+}

@@ -183,6 +183,10 @@ TEST_F(TillInputTest, PayPressedUnderAMessageOpensThePaymentDialogAtOnce)
     test::processPending();
     auto* pay = find<QPushButton>("payOrder");
     const QRect payShown(pay->mapToGlobal(QPoint(0, 0)), pay->size());
+    // A message is placed clear of the window's controls where there is room: here it is
+    // brought over Pay, as where no place is free of them.
+    banner->move(banner->x(), payShown.center().y() - banner->height() / 2);
+    test::processPending();
     const QRect bannerShown(banner->mapToGlobal(QPoint(0, 0)), banner->size());
     const QRect covered = payShown.intersected(bannerShown);
     ASSERT_FALSE(covered.isEmpty()) << "the message lies over Pay";

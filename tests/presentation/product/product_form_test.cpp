@@ -90,6 +90,22 @@ TEST_F(ProductFormTest, RequiredFieldsStopTheSaveWithTheirMessages)
 
 // The wheel over a closed drop-down scrolls the form: the category changes only once the
 // cashier has put the focus on it.
+// The form opens with its name holding the keyboard, its text selected, whether it creates a
+// product or edits one: what is typed first is never lost.
+TEST_F(ProductFormTest, TheFormOpensWithItsNameHoldingTheKeyboard)
+{
+    for (const char* action : {"create", "update"}) {
+        SCOPED_TRACE(action);
+        auto product = std::make_shared<Product>();
+        product->id = 7;
+        product->name = QStringLiteral("Bread");
+        auto form = openForm(product, action);
+        QLineEdit* name = child<TextFieldWidget>(form.get(), "product_name")->lineEdit();
+        EXPECT_EQ(form->focusWidget(), name);
+        EXPECT_EQ(name->selectedText(), name->text());
+    }
+}
+
 TEST_F(ProductFormTest, TheWheelOverTheClosedCategoryScrollsTheFormInsteadOfChangingIt)
 {
     for (const char* name : {"Bakery", "Dairy"})

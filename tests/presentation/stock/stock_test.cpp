@@ -485,6 +485,8 @@ TEST_F(StockAdjustmentTest, TilesShowCostStockAndTheCartCountOfEveryVariant)
     EXPECT_FALSE(tiles()->isVisible());
     click("pickProducts");
     ASSERT_TRUE(test::waitUntil([&] { return tiles("stockPickerTiles")->isVisible(); }));
+    EXPECT_EQ(window->focusWidget(), find<QWidget>("searchProduct"))
+        << "the picker opens with its search holding the keyboard";
     EXPECT_TRUE(find<QWidget>("createProduct")->isVisible());
     tapTile("Rice", "stockPickerTiles");
     ASSERT_TRUE(test::waitUntil([&] { return stock().items().size() == 4; }));
@@ -522,7 +524,7 @@ TEST_F(StockAdjustmentTest, TheVariantDialogAsksForAVariantAndAQuantityAboveZero
     auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("quantityField"));
     const std::pair<const char*, const char*> refused[]
         = {{"0", "Quantity should be greater than 0"}, {"", "Quantity should be greater than 0"},
-            {"-2", "Enter a valid number"}, {"abc", "Enter a valid number"},
+            {"-2", "Quantity should be greater than 0"}, {"abc", "Enter a valid number"},
             {"1.2.3", "Enter a valid number"},
             {"1000000000000", "The number is too large (at most 999,999,999,999)"},
             {"9,007,199,254,740,993", "The number is too large (at most 999,999,999,999)"}};

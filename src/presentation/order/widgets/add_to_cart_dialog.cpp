@@ -16,6 +16,7 @@
 #include "core/widgets/plain_label.h"
 #include "core/widgets/svg_icons.h"
 #include "domain/entities/currency.h"
+#include "presentation/order/widgets/amount_field.h"
 #include "utils/helpers.h"
 #include "utils/widgets/notification_banner.h"
 
@@ -62,6 +63,8 @@ AddToCartDialog::AddToCartDialog(const Product& product,
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* radio = new QRadioButton(variant->name.value_or(QString()), row);
         radio->setObjectName(QStringLiteral("variant_%1").arg(i));
+        // Only pressed: a tap leaves the keyboard with the quantity (Tab still reaches it).
+        radio->setFocusPolicy(Qt::TabFocus);
         radio->setChecked(m_chosen && variantKey(variant) == variantKey(m_chosen));
         m_group->addButton(radio, int(i));
         QLabel* price = plainLabel(helpers::getPriceWithCurrency(variant->price, currency), row);
@@ -82,7 +85,10 @@ AddToCartDialog::AddToCartDialog(const Product& product,
     minus->setIcon(AppIcons::icon(QStringLiteral("arrow_left")));
     m_quantity = new QLineEdit(QStringLiteral("1"), content);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
-    FormParts::numberField(m_quantity);
+    // It takes what is typed, a minus too, which "add" then answers; a tap selects its text, so
+    // that what is typed next replaces it.
+    FormParts::numberField(m_quantity, {.negative = true, .decimals = true});
+    selectAllOnClick(m_quantity);
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setPlaceholderText(translate("quantity"));
     auto* plus = new QToolButton(content);

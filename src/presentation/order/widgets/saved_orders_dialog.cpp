@@ -102,6 +102,7 @@ SavedOrdersDialog::SavedOrdersDialog(std::vector<std::shared_ptr<Order>> orders,
         if (row < 0 || row >= m_model->rowCount())
             return;
         m_chosen = m_model->recordAt(row);
+        emit orderPicked(m_chosen);
         accept();
     });
 }

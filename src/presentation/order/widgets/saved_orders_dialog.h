@@ -38,6 +38,11 @@ public:
     // The order tapped; null when the dialog was closed.
     const std::shared_ptr<Order>& chosen() const { return m_chosen; }
 
+signals:
+    // An order was tapped, before the dialog closes: taken back then, it is the sale that a scan
+    // made while the list was open goes into once the list has gone.
+    void orderPicked(const std::shared_ptr<Order>& order);
+
 private:
     SavedOrderModel* m_model;
     std::shared_ptr<Order> m_chosen;

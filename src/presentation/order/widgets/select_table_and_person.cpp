@@ -43,6 +43,8 @@ QPushButton* pickButton(const QString& text, const QString& name, QWidget* paren
     button->setAutoDefault(false);
     button->setMinimumSize(56, 40);
     button->setCursor(Qt::PointingHandCursor);
+    // Only pressed: a tap leaves the keyboard in the persons field (Tab still reaches it).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -117,9 +119,11 @@ void SelectTableAndPerson::showTables()
             QStringLiteral("table_%1").arg(table->id.value_or(0)), m_tableHost);
         markChosen(button, table->id && table->id == m_tableId);
         const std::optional<qint64> id = table->id;
-        connect(button, &QPushButton::clicked, this, [this, id] {
+        connect(button, &QPushButton::clicked, this, [this, id, button] {
             m_tableId = id;
-            showTables();
+            // Marked in place: the button pressed stays, and so does the keyboard.
+            for (QPushButton* other : m_tableHost->findChildren<QPushButton*>())
+                markChosen(other, other == button);
         });
         m_tables->addWidget(button, shown / tablesPerRow, shown % tablesPerRow);
         ++shown;
