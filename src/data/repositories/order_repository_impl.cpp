@@ -95,12 +95,6 @@ std::optional<QString> copyDamagedWrite(const WriteInDoubt& write)
     return QDir::toNativeSeparators(path);
 }
 
-// Whether a write that failed this way may still have been applied by the back end.
-bool stillInDoubt(Failure::Kind kind)
-{
-    return kind == Failure::Kind::outcomeUnknown || kind == Failure::Kind::noAnswer;
-}
-
 } // namespace
 
 QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders(GetOrdersParams params)
@@ -147,7 +141,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // A sale that may be stored, or that the end of the session cut off, stays in doubt: it
     // comes back to the cart, with its uuid, after a restart.
     if (keptAsUnsent
-        || (!alreadyInDoubt && !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated)))
+        || (!alreadyInDoubt
+            && !(leavesWriteInDoubt(kind) || kind == Failure::Kind::unauthenticated)))
         co_await forgetDoubtOf(saleUuid);
     if (!keptAsUnsent)
         std::rethrow_exception(failure);
@@ -184,7 +179,7 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPayment(Payment payment)
         failure = std::current_exception();
     }
     const Failure::Kind kind = Failure::kindOf(failure);
-    if (!stillInDoubt(kind))
+    if (!leavesWriteInDoubt(kind))
         co_await forgetDoubtOf(paymentUuid);
     if (kind != Failure::Kind::connection)
         std::rethrow_exception(failure);
