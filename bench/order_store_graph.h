@@ -6,6 +6,7 @@
 
 #include "core/http/api_client.h"
 #include "core/local_db/local_database_client.h"
+#include "core/time/clock.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
 #include "data/local/product_data_source.h"
@@ -40,17 +41,18 @@ public:
           m_productByBarcode(m_products), m_productById(m_products),
           m_productIngredient(m_products), m_syncCustomers(m_customers),
           m_insertCustomer(m_customers), m_updateCustomer(m_customers),
-          m_deleteCustomer(m_customers), orders(
-                                             OrdersUseCases {
-                                                 .getOrders = m_getOrders,
-                                                 .getTempOrders = m_getTempOrders,
-                                                 .sendTempOrders = m_sendTempOrders,
-                                                 .addPayment = m_addPayment,
-                                                 .getWritesInDoubt = m_getWritesInDoubt,
-                                                 .keepPaymentNotFound = m_keepPaymentNotFound,
-                                                 .forgetWriteInDoubt = m_forgetWriteInDoubt,
-                                             },
-                                             context, std::make_unique<ErrorStore>()),
+          m_deleteCustomer(m_customers),
+          orders(
+              OrdersUseCases {
+                  .getOrders = m_getOrders,
+                  .getTempOrders = m_getTempOrders,
+                  .sendTempOrders = m_sendTempOrders,
+                  .addPayment = m_addPayment,
+                  .getWritesInDoubt = m_getWritesInDoubt,
+                  .keepPaymentNotFound = m_keepPaymentNotFound,
+                  .forgetWriteInDoubt = m_forgetWriteInDoubt,
+              },
+              context, Clock::system(), std::make_unique<ErrorStore>()),
           products(
               ProductUseCases {
                   .getProducts = m_getProducts,
@@ -85,7 +87,7 @@ public:
                   .forgetWriteInDoubt = m_forgetWriteInDoubt,
               },
               SaleNeighbours {.orders = orders, .products = products, .customers = customers},
-              context, std::make_unique<ErrorStore>())
+              context, Clock::system(), std::make_unique<ErrorStore>())
     { }
 
 private:

@@ -146,6 +146,21 @@ QString saleOutcomeUnknownKey(std::exception_ptr error)
     return QStringLiteral("order_outcome_unknown");
 }
 
+QString paymentOutcomeUnknownKey(std::exception_ptr error)
+{
+    const QString sale = saleOutcomeUnknownKey(std::move(error));
+    if (sale == QLatin1String("order_answer_unreadable"))
+        return QStringLiteral("payment_answer_unreadable");
+    if (sale == QLatin1String("order_connection_broke"))
+        return QStringLiteral("payment_connection_broke");
+    return QStringLiteral("payment_outcome_unknown");
+}
+
+bool leavesWriteInDoubt(Failure::Kind kind)
+{
+    return kind == Failure::Kind::outcomeUnknown || kind == Failure::Kind::noAnswer;
+}
+
 QString readyText(const QString& key)
 {
     // The failure texts made on this terminal: keys, and the fixed English fallbacks (their own
@@ -161,7 +176,9 @@ QString readyText(const QString& key)
         QStringLiteral("payment_not_recorded_session_ended"), QStringLiteral("set_aside_failed"),
         QStringLiteral("server_redirected"), QStringLiteral("server_redirected_change"),
         QStringLiteral("answer_unreadable_outcome_unknown"),
-        QStringLiteral("order_connection_broke"), QStringLiteral("order_answer_unreadable")};
+        QStringLiteral("order_connection_broke"), QStringLiteral("order_answer_unreadable"),
+        QStringLiteral("payment_outcome_unknown"), QStringLiteral("payment_connection_broke"),
+        QStringLiteral("payment_answer_unreadable")};
     if (keys.contains(key))
         return translate(key);
     if (key.startsWith(serverFailed)) {

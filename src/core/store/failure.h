@@ -46,6 +46,15 @@ QString failureKey(std::exception_ptr error);
 // happened to its answer: it did not come in time ("order_outcome_unknown"), the connection broke
 // ("order_connection_broke"), or it came and could not be read ("order_answer_unreadable").
 QString saleOutcomeUnknownKey(std::exception_ptr error);
+// The same for a later payment: "payment_outcome_unknown" (no answer in time),
+// "payment_connection_broke" or "payment_answer_unreadable".
+QString paymentOutcomeUnknownKey(std::exception_ptr error);
+
+// The one answer to which failures of a write (a sale, a payment) leave it in doubt: it may
+// have reached the back end and been applied there, so it is kept as it went out, with its
+// uuids, until the back end's copy settles it. Every other failure is known: never sent, or
+// answered (refused, or the session ended).
+bool leavesWriteInDoubt(Failure::Kind kind);
 
 // The text to show for failureKey's answer: the keys and fixed fallbacks this terminal makes
 // become their translation; a back end's own message stays as it is.

@@ -199,12 +199,6 @@ Json setAsideNote(const QString& identity, const QString& copy)
     return note;
 }
 
-// Whether a write that failed this way may still have been applied by the back end.
-bool stillInDoubt(Failure::Kind kind)
-{
-    return kind == Failure::Kind::outcomeUnknown || kind == Failure::Kind::noAnswer;
-}
-
 } // namespace
 
 QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders(GetOrdersParams params)
@@ -251,7 +245,8 @@ QCoro::Task<Order> OrderRepositoryImpl::insert(Order order)
     // A sale that may be stored, or that the end of the session cut off, stays in doubt: it
     // comes back to the cart, with its uuid, after a restart.
     if (keptAsUnsent
-        || (!alreadyInDoubt && !(stillInDoubt(kind) || kind == Failure::Kind::unauthenticated)))
+        || (!alreadyInDoubt
+            && !(leavesWriteInDoubt(kind) || kind == Failure::Kind::unauthenticated)))
         co_await forgetDoubtOf(saleUuid);
     if (!keptAsUnsent)
         std::rethrow_exception(failure);
@@ -288,7 +283,7 @@ QCoro::Task<Payment> OrderRepositoryImpl::addPayment(Payment payment)
         failure = std::current_exception();
     }
     const Failure::Kind kind = Failure::kindOf(failure);
-    if (!stillInDoubt(kind))
+    if (!leavesWriteInDoubt(kind))
         co_await forgetDoubtOf(paymentUuid);
     if (kind != Failure::Kind::connection)
         std::rethrow_exception(failure);

@@ -273,7 +273,7 @@ void StoreModule::registerOrderStores()
             .keepPaymentNotFound = use<KeepPaymentNotFoundUseCase>(),
             .forgetWriteInDoubt = use<ForgetWriteInDoubtUseCase>(),
         },
-        use<CurrentContext>(), locator.create<ErrorStore>()));
+        use<CurrentContext>(), use<Clock>(), locator.create<ErrorStore>()));
     locator.registerSingleton(std::make_unique<SaleStore>(
         SaleUseCases {
             .getOrders = use<GetOrdersUseCase>(),
@@ -288,7 +288,7 @@ void StoreModule::registerOrderStores()
             .products = use<ProductStore>(),
             .customers = use<CustomerStore>(),
         },
-        use<CurrentContext>(), locator.create<ErrorStore>()));
+        use<CurrentContext>(), use<Clock>(), locator.create<ErrorStore>()));
 }
 
 QCoro::Task<void> StoreModule::configureStoreModuleInjection()

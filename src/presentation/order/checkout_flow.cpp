@@ -3,6 +3,7 @@
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
 #include "core/store/failure.h"
+#include "core/widgets/number_text.h"
 #include "domain/entities/currency.h"
 #include "domain/entities/order.h"
 #include "domain/entities/store.h"
@@ -33,6 +34,45 @@ bool refusedInDoubt(const SaleStore& sale, const CheckoutFlow::Tell& tell)
         return false;
     tell(translate("sale_in_doubt_frozen"), false);
     return true;
+}
+
+// A sale whose total is past what any payment can take is neither saved, billed nor paid: the
+// cashier is told as the payment form tells it.
+bool refusedTooLarge(const SaleStore& sale, const CheckoutFlow::Tell& tell)
+{
+    if (sale.newOrder()->total.value_or(0.0) <= FormParts::largestFieldNumber)
+        return false;
+    tell(translate("number_too_large"), false);
+    return true;
+}
+
+// The sale closed as `stored` holds other amounts or another status than were sent: no receipt
+// says what the drawer did not receive; the cashier is told which order holds what.
+std::optional<CheckoutFlow::Outcome> storedOtherwise(
+    const CheckoutFlow& flow, const std::shared_ptr<Order>& stored, const CheckoutFlow::Tell& tell)
+{
+    const SaleStore::ClosedSale& closed = flow.sale.lastClosed();
+    if (!closed.differs || !closed.sent || !closed.stored || !stored
+        || closed.stored->uuid != stored->uuid || closed.stored->id != stored->id)
+        return std::nullopt;
+    const Currency* currency = flow.context.primaryCurrency().get();
+    double taken = 0;
+    for (const auto& payment :
+        closed.sent->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (payment && !payment->id)
+            taken += payment->amount.value_or(0.0);
+    }
+    const Order& held = *closed.stored;
+    tell(translate("sale_stored_otherwise",
+             {{QStringLiteral("number"), held.orderNumber.value_or(QString())},
+                 {QStringLiteral("total"), helpers::getAmountWithCurrency(held.total, currency)},
+                 {QStringLiteral("received"),
+                     helpers::getAmountWithCurrency(held.receivedAmount, currency)},
+                 {QStringLiteral("sent_total"),
+                     helpers::getAmountWithCurrency(closed.sent->total, currency)},
+                 {QStringLiteral("taken"), helpers::getAmountWithCurrency(taken, currency)}}),
+        false);
+    return CheckoutFlow::Outcome {CheckoutResult::storedOtherwise, closed.stored};
 }
 
 // After a save: the saved orders reloaded, the good news, and a restaurant's kitchen tickets.
@@ -71,6 +111,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         co_return Outcome {CheckoutResult::busy, {}};
     if (refusedInDoubt(sale, tell))
         co_return Outcome {CheckoutResult::inDoubt, {}};
+    if (refusedTooLarge(sale, tell))
+        co_return Outcome {CheckoutResult::tooLarge, {}};
     // Where the sale is made: the session may end before its answer comes.
     const bool restaurant = flow.context.isRestaurant();
     // An order taken back with a title (an empty one too) is saved as it is.
@@ -99,6 +141,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::save(Ask askTitle, Ask askTable
         tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
+    if (const std::optional<Outcome> otherwise = storedOtherwise(flow, saved, tell))
+        co_return *otherwise;
     co_return finishSaved(flow, saved, tell, restaurant);
 }
 
@@ -137,6 +181,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
         co_return Outcome {CheckoutResult::busy, {}};
     if (refusedInDoubt(sale, tell))
         co_return Outcome {CheckoutResult::inDoubt, {}};
+    if (refusedTooLarge(sale, tell))
+        co_return Outcome {CheckoutResult::tooLarge, {}};
     sale.setStatus(OrderStatus::billed);
     ActionOutcome<Order> outcome = co_await sale.insert();
     const std::shared_ptr<Order> billed = storedSale(outcome);
@@ -144,11 +190,26 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::bill(Tell tell) const
         tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
+    if (const std::optional<Outcome> otherwise = storedOtherwise(flow, billed, tell))
+        co_return *otherwise;
     co_return finish(flow, billed, tell);
 }
 
+QCoro::Task<PayReadiness> CheckoutFlow::readyToPay() const
+{
+    SaleStore& cart = sale;
+    const std::shared_ptr<const Order> taken = cart.newOrder();
+    QCoro::Task<PayReadiness> readying = cart.readyToPay(taken);
+    PayReadiness ready = co_await std::move(readying);
+    // The cart took another sale meanwhile: the payment would be typed for an order it no
+    // longer holds.
+    if (ready && cart.newOrder()->uuid != taken->uuid)
+        co_return PayReadiness {nullptr, translate("payment_order_changed")};
+    co_return ready;
+}
+
 QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
-    std::shared_ptr<Order> order, PaymentEntry entry, Tell tell) const
+    std::shared_ptr<const Order> order, PaymentEntry entry, Tell tell) const
 {
     const CheckoutFlow flow = *this;
     if (!tell)
@@ -166,10 +227,14 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         tell(translate("payment_order_changed"), false);
         co_return Outcome {CheckoutResult::orderChanged, {}};
     }
-    // An order taken back whose earlier payment is still being checked takes no other: that
-    // one may already have paid what this one would pay again.
-    if (sale.checkingPayment(*order)) {
-        tell(translate("payment_in_flight"), false);
+    if (refusedTooLarge(sale, tell))
+        co_return Outcome {CheckoutResult::tooLarge, {}};
+    // The one path before a payment: an order taken back whose earlier payment is still being
+    // checked takes no other (that one may already have paid what this one would pay again).
+    QCoro::Task<PayReadiness> readying = flow.readyToPay();
+    const PayReadiness ready = co_await std::move(readying);
+    if (!ready || sale.newOrder() != order) {
+        tell(ready.refusal.isEmpty() ? translate("payment_order_changed") : ready.refusal, false);
         co_return Outcome {CheckoutResult::busy, {}};
     }
     const std::shared_ptr<User> user = flow.context.user();
@@ -181,6 +246,8 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::pay(
         tellWhySaleFailed(outcome, tell);
         co_return Outcome {CheckoutResult::failed, {}};
     }
+    if (const std::optional<Outcome> otherwise = storedOtherwise(flow, paid, tell))
+        co_return *otherwise;
     const std::shared_ptr<StoreModel> store = flow.context.store();
     if (store && store->showPrintOption == true)
         co_return Outcome {CheckoutResult::showInvoice, paid};
@@ -193,6 +260,8 @@ namespace {
 CheckoutFlow::Outcome endStored(
     const CheckoutFlow& flow, const std::shared_ptr<Order>& stored, const CheckoutFlow::Tell& tell)
 {
+    if (const std::optional<CheckoutFlow::Outcome> otherwise = storedOtherwise(flow, stored, tell))
+        return *otherwise;
     if (!stored->status || *stored->status == OrderStatus::pending
         || *stored->status == OrderStatus::cooking)
         return finishSaved(flow, stored, tell, flow.context.isRestaurant());
@@ -239,15 +308,22 @@ QCoro::Task<CheckoutFlow::Outcome> CheckoutFlow::check(Tell tell) const
     SaleStore& sale = flow.sale;
     if (const std::optional<CheckoutResult> refused = notSettleable(sale))
         co_return Outcome {*refused, {}};
-    const ActionOutcome<std::shared_ptr<Order>> outcome = co_await sale.check();
+    const ActionOutcome<WriteVerdict> outcome = co_await sale.check();
     if (!outcome.ok())
         co_return Outcome {CheckoutResult::failed, {}};
-    const std::shared_ptr<Order> stored = *outcome.value;
-    if (!stored) {
+    const WriteVerdict& verdict = *outcome.value;
+    if (verdict.stored() && verdict.copy)
+        co_return endStored(flow, verdict.copy, tell);
+    if (verdict.notStored()) {
         tell(translate("sale_not_stored"), false);
         co_return Outcome {CheckoutResult::notStored, {}};
     }
-    co_return endStored(flow, stored, tell);
+    if (verdict.doubt == WriteVerdict::Doubt::settling) {
+        tell(translate("sale_still_settling"), false);
+        co_return Outcome {CheckoutResult::stillChecking, {}};
+    }
+    tell(translate("sale_check_unreadable"), false);
+    co_return Outcome {CheckoutResult::checkUnreadable, {}};
 }
 
 double CheckoutFlow::amountDue() const

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "presentation/order/payment_entry.h"
+#include "presentation/order/store/orders_store.h"
 
 class CurrentContext;
 class PrintDispatcher;
@@ -18,11 +19,15 @@ struct Order;
 // How an attempt to end the sale in the cart went.
 enum class CheckoutResult {
     empty, // the cart holds no line: told, nothing sent
+    tooLarge, // its total is past what any payment can take: told, nothing sent
     busy, // a sale, or a payment on the order paid, is already on its way: nothing sent
     declined, // the person closed the question asked before saving: nothing sent
     orderChanged, // the order paid is no longer the sale in the cart: told, nothing sent
     inDoubt, // the sale in the cart is in doubt: it is sent again or checked, told, nothing sent
     notStored, // the sale in doubt was checked and is not stored: it is an open sale again
+    stillChecking, // checked: the back end may still receive it; told, it stays in doubt
+    checkUnreadable, // checked: the back end's orders could not be believed; told, in doubt
+    storedOtherwise, // stored, but not as sent: told which order holds what, no receipt
     failed, // not stored: the sale store's error state says why; the sale stays in the cart
     saved, // kept open (pending); a restaurant's kitchen tickets went to the printers
     printed, // billed or paid; the receipt went to the printer
@@ -34,7 +39,8 @@ enum class CheckoutResult {
 // the reload of the saved orders, the printing and what is told. It goes on when the screen that
 // started it is gone and is tested without a window. The screen gives the questions it may ask
 // (a title, a table) and the way to tell the person something, and shows what the result asks
-// for (the receipt or the invoice).
+// for (the receipt or the invoice). A sale stored with other amounts or another status than
+// were sent prints no receipt: the cashier is told which order holds what.
 struct CheckoutFlow {
     SaleStore& sale;
     // The restaurant's tables, loaded for the table question.
@@ -61,16 +67,22 @@ struct CheckoutFlow {
     QCoro::Task<Outcome> save(Ask askTitle, Ask askTable, Tell tell = {}) const;
     // Sends the sale as billed.
     QCoro::Task<Outcome> bill(Tell tell = {}) const;
+    // The one path before the sale in the cart is paid (SaleStore::readyToPay): the order to
+    // prefill the payment from, or none with the reason, when a payment on it is on its way or
+    // still unknown, or the cart changed meanwhile. pay asks it again itself.
+    QCoro::Task<PayReadiness> readyToPay() const;
     // Completes `order` with the payment entered, when `order` is still the sale in the
-    // cart, holds lines and has no payment being checked; refuses otherwise. The payment is built
-    // (paymentFrom) from the entry and the signed-in user, and handed to the insert as a value.
+    // cart, holds lines and is ready to pay (readyToPay); refuses otherwise. The payment is
+    // built (paymentFrom) from the entry and the signed-in user, and handed to the insert as a
+    // value.
     QCoro::Task<Outcome> pay(
-        std::shared_ptr<Order> order, PaymentEntry entry, Tell tell = {}) const;
+        std::shared_ptr<const Order> order, PaymentEntry entry, Tell tell = {}) const;
     // The sale in doubt sent again exactly as it was first sent; stored, it ends as its first
     // sending would have (saved, or billed or paid with its receipt).
     QCoro::Task<Outcome> resend(Tell tell = {}) const;
-    // The sale in doubt looked for on the back end: stored, it ends as resend does with the
-    // stored copy; not stored, it is an open sale again (`notStored`).
+    // The sale in doubt judged by the back end's word: stored, it ends as resend does with the
+    // stored copy; not stored, it is an open sale again (`notStored`); in doubt, it stays so
+    // and the cashier is told why (`stillChecking`, `checkUnreadable`).
     QCoro::Task<Outcome> check(Tell tell = {}) const;
 
     // What is still to be paid on the sale in the cart: the prefill of the payment.

@@ -44,6 +44,7 @@
 #include "presentation/printing/receipt_share.h"
 #include "presentation/setting/store/language_store.h"
 #include "utils/helpers.h"
+#include "utils/widgets/notification_banner.h"
 
 OrderDetailScreen::OrderDetailScreen(QWidget* parent)
     : Screen(parent), m_orders(locator.get<OrdersStore>()), m_sale(locator.get<SaleStore>()),
@@ -335,16 +336,20 @@ void OrderDetailScreen::rebuild()
 QCoro::Task<void> OrderDetailScreen::addPayment()
 {
     QPointer<OrderDetailScreen> self(this);
-    const std::shared_ptr<Order> shown = shownOrder();
-    // An order taken back into the cart whose sale is on its way with a payment takes no
-    // other meanwhile.
-    if (m_sale.checkingPayment(*shown))
-        co_return;
-    // The one path to pay an order: a payment on it in doubt is settled first, and the form
+    const std::shared_ptr<const Order> shown = shownOrder();
+    // The one path to pay an order: none while a payment on it is on its way (also with the
+    // order taken back into the cart), a payment on it in doubt is settled first, and the form
     // starts from the back end's copy.
-    QCoro::Task<std::shared_ptr<Order>> readying = m_orders.readyToPay(shown);
-    const std::shared_ptr<Order> order = co_await std::move(readying);
-    if (!self || !order || order->getReceivable() <= 0)
+    QCoro::Task<PayReadiness> readying = m_sale.readyToPay(shown);
+    const PayReadiness ready = co_await std::move(readying);
+    if (!self)
+        co_return;
+    if (!ready) {
+        showErrorMessage(this, ready.refusal);
+        co_return;
+    }
+    const std::shared_ptr<Order> order = ready.order;
+    if (order->getReceivable() <= 0)
         co_return;
     const std::shared_ptr<StoreModel> store = m_context.store();
     const PaymentEntry remembered {std::nullopt, m_note, m_method};

@@ -35,7 +35,6 @@
 #include "presentation/context/current_context.h"
 #include "presentation/customer/customer_cu_screen.h"
 #include "presentation/customer/store/customer_store.h"
-#include "presentation/order/store/orders_store.h"
 #include "presentation/order/store/sale_store.h"
 #include "presentation/order/widgets/add_to_cart_dialog.h"
 #include "presentation/order/widgets/cart_line_dialog.h"
@@ -583,7 +582,7 @@ QCoro::Task<void> PosScreen::showNoteEditor()
     if (refusedInDoubt())
         co_return;
     QPointer self(this);
-    const std::shared_ptr<Order>& order = m_sale.newOrder();
+    const std::shared_ptr<const Order> order = m_sale.newOrder();
     QPointer<OrderNoteDialog> dialog
         = new OrderNoteDialog(m_orderNote, order->showNoteInReceipt.value_or(false), this);
     connect(dialog, &OrderNoteDialog::noteEdited, this, [this](const QString& note) {
@@ -798,7 +797,7 @@ QCoro::Task<void> PosScreen::saveOrder()
         co_return co_await self->askTable();
     };
     const CheckoutFlow::Outcome outcome = co_await checkout().save(title, table, teller());
-    if (self && outcome.result == CheckoutResult::saved)
+    if (self && outcome.order)
         resetForm();
 }
 
@@ -823,28 +822,23 @@ QCoro::Task<void> PosScreen::handleOrder()
     if (m_sale.items().empty() || m_sale.inserting() || refusedInDoubt())
         co_return;
     QPointer self(this);
-    // An order taken back takes the one path to pay an order: a payment on it in doubt is
-    // settled first, and the cart takes the back end's copy's payments.
-    if (const std::shared_ptr<Order> taken = m_sale.newOrder(); taken->id) {
-        OrdersStore& orders = locator.get<OrdersStore>();
-        QCoro::Task<std::shared_ptr<Order>> readying = orders.readyToPay(taken);
-        const std::shared_ptr<Order> ready = co_await std::move(readying);
-        if (!self)
-            co_return;
-        // The order could not be looked up: what its last payment became is still unknown.
-        if (!ready && !orders.checkingPayment(*taken)) {
-            showErrorMessage(this, translate("payment_not_checked"));
-            co_return;
-        }
-        if (!ready || m_sale.newOrder() != taken || m_sale.checkingPayment(*taken)) {
-            showErrorMessage(this, translate("payment_in_flight"));
-            co_return;
-        }
+    // The one path to pay an order: a payment on it in doubt is settled first, and an order
+    // taken back takes the back end's copy's payments.
+    QCoro::Task<PayReadiness> readying = checkout().readyToPay();
+    const PayReadiness ready = co_await std::move(readying);
+    if (!self)
+        co_return;
+    if (!ready) {
+        showErrorMessage(this, ready.refusal);
+        co_return;
     }
+    // The form shows a copy; the payment is for the sale in the cart as it is now.
+    const std::shared_ptr<const Order> typedFor = m_sale.newOrder();
     const std::shared_ptr<Payment> earlier = m_sale.salePayment();
-    QPointer<PaymentDialog> dialog = new PaymentDialog(m_sale.newOrder(), m_context.store().get(),
-        m_context.primaryCurrency(), m_context.secondaryCurrency(), checkout().amountDue(),
-        earlier ? earlier->paymentMethodId : std::nullopt, this);
+    QPointer<PaymentDialog> dialog
+        = new PaymentDialog(std::make_shared<Order>(typedFor->deepCopy()), m_context.store().get(),
+            m_context.primaryCurrency(), m_context.secondaryCurrency(), checkout().amountDue(),
+            earlier ? earlier->paymentMethodId : std::nullopt, this);
     // A press beside it closes it as cancelled; a scan while it is open is no amount: it is
     // refused there and taken once the dialog is gone.
     dialog->setClosesOnClickOutside(true);
@@ -852,7 +846,7 @@ QCoro::Task<void> PosScreen::handleOrder()
     // copies of everything it needs: the screen may be gone when the sale is stored.
     auto outcome = std::make_shared<CheckoutFlow::Outcome>();
     dialog->setConfirmHandler(
-        [flow = checkout(), dialog, outcome, tell = teller()]() -> QCoro::Task<bool> {
+        [flow = checkout(), dialog, outcome, typedFor, tell = teller()]() -> QCoro::Task<bool> {
             // A typed amount that cannot be taken keeps the dialog open, saying why.
             const QString fault = dialog->amountFault();
             if (!fault.isEmpty()) {
@@ -860,7 +854,7 @@ QCoro::Task<void> PosScreen::handleOrder()
                 co_return false;
             }
             const std::shared_ptr<CheckoutFlow::Outcome> result = outcome;
-            const std::shared_ptr<Order> order = dialog->order();
+            const std::shared_ptr<const Order> order = typedFor;
             PaymentEntry entry = dialog->entry();
             *result = co_await flow.pay(order, std::move(entry), tell);
             co_return true;

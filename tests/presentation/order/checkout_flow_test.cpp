@@ -40,7 +40,7 @@ TEST_F(CheckoutFlowTest, FlowRunsWithoutAScreen)
     int asked = 0;
     const CheckoutFlow::Ask title = [&]() -> QCoro::Task<bool> {
         ++asked;
-        sale().newOrder()->title = QStringLiteral("Dara");
+        sale().setTitle(QStringLiteral("Dara"));
         co_return true;
     };
     const CheckoutFlow::Ask declined = []() -> QCoro::Task<bool> { co_return false; };
@@ -120,9 +120,9 @@ TEST_F(CheckoutFlowTest, APaymentIsRefusedWhenItsOrderIsNoLongerInTheCart)
 {
     useStore("mart");
     sale().addToCart(item(1, "Soap", 2.5));
-    sale().newOrder()->title = QStringLiteral("Table by the door");
+    sale().setTitle(QStringLiteral("Table by the door"));
     // The payment dialog opened on this order; a save that started before it then completed.
-    const std::shared_ptr<Order> opened = sale().newOrder();
+    const std::shared_ptr<const Order> opened = sale().newOrder();
     ASSERT_EQ(test::await(flow().save({}, {}, {})).result, CheckoutResult::saved);
     ASSERT_EQ(postedOrders().size(), 1u);
 

@@ -683,7 +683,7 @@ TEST_F(CheckoutTest, SavedOrdersComeBackIntoTheCart)
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
         rows->visualRect(rows->model()->index(dara, 0)).center());
     ASSERT_TRUE(test::waitUntil([&] { return !pos->findChild<SavedOrdersDialog*>(); }));
-    const std::shared_ptr<Order> resumed = sale().newOrder();
+    const std::shared_ptr<const Order> resumed = sale().newOrder();
     ASSERT_EQ(sale().items().size(), 1u) << "the cart's lines were replaced";
     EXPECT_EQ(sale().items()[0]->name, QStringLiteral("Soup"));
     EXPECT_EQ(sale().newOrder()->uuid, QStringLiteral("saved-1"));
@@ -817,7 +817,7 @@ TEST_F(CheckoutTest, WhileASaleIsOnItsWayTheCartIsLockedAndCannotBePaid)
     useStore("mart");
     auto pos = openPos();
     fillTwelveFifty(pos.get());
-    sale().newOrder()->title = QStringLiteral("Dara");
+    sale().setTitle(QStringLiteral("Dara"));
     const int gate = backend.closeGate("POST", "/api/orders");
     click(pos.get(), "saveOrder");
     ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
@@ -1014,7 +1014,7 @@ TEST_F(OfflineCheckoutTest, AnOfflineMartSaleShowsNoConnectionBanner)
     soap->name = QStringLiteral("Soap");
     soap->price = 2.5;
     sale().addToCart(soap);
-    sale().newOrder()->title = QStringLiteral("Dara");
+    sale().setTitle(QStringLiteral("Dara"));
     click(pos.get(), "saveOrder");
     // The saved orders reload after the save ends with the sale kept here.
     ASSERT_TRUE(test::waitUntil([&] {

@@ -902,7 +902,8 @@ TEST_F(OrderScreensTest, APaymentWhoseAnswerIsLostIsRecordedOnce)
     const Json sent = requestsTo("POST", path).front().json;
     ASSERT_TRUE(sent["uuid"].is_string()) << sent.dump();
     EXPECT_FALSE(sent["uuid"].get<std::string>().empty());
-    ASSERT_TRUE(test::waitUntil([&] { return showsBanner(translate("payment_outcome_unknown")); }))
+    // The connection broke before the answer came: said so, not that it never came.
+    ASSERT_TRUE(test::waitUntil([&] { return showsBanner(translate("payment_connection_broke")); }))
         << bannerText().toStdString();
     Order paid;
     paid.id = id;
@@ -1360,6 +1361,8 @@ TEST_F(OrderScreensTest, APaymentNeverFoundIsLookedForAgainAndSentWithItsUuid)
     test::ResettingProxy proxy(backend.port());
     signIn(true, &proxy);
     orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    // Its looks may end "not stored" at once: no attempt of it is still on its way.
+    orders().setSettleTime(std::chrono::milliseconds(0));
     openFromHome();
     openRow(0);
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
@@ -1582,7 +1585,7 @@ protected:
             if (!reaches(Routes::pos))
                 return false;
             tap(find<QWidget>("savedOrders"));
-            const std::shared_ptr<Order> before = sale().newOrder();
+            const std::shared_ptr<const Order> before = sale().newOrder();
             auto* saved = shownWindow<SavedOrdersDialog>();
             auto* list = saved
                 ? saved->findChild<RecordTableView*>(QStringLiteral("savedOrderRows"))
@@ -1668,6 +1671,8 @@ void PaymentPathTest::walk(Door door)
         paid.push_back(addUnpaid(door, "Q" + std::to_string(100 + i)));
     signIn(true, &proxy);
     orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    // Its looks may end "not stored" at once: no attempt of it is still on its way.
+    orders().setSettleTime(std::chrono::milliseconds(0));
     const auto expectPaidOnce = [&](const Paid& order, const Json& stored) {
         ASSERT_TRUE(stored.is_object());
         ASSERT_TRUE(stored["payments"].is_array()) << stored.dump();
@@ -1716,6 +1721,8 @@ void PaymentPathTest::walk(Door door)
     backHome();
     startAgain();
     orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    // Its looks may end "not stored" at once: no attempt of it is still on its way.
+    orders().setSettleTime(std::chrono::milliseconds(0));
     ASSERT_TRUE(payThrough(door, order));
     PaymentDialog* form = formOf(door);
     ASSERT_TRUE(form) << "after a restart";
@@ -1882,6 +1889,8 @@ TEST_F(PaymentPathTest, APaymentNeverFoundIsNotPaidOverWhileTheOrderCannotBeLook
     Paid order = addUnpaid(Door::editThenPay, "Q200");
     signIn(true, &proxy);
     orders().setPaymentCheckDelays({std::chrono::milliseconds(20)});
+    // Its looks may end "not stored" at once: no attempt of it is still on its way.
+    orders().setSettleTime(std::chrono::milliseconds(0));
     ASSERT_NO_FATAL_FAILURE(takeFirst(order, Doubt::neverFound, proxy));
     ASSERT_NO_FATAL_FAILURE(backHome());
     openFromHome();

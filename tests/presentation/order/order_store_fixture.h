@@ -13,6 +13,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
 #include "core/store/error_store.h"
+#include "core/time/clock.h"
 #include "data/local/category_data_source.h"
 #include "data/local/customer_data_source.h"
 #include "data/local/order_data_source.h"
@@ -171,8 +172,12 @@ protected:
         g.customerApi = std::make_unique<CustomerApi>(*g.client);
         g.categoryApi = std::make_unique<CategoryApi>(*g.client);
         g.tableApi = std::make_unique<TableApi>(*g.client);
-        g.orders
-            = std::make_unique<OrderRepositoryImpl>(*g.orderSource, *g.doubtSource, *g.orderApi);
+        // The selected store, as the program's repository reads it: a record kept in doubt is
+        // filed under it, and comes back when the stores are built again over the database.
+        g.orders = std::make_unique<OrderRepositoryImpl>(*g.orderSource, *g.doubtSource,
+            *g.orderApi, [this]() -> QCoro::Task<std::optional<qint64>> {
+                co_return std::optional<qint64>(storeId);
+            });
         g.products = std::make_unique<ProductRepositoryImpl>(*g.productSource, *g.productApi);
         g.customers = std::make_unique<CustomerRepositoryImpl>(*g.customerSource, *g.customerApi);
         g.categories = std::make_unique<CategoryRepositoryImpl>(*g.categorySource, *g.categoryApi);
@@ -210,7 +215,7 @@ protected:
                 .keepPaymentNotFound = *g.keepPaymentNotFound,
                 .forgetWriteInDoubt = *g.forgetWriteInDoubt,
             },
-            *g.context, std::make_unique<ErrorStore>());
+            *g.context, clock, std::make_unique<ErrorStore>());
         g.saleStore = std::make_unique<SaleStore>(
             SaleUseCases {
                 .getOrders = *g.getOrders,
@@ -225,7 +230,7 @@ protected:
                 .products = *g.productStore,
                 .customers = *g.customerStore,
             },
-            *g.context, std::make_unique<ErrorStore>());
+            *g.context, clock, std::make_unique<ErrorStore>());
         // What the watching screens show: one banner per failure, keys translated.
         for (ErrorStore* errors : {&g.saleStore->errorStore(), &g.ordersStore->errorStore(),
                  &g.productStore->errorStore(), &g.customerStore->errorStore(),
@@ -350,6 +355,9 @@ protected:
     }
 
     QTemporaryDir folder;
+    // The time the stores read: it moves only when the test moves it (a settle time passes at
+    // once), and outlives a graph built again, as the time of a machine outlives the program.
+    ManualClock clock;
     std::unique_ptr<test::FakeBackend> backend;
     std::optional<QString> token;
     std::optional<qint64> storeId;

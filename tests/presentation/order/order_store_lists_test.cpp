@@ -43,7 +43,7 @@ protected:
         enterStore(shop);
         sale().createNewForm();
         sale().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-        sale().newOrder()->status = status;
+        sale().setStatus(status);
         return storedBy(test::await(sale().insert(paying(11))));
     }
 
@@ -186,7 +186,7 @@ TEST_F(OrderListsTest, SavedOrdersHoldUnsentSavesFirstThenTheBackEndsOpenOrders)
     enterStore(shopOfType(QStringLiteral("mart")));
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Bread"), 5.0));
-    sale().newOrder()->status = OrderStatus::pending;
+    sale().setStatus(OrderStatus::pending);
     const auto saved = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(saved);
 
@@ -283,7 +283,7 @@ TEST_F(OrderListsTest, PaymentOnAnOfflineOrderShowsOnItsRowAndGoesOnceWithIt)
     enterStore(shopOfType(QStringLiteral("mart")));
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-    sale().newOrder()->status = OrderStatus::completed;
+    sale().setStatus(OrderStatus::completed);
     const auto kept = storedBy(test::await(sale().insert(paying(4))));
     ASSERT_TRUE(kept);
     test::await(orders().getOrders());
@@ -330,7 +330,7 @@ TEST_P(OfflinePaymentCountTest, APaymentKeptOfflineIsShownAndCountedOnce)
     enterStore(shopOfType(QStringLiteral("mart")));
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Bread"), 5.0), {}, 2);
-    sale().newOrder()->status = OrderStatus::completed;
+    sale().setStatus(OrderStatus::completed);
     ASSERT_TRUE(storedBy(test::await(sale().insert(paying(4)))));
     test::await(orders().getOrders());
     ASSERT_TRUE(orders().ordersResponse() && orders().ordersResponse()->data);

@@ -131,7 +131,7 @@ TEST_F(OrderStoreTest, ChangedLineIsTheSameObjectInAFreshOrderCopy)
     auto latte = product(1, QStringLiteral("Latte"), 3.0);
     sale().addToCart(latte);
     sale().addToCart(latte, {}, 1, QStringLiteral("hot"));
-    const std::shared_ptr<Order> before = sale().newOrder();
+    const std::shared_ptr<const Order> before = sale().newOrder();
     const std::shared_ptr<OrderItem> line = sale().items()[0];
     QSignalSpy cart(&sale(), &SaleStore::cartChanged);
 
@@ -215,7 +215,7 @@ TEST_F(OrderStoreTest, NewFormCarriesUserStoreTaxAndOfflineUseOnlyForMart)
 {
     startOnline("restaurant");
     sale().createNewForm();
-    const std::shared_ptr<Order> first = sale().newOrder();
+    const std::shared_ptr<const Order> first = sale().newOrder();
     EXPECT_EQ(first->uuid->size(), 36);
     EXPECT_EQ(first->discountType, QStringLiteral("percentage"));
     EXPECT_EQ(first->total, 0.0);
@@ -259,7 +259,7 @@ TEST_F(OrderStoreTest, PaidInsertSendsThePaymentAndStartsAFreshSale)
     auto card = std::make_shared<PaymentMethod>();
     card->id = 3;
     card->title = QStringLiteral("Card");
-    sale().newOrder()->status = OrderStatus::completed;
+    sale().setStatus(OrderStatus::completed);
     const QString saleUuid = *sale().newOrder()->uuid;
     const QString paymentUuid = sale().paymentUuid();
 
@@ -290,9 +290,10 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
     // The cart was opened before midnight, after the last sale; the next one is rung now.
     sale().createNewForm();
     const QString opened = QStringLiteral("2026-03-01 23:58:00");
-    sale().newOrder()->createdAt = opened;
+    // Only the store changes the sale; the test reaches past it to age the open cart.
+    std::const_pointer_cast<Order>(sale().newOrder())->createdAt = opened;
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::completed;
+    sale().setStatus(OrderStatus::completed);
     // To the second, as the times are written.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime beforeSale = now.addMSecs(-now.time().msec());
@@ -319,7 +320,7 @@ TEST_F(OrderStoreTest, ASaleIsDatedWhenStoredAndATakenBackOneKeepsItsTime)
             Json::array({Json {{"name", "Tea"}, {"price", 4.0}, {"quantity", 1}, {"product_id", 5},
                 {"uuid", "tea"}}})}}));
     sale().extractSavedOrder(saved);
-    sale().newOrder()->status = OrderStatus::billed;
+    sale().setStatus(OrderStatus::billed);
     ASSERT_TRUE(test::await(sale().insert()).ok());
     EXPECT_EQ(backend->lastRequest()->json["created_at"], "2026-03-01 10:00:00");
 }
@@ -331,7 +332,7 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
     startOnline();
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::billed;
+    sale().setStatus(OrderStatus::billed);
     const std::shared_ptr<Order> billed = storedBy(test::await(sale().insert(paying(3))));
     ASSERT_TRUE(billed);
     EXPECT_DOUBLE_EQ(billed->receivedAmount.value_or(0), 3.0);
@@ -339,7 +340,7 @@ TEST_F(OrderStoreTest, ASavedOrderPaidInTwoGoesHoldsBothPaymentsOnTheBackEnd)
 
     sale().extractSavedOrder(billed);
     // 8 and its 10% tax: 8.80 in all.
-    sale().newOrder()->status = OrderStatus::billed;
+    sale().setStatus(OrderStatus::billed);
     const std::shared_ptr<Order> paid = storedBy(test::await(sale().insert(paying(5.8))));
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->id, billed->id);
@@ -367,10 +368,10 @@ TEST_F(OrderStoreTest, ARefusedPaymentThenAChangedLineLeavesOnePaymentOrNone)
         sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         const QString paymentUuid = sale().paymentUuid();
         refuseOnce();
-        sale().newOrder()->status = OrderStatus::completed;
+        sale().setStatus(OrderStatus::completed);
         ASSERT_EQ(test::await(sale().insert(paying(8))).status, ActionStatus::failed);
         sale().changeQty(sale().items().front(), QString(), 2);
-        sale().newOrder()->status = payAgain ? OrderStatus::completed : OrderStatus::pending;
+        sale().setStatus(payAgain ? OrderStatus::completed : OrderStatus::pending);
         const std::optional<Payment> payment
             = payAgain ? std::optional<Payment>(paying(16)) : std::nullopt;
         ASSERT_TRUE(test::await(sale().insert(payment)).ok());
@@ -391,8 +392,8 @@ TEST_F(OrderStoreTest, FailedInsertShowsTheMessageAndKeepsTheSale)
     auto buyer = std::make_shared<Customer>();
     buyer->id = 7;
     sale().setCustomer(buyer);
-    sale().newOrder()->status = OrderStatus::completed;
-    const std::shared_ptr<Order> inCart = sale().newOrder();
+    sale().setStatus(OrderStatus::completed);
+    const std::shared_ptr<const Order> inCart = sale().newOrder();
     const QString paymentUuid = sale().paymentUuid();
     test::Failure refused;
     refused.kind = test::Failure::Kind::Validation;
@@ -431,7 +432,7 @@ TEST_F(OrderStoreTest, SecondInsertWhileTheFirstIsOnItsWayIsIgnored)
     startOnline();
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::pending;
+    sale().setStatus(OrderStatus::pending);
 
     auto first = sale().insert();
     EXPECT_TRUE(sale().inserting());
@@ -460,7 +461,7 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
         sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
         std::optional<Payment> payment = paying(c.typed);
         if (c.failedPayFirst) {
-            sale().newOrder()->status = OrderStatus::completed;
+            sale().setStatus(OrderStatus::completed);
             test::Failure down;
             down.kind = test::Failure::Kind::ServerError;
             down.times = 1;
@@ -468,7 +469,7 @@ TEST_F(OrderStoreTest, AnAmountNeverPaidDoesNotRideAlongOnTheNextSave)
             ASSERT_FALSE(test::await(sale().insert(std::move(payment))).ok());
             payment.reset();
         }
-        sale().newOrder()->status = OrderStatus::pending;
+        sale().setStatus(OrderStatus::pending);
         ASSERT_TRUE(test::await(sale().insert(std::move(payment))).ok());
         const Json sent = backend->lastRequest()->json;
         EXPECT_TRUE(!sent.contains("payments") || sent["payments"].empty()) << sent.dump();
@@ -481,7 +482,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     startOnline();
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::pending;
+    sale().setStatus(OrderStatus::pending);
     const auto saved = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(saved);
 
@@ -494,7 +495,7 @@ TEST_F(OrderStoreTest, StoredOrderReplacesTheOpenedOrderOfTheSameId)
     sale().addToCart(product(2, QStringLiteral("Soup"), 4.0));
     EXPECT_EQ(saved->items->size(), 1u);
     EXPECT_EQ(sale().items().size(), 2u);
-    sale().newOrder()->status = OrderStatus::billed;
+    sale().setStatus(OrderStatus::billed);
 
     const auto billed = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(billed);
@@ -520,7 +521,7 @@ TEST_F(OrderStoreTest, AListedOrderPaidInTheCartTakesTheListsUnpaidTotalWithIt)
     const std::shared_ptr<Order> listed = orders().ordersResponse()->data->front();
 
     sale().extractSavedOrder(listed);
-    sale().newOrder()->status = OrderStatus::completed;
+    sale().setStatus(OrderStatus::completed);
     const auto paid = storedBy(test::await(sale().insert(paying(8))));
     ASSERT_TRUE(paid);
     EXPECT_EQ(orders().ordersResponse()->data->front(), paid);
@@ -532,7 +533,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
     startOnline();
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::pending;
+    sale().setStatus(OrderStatus::pending);
     ASSERT_TRUE(test::await(sale().insert()).ok());
     test::await(orders().getOrders(1, OrderStatus::pending));
     ASSERT_TRUE(orders().ordersResponse() && orders().ordersResponse()->data);
@@ -551,7 +552,7 @@ TEST_F(OrderStoreTest, AReopenedOrderEditedAndAbandonedLeavesTheListedOrderAsItW
     EXPECT_EQ(orders().ordersResponse()->data->front(), listed);
 
     // Saved after all: the listed row shows what was stored.
-    sale().newOrder()->status = OrderStatus::pending;
+    sale().setStatus(OrderStatus::pending);
     const std::shared_ptr<Order> stored = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(stored);
     EXPECT_EQ(orders().ordersResponse()->data->front(), stored);
@@ -582,7 +583,7 @@ TEST_F(OrderStoreTest, AReopenedOrderPaidAgainCountsEveryPaymentButSendsOnlyTheN
         buildStore(c.online ? QString() : test::FakeBackend::closedBaseUrl());
         sale().createNewForm();
         sale().extractSavedOrder(billed());
-        sale().newOrder()->status = OrderStatus::completed;
+        sale().setStatus(OrderStatus::completed);
         const std::shared_ptr<Order> paid = storedBy(test::await(sale().insert(paying(1))));
         ASSERT_TRUE(paid);
         if (c.online) {
@@ -607,8 +608,8 @@ TEST_F(OrderStoreTest, AReceiveTimeOutOfTheSaleSaysItsOutcomeIsUnknown)
     buildStore({}, std::chrono::milliseconds(200));
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::completed;
-    const std::shared_ptr<Order> inCart = sale().newOrder();
+    sale().setStatus(OrderStatus::completed);
+    const std::shared_ptr<const Order> inCart = sale().newOrder();
     test::Failure slow;
     slow.kind = test::Failure::Kind::Delay;
     slow.delay = std::chrono::seconds(2);
@@ -650,12 +651,13 @@ TEST_F(OrderStoreTest, ClearCartDeletesOnlyStoredOrdersThatAreNotCompleted)
         SCOPED_TRACE(c.name);
         sale().createNewForm();
         sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-        sale().newOrder()->status = c.status;
-        std::shared_ptr<Order> order = sale().newOrder();
+        sale().setStatus(c.status);
+        std::shared_ptr<const Order> order = sale().newOrder();
         if (c.stored) {
-            order = storedBy(test::await(sale().insert()));
-            ASSERT_TRUE(order);
-            sale().extractSavedOrder(order);
+            const std::shared_ptr<Order> stored = storedBy(test::await(sale().insert()));
+            ASSERT_TRUE(stored);
+            sale().extractSavedOrder(stored);
+            order = stored;
             test::await(sale().getSavedOrders());
         }
         backend->clearRequests();
@@ -695,7 +697,7 @@ TEST_F(OrderStoreTest, ASavedOrderIsPendingWithoutAnOrderList)
     startOnline();
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::pending;
+    sale().setStatus(OrderStatus::pending);
     const auto saved = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(saved);
     EXPECT_FALSE(sale().isPendingOrder(*saved)) << "nothing loaded yet";
@@ -708,7 +710,7 @@ TEST_F(OrderStoreTest, PaymentOfAListedOrderUpdatesItsRowAndTheList)
     startOnline();
     sale().createNewForm();
     sale().addToCart(product(1, QStringLiteral("Rice"), 8.0));
-    sale().newOrder()->status = OrderStatus::billed;
+    sale().setStatus(OrderStatus::billed);
     const auto billed = storedBy(test::await(sale().insert()));
     ASSERT_TRUE(billed);
 
@@ -796,6 +798,7 @@ TEST_F(OrderStoreTest, ObjectGraphBuildsOneOrdersStoreAndOneSaleStoreOverTheirUs
     locator.registerSingleton(std::move(g.customerStore));
 
     locator.registerSingleton(std::make_unique<CurrentContext>());
+    locator.registerSingleton<Clock>(std::make_unique<ManualClock>());
     StoreModule::registerFactories();
     StoreModule::registerOrderStores();
 
@@ -872,6 +875,8 @@ TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
         Json {{"status", "A"}, {"order_number", "M07002"}, {"total", 25.0},
             {"received_amount", 10.0}});
     orders().setPaymentCheckDelays({20ms});
+    // Its looks may end "not stored" at once: no attempt of it is still on its way.
+    orders().setSettleTime(0ms);
     test::await(orders().getOrders(1));
     const std::shared_ptr<Order> row = orders().ordersResponse()->data->front();
     const int stuck = backend->holdRequests("POST", "/payments");
@@ -889,16 +894,17 @@ TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
     orders().addPayment(other);
     EXPECT_FALSE(other->uuid) << "no other payment before the one never found is settled";
 
-    std::optional<std::shared_ptr<Order>> ready;
+    std::optional<PayReadiness> ready;
     const auto readying = [](OrdersStore& store, std::shared_ptr<Order> order,
-                              std::optional<std::shared_ptr<Order>>* out) -> QCoro::Task<void> {
+                              std::optional<PayReadiness>* out) -> QCoro::Task<void> {
         *out = co_await store.readyToPay(std::move(order));
     };
     detach(readying(orders(), row, &ready));
     ASSERT_TRUE(test::waitUntil([&] { return backend->waitingAt(stuck) == 2; }));
     // Its answer is lost too: the order is not ready, and is looked for again.
     ASSERT_TRUE(test::waitUntil([&] { return ready.has_value(); }));
-    EXPECT_EQ(*ready, nullptr);
+    EXPECT_FALSE(*ready);
+    EXPECT_EQ(ready->refusal, translate("payment_in_flight"));
     EXPECT_TRUE(orders().checkingPayment(*row));
     backend->openGate(stuck);
     // Both let through, in either order: the second is answered with the first's record.

@@ -306,13 +306,21 @@ int FakeBackend::closeGate(const std::string& method, const std::string& pathCon
     return id;
 }
 
-int FakeBackend::holdRequests(const std::string& method, const std::string& pathContains)
+int FakeBackend::holdRequests(const std::string& method, const std::string& pathContains, int count)
 {
     std::lock_guard lock(m_impl->state.mutex);
     const int id = ++m_impl->lastGate;
     m_impl->gates[id] = AnswerGate {method, pathContains};
     m_impl->gates[id].beforeWorking = true;
+    m_impl->gates[id].remaining = count;
     return id;
+}
+
+void FakeBackend::rewriteAnswers(
+    const std::string& method, const std::string& pathContains, Rewrite rewrite)
+{
+    std::lock_guard lock(m_impl->state.mutex);
+    m_impl->rewrite = AnswerRewrite {method, pathContains, std::move(rewrite)};
 }
 
 int FakeBackend::waitingAt(int gate) const

@@ -8,6 +8,7 @@
 // keep-alive connection otherwise holds the server's shutdown for seconds.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,10 @@ struct Failure {
         ServerError, // `status` (500 unless set) with an HTML page
         Redirect, // 302 to `location` (by default another host and port), as a gateway answers
         MalformedJson, // 200, JSON content type, a body that is not JSON
-        Delay, // answers normally after `delay`
+        // Works the request out and answers it only after `delay`: a request that reaches the
+        // back end late, applied after the client gave up when `delay` outlasts its receive
+        // time-out.
+        Delay,
         // Malformed pages of a paged list:
         RepeatedPage, // every page answered is page 1
         EndlessPages, // counts a billion pages; those past the records are empty
@@ -173,12 +177,22 @@ public:
     // holds are sent when it opens; later requests pass.
     int closeGate(const std::string& method, const std::string& pathContains);
     // The same for requests held before they are worked out: what they change happens when
-    // the gate opens, as at a back end slower than the client's patience. Opened by openGate;
-    // a held request is among requests() only once it is let through.
-    int holdRequests(const std::string& method, const std::string& pathContains);
+    // the gate opens, as at a back end slower than the client's patience (a request it receives
+    // late). Opened by openGate; a held request is among requests() only once it is let
+    // through. With a `count`, only the next `count` matching requests are held; later ones
+    // pass.
+    int holdRequests(const std::string& method, const std::string& pathContains, int count = -1);
     // How many answers (or held requests) the gate holds now.
     int waitingAt(int gate) const;
     void openGate(int gate);
+
+    // The JSON answers to requests of the method whose path (with its query) contains the text
+    // are handed to `rewrite` before they go out, as a back end that writes its lists otherwise
+    // would (uuids in upper case, pages that do not add up). `rewrite` runs on the server's
+    // thread and must not call the back end. A later call replaces it; an empty one ends it.
+    using Rewrite = std::function<void(Json& answer)>;
+    void rewriteAnswers(
+        const std::string& method, const std::string& pathContains, Rewrite rewrite);
 
     struct Impl;
 

@@ -21,6 +21,15 @@ struct AnswerGate {
     bool open = false;
     // Holds the request before it is worked out rather than its answer.
     bool beforeWorking = false;
+    // How many more requests it holds; -1 for all.
+    int remaining = -1;
+};
+
+// Rewrites the answers to some requests (FakeBackend::rewriteAnswers).
+struct AnswerRewrite {
+    std::string method;
+    std::string pathContains;
+    FakeBackend::Rewrite rewrite;
 };
 
 struct FakeBackend::Impl {
@@ -34,6 +43,7 @@ struct FakeBackend::Impl {
     Failure failure;
     std::set<std::string> refusedUploads;
     std::map<int, AnswerGate> gates;
+    AnswerRewrite rewrite;
     int lastGate = 0;
     bool stopping = false;
     std::condition_variable wake;

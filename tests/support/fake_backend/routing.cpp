@@ -165,9 +165,11 @@ void waitAtGate(FakeBackend::Impl& impl, std::unique_lock<std::mutex>& lock,
 {
     for (auto& [id, gate] : impl.gates) {
         // The target is the path with its query: a gate can hold one search's answer.
-        if (gate.open || gate.beforeWorking != beforeWorking || gate.method != req.method
-            || req.target.find(gate.pathContains) == std::string::npos)
+        if (gate.open || gate.remaining == 0 || gate.beforeWorking != beforeWorking
+            || gate.method != req.method || req.target.find(gate.pathContains) == std::string::npos)
             continue;
+        if (gate.remaining > 0)
+            --gate.remaining;
         ++gate.waiting;
         impl.wake.wait(lock, [&impl, &gate] { return gate.open || impl.stopping; });
         --gate.waiting;
@@ -214,6 +216,23 @@ void spoilBody(httplib::Response& res, Failure::Kind fault)
     const std::string body = corrupt ? gzipHeader + "no deflate data here" : res.body;
     res.set_content(body, "application/json; charset=utf-8");
     res.set_header("Content-Encoding", "gzip");
+}
+
+// The answer as the test's rewrite makes it, for a request it names.
+void rewriteAnswer(FakeBackend::Impl& impl, const httplib::Request& req, httplib::Response& res)
+{
+    const AnswerRewrite& rewrite = impl.rewrite;
+    if (!rewrite.rewrite || rewrite.method != req.method
+        || req.target.find(rewrite.pathContains) == std::string::npos)
+        return;
+    Json body;
+    try {
+        body = json::parse(std::string_view(res.body));
+    } catch (...) {
+        return;
+    }
+    rewrite.rewrite(body);
+    res.set_content(json::dump(body).toStdString(), "application/json");
 }
 
 } // namespace
@@ -334,6 +353,7 @@ void route(FakeBackend::Impl& impl, const char* method, const std::string& patte
         ++impl.answering;
         waitAtGate(impl, lock, req, true);
         answer(req, res, lock);
+        rewriteAnswer(impl, req, res);
         waitAtGate(impl, lock, req);
         lock.unlock();
         compressJsonAnswer(req, res);

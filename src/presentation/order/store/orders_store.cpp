@@ -10,8 +10,10 @@
 #include "core/async/detach.h"
 #include "core/http/api_exception.h"
 #include "core/i18n/app_localizations.h"
+#include "core/time/clock.h"
 #include "presentation/context/current_context.h"
 #include "presentation/order/store/order_rows.h"
+#include "utils/helpers.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ struct RowSums {
     double received = 0;
     double owed = 0;
 };
+
+bool sameAmount(std::optional<double> a, std::optional<double> b)
+{
+    return helpers::roundToCents(a.value_or(0.0)) == helpers::roundToCents(b.value_or(0.0));
+}
 
 RowSums sumsOf(const Order& row)
 {
@@ -36,23 +43,29 @@ void followRow(OrdersResponse& list, const RowSums& before, const Order& after)
         list.ordersTotalUnpaid = std::max(0.0, *list.ordersTotalUnpaid - (before.owed - now.owed));
 }
 
-// A later payment. When the session ended, the cashier is told the payment was not recorded.
+// A later payment. When the session ended, the cashier is told the payment was not recorded;
+// when its outcome is unknown, what became of its answer.
 QCoro::Task<Payment> sendLaterPayment(AddPaymentUseCase& add, Payment payment)
 {
     try {
         co_return co_await add.call(std::move(payment));
     } catch (const ApiException&) {
-        if (Failure::kindOf(std::current_exception()) == Failure::Kind::unauthenticated)
+        const Failure::Kind kind = Failure::kindOf(std::current_exception());
+        if (kind == Failure::Kind::unauthenticated)
             throw SessionEndedError("payment_not_recorded_session_ended", false);
+        if (kind == Failure::Kind::outcomeUnknown)
+            throw OutcomeUnknownError(
+                paymentOutcomeUnknownKey(std::current_exception()).toStdString());
         throw;
     }
 }
 
 } // namespace
 
-OrdersStore::OrdersStore(OrdersUseCases useCases, CurrentContext& context,
+OrdersStore::OrdersStore(OrdersUseCases useCases, CurrentContext& context, const Clock& clock,
     std::unique_ptr<ErrorStore> errorStore, QObject* parent)
-    : QObject(parent), m_useCases(useCases), m_context(context), m_errorStore(std::move(errorStore))
+    : QObject(parent), m_useCases(useCases), m_context(context), m_clock(clock),
+      m_errorStore(std::move(errorStore))
 {
     // A lost answer is told with what the store does about it, not as "try again".
     m_paying.setQuietWhen([](const Failure& failure) {
@@ -190,7 +203,7 @@ QCoro::Task<bool> OrdersStore::sendPayment(std::shared_ptr<Payment> payment)
     if (!payment->uuid)
         payment->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!checkKey.isEmpty()) {
-        m_paymentChecks[checkKey] = PaymentCheck {payment, order->receivedAmount.value_or(0.0)};
+        m_paymentChecks[checkKey] = PaymentCheck {payment, true, m_clock.msecsSinceStart()};
         emit checkingPaymentChanged();
     }
     QCoro::Task<Payment> work = sendLaterPayment(m_useCases.addPayment, *payment);
@@ -201,14 +214,26 @@ QCoro::Task<bool> OrdersStore::takePayment(QCoro::Task<Payment> work,
     std::optional<QString> orderUuid, QString checkKey, std::shared_ptr<Payment> sent)
 {
     QCoro::Task<ActionOutcome<Payment>> running
-        = m_paying.run(std::move(work), [this, orderUuid](Payment& added) {
+        = m_paying.run(std::move(work), [this, orderUuid, sent](Payment& added) {
+              // The back end's answer is compared with what the cashier took.
+              if (!sameAmount(added.amount, sent->amount)) {
+                  Order held;
+                  held.orderNumber = sent->order ? sent->order->orderNumber : std::nullopt;
+                  held.payments.emplace().push_back(std::make_shared<Payment>(added));
+                  tellIfHeldOtherwise(*sent, held);
+              }
               applyPayment(std::make_shared<Payment>(std::move(added)), orderUuid);
           });
     const ActionOutcome<Payment> outcome = co_await std::move(running);
     if (outcome.status == ActionStatus::abandoned)
         co_return false;
-    if (outcome.failedWith(Failure::Kind::outcomeUnknown) && !checkKey.isEmpty()) {
-        m_errorStore->setErrorMessage(translate("payment_outcome_unknown"));
+    if (outcome.failure && leavesWriteInDoubt(outcome.failure->kind) && !checkKey.isEmpty()) {
+        // Told quietly by the store action: what became of its answer, and that it is checked.
+        if (outcome.failure->kind == Failure::Kind::outcomeUnknown)
+            m_errorStore->setErrorMessage(outcome.error);
+        if (const auto found = m_paymentChecks.find(checkKey);
+            found != m_paymentChecks.end() && found->second.payment == sent)
+            found->second.attemptEnded = m_clock.msecsSinceStart();
         detach(checkLostPayment(std::move(checkKey), std::move(sent)));
         co_return false;
     }

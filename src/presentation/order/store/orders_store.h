@@ -18,7 +18,9 @@
 #include "domain/params/list_params.h"
 #include "domain/usecases/order_use_cases.h"
 #include "presentation/order/store/entry_read.h"
+#include "presentation/order/store/write_verdict.h"
 
+class Clock;
 class CurrentContext;
 
 // What the orders' store runs, by name.
@@ -30,6 +32,15 @@ struct OrdersUseCases {
     GetWritesInDoubtUseCase& getWritesInDoubt;
     KeepPaymentNotFoundUseCase& keepPaymentNotFound;
     ForgetWriteInDoubtUseCase& forgetWriteInDoubt;
+};
+
+// Whether an order may take a payment now: the order to pay (the back end's copy where one was
+// looked up), or none, with the reason to tell the cashier.
+struct PayReadiness {
+    std::shared_ptr<Order> order;
+    QString refusal;
+
+    explicit operator bool() const { return order != nullptr; }
 };
 
 // The orders already made, as the order list and the order detail show them: the list (the
@@ -49,7 +60,7 @@ struct OrdersUseCases {
 class OrdersStore : public QObject {
     Q_OBJECT
 public:
-    OrdersStore(OrdersUseCases useCases, CurrentContext& context,
+    OrdersStore(OrdersUseCases useCases, CurrentContext& context, const Clock& clock,
         std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~OrdersStore() override;
 
@@ -84,12 +95,14 @@ public:
 
     const std::shared_ptr<Payment>& addPaymentResponse() const { return m_addPaymentResponse; }
     // Starts taking the payment (its order field holds the order paid) and returns at once.
-    // The payment is given a uuid of its own when it has none. When its answer never comes
-    // (the connection broke after sending, the answer timed out) the order is looked up on the
-    // back end, at once and again after each of the check delays, until its copy there shows
-    // the payment; the listed row, the shown order and an order taken back into the cart then
-    // take that copy's payments. Ignored while the order is checkingPayment or its last
-    // payment was not found (readyToPay settles that one first).
+    // The payment is given a uuid of its own when it has none. When its outcome stays unknown
+    // (leavesWriteInDoubt) the order is looked up on the back end, at once and again after each
+    // of the check delays (the last delay again past them), and judged by the payment's uuid
+    // (writeVerdict) until its copy there shows the payment, or no attempt of it can arrive any
+    // more (the settle time, on the clock) and a reading that agrees with itself lacks it; the
+    // listed row, the shown order and an order taken back into the cart take each copy's
+    // payments. Ignored while the order is checkingPayment or its last payment was not found
+    // (readyToPay settles that one first).
     void addPayment(std::shared_ptr<Payment> payment);
     // Whether a later payment on the order (matched by id, or by uuid for an order only this
     // terminal has) is on its way, or its answer never came and the back end's copy of the
@@ -98,7 +111,7 @@ public:
     // it, the check is over (paymentNotFound) and readyToPay settles it before the next
     // payment.
     bool checkingPayment(const Order& order) const;
-    // Whether the order's last payment was looked for on the back end to the end and not found.
+    // Whether the order's last payment was judged not stored.
     bool paymentNotFound(const Order& order) const;
     // The one path every way to pay an order takes before its payment form opens (the order
     // detail's Add payment, an order taken back into the cart and paid there): none while a
@@ -107,13 +120,18 @@ public:
     // the payment now, the check ends; when it does not, that payment is sent again as it was
     // (its uuid, its amount: the money the cashier took for it) and, once it is taken, the
     // order is looked up again. Answers the back end's copy of the order where one was looked
-    // up, the order as given where nothing on it was in doubt, and none where the outcome is
-    // still unknown (the look-up failed, or the payment sent again lost its answer too).
-    // Every copy looked up is shown (the listed row, the order detail, an order taken back).
-    QCoro::Task<std::shared_ptr<Order>> readyToPay(std::shared_ptr<Order> order);
+    // up, the order as given where nothing on it was in doubt, and none, with the reason, where
+    // the outcome is still unknown (the look-up failed or could not be believed, or the payment
+    // sent again lost its answer too). Every copy looked up is shown (the listed row, the order
+    // detail, an order taken back). SaleStore::readyToPay, the path every way to pay takes,
+    // asks it for an order the back end holds.
+    QCoro::Task<PayReadiness> readyToPay(std::shared_ptr<Order> order);
     // How long after a lost payment answer each further look at the order waits (a slow back
     // end applies a payment after its answer timed out); the first look is at once.
     void setPaymentCheckDelays(std::vector<std::chrono::milliseconds> delays);
+    // How long after a payment's last attempt ended it may still reach the back end
+    // (writeSettleTime unless set).
+    void setSettleTime(std::chrono::milliseconds settleTime) { m_settleTime = settleTime; }
     // Forgets every payment check (the session ended); the next entry reads again what is kept
     // in doubt for its store and account.
     void forgetPaymentChecks();
@@ -137,11 +155,10 @@ private:
     // A payment sent and not yet known to be taken, under its order's check key.
     struct PaymentCheck {
         std::shared_ptr<Payment> payment;
-        // What the order said was received before it; the back end's copy holds more once the
-        // payment is taken.
-        double receivedBefore = 0;
-        // False once the looks are over without finding it: it was not taken.
+        // False once it was judged not stored: it was not taken.
         bool open = true;
+        // When its last attempt ended (or the program started again), on the clock.
+        qint64 attemptEnded = 0;
     };
 
     void setOrdersResponse(std::optional<OrdersResponse> response);
@@ -159,10 +176,16 @@ private:
     QCoro::Task<bool> sendPayment(std::shared_ptr<Payment> payment);
     QCoro::Task<bool> takePayment(QCoro::Task<Payment> work, std::optional<QString> orderUuid,
         QString checkKey, std::shared_ptr<Payment> sent);
-    // The lost payment `sent` under `checkKey`: looks the order up until its copy shows it.
+    // The lost payment `sent` under `checkKey`: looks the order up until the back end's word
+    // settles it (writeVerdict): stored, or not stored once no attempt of it can arrive.
     QCoro::Task<void> checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent);
-    // The back end's copy of the order, or null when the look-up failed or did not find it.
-    QCoro::Task<std::shared_ptr<Order>> lookUpOrder(Order order);
+    // Reads the back end's copy of `order` (by its number) and judges `payment` on it; in doubt
+    // when the reading failed. `afterSettle`: no attempt of the payment can arrive any more.
+    QCoro::Task<WriteVerdict> judgePayment(Order order, Payment payment, bool afterSettle);
+    // Whether no attempt of a payment whose last attempt ended at `attemptEnded` can arrive.
+    bool settledSince(qint64 attemptEnded) const;
+    // Tells the cashier when the back end holds the payment with another amount than was taken.
+    void tellIfHeldOtherwise(const Payment& taken, const Order& copy);
     // The listed row and the shown order of the same id become `fresh`.
     void showLookedUp(const std::shared_ptr<Order>& fresh);
     void endPaymentCheck(const QString& checkKey, const std::shared_ptr<Payment>& payment);
@@ -175,6 +198,7 @@ private:
 
     OrdersUseCases m_useCases;
     CurrentContext& m_context;
+    const Clock& m_clock;
     std::unique_ptr<ErrorStore> m_errorStore;
     StoreAction m_paying {m_errorStore.get()};
     StoreAction m_listing {nullptr};
@@ -192,6 +216,8 @@ private:
     // The payments in doubt read once per entry.
     EntryRead m_inDoubtRead;
     std::map<QString, PaymentCheck> m_paymentChecks;
+    // Looks at 0, 5, 20 and 50 s: the last one past the settle time.
     std::vector<std::chrono::milliseconds> m_paymentCheckDelays {
         std::chrono::seconds(5), std::chrono::seconds(15), std::chrono::seconds(30)};
+    std::chrono::milliseconds m_settleTime = writeSettleTime;
 };

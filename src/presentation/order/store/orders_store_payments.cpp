@@ -8,23 +8,19 @@
 
 #include "core/async/detach.h"
 #include "core/i18n/app_localizations.h"
+#include "core/time/clock.h"
+#include "domain/entities/currency.h"
 #include "presentation/context/current_context.h"
+#include "presentation/order/store/orders_reading.h"
 #include "presentation/order/store/orders_store.h"
 #include "utils/helpers.h"
 
 namespace {
 
-// Whether the back end's copy of the order holds the payment: by its uuid, or, from a back end
-// that keeps none on payments, by a received amount that grew by the payment's.
-bool holdsPayment(const Order& fresh, const Payment& sent, double receivedBefore)
-{
-    for (const auto& payment : fresh.payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
-        if (payment && payment->uuid && payment->uuid == sent.uuid)
-            return true;
-    }
-    return helpers::roundToCents(fresh.receivedAmount.value_or(0.0))
-        >= helpers::roundToCents(receivedBefore + sent.amount.value_or(0.0));
-}
+// How the order of a payment in doubt is read on the back end: pages of this many orders, and
+// at most this many pages.
+constexpr qint64 paymentLookPageSize = 50;
+constexpr qint64 paymentLookPages = 5;
 
 } // namespace
 
@@ -67,6 +63,11 @@ void OrdersStore::endPaymentCheck(const QString& checkKey, const std::shared_ptr
     }
 }
 
+bool OrdersStore::settledSince(qint64 attemptEnded) const
+{
+    return m_clock.msecsSinceStart() - attemptEnded >= qint64(m_settleTime.count());
+}
+
 QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_ptr<Payment> sent)
 {
     QPointer<OrdersStore> self(this);
@@ -82,25 +83,34 @@ QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_pt
     // An order only this terminal has cannot be looked up; its payment was kept here.
     std::size_t looks = 0;
     while (paid && paid->id) {
-        QCoro::Task<std::shared_ptr<Order>> finding = lookUpOrder(*paid);
-        const std::shared_ptr<Order> fresh = co_await std::move(finding);
+        const bool afterSettle = settledSince(check.attemptEnded);
+        const Order order = *paid;
+        const Payment payment = *check.payment;
+        QCoro::Task<WriteVerdict> judging = judgePayment(order, payment, afterSettle);
+        const WriteVerdict verdict = co_await std::move(judging);
         if (!self || !stillWatched())
             co_return;
-        if (fresh)
-            showLookedUp(fresh);
-        if (fresh && holdsPayment(*fresh, *check.payment, check.receivedBefore)) {
+        if (verdict.copy)
+            showLookedUp(verdict.copy);
+        if (verdict.stored()) {
+            if (verdict.differs && verdict.copy)
+                tellIfHeldOtherwise(*check.payment, *verdict.copy);
             endPaymentCheck(checkKey, check.payment);
             co_return;
         }
-        if (looks == m_paymentCheckDelays.size())
+        if (verdict.notStored())
             break;
-        const std::chrono::milliseconds pause = m_paymentCheckDelays[looks++];
+        // Looked at again after each delay, then after the last one again: it is settled only
+        // by the back end's word.
+        const std::chrono::milliseconds pause = m_paymentCheckDelays.empty()
+            ? m_settleTime
+            : m_paymentCheckDelays[std::min(looks++, m_paymentCheckDelays.size() - 1)];
         co_await QCoro::sleepFor(pause);
         if (!self || !stillWatched())
             co_return;
     }
-    // Never shown: it was not taken. The order takes payments again, the next one as a repeat
-    // of this one, also after a restart.
+    // Not stored: the order takes payments again, the next one as a repeat of this one, also
+    // after a restart.
     PaymentCheck& closed = m_paymentChecks.at(checkKey);
     closed.open = false;
     emit checkingPaymentChanged();
@@ -108,17 +118,21 @@ QCoro::Task<void> OrdersStore::checkLostPayment(QString checkKey, std::shared_pt
     m_refreshing.start(m_useCases.keepPaymentNotFound.call(std::move(notFound)), [](bool) {});
 }
 
-QCoro::Task<std::shared_ptr<Order>> OrdersStore::readyToPay(std::shared_ptr<Order> order)
+QCoro::Task<PayReadiness> OrdersStore::readyToPay(std::shared_ptr<Order> order)
 {
-    if (!order || checkingPayment(*order))
-        co_return std::shared_ptr<Order>();
+    if (!order)
+        co_return PayReadiness {nullptr, translate("payment_order_changed")};
+    if (checkingPayment(*order))
+        co_return PayReadiness {nullptr, translate("payment_in_flight")};
     if (!paymentNotFound(*order))
-        co_return order;
+        co_return PayReadiness {std::move(order), QString()};
     QPointer<OrdersStore> self(this);
     const QString checkKey = paymentCheckKey(*order);
     const PaymentCheck check = m_paymentChecks.at(checkKey);
-    QCoro::Task<std::shared_ptr<Order>> finding = lookUpOrder(*order);
-    const std::shared_ptr<Order> fresh = co_await std::move(finding);
+    const Order asked = *order;
+    const Payment lost = *check.payment;
+    QCoro::Task<WriteVerdict> judging = judgePayment(asked, lost, true);
+    const WriteVerdict verdict = co_await std::move(judging);
     // A reset, or another way to pay the order, took the check meanwhile.
     const auto sameCheck = [this, &checkKey, &check] {
         const auto found = m_paymentChecks.find(checkKey);
@@ -126,53 +140,73 @@ QCoro::Task<std::shared_ptr<Order>> OrdersStore::readyToPay(std::shared_ptr<Orde
             && !found->second.open;
     };
     if (!self || !sameCheck())
-        co_return std::shared_ptr<Order>();
-    if (!fresh) {
-        m_errorStore->setErrorMessage(translate("payment_not_checked"));
-        co_return std::shared_ptr<Order>();
-    }
-    showLookedUp(fresh);
-    if (holdsPayment(*fresh, *check.payment, check.receivedBefore)) {
+        co_return PayReadiness {nullptr, translate("payment_in_flight")};
+    if (verdict.copy)
+        showLookedUp(verdict.copy);
+    if (verdict.stored()) {
         endPaymentCheck(checkKey, check.payment);
-        co_return fresh;
+        co_return PayReadiness {verdict.copy, QString()};
     }
+    if (!verdict.notStored() || !verdict.copy)
+        co_return PayReadiness {nullptr, translate("payment_not_checked")};
     // Not there: the payment the cashier took for it is sent again as it was, so a back end
     // that has it after all under its uuid keeps it once.
     auto again = std::make_shared<Payment>(*check.payment);
-    again->order = std::make_shared<Order>(fresh->deepCopy());
-    again->orderId = fresh->id;
+    again->order = std::make_shared<Order>(verdict.copy->deepCopy());
+    again->orderId = verdict.copy->id;
     QCoro::Task<bool> sending = sendPayment(again);
     const bool known = co_await std::move(sending);
-    if (!self || !known)
-        co_return std::shared_ptr<Order>();
-    QCoro::Task<std::shared_ptr<Order>> lookingAgain = lookUpOrder(*fresh);
-    const std::shared_ptr<Order> paid = co_await std::move(lookingAgain);
     if (!self)
-        co_return std::shared_ptr<Order>();
-    if (!paid) {
-        m_errorStore->setErrorMessage(translate("payment_not_checked"));
-        co_return std::shared_ptr<Order>();
-    }
-    showLookedUp(paid);
-    co_return paid;
+        co_return PayReadiness {};
+    // Its answer was lost too: it is looked for again meanwhile.
+    if (!known)
+        co_return PayReadiness {nullptr, translate("payment_in_flight")};
+    const Order sentOn = *again->order;
+    const Payment resent = *again;
+    QCoro::Task<WriteVerdict> lookingAgain = judgePayment(sentOn, resent, false);
+    const WriteVerdict after = co_await std::move(lookingAgain);
+    if (!self)
+        co_return PayReadiness {};
+    if (!after.copy)
+        co_return PayReadiness {nullptr, translate("payment_not_checked")};
+    showLookedUp(after.copy);
+    co_return PayReadiness {after.copy, QString()};
 }
 
-QCoro::Task<std::shared_ptr<Order>> OrdersStore::lookUpOrder(Order order)
+QCoro::Task<WriteVerdict> OrdersStore::judgePayment(Order order, Payment payment, bool afterSettle)
 {
+    const SentWrite write = SentWrite::payment(order, payment);
     GetOrdersParams query;
     query.search = order.orderNumber;
-    QCoro::Task<OrdersResponse> work = m_useCases.getOrders.call(std::move(query));
+    query.itemsPerPage = paymentLookPageSize;
+    SentWrite sought = write;
+    QCoro::Task<OrdersReading> work
+        = readOrders(m_useCases.getOrders, std::move(query), std::move(sought), paymentLookPages);
     // Quiet: the banner already says the outcome is being checked.
-    QCoro::Task<ActionOutcome<OrdersResponse>> asking = m_refreshing.run(std::move(work));
-    const ActionOutcome<OrdersResponse> answer = co_await std::move(asking);
-    std::shared_ptr<Order> found;
-    if (answer.ok() && answer.value->data) {
-        for (const auto& row : *answer.value->data) {
-            if (row && row->id == order.id)
-                found = row;
-        }
+    QCoro::Task<ActionOutcome<OrdersReading>> asking = m_refreshing.run(std::move(work));
+    ActionOutcome<OrdersReading> answer = co_await std::move(asking);
+    if (!answer.ok())
+        co_return WriteVerdict {};
+    answer.value->afterSettle = afterSettle;
+    co_return writeVerdict(write, *answer.value);
+}
+
+void OrdersStore::tellIfHeldOtherwise(const Payment& taken, const Order& copy)
+{
+    for (const auto& held : copy.payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
+        if (!held || !sameUuid(held->uuid, taken.uuid)
+            || helpers::roundToCents(held->amount.value_or(0))
+                == helpers::roundToCents(taken.amount.value_or(0)))
+            continue;
+        const std::shared_ptr<Currency> currency = m_context.primaryCurrency();
+        m_errorStore->setErrorMessage(translate("payment_stored_otherwise",
+            {{QStringLiteral("number"), copy.orderNumber.value_or(QString())},
+                {QStringLiteral("held"),
+                    helpers::getAmountWithCurrency(held->amount.value_or(0), currency.get())},
+                {QStringLiteral("taken"),
+                    helpers::getAmountWithCurrency(taken.amount.value_or(0), currency.get())}}));
+        return;
     }
-    co_return found;
 }
 
 void OrdersStore::showLookedUp(const std::shared_ptr<Order>& fresh)
@@ -211,7 +245,8 @@ void OrdersStore::restorePaymentCheck(const WriteInDoubt& sent)
     auto payment = std::make_shared<Payment>(*sent.payment);
     payment->order = sent.order;
     const bool open = sent.notFound != true;
-    m_paymentChecks[checkKey] = PaymentCheck {payment, sent.receivedBefore.value_or(0.0), open};
+    // It may have gone out just before the program ended: it may still arrive as from now.
+    m_paymentChecks[checkKey] = PaymentCheck {payment, open, m_clock.msecsSinceStart()};
     emit checkingPaymentChanged();
     if (open)
         detach(checkLostPayment(checkKey, payment));

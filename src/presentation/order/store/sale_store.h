@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,10 +24,12 @@
 #include "domain/params/list_params.h"
 #include "domain/usecases/order_use_cases.h"
 #include "presentation/order/store/entry_read.h"
+#include "presentation/order/store/orders_store.h"
+#include "presentation/order/store/write_verdict.h"
 
+class Clock;
 class CurrentContext;
 class CustomerStore;
-class OrdersStore;
 class ProductStore;
 
 using OrderItemList = std::vector<std::shared_ptr<OrderItem>>;
@@ -65,15 +69,22 @@ struct SaleNeighbours {
 // What may already be taken survives a restart: a sale sent without a known outcome is kept on
 // disk by the repository. When a store is entered (or the program starts in one), a sale kept
 // for the account and store comes back to an empty cart with its uuid.
+//
+// The store alone changes the sale: every change passes one gate (refused while the sale is
+// sent, checked or in doubt), and the order it shows is read-only.
+//
+// A sale in doubt is settled only by the back end's word on its own uuids (writeVerdict): not
+// stored only once no attempt of it can still arrive (the settle time, read on the clock), and
+// then an open sale again under new uuids.
 class SaleStore : public QObject {
     Q_OBJECT
 public:
     SaleStore(SaleUseCases useCases, SaleNeighbours neighbours, CurrentContext& context,
-        std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
+        const Clock& clock, std::unique_ptr<ErrorStore> errorStore, QObject* parent = nullptr);
     ~SaleStore() override;
 
     // Never null. Without a uuid until createNewForm (the sale screen starts one then).
-    const std::shared_ptr<Order>& newOrder() const { return m_newOrder; }
+    std::shared_ptr<const Order> newOrder() const { return m_newOrder; }
     // The cart: newOrder's own item list (empty while the order has none).
     const OrderItemList& items() const;
     // The uuid of the payment taken with the sale: the same until a new sale starts, so a sale
@@ -97,9 +108,12 @@ public:
     bool inDoubt() const { return m_inDoubt != nullptr; }
     // True while the sale in doubt is being looked for on the back end.
     bool checking() const { return m_checking.loading(); }
-    // Whether the sale refuses every change: it is being sent, or it is in doubt. Every
-    // operation below that changes the sale asks this first and does nothing when it holds.
+    // Whether the sale refuses every change: it is being sent, checked, or it is in doubt.
+    // Every change below passes the one gate that asks this, and does nothing when it holds.
     bool cartLocked() const;
+    // How long after the last attempt of a sale in doubt ended it may still reach the back end
+    // (writeSettleTime unless set): a check before then never finds it "not stored".
+    void setSettleTime(std::chrono::milliseconds settleTime) { m_settleTime = settleTime; }
 
     // A new order of the context's user in its store (the store's tax, and offline use in "mart"
     // stores), a new payment, an empty cart and no customer.
@@ -137,19 +151,34 @@ public:
     // On success the store has already started a new order (of the user and store the context
     // gave when the insert began) when this yields the stored one (also insertOrderResponse),
     // and the order list shows it (OrdersStore::showStored); on failure the sale stays as it was
-    // and the outcome says why. An insert asked for while one runs sends nothing and is
-    // `abandoned`.
+    // and the outcome says why: in doubt where the failure leaves it so (leavesWriteInDoubt).
+    // An insert asked for while one runs sends nothing and is `abandoned`.
     QCoro::Task<ActionOutcome<Order>> insert(std::optional<Payment> payment = std::nullopt);
     // Sends the sale in doubt again exactly as it was first sent: the same uuids, lines and
     // amounts, the payment as it was taken (never one typed since). Stored (or kept here as an
     // unsent record where the store sells offline and the back end cannot be reached): as a
-    // successful insert. Any failure leaves it in doubt. `abandoned` when no sale is in doubt.
+    // successful insert. Refused by the back end: not stored, an open sale again under new
+    // uuids. Any other failure leaves it in doubt. `abandoned` when no sale is in doubt.
     QCoro::Task<ActionOutcome<Order>> resend();
-    // Looks for the sale in doubt among the back end's orders, by its uuid. Found: the sale is
-    // closed as a successful insert closes it, and the outcome holds the stored copy. Not found:
-    // the outcome holds null and the sale is an open sale again, without the payment that was
-    // never confirmed (its payment prefills the whole total). A failed look leaves it in doubt.
-    QCoro::Task<ActionOutcome<std::shared_ptr<Order>>> check();
+    // Reads the back end's orders for the sale in doubt and judges it (writeVerdict). Stored:
+    // the sale is closed as a successful insert closes it (the verdict holds the copy). Not
+    // stored: an open sale again under new uuids (a new order uuid for a new sale, a new
+    // payment uuid always), without the payment that was never confirmed, its payments those of
+    // the back end's copy where the order was stored before. In doubt: it stays as it was sent.
+    // A failure to reach the back end leaves it in doubt too.
+    QCoro::Task<ActionOutcome<WriteVerdict>> check();
+    // The one path before any payment of `order` (the sale in the cart, an order taken back, an
+    // order paid later): refused while a payment on it is on its way or looked for, and for an
+    // order the back end holds, OrdersStore::readyToPay settles a payment on it in doubt first.
+    QCoro::Task<PayReadiness> readyToPay(std::shared_ptr<const Order> order);
+    // The last sale closed as stored: as it was sent, the back end's copy, and whether that
+    // copy holds other amounts or another status than were sent (heldAsSent).
+    struct ClosedSale {
+        std::shared_ptr<const Order> sent;
+        std::shared_ptr<Order> stored;
+        bool differs = false;
+    };
+    const ClosedSale& lastClosed() const { return m_lastClosed; }
     // Whether a payment on the order is on its way, by any way to pay it: with the order taken
     // back into the cart and paid there, or as a later payment (OrdersStore::checkingPayment).
     // No other payment is taken on the order meanwhile.
@@ -202,10 +231,16 @@ signals:
     void setAsideNoticeChanged();
 
 private:
+    // A uuid of this terminal's, and the time now as the back end writes it.
+    static QString freshUuid();
+    static QString timeNow();
     // createNewForm for the given user and store: an insert's answer starts the next sale where
     // the insert began, whatever the context says by then.
     void startNewSale(const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
     void setNewOrder(std::shared_ptr<Order> order);
+    // The one gate of every change to the sale: refused (false) while the cart is locked;
+    // otherwise `edit` changes the order, and the views are told the cart changed.
+    bool change(const std::function<void()>& edit);
     void setInDoubt(std::shared_ptr<const Order> sent);
     void setCustomerValue(std::shared_ptr<Customer> customer);
     void setSavedOrdersResponse(std::optional<OrdersResponse> response);
@@ -225,14 +260,27 @@ private:
     void restoreSale(const WriteInDoubt& sale);
     void setAsideDamaged(const WriteInDoubt& write);
     // After a sale was stored: shown in the order list, and the next sale started where the
-    // sale was made.
-    void closeStored(const Order& stored, const std::shared_ptr<User>& user,
-        const std::shared_ptr<StoreModel>& store);
+    // sale was made. `sent` is the sale as it went out.
+    void closeStored(const Order& stored, const std::shared_ptr<const Order>& sent,
+        const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
     // Takes the sale's own payment out of the order: it was never confirmed.
     void dropUnconfirmedPayment(Order& order);
-    // The back end's copy of the sale sent as `sent`, found by its uuid among the orders of
-    // its user around its day; null when the back end holds none.
-    QCoro::Task<std::shared_ptr<Order>> findStored(Order sent);
+    // The sale in doubt is not stored: open again under new uuids; an order the back end held
+    // before takes the payments of its copy there.
+    void reopenNotStored(const std::shared_ptr<Order>& copy);
+    // Applies the verdict of a check of the sale sent as `sent`.
+    void settleChecked(const WriteVerdict& verdict, const std::shared_ptr<const Order>& sent,
+        const std::shared_ptr<User>& user, const std::shared_ptr<StoreModel>& store);
+    // Reads the back end's orders for the sale sent as `sent` and judges it: an order the back
+    // end held before is searched by its number, a new sale among its user's orders around its
+    // day. `afterSettle`: the reading begins after the settle time.
+    QCoro::Task<WriteVerdict> judgeSale(Order sent, bool afterSettle);
+    // Whether no attempt of the sale in doubt can still reach the back end.
+    bool settled() const;
+    // The sale is in doubt from now: `sent` as it went out, its last attempt ended now.
+    void keepInDoubt(std::shared_ptr<const Order> sent);
+    // Forgets the record kept on disk of the sale sent as `sent`: its outcome is known.
+    void forgetKept(const std::shared_ptr<const Order>& sent);
     // After an insert the end of the session cut off: a sale stored here as unsent starts a new
     // one, any other is kept for the account that made it (see resetForEntry).
     void keepCutOffSale(
@@ -244,6 +292,7 @@ private:
     SaleUseCases m_useCases;
     SaleNeighbours m_neighbours;
     CurrentContext& m_context;
+    const Clock& m_clock;
     std::unique_ptr<ErrorStore> m_errorStore;
     // The sale's save; a second insert while it runs is ignored.
     StoreAction m_inserting {m_errorStore.get()};
@@ -267,6 +316,10 @@ private:
     bool m_reopened = false;
     // The sale in doubt exactly as it was sent; null while the sale in the cart is not.
     std::shared_ptr<const Order> m_inDoubt;
+    // When its last attempt ended (or the program started again), on the clock.
+    qint64 m_lastAttemptEnded = 0;
+    std::chrono::milliseconds m_settleTime = writeSettleTime;
+    ClosedSale m_lastClosed;
     QString m_paymentUuid;
     std::shared_ptr<Customer> m_customer;
     std::shared_ptr<Order> m_insertOrderResponse;

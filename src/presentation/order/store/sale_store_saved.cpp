@@ -82,35 +82,37 @@ QCoro::Task<void> SaleStore::getSavedOrders()
 
 void SaleStore::takeIntoReopened(const std::shared_ptr<Order>& fresh)
 {
-    if (!m_reopened || cartLocked() || !fresh->id || m_newOrder->id != fresh->id
-        || !fresh->payments)
+    if (!m_reopened || !fresh->id || m_newOrder->id != fresh->id || !fresh->payments)
         return;
-    std::vector<std::shared_ptr<Payment>> payments;
-    for (const auto& payment : *fresh->payments) {
-        if (payment)
-            payments.push_back(std::make_shared<Payment>(*payment));
-    }
-    m_newOrder->payments = std::move(payments);
-    m_newOrder->calculate();
-    emit cartChanged();
+    change([&] {
+        std::vector<std::shared_ptr<Payment>> payments;
+        for (const auto& payment : *fresh->payments) {
+            if (payment)
+                payments.push_back(std::make_shared<Payment>(*payment));
+        }
+        m_newOrder->payments = std::move(payments);
+        m_newOrder->calculate();
+    });
 }
 
 void SaleStore::takeIntoReopened(const std::shared_ptr<Payment>& stored)
 {
-    if (!m_reopened || cartLocked() || !stored->orderId || m_newOrder->id != stored->orderId)
+    if (!m_reopened || !stored->orderId || m_newOrder->id != stored->orderId)
         return;
-    if (!m_newOrder->payments)
-        m_newOrder->payments.emplace();
     // The back end's copy the cart was taken from may already hold it (applied before its
     // answer came): counted once.
-    for (const auto& held : *m_newOrder->payments) {
+    for (const auto& held :
+        m_newOrder->payments.value_or(std::vector<std::shared_ptr<Payment>> {})) {
         if (held
             && ((held->id && held->id == stored->id) || (held->uuid && held->uuid == stored->uuid)))
             return;
     }
-    m_newOrder->payments->push_back(std::make_shared<Payment>(*stored));
-    m_newOrder->calculate();
-    emit cartChanged();
+    change([&] {
+        if (!m_newOrder->payments)
+            m_newOrder->payments.emplace();
+        m_newOrder->payments->push_back(std::make_shared<Payment>(*stored));
+        m_newOrder->calculate();
+    });
 }
 
 void SaleStore::restoreSaleInDoubt()
@@ -153,8 +155,9 @@ void SaleStore::restoreSale(const WriteInDoubt& sale)
     setCustomerValue(order->customer);
     if (own && own->uuid)
         m_paymentUuid = *own->uuid;
-    // Frozen as it was sent, until it is sent again or checked.
-    setInDoubt(std::make_shared<const Order>(order->deepCopy()));
+    // Frozen as it was sent, until it is sent again or checked. It may have gone out just before
+    // the program ended: its last attempt may still arrive as from now.
+    keepInDoubt(std::make_shared<const Order>(order->deepCopy()));
     setNewOrder(std::move(order));
     emit cartChanged();
 }
