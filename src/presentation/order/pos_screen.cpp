@@ -794,9 +794,13 @@ QCoro::Task<void> PosScreen::saveOrder()
             co_return false;
         co_return co_await self->askTable();
     };
-    const CheckoutFlow::Outcome outcome = co_await checkout().save(title, table, teller());
-    if (self && outcome.result == CheckoutResult::saved)
-        resetForm();
+    {
+        // A scan made while the title or the table is asked goes to the cart after the save.
+        const InputOwner::ScansWait scansWait;
+        const CheckoutFlow::Outcome outcome = co_await checkout().save(title, table, teller());
+        if (self && outcome.result == CheckoutResult::saved)
+            resetForm();
+    }
 }
 
 QCoro::Task<void> PosScreen::handleBill()
