@@ -77,7 +77,7 @@ public:
     {
         now += key.after;
         waitUntil(now - 1);
-        const ScanReader::Key kind = ScanReader::kindOf(key.key, key.text, key.autoRepeat);
+        const ScanReader::Key kind = ScanReader::kindOf(key.key, key.text);
         take(hold.read(kind, key.text, now), now);
         switch (hold.hold(kind, {nullptr, key.key, 0, key.text})) {
         case KeyHoldBack::Act::hold:
@@ -198,6 +198,9 @@ TEST(KeyHoldBackTest, WhatAScannersKeysEndIn)
             1},
         {"a lone character and its end key", {{1000, '0', "0"}, returnAfter(15)}, {}, 0, {}, 1},
         {"broken by Escape", charsOf(ean8, 15) + std::vector {escape}, {}, 0, {}, 1},
+        {"the rest of a broken scan, its end key slow",
+            charsOf(ean8.left(7), 15) + std::vector<DialogKey> {{250, '0', "0"}, returnAfter(60)},
+            {}, 0, {}, 2},
         {"two pauses within the gap",
             charsOf(QStringLiteral("123"), 15) + std::vector<DialogKey> {{150, '4', "4"}}
                 + charsOf(QStringLiteral("56"), 15) + std::vector<DialogKey> {{190, '7', "7"}}
@@ -219,14 +222,16 @@ TEST(KeyHoldBackTest, WhatAScannersKeysEndIn)
         {"a person's Escape after their key",
             std::vector<DialogKey> {{1000, '5', "5"}, {20, Qt::Key_Escape, "\x1b"}},
             QStringLiteral("5"), 0, {}, 0, 1},
+        // A held key's repeats come at a scanner's pace: read as a scan broken off, never typed
+        // (X11 reports a scanner's doubled character as a repeat, so a repeat tells nothing).
         {"a held key's repeats",
             std::vector<DialogKey> {{1000, '0', "0"}, {500, '0', "0", true}, {33, '0', "0", true},
                 {33, '0', "0", true}, {33, '0', "0", true}},
-            QStringLiteral("00000"), 0, {}, 0},
+            QStringLiteral("0"), 0, {}, 1},
         {"a held Return's repeats",
             std::vector<DialogKey> {{1000, '7', "7"}, returnAfter(150),
                 {500, Qt::Key_Return, "\r", true}, {33, Qt::Key_Return, "\r", true}},
-            QStringLiteral("7"), 1, {}, 0, 2},
+            QStringLiteral("7"), 3, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

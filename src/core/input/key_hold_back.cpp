@@ -22,14 +22,14 @@ KeyHoldBack::Outcome KeyHoldBack::read(ScanReader::Key kind, const QString& text
             dropBroken(outcome);
         else
             personTyped(outcome);
-        m_kept = false;
+        m_kept = m_taken = false;
         break;
     case ScanReader::Key::other:
         if (scanner)
             dropBroken(outcome);
         else
             personTyped(outcome);
-        m_kept = false;
+        m_kept = m_taken = false;
         break;
     case ScanReader::Key::modifier:
         break;
@@ -56,7 +56,7 @@ KeyHoldBack::Act KeyHoldBack::hold(ScanReader::Key kind, HeldKey key)
 
 void KeyHoldBack::taken()
 {
-    m_kept = true;
+    m_taken = true;
 }
 
 KeyHoldBack::Outcome KeyHoldBack::interrupt(qint64 at)
@@ -66,7 +66,7 @@ KeyHoldBack::Outcome KeyHoldBack::interrupt(qint64 at)
         dropBroken(outcome);
     else
         personTyped(outcome);
-    m_kept = false;
+    m_kept = m_taken = false;
     return outcome;
 }
 
@@ -74,8 +74,11 @@ KeyHoldBack::Outcome KeyHoldBack::tick(qint64 now)
 {
     Outcome outcome;
     if (m_reader.lapse(now)) {
+        // A screen's listener reads what ends at any pace: only a run that never ended is lost.
+        outcome.broken = m_taken;
         dropBroken(outcome);
         m_kept = false;
+        m_taken = false;
     } else if (!m_held.empty() && !m_reader.scannerRun() && now > m_reader.runDeadline()) {
         personTyped(outcome);
     }
@@ -105,6 +108,7 @@ void KeyHoldBack::personTyped(Outcome& outcome)
         outcome.typed.push_back(std::move(key));
     m_held.clear();
     m_kept = false;
+    m_taken = false;
 }
 
 void KeyHoldBack::dropBroken(Outcome& outcome)

@@ -18,8 +18,8 @@
 // - Characters of a scanner's run are never handed on: the run ends as a scan (its end key is
 //   swallowed, the code taken) or broken (dropped, the key that ended it swallowed, the cashier
 //   told through Outcome::broken).
-// - A held key's repeats, keys other than characters, end keys that end no scanner's run and
-//   presses hand on what a person typed before them and then go on themselves.
+// - Keys other than characters, end keys that end no scanner's run and presses hand on what a
+//   person typed before them and then go on themselves.
 class KeyHoldBack {
 public:
     struct HeldKey {
@@ -69,6 +69,7 @@ private:
     ScanReader m_reader;
     ScanReader::Ended m_ended;
     std::vector<HeldKey> m_held;
-    // Keys of the current run were kept from the fields.
+    // Keys of the current run were held back from a dialog's fields, or taken by a listener.
     bool m_kept = false;
+    bool m_taken = false;
 };

@@ -7,10 +7,10 @@ bool ScanReader::isLineFeed(int key, const QString& text)
     return key == '\n' || text == QLatin1String("\n");
 }
 
-ScanReader::Key ScanReader::kindOf(int key, const QString& text, bool autoRepeat)
+ScanReader::Key ScanReader::kindOf(int key, const QString& text)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || isLineFeed(key, text))
-        return autoRepeat ? Key::other : Key::end;
+        return Key::end;
     switch (key) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -21,7 +21,7 @@ ScanReader::Key ScanReader::kindOf(int key, const QString& text, bool autoRepeat
     default:
         break;
     }
-    if (!autoRepeat && text.size() == 1 && text.at(0).isPrint())
+    if (text.size() == 1 && text.at(0).isPrint())
         return Key::character;
     return Key::other;
 }
@@ -65,7 +65,8 @@ ScanReader::Ended ScanReader::read(Key kind, const QString& text, qint64 at)
         clear();
     if (m_run.isEmpty() || (!m_scanner && at > runDeadline())) {
         m_run.clear();
-        m_scanner = false;
+        // What comes soon after a lapsed run is the rest of that scan: never a person's.
+        m_scanner = lapsedEnd;
         m_runStartedAt = at;
     } else {
         m_scanner = true;

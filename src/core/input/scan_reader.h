@@ -14,11 +14,12 @@
 // - A scanner's run takes every character that comes at most maximumGapMsecs after the one
 //   before: a scanner may pause within a code (a wireless one does), and the code stays whole.
 // - An end key ends the run: a scanner's run of at least scanMinimumLength characters is a
-//   scan; a shorter one is broken. Any other key (an arrow, Tab, Backspace, Escape, a held key's
-//   repeats) and a press end a scanner's run broken; the modifiers add nothing.
-// - A scanner's run whose next key has not come within maximumGapMsecs lapses: it is broken,
-//   and an end key that comes within another maximumGapMsecs, no other key between, ends that
-//   broken run (it is no person's Return).
+//   scan; a shorter one is broken. Any other key (an arrow, Tab, Backspace, Escape) and a press
+//   end a scanner's run broken; the modifiers add nothing.
+// - A scanner's run whose next key has not come within maximumGapMsecs lapses: it is broken.
+//   What comes within another maximumGapMsecs, no other key between, is the rest of that scan,
+//   never a person's: an end key ends the broken run (it is no person's Return), and a character
+//   starts a scanner's run.
 // Characters of a broken run are never a person's typing.
 class ScanReader {
 public:
@@ -27,9 +28,9 @@ public:
     static constexpr int scanMinimumLength = 4;
 
     enum class Key { character, end, modifier, other };
-    // What the key with Qt key code `key` and text `text` is to the rule; a held key's repeats
-    // are a person's and never a character of a run.
-    static Key kindOf(int key, const QString& text, bool autoRepeat = false);
+    // What the key with Qt key code `key` and text `text` is to the rule. A repeat is read as
+    // any key: X11 reports a scanner's doubled character as one.
+    static Key kindOf(int key, const QString& text);
     // X11's Linefeed key has no Qt key of its own: it arrives as the line feed character.
     static bool isLineFeed(int key, const QString& text);
 

@@ -37,7 +37,7 @@ bool isPointer(QEvent::Type type)
 
 ScanReader::Key kindOf(const QKeyEvent& key)
 {
-    return ScanReader::kindOf(key.key(), key.text(), key.isAutoRepeat());
+    return ScanReader::kindOf(key.key(), key.text());
 }
 
 bool within(const QWidget* widget, const QWidget* dialog)

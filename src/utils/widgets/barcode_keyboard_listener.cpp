@@ -121,8 +121,7 @@ bool BarcodeKeyboardListener::controlHasTheKeys(const QObject* receiver) const
 
 bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& event)
 {
-    const ScanReader::Key kind
-        = ScanReader::kindOf(event.key(), event.text(), event.isAutoRepeat());
+    const ScanReader::Key kind = ScanReader::kindOf(event.key(), event.text());
     const bool press = event.type() == QEvent::KeyPress;
     if (listensTo(receiver)) {
         // Every key aimed at the screen is the listener's; what it reads is the rule's.
@@ -151,10 +150,7 @@ bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& eve
 void BarcodeKeyboardListener::handOn(const ScanReader::Ended& ended)
 {
     // A scan is the run at a scanner's pace; keys typed at any pace since the last gap are
-    // the screen's all the same (a code typed by hand on the keyboard). A scan not read whole
-    // is no code (the input owner tells the cashier).
-    if (ended.broken)
-        return;
+    // the screen's all the same (a code typed by hand on the keyboard, a short code).
     if (m_onScan)
         m_onScan(ended.scan ? ended.code : ended.typed);
 }

@@ -240,12 +240,9 @@ TEST_F(ScanInDialogsTest, TheSaleScreenReadsAPausedScanWhole)
         ASSERT_TRUE(test::waitUntil([&] { return inCart() == expected; })) << inCart();
     }
     backend.clearRequests();
-    for (const test::ScanPause pause : {test::ScanPause {11, 250}, test::ScanPause {13, 250}}) {
-        SCOPED_TRACE(pause.before);
-        test::scanThrough(tea, test::ScanEnd::returnKey, pause);
-        EXPECT_TRUE(showsBanner(QStringLiteral("A scan was not read whole. Scan it again.")))
-            << bannerText().toStdString();
-    }
+    test::scanThrough(tea, test::ScanEnd::returnKey, test::ScanPause {13, 250});
+    EXPECT_TRUE(showsBanner(QStringLiteral("A scan was not read whole. Scan it again.")))
+        << bannerText().toStdString();
     settle();
     EXPECT_EQ(inCart(), expected);
     EXPECT_FALSE(screen()->findChild<QWidget*>(QStringLiteral("createProductDialog")))
