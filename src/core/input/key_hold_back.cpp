@@ -25,6 +25,7 @@ KeyHoldBack::Outcome KeyHoldBack::read(ScanReader::Key kind, const QString& text
         m_kept = m_taken = false;
         break;
     case ScanReader::Key::other:
+        m_otherEndsKept = scanner && m_kept;
         if (scanner)
             dropBroken(outcome);
         else
@@ -47,7 +48,7 @@ KeyHoldBack::Act KeyHoldBack::hold(ScanReader::Key kind, HeldKey key)
     case ScanReader::Key::end:
         return m_ended.scan || m_ended.broken ? Act::swallow : Act::pass;
     case ScanReader::Key::other:
-        return m_ended.broken ? Act::swallow : Act::pass;
+        return m_otherEndsKept ? Act::swallow : Act::pass;
     case ScanReader::Key::modifier:
         break;
     }

@@ -72,4 +72,6 @@ private:
     // Keys of the current run were held back from a dialog's fields, or taken by a listener.
     bool m_kept = false;
     bool m_taken = false;
+    // The key just read (not a character) ended a run held back here.
+    bool m_otherEndsKept = false;
 };
