@@ -8,10 +8,12 @@
 #include "constants/app_theme.h"
 #include "core/async/detach.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/app_localizations.h"
 #include "core/local_db/local_database_client.h"
 #include "core/session/app_session.h"
 #include "core/session/expired_sign_out.h"
 #include "core/widgets/app_style.h"
+#include "core/widgets/input_owner.h"
 #include "core/widgets/navigation_service.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/pending_screen.h"
@@ -23,6 +25,7 @@
 #include "presentation/printing/print_failure_notice.h"
 #include "presentation/setting/store/language_store.h"
 #include "presentation/setting/store/theme_store.h"
+#include "utils/widgets/common_widget.h"
 
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent), m_themeStore(locator.get<ThemeStore>()),
@@ -41,6 +44,9 @@ MyApp::MyApp(QWidget* parent)
     new ExpiredSignOut(
         m_session, [navigator = m_navigator] { navigator->pushAndRemoveUntil(Routes::login); },
         this);
+    // A scan the scanner broke off is told wherever it was made: nothing of it was taken.
+    connect(&InputOwner::instance(), &InputOwner::scanNotReadWhole, this,
+        [] { CommonWidget::toast(translate("scan_not_read_whole")); });
 
     detach(loadPrinters());
     initPrinter();

@@ -37,6 +37,7 @@ struct ScanCase {
     bool scan;
     QString code;
     QString typed;
+    bool broken = false;
 };
 
 ScanReader::Ended readAll(const std::vector<TimedKey>& keys)
@@ -82,6 +83,8 @@ TEST(ScanReaderTest, TellsAScannersKeysFromAPersons)
         {"Linefeed", keysOf(ean8, 8) + std::vector {key(8, '\n', "\n")}, true, ean8, ean8},
         {"uneven keys", uneven + std::vector {returnKey(4)}, true, code, code},
         {"a pause mid-code", pauseMidCode + std::vector {returnKey(5)}, true, code, code},
+        {"a pause before the end key", keysOf(ean8, 15) + std::vector {returnKey(199)}, true, ean8,
+            ean8},
         {"a pause past the gap starts anew",
             keysOf(QStringLiteral("99"), 5) + std::vector {key(250, '1', "1")}
                 + keysOf(ean8.mid(1), 5) + std::vector {returnKey(5)},
@@ -93,12 +96,11 @@ TEST(ScanReaderTest, TellsAScannersKeysFromAPersons)
         {"a person's amount", keysOf(QStringLiteral("1250"), 180) + std::vector {returnKey(150)},
             false, {}, QStringLiteral("1250")},
         {"too short for a code", keysOf(QStringLiteral("123"), 5) + std::vector {returnKey(5)},
-            false, {}, QStringLiteral("123")},
-        {"a late end", keysOf(ean8, 5) + std::vector {returnKey(250)}, false, {}, {}},
-        {"Backspace within",
-            keysOf(ean8, 5) + std::vector {key(5, Qt::Key_Backspace, "\b")}
-                + std::vector {returnKey(5)},
-            false, {}, {}},
+            false, {}, QStringLiteral("123"), true},
+        {"a late end", keysOf(ean8, 5) + std::vector {returnKey(250)}, false, {}, {}, true},
+        {"an end long after", keysOf(ean8, 5) + std::vector {returnKey(401)}, false, {}, {}},
+        {"Backspace within", keysOf(ean8, 5) + std::vector {key(5, Qt::Key_Backspace, "\b")}, false,
+            {}, {}, true},
         {"shift adds nothing",
             std::vector {shift} + std::vector {key(1, 'A', "A")} + std::vector {shift}
                 + keysOf(QStringLiteral("123"), 5) + std::vector {returnKey(5)},
@@ -110,27 +112,45 @@ TEST(ScanReaderTest, TellsAScannersKeysFromAPersons)
         EXPECT_EQ(ended.scan, c.scan);
         EXPECT_EQ(ended.code, c.code);
         EXPECT_EQ(ended.typed, c.typed);
+        EXPECT_EQ(ended.broken, c.broken);
     }
 }
 
-// While a run may still become a scan its keys are held back from the fields; the deadline
-// says how long.
-TEST(ScanReaderTest, ARunMayBeAScanUntilItsDeadline)
+// A lone character is a person's key unless a second key follows at a scanner's pace; a
+// scanner's run then waits for its next key as long as the gap allows, and lapses after it.
+TEST(ScanReaderTest, ARunWaitsForItsNextKey)
 {
     ScanReader reader;
     reader.read(ScanReader::Key::character, QStringLiteral("1"), 1000);
-    EXPECT_EQ(reader.runLength(), 1);
-    EXPECT_EQ(reader.runDeadline(), 1035);
+    EXPECT_FALSE(reader.scannerRun());
+    EXPECT_EQ(reader.nextChange(), 1036);
     reader.read(ScanReader::Key::character, QStringLiteral("2"), 1010);
-    EXPECT_EQ(reader.runDeadline(), 1070);
-    // A key after the deadline starts a run of its own; the text since the gap goes on.
-    reader.read(ScanReader::Key::character, QStringLiteral("3"), 1100);
-    EXPECT_EQ(reader.runLength(), 1);
-    EXPECT_EQ(reader.runDeadline(), 1135);
-    EXPECT_TRUE(reader.pending(1300));
-    EXPECT_FALSE(reader.pending(1301));
-    const ScanReader::Ended ended = reader.read(ScanReader::Key::end, QString(), 1120);
-    EXPECT_EQ(ended.typed, QStringLiteral("123"));
-    EXPECT_FALSE(ended.scan);
+    EXPECT_TRUE(reader.scannerRun());
+    EXPECT_EQ(reader.nextChange(), 1211);
+    // A pause within the gap keeps the run.
+    reader.read(ScanReader::Key::character, QStringLiteral("3"), 1190);
+    EXPECT_EQ(reader.runLength(), 3);
+    EXPECT_FALSE(reader.lapse(1390));
+    EXPECT_TRUE(reader.lapse(1391));
+    EXPECT_FALSE(reader.lapse(1392));
     EXPECT_EQ(reader.runLength(), 0);
+    EXPECT_EQ(reader.nextChange(), -1);
+    // The end key that comes soon after ends the lapsed run: it is no person's Return.
+    const ScanReader::Ended late = reader.read(ScanReader::Key::end, QString(), 1500);
+    EXPECT_TRUE(late.broken);
+    EXPECT_FALSE(late.scan);
+    // A person's key and a later one: each is a run of its own, the typed text goes on.
+    reader.read(ScanReader::Key::character, QStringLiteral("4"), 3000);
+    reader.read(ScanReader::Key::character, QStringLiteral("5"), 3100);
+    EXPECT_FALSE(reader.scannerRun());
+    EXPECT_EQ(reader.runLength(), 1);
+    const ScanReader::Ended ended = reader.read(ScanReader::Key::end, QString(), 3200);
+    EXPECT_EQ(ended.typed, QStringLiteral("45"));
+    EXPECT_FALSE(ended.scan);
+    EXPECT_FALSE(ended.broken);
+    // A press breaks a scanner's run off.
+    reader.read(ScanReader::Key::character, QStringLiteral("6"), 4000);
+    reader.read(ScanReader::Key::character, QStringLiteral("7"), 4005);
+    EXPECT_TRUE(reader.interrupt());
+    EXPECT_FALSE(reader.interrupt());
 }

@@ -127,19 +127,26 @@ inline void endKeyThrough(QWindow* window, ScanEnd end)
     }
 }
 
-// A scan, to the window that has the focus, ended by `end`.
-inline void scanThrough(const QString& code, ScanEnd end = ScanEnd::returnKey)
+// A pause a scanner makes within a code (a wireless one does): `msecs` before the character at
+// `before` (at the code's length: before its end key).
+struct ScanPause {
+    int before = -1;
+    qint64 msecs = 0;
+};
+
+// A scan, to the window that has the focus, ended by `end`, with a pause where one is given.
+inline void scanThrough(const QString& code, ScanEnd end = ScanEnd::returnKey, ScanPause pause = {})
 {
     QWindow* window = keyboardWindow();
     if (!window)
         return;
     InputClock& clock = InputClock::installed();
     clock.hold(1000);
-    for (const QChar c : code) {
-        clock.advance(8);
-        QTest::keyClick(window, c.toLatin1());
+    for (int i = 0; i < code.size(); ++i) {
+        clock.advance(i == pause.before ? pause.msecs : 8);
+        QTest::keyClick(window, code.at(i).toLatin1());
     }
-    clock.advance(8);
+    clock.advance(code.size() == pause.before ? pause.msecs : 8);
     endKeyThrough(window, end);
     clock.release();
 }

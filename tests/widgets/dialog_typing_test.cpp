@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,18 +155,61 @@ TEST_F(DialogTypingTest, APersonsKeysArriveInOrder)
     test::typeAsAPerson(keyboard, QStringLiteral(".5"));
     EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("12.5"); }))
         << amount->text().toStdString();
-    // Two keys at once, then nothing: a pause gives them to the field.
+    // Two keys at once, then nothing: a scanner's pace, never typing; the cashier is told.
+    QSignalSpy told(&InputOwner::instance(), &InputOwner::scanNotReadWhole);
     QTest::keyClick(keyboard, '3');
     QTest::keyClick(keyboard, '4');
-    EXPECT_TRUE(test::waitUntil([&] { return amount->text() == QStringLiteral("12.534"); }))
-        << amount->text().toStdString();
-    // A person's Enter after quick keys answers the dialog with them in the field.
+    EXPECT_TRUE(test::waitUntil([&] { return told.size() == 1; }));
+    EXPECT_EQ(amount->text(), QStringLiteral("12.5"));
+    // A person's Backspace, digit and Enter: the dialog is answered with them in the field.
+    test::InputClock& clock = test::InputClock::installed();
+    clock.hold(1000);
     QTest::keyClick(keyboard, Qt::Key_Backspace);
+    clock.advance(150);
     QTest::keyClick(keyboard, '9');
+    clock.advance(150);
     QTest::keyClick(keyboard, Qt::Key_Return);
+    clock.release();
     EXPECT_TRUE(test::await(std::move(*asking)));
     asking.reset();
-    EXPECT_EQ(amount->text(), QStringLiteral("12.539"));
+    EXPECT_EQ(amount->text(), QStringLiteral("12.9"));
+}
+
+// A question with no field (a delete confirmation): a scanner that pauses within its gap is read
+// whole once the dialog has closed; one broken off past it is dropped and told. Neither presses
+// the dialog's button.
+TEST_F(DialogTypingTest, AScannerThatPausesNeverAnswersAQuestion)
+{
+    const QString code = QStringLiteral("8840009001187");
+    struct Case {
+        test::ScanPause pause;
+        bool whole;
+    };
+    const std::vector<Case> cases {{{2, 125}, true}, {{7, 150}, true}, {{13, 199}, true},
+        {{12, 250}, false}, {{13, 250}, false}};
+    for (const test::ScanEnd end : {test::ScanEnd::returnKey, test::ScanEnd::linefeed}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                << c.pause.msecs << " ms before key " << c.pause.before << ", end " << int(end));
+            scans.clear();
+            QSignalSpy told(&InputOwner::instance(), &InputOwner::scanNotReadWhole);
+            dialog = new ConfirmDialog(new QLabel(QStringLiteral("Delete this category?")),
+                QStringLiteral("Delete"), QStringLiteral("Delete"), &page);
+            asking.emplace(dialog->ask());
+            ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+            test::scanThrough(code, end, c.pause);
+            test::processPending();
+            EXPECT_TRUE(test::waitUntil([&] { return !InputOwner::instance().holdsKeys(); }));
+            EXPECT_TRUE(dialog->isVisible()) << "the scan pressed the dialog's button";
+            EXPECT_EQ(told.isEmpty(), c.whole);
+            ASSERT_NO_FATAL_FAILURE(closeWithEscape());
+            test::processPending();
+            if (c.whole)
+                EXPECT_TRUE(test::waitUntil([&] { return scans == QStringList {code}; }));
+            EXPECT_EQ(scans, c.whole ? QStringList {code} : QStringList {});
+            delete dialog.data();
+        }
+    }
 }
 
 // A dialog opens with its first field holding the keyboard and its text selected, so the first

@@ -130,9 +130,8 @@ TEST_F(DialogWindowTest, TheKeyboardStaysWithTheDialogWhateverWasPressed)
             EXPECT_TRUE(dialog->isVisible());
         }
         QApplication::setActiveWindow(&page);
-        QTest::keyClick(page.windowHandle(), '7');
-        QTest::keyClick(page.windowHandle(), '5');
-        test::keysArrived();
+        // Typed as a person types: keys at a scanner's pace are never typing.
+        test::typeAsAPerson(page.windowHandle(), QStringLiteral("75"));
         EXPECT_EQ(field->text(), QStringLiteral("75"));
         QTest::keyClick(page.windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));

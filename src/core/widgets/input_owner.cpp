@@ -1,5 +1,7 @@
 #include "core/widgets/input_owner.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -60,10 +62,10 @@ bool behind(const QWidget* widget, const QWidget* dialog)
 
 } // namespace
 
-InputOwner::InputOwner() : m_clock(&Clock::system()), m_releaseTimer(new QTimer(this))
+InputOwner::InputOwner() : m_clock(&Clock::system()), m_holdTimer(new QTimer(this))
 {
-    m_releaseTimer->setSingleShot(true);
-    connect(m_releaseTimer, &QTimer::timeout, this, &InputOwner::holdUntilPaceKnown);
+    m_holdTimer->setSingleShot(true);
+    connect(m_holdTimer, &QTimer::timeout, this, &InputOwner::tick);
 }
 
 InputOwner& InputOwner::instance()
@@ -105,10 +107,10 @@ void InputOwner::closeDialog(QWidget* dialog, bool destroyed)
         if (it->dialog != dialog)
             continue;
         // What a person typed just before reaches the dialog's fields before they go.
+        KeyHoldBack::Outcome left = m_hold.leave();
         if (destroyed)
-            dropHeld();
-        else
-            releaseHeld();
+            left.typed.clear();
+        settle(std::move(left));
         emit dialogClosing(dialog);
         const QStringList held = it->held;
         QWidget* host = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
@@ -141,10 +143,28 @@ QWidget* InputOwner::widgetAt(const QPoint& global) const
     return QApplication::widgetAt(global);
 }
 
+InputOwner::ScansWait::ScansWait()
+{
+    ++InputOwner::instance().m_scanWaits;
+}
+
+InputOwner::ScansWait::~ScansWait()
+{
+    InputOwner& owner = InputOwner::instance();
+    if (--owner.m_scanWaits > 0)
+        return;
+    for (auto& [window, codes] : std::exchange(owner.m_waitingScans, {}))
+        owner.handOn(window, codes);
+}
+
 void InputOwner::handOn(QWidget* window, const QStringList& codes)
 {
     if (codes.isEmpty() || !window || !m_scanner.scanned)
         return;
+    if (m_scanWaits > 0) {
+        m_waitingScans.emplace_back(window, codes);
+        return;
+    }
     // Once the dialog has gone: what the scan opens takes the keyboard from the window under it.
     QPointer<QWidget> target(window);
     QTimer::singleShot(0, this, [this, target, codes] {
@@ -178,10 +198,8 @@ bool InputOwner::eventFilter(QObject* watched, QEvent* event)
     if (isKey(type) && asReturn(widget, event))
         return true;
     // A person's keys arrive before the press that follows them, and no code goes on past it.
-    if (isPress(type)) {
-        releaseHeld();
-        m_reader.interrupt();
-    }
+    if (isPress(type))
+        settle(m_hold.interrupt(m_clock->msecsSinceStart()));
     if (type == QEvent::MouseButtonRelease && m_swallowRelease) {
         m_swallowRelease = false;
         return true;
@@ -209,8 +227,11 @@ bool InputOwner::eventFilter(QObject* watched, QEvent* event)
         m_windowKey = nullptr;
     }
     // 3. The scanner. 4. A scan into the dialog.
-    if (scannerStage(widget, event))
+    if (scannerStage(widget, event)) {
+        if (counted && kindOf(static_cast<const QKeyEvent&>(*event)) == ScanReader::Key::character)
+            m_hold.taken();
         return true;
+    }
     return open && open->dialog->isVisible() && within(widget, open->dialog)
         && holdStage(*open, widget, event, counted, typed);
 }
@@ -234,12 +255,15 @@ void InputOwner::keepTheKeyboardBetweenControls(QWidget* pressed)
 bool InputOwner::asReturn(QWidget* widget, QEvent* event)
 {
     const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (key.key() != '\n' && key.text() != QLatin1String("\n"))
+    if (!ScanReader::isLineFeed(key.key(), key.text()))
         return false;
     // Only a scanner types a line feed: the code it ends is ended as by Return, so that every
     // part of the program that takes a scan's Return takes it alike.
     QKeyEvent returnKey(
         event->type(), Qt::Key_Return, key.modifiers(), QStringLiteral("\r"), key.isAutoRepeat());
+    // It came from the window system as the key it stands for.
+    if (event == m_windowKey)
+        m_windowKey = &returnKey;
     QCoreApplication::sendEvent(widget, &returnKey);
     event->setAccepted(returnKey.isAccepted());
     return true;
@@ -256,7 +280,7 @@ bool InputOwner::countedHere(const QWidget* widget, const QEvent* event) const
 
 void InputOwner::read(const QKeyEvent& key)
 {
-    m_ended = m_reader.read(kindOf(key), key.text(), m_clock->msecsSinceStart());
+    settle(m_hold.read(kindOf(key), key.text(), m_clock->msecsSinceStart()));
 }
 
 void InputOwner::tellMessages(QWidget* widget, QEvent* event) const
@@ -329,69 +353,61 @@ bool InputOwner::holdStage(
         return true;
     }
     // A key the focused control leaves is offered to its parents, through this filter again:
-    // it was decided on where it was first delivered.
-    if (!counted)
+    // it was decided on where it was first delivered. Keys sent straight to a widget are never
+    // held back, and only a scan ends with one.
+    if (!counted || (!typed && kind != ScanReader::Key::end))
         return false;
-    switch (kind) {
-    case ScanReader::Key::character:
-        // A character that starts a run of its own: those held before were a person's.
-        if (m_reader.runLength() == 1)
-            releaseHeld();
-        if (!typed)
-            return false;
-        m_held.push_back({widget, key.key(), key.modifiers(), key.text(), key.isAutoRepeat()});
-        holdUntilPaceKnown();
+    const KeyHoldBack::Act act
+        = m_hold.hold(kind, {widget, key.key(), int(key.modifiers()), key.text()});
+    switch (!typed && !lastEnded().scan ? KeyHoldBack::Act::pass : act) {
+    case KeyHoldBack::Act::pass:
+        return false;
+    case KeyHoldBack::Act::hold:
+        settle({});
         return true;
-    case ScanReader::Key::end:
-        if (!m_ended.scan) {
-            releaseHeld();
-            return false;
+    case KeyHoldBack::Act::swallow:
+        // Keys at a scanner's pace are never an answer: their end key presses nothing.
+        if (kind == ScanReader::Key::end) {
+            m_swallowEnterRelease = true;
+            if (lastEnded().scan)
+                takeScan(open, lastEnded().code);
         }
-        // A scan is never an answer: its keys reach no field and its end key presses nothing.
-        dropHeld();
-        m_swallowEnterRelease = true;
-        takeScan(open, m_ended.code);
         return true;
-    case ScanReader::Key::modifier:
-        return false;
-    case ScanReader::Key::other:
-        releaseHeld();
-        return false;
     }
     return false;
 }
 
-void InputOwner::holdUntilPaceKnown()
+void InputOwner::tick()
 {
-    if (m_held.empty())
-        return;
-    // Past the run's deadline no key can make it a scan: what is held was typed.
-    const qint64 left = m_reader.runDeadline() - m_clock->msecsSinceStart();
-    if (m_reader.runLength() == 0 || left < 0) {
-        releaseHeld();
-        return;
-    }
-    m_releaseTimer->start(int(left) + 1);
+    settle(m_hold.tick(m_clock->msecsSinceStart()));
 }
 
-void InputOwner::dropHeld()
+void InputOwner::settle(KeyHoldBack::Outcome outcome)
 {
-    m_releaseTimer->stop();
-    m_held.clear();
+    m_replaying = true;
+    for (const KeyHoldBack::HeldKey& key : outcome.typed) {
+        if (!key.target)
+            continue;
+        QKeyEvent press(
+            QEvent::KeyPress, key.key, Qt::KeyboardModifiers(key.modifiers), key.text, false);
+        QCoreApplication::sendEvent(key.target, &press);
+    }
+    m_replaying = false;
+    if (outcome.broken)
+        emit scanNotReadWhole();
+    // Asked again when the reading changes with no key: a lone key turns out a person's, or a
+    // scanner's run lapses.
+    const qint64 next = m_hold.nextChange();
+    if (next < 0) {
+        m_holdTimer->stop();
+        return;
+    }
+    m_holdTimer->start(int(std::max<qint64>(0, next - m_clock->msecsSinceStart())));
 }
 
 void InputOwner::releaseHeld()
 {
-    m_releaseTimer->stop();
-    const std::vector<HeldKey> held = std::exchange(m_held, {});
-    m_replaying = true;
-    for (const HeldKey& key : held) {
-        if (!key.target)
-            continue;
-        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text, key.autoRepeat);
-        QCoreApplication::sendEvent(key.target, &press);
-    }
-    m_replaying = false;
+    settle(m_hold.leave());
 }
 
 void InputOwner::takeScan(OpenDialog& open, const QString& code)

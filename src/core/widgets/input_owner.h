@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/input/key_hold_back.h"
 #include "core/input/scan_reader.h"
 #include "core/time/clock.h"
 
@@ -28,10 +29,11 @@ class QWidget;
 //   3. The scanner (the barcode listeners): keys of an area that listens for scans.
 //   4. A scan made into the open dialog: every key goes first to the one rule of what a scan
 //      is (ScanReader, core/input/scan_reader.h). While the open dialog's keys may still be a
-//      scan (a run of characters at a scanner's pace) they are held back from its fields, and
-//      given to them, in order, as soon as the run turns out to be a person's (a pause, a
-//      slower key, an end key that ends no scan, any other key or a press). A scan never
-//      becomes text there, and its end key presses no button (see ScanRule).
+//      scan they are held back from its fields (KeyHoldBack, core/input/key_hold_back.h), and
+//      given to them, in order, as soon as they turn out a person's (no second key at a
+//      scanner's pace). Keys at a scanner's pace never reach a field: they end as a scan (taken
+//      as ScanRule says; its end key presses no button) or broken (dropped, the key that ended
+//      them presses nothing, and the cashier is told: scanNotReadWhole).
 //
 // X11's Linefeed key (which a scanner may end its code with) arrives as Return everywhere.
 //
@@ -83,9 +85,9 @@ public:
     void setClock(const Clock& clock) { m_clock = &clock; }
     const Clock& clock() const { return *m_clock; }
     // What the end key being delivered now ended (for the listeners that read any pace).
-    const ScanReader::Ended& lastEnded() const { return m_ended; }
+    const ScanReader::Ended& lastEnded() const { return m_hold.ended(); }
     // Whether keys typed into the open dialog are held back while they may be a scan.
-    bool holdsKeys() const { return !m_held.empty(); }
+    bool holdsKeys() const { return m_hold.holds(); }
 
     // `dialog` is shown and owns the keyboard until closeDialog: modal by hand, so that the
     // window system still delivers presses on the windows behind it (a window-modal dialog
@@ -97,6 +99,17 @@ public:
     // The dialog that has the keyboard now, if any.
     QWidget* openDialog() const;
 
+    // While one lives, scans held by dialogs wait, and are taken once the last one has gone: a
+    // flow whose dialogs may hold scans (a save asking for a title) keeps one until its act is
+    // done, so that a scan made meanwhile goes to what comes after it, never into the act.
+    class ScansWait {
+    public:
+        ScansWait();
+        ~ScansWait();
+        ScansWait(const ScansWait&) = delete;
+        ScansWait& operator=(const ScansWait&) = delete;
+    };
+
     // The control a person pressing at `global` presses: within the open dialog when it
     // lies there, else within the program's window there.
     QWidget* widgetAt(const QPoint& global) const;
@@ -105,6 +118,9 @@ signals:
     void dialogOpened(QWidget* dialog);
     // Before the dialog closes or is deleted.
     void dialogClosing(QWidget* dialog);
+    // Keys at a scanner's pace that were kept from the fields (held back from a dialog, taken
+    // by a scanner's listener) ended without a whole code: the cashier scans again.
+    void scanNotReadWhole();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,15 +133,6 @@ private:
         QStringList held;
     };
 
-    // A key held back from the open dialog while it may be part of a scan.
-    struct HeldKey {
-        QPointer<QWidget> target;
-        int key = 0;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat = false;
-    };
-
     InputOwner();
     void installOnce();
 
@@ -136,21 +143,22 @@ private:
     bool countedHere(const QWidget* widget, const QEvent* event) const;
     void read(const QKeyEvent& key);
     bool holdStage(OpenDialog& open, QWidget* widget, QEvent* event, bool counted, bool typed);
-    void holdUntilPaceKnown();
+    void tick();
+    void settle(KeyHoldBack::Outcome outcome);
     void releaseHeld();
-    void dropHeld();
     void takeScan(OpenDialog& open, const QString& code);
     void handOn(QWidget* window, const QStringList& codes);
     void tellMessages(QWidget* widget, QEvent* event) const;
 
     Messages m_messages;
     Scanner m_scanner;
+    // Scans held by dialogs wait while a ScansWait lives.
+    int m_scanWaits = 0;
+    std::vector<std::pair<QPointer<QWidget>, QStringList>> m_waitingScans;
     const Clock* m_clock;
     std::vector<OpenDialog> m_dialogs;
-    ScanReader m_reader;
-    ScanReader::Ended m_ended;
-    std::vector<HeldKey> m_held;
-    QTimer* m_releaseTimer = nullptr;
+    KeyHoldBack m_hold;
+    QTimer* m_holdTimer = nullptr;
     // The key press read last, and where.
     struct ReadKey {
         const QEvent* event = nullptr;
@@ -165,7 +173,7 @@ private:
     bool m_replaying = false;
     // The release of a press that went nowhere or closed a dialog is kept from the page too.
     bool m_swallowRelease = false;
-    // The release of an Enter that ended a scan.
+    // The release of an Enter that ended a scan (or a broken one).
     bool m_swallowEnterRelease = false;
     bool m_installed = false;
 };

@@ -796,9 +796,13 @@ QCoro::Task<void> PosScreen::saveOrder()
             co_return false;
         co_return co_await self->askTable();
     };
-    const CheckoutFlow::Outcome outcome = co_await checkout().save(title, table, teller());
-    if (self && outcome.order)
-        resetForm();
+    {
+        // A scan made while the title or the table is asked goes to the cart after the save.
+        const InputOwner::ScansWait scansWait;
+        const CheckoutFlow::Outcome outcome = co_await checkout().save(title, table, teller());
+        if (self && outcome.order)
+            resetForm();
+    }
 }
 
 QCoro::Task<void> PosScreen::handleBill()

@@ -1,14 +1,9 @@
 #include "utils/widgets/barcode_keyboard_listener.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QList>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 
 #include "core/widgets/input_owner.h"
 
@@ -16,15 +11,7 @@ namespace {
 
 bool isTextInput(const QObject* object)
 {
-    if (qobject_cast<const QLineEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object))
-        return true;
-    if (const auto* combo = qobject_cast<const QComboBox*>(object))
-        return combo->isEditable();
-    if (const auto* edit = qobject_cast<const QTextEdit*>(object))
-        return !edit->isReadOnly();
-    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(object))
-        return !edit->isReadOnly();
-    return false;
+    return object->isWidgetType() && takesTypedText(static_cast<const QWidget*>(object));
 }
 
 // Every listener sees every key: the input owner asks them all, in the order they were made.
@@ -153,7 +140,8 @@ bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& eve
     if (character)
         return true;
     const ScanReader::Ended& ended = InputOwner::instance().lastEnded();
-    m_tookEnter = kind == ScanReader::Key::end && !ended.typed.isEmpty();
+    // An end key that ends a broken scan presses nothing either.
+    m_tookEnter = kind == ScanReader::Key::end && (!ended.typed.isEmpty() || ended.broken);
     if (m_tookEnter)
         handOn(ended);
     return m_tookEnter;
@@ -162,7 +150,7 @@ bool BarcodeKeyboardListener::take(const QObject* receiver, const QKeyEvent& eve
 void BarcodeKeyboardListener::handOn(const ScanReader::Ended& ended)
 {
     // A scan is the run at a scanner's pace; keys typed at any pace since the last gap are
-    // the screen's all the same (a code typed by hand on the keyboard).
+    // the screen's all the same (a code typed by hand on the keyboard, a short code).
     if (m_onScan)
         m_onScan(ended.scan ? ended.code : ended.typed);
 }

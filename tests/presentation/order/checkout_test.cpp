@@ -361,28 +361,28 @@ TEST_F(CheckoutTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSent)
     ASSERT_TRUE(dialog);
     QLineEdit* primary = child<QLineEdit>(dialog, "primaryAmount");
     QWindow* window = primary->window()->windowHandle();
-    for (const auto& [keys, reason] : {std::pair {"1.2.3", QStringLiteral("Enter a valid number")},
-             std::pair {"1000000000000",
-                 QStringLiteral("The number is too large (at most 999,999,999,999)")}}) {
+    for (const auto& [keys, reason] :
+        {std::pair {"1.2.3", QStringLiteral("Enter a valid number")}}) {
         primary->setFocus();
         primary->selectAll();
         QTest::keyClick(window, Qt::Key_Backspace);
-        for (const char* key = keys; *key; ++key)
-            QTest::keyClick(window, *key);
-        test::keysArrived();
+        test::typeAsAPerson(window, QString::fromLatin1(keys));
         EXPECT_EQ(primary->text(), QString::fromLatin1(keys));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         ASSERT_EQ(pos->findChild<PaymentDialog*>(), dialog) << "refused: the dialog stays";
         EXPECT_EQ(banner(dialog), reason) << keys;
     }
+    // An amount takes no more digits than the largest amount has.
+    primary->selectAll();
+    QTest::keyClick(window, Qt::Key_Backspace);
+    test::typeAsAPerson(window, QStringLiteral("1000000000000"));
+    EXPECT_EQ(primary->text(), QStringLiteral("100000000000"));
     EXPECT_TRUE(postedOrders().empty());
 
     primary->setFocus();
     primary->selectAll();
     QTest::keyClick(window, Qt::Key_Backspace);
-    for (const char key : std::string("12.5"))
-        QTest::keyClick(window, key);
-    test::keysArrived();
+    test::typeAsAPerson(window, QStringLiteral("12.5"));
     EXPECT_EQ(primary->text(), QStringLiteral("12.5"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return postedOrders().size() == 1; }));

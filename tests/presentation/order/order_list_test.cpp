@@ -207,9 +207,7 @@ protected:
     }
     static void typeInto(QWidget* window, const QString& text)
     {
-        for (const QChar c : text)
-            QTest::keyClick(window->windowHandle(), c.toLatin1());
-        test::keysArrived();
+        test::typeAsAPerson(window->windowHandle(), text);
     }
     template <class T> static T* shownWindow()
     {
@@ -1077,9 +1075,8 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
     auto* primary = form->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
     auto* error = form->findChild<QLabel*>(QStringLiteral("paymentError"));
     const std::string path = "/api/orders/" + std::to_string(id) + "/payments";
-    for (const auto& [typed, reason] :
-        {std::pair {"", "payment_amount_required"}, std::pair {"0", "payment_amount_required"},
-            std::pair {"1.2.3", "not_a_number"}, std::pair {"1000000000000", "number_too_large"}}) {
+    for (const auto& [typed, reason] : {std::pair {"", "payment_amount_required"},
+             std::pair {"0", "payment_amount_required"}, std::pair {"1.2.3", "not_a_number"}}) {
         SCOPED_TRACE(typed);
         primary->selectAll();
         QTest::keyClick(primary, Qt::Key_Backspace);
@@ -1091,6 +1088,10 @@ TEST_F(OrderScreensTest, CashIsSentAsAMethodAndAnAmountOfNothingIsRefusedAloud)
         EXPECT_EQ(error->text(), translate(reason));
     }
     EXPECT_TRUE(requestsTo("POST", path).empty());
+    // No more digits than the largest amount has.
+    primary->selectAll();
+    QTest::keyClicks(primary, QStringLiteral("1000000000000"));
+    EXPECT_EQ(primary->text(), QStringLiteral("100000000000"));
     primary->selectAll();
     QTest::keyClicks(primary, QStringLiteral("5"));
     EXPECT_FALSE(error->isVisible()) << "typing clears the word";

@@ -201,9 +201,8 @@ TEST_F(PosScreenTest, TheAddToCartDialogChecksAndCounts)
     // Typed at the keyboard: what cannot make a number does not get in, the bound holds.
     quantity->selectAll();
     quantity->setFocus();
-    for (const QChar key : QStringLiteral("9x,007,199,254,740,993"))
-        QTest::keyClick(quantity->window()->windowHandle(), key.toLatin1());
-    test::keysArrived();
+    test::typeAsAPerson(
+        quantity->window()->windowHandle(), QStringLiteral("9x,007,199,254,740,993"));
     EXPECT_EQ(quantity->text(), QStringLiteral("9,007,199,254,740,993"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(banner(dialog), tooLarge);

@@ -97,8 +97,9 @@ protected:
     }
 
     // With the payment dialog open, a known product's code scanned and ended by `end` changes
-    // nothing there and pays nothing; it is added once the dialog has closed.
-    void scanWhilePaying(test::ScanEnd end)
+    // nothing there and pays nothing; it is added once the dialog has closed, whole, however the
+    // scanner paused within it up to the scan rule's gap.
+    void scanWhilePaying(test::ScanEnd end, test::ScanPause pause = {})
     {
         backend.clearRequests();
         ASSERT_NO_FATAL_FAILURE(scanInto(rice, 1));
@@ -107,7 +108,7 @@ protected:
         ASSERT_TRUE(payment);
         test::processPending();
         const QStringList before = textsOf(payment);
-        test::scanThrough(tea, end);
+        test::scanThrough(tea, end, pause);
         test::processPending();
         EXPECT_TRUE(payment->isVisible()) << "the scan's end key answered the dialog";
         EXPECT_EQ(textsOf(payment), before);
@@ -139,6 +140,114 @@ TEST_F(ScanInDialogsTest, AScanEndedAnyWayIsNoAmountInAStoreWithOneCurrency)
         SCOPED_TRACE(int(end));
         ASSERT_NO_FATAL_FAILURE(scanWhilePaying(end));
     }
+}
+
+// A scanner that pauses within a code (a wireless one): the code is read whole in the payment
+// form, and pays nothing whatever key ends it.
+TEST_F(ScanInDialogsTest, AScanPausedWithinItsGapIsNoAmount)
+{
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    for (const test::ScanPause pause : {test::ScanPause {6, 125}, test::ScanPause {12, 199},
+             test::ScanPause {int(tea.size()), 150}}) {
+        for (const test::ScanEnd end :
+            {test::ScanEnd::returnKey, test::ScanEnd::keypadEnter, test::ScanEnd::linefeed}) {
+            SCOPED_TRACE(testing::Message()
+                << pause.msecs << " ms before key " << pause.before << ", end " << int(end));
+            ASSERT_NO_FATAL_FAILURE(scanWhilePaying(end, pause));
+        }
+    }
+}
+
+// A scan broken off past the gap is no code and no answer: nothing reaches the payment form,
+// its end key pays nothing, nothing is added once the form has gone, and the cashier is told.
+TEST_F(ScanInDialogsTest, AScanBrokenOffIsDroppedAndTold)
+{
+    ASSERT_NO_FATAL_FAILURE(openSale(true));
+    ASSERT_NO_FATAL_FAILURE(scanInto(rice, 1));
+    test::clickThrough(find<QPushButton>("payOrder"));
+    auto* payment = shownDialog<PaymentDialog>("paymentDialog");
+    ASSERT_TRUE(payment);
+    test::processPending();
+    const QStringList before = textsOf(payment);
+    backend.clearRequests();
+    // Broken before its last digit, before its end key, and a code with no end key at all.
+    for (const test::ScanPause pause :
+        {test::ScanPause {12, 250}, test::ScanPause {int(tea.size()), 250}}) {
+        SCOPED_TRACE(pause.before);
+        test::scanThrough(tea, test::ScanEnd::returnKey, pause);
+        EXPECT_TRUE(showsBanner(QStringLiteral("A scan was not read whole. Scan it again.")))
+            << bannerText().toStdString();
+        EXPECT_TRUE(payment->isVisible()) << "the broken scan's end key answered the form";
+        EXPECT_EQ(textsOf(payment), before);
+    }
+    QWindow* keyboard = test::keyboardWindow();
+    test::InputClock& clock = test::InputClock::installed();
+    clock.hold(1000);
+    for (const QChar c : tea) {
+        clock.advance(15);
+        QTest::keyClick(keyboard, c.toLatin1());
+    }
+    clock.release();
+    EXPECT_TRUE(test::waitUntil([&] { return !InputOwner::instance().holdsKeys(); }));
+    test::processPending();
+    EXPECT_EQ(textsOf(payment), before);
+    test::keyThrough(Qt::Key_Escape);
+    ASSERT_TRUE(gone("paymentDialog"));
+    settle();
+    EXPECT_EQ(inCart(), 1) << "a broken scan was taken as a code";
+    EXPECT_TRUE(requestsTo("POST", "/api/orders").empty()) << "something was paid";
+}
+
+// The amount takes no more digits than an amount may have, typed however long: the form and
+// its change stay within the window.
+TEST_F(ScanInDialogsTest, ThePaymentFormTakesNoMoreDigitsThanAnAmountHas)
+{
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    ASSERT_NO_FATAL_FAILURE(scanInto(rice, 1));
+    test::clickThrough(find<QPushButton>("payOrder"));
+    auto* payment = shownDialog<PaymentDialog>("paymentDialog");
+    ASSERT_TRUE(payment);
+    auto* amount = payment->findChild<QLineEdit*>(QStringLiteral("primaryAmount"));
+    ASSERT_TRUE(amount);
+    ASSERT_TRUE(test::waitUntil([&] { return amount->hasFocus(); }));
+    QWindow* keyboard = test::keyboardWindow();
+    test::typeAsAPerson(keyboard, QStringLiteral("1234567890") + QStringLiteral("1234567890"));
+    EXPECT_EQ(amount->text(), QStringLiteral("123456789012"));
+    test::typeAsAPerson(keyboard, QStringLiteral(".9999"));
+    EXPECT_EQ(amount->text(), QStringLiteral("123456789012.99"));
+    // Digits taken away make room again.
+    amount->setCursorPosition(3);
+    QTest::keyClick(keyboard, Qt::Key_Backspace);
+    test::typeAsAPerson(keyboard, QStringLiteral("77"));
+    EXPECT_EQ(amount->text(), QStringLiteral("127456789012.99"));
+    test::processPending();
+    EXPECT_LE(payment->frameGeometry().right(), window->frameGeometry().right());
+    test::keyThrough(Qt::Key_Escape);
+    ASSERT_TRUE(gone("paymentDialog"));
+}
+
+// On the bare sale screen a scanner's pause within its gap keeps the code whole; a code broken
+// off past it is told and nothing of it is looked up.
+TEST_F(ScanInDialogsTest, TheSaleScreenReadsAPausedScanWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(openSale());
+    double expected = 0;
+    for (const test::ScanPause pause : {test::ScanPause {2, 150}, test::ScanPause {6, 125},
+             test::ScanPause {12, 199}, test::ScanPause {13, 199}}) {
+        SCOPED_TRACE(pause.before);
+        test::scanThrough(rice, test::ScanEnd::returnKey, pause);
+        ++expected;
+        ASSERT_TRUE(test::waitUntil([&] { return inCart() == expected; })) << inCart();
+    }
+    backend.clearRequests();
+    test::scanThrough(tea, test::ScanEnd::returnKey, test::ScanPause {13, 250});
+    EXPECT_TRUE(showsBanner(QStringLiteral("A scan was not read whole. Scan it again.")))
+        << bannerText().toStdString();
+    settle();
+    EXPECT_EQ(inCart(), expected);
+    EXPECT_FALSE(screen()->findChild<QWidget*>(QStringLiteral("createProductDialog")))
+        << "a piece of a code was looked up";
+    EXPECT_TRUE(requestsTo("GET", "/api/products").empty());
 }
 
 // A scan ended by Linefeed while a prompt of the sale screen is open is taken as one ended by

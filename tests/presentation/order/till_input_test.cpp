@@ -293,11 +293,9 @@ TEST_F(SaleDialogInputTest, KeysGoToTheOpenDialogWhateverWasPressed)
     test::processPending();
     ASSERT_TRUE(discount->isVisible()) << "a press beside the discount dialog leaves it open";
     QApplication::setActiveWindow(window.get());
-    QTest::keyClick(window->windowHandle(), '1');
-    QTest::keyClick(window->windowHandle(), '0');
-    // Keys at once are held while they may be a scan; a pause gives them to the field.
-    EXPECT_TRUE(test::waitUntil([&] { return value->text() == QStringLiteral("10"); }))
-        << value->text().toStdString();
+    // A person's keys reach the field (keys at a scanner's pace never do).
+    test::typeAsAPerson(window->windowHandle(), QStringLiteral("10"));
+    EXPECT_EQ(value->text(), QStringLiteral("10"));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(gone("discountDialog")) << "Escape closes it";
 
@@ -456,6 +454,34 @@ TEST_F(SaleDialogInputTest, TheFirstDigitReplacesTheAmountAfterThePointerCrossed
 
 // While a saved sale is being sent its cart takes nothing: a product with variants scanned
 // then opens no dialog whose Add would close it without adding.
+TEST_F(SaleDialogInputTest, AScanWhileTheTitleIsAskedGoesToTheNextSale)
+{
+    ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));
+    backend.clearRequests();
+    const int gate = backend.closeGate("POST", "/api/orders");
+    test::clickThrough(find<QPushButton>("saveOrder"));
+    auto* title = shownDialog("saveTitleDialog");
+    ASSERT_TRUE(title);
+    test::typeAsAPerson(test::keyboardWindow(), QStringLiteral("T4"));
+    test::scanThrough(QStringLiteral("8840007000021"));
+    test::processPending();
+    EXPECT_EQ(inCart(), 1) << "a scan was added while the title was asked";
+    test::clickThrough(title->confirmButton());
+    ASSERT_TRUE(test::waitUntil([&] { return backend.waitingAt(gate) == 1; }));
+    test::processPending();
+    backend.openGate(gate);
+    ASSERT_TRUE(test::waitUntil([&] { return !sale().inserting(); }));
+    // The saved order holds what the cart held when Confirm was pressed; the scan is the next
+    // sale's.
+    const auto saved = requestsTo("POST", "/api/orders");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().body.find("Tea"), std::string::npos) << saved.front().body;
+    EXPECT_NE(saved.front().body.find("Rice"), std::string::npos) << saved.front().body;
+    EXPECT_TRUE(test::waitUntil([&] { return inCart() == 1; })) << "the scan was lost";
+    settle();
+    EXPECT_EQ(inCart(), 1);
+}
+
 TEST_F(SaleDialogInputTest, NoVariantDialogOpensWhileTheSaleIsSent)
 {
     ASSERT_NO_FATAL_FAILURE(scanInto(QStringLiteral("8840007000014"), 1));

@@ -912,8 +912,7 @@ TEST_F(StockAdjustmentTest, TheLineDialogRefusesAQuantityPastTheBoundAndACostTha
         field->lineEdit()->setFocus();
         field->lineEdit()->selectAll();
         QTest::keyClick(window, Qt::Key_Backspace);
-        for (const char* key = keys; *key; ++key)
-            QTest::keyClick(window, *key);
+        test::typeAsAPerson(window, QString::fromLatin1(keys));
     };
     typeOver(quantity, "9,007,199,254,740,993");
     typeOver(cost, "2..5");

@@ -1,5 +1,7 @@
 #include "presentation/order/widgets/amount_field.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -55,6 +57,50 @@ private:
     bool m_wholeSelected = false;
 };
 
+// The digits of an amount before and after its decimal point.
+std::pair<int, int> amountDigits(const QString& text)
+{
+    const qsizetype point = text.indexOf(u'.');
+    int whole = 0;
+    int cents = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).isDigit())
+            ++(point >= 0 && i > point ? cents : whole);
+    return {whole, cents};
+}
+
+bool amountFits(const QString& text)
+{
+    const auto [whole, cents] = amountDigits(text);
+    return whole <= amountWholeDigits && cents <= amountCentDigits;
+}
+
+// A key that would take the amount past its digits types nothing. A text the program set stands
+// whole, and may be shortened.
+class AmountLimit final : public QObject {
+public:
+    explicit AmountLimit(QLineEdit* field) : QObject(field) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* field = static_cast<const QLineEdit*>(watched);
+        const QString typed = static_cast<const QKeyEvent*>(event)->text();
+        if (typed.isEmpty() || !typed.front().isPrint())
+            return false;
+        QString after = field->text();
+        if (field->hasSelectedText())
+            after.replace(field->selectionStart(), field->selectedText().size(), typed);
+        else
+            after.insert(field->cursorPosition(), typed);
+        const auto [whole, cents] = amountDigits(after);
+        const auto [wholeBefore, centsBefore] = amountDigits(field->text());
+        return !amountFits(after) && (whole > wholeBefore || cents > centsBefore);
+    }
+};
+
 } // namespace
 
 void selectAllOnClick(QLineEdit* field)
@@ -65,5 +111,7 @@ void selectAllOnClick(QLineEdit* field)
 void makeAmountField(QLineEdit* field)
 {
     FormParts::numberField(field);
+    // Asked after the click's selection filter, which may select the whole text for the key.
+    field->installEventFilter(new AmountLimit(field));
     selectAllOnClick(field);
 }
