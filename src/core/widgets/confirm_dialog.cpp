@@ -226,10 +226,10 @@ ConfirmDialog::ConfirmDialog(QWidget* content, std::optional<QString> title,
         m_body->addWidget(content);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(20, 10, 20, 20);
-    buttonRow->addWidget(m_buttons);
-    layout->addLayout(buttonRow);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setContentsMargins(20, 10, 20, 20);
+    m_buttonRow->addWidget(m_buttons);
+    layout->addLayout(m_buttonRow);
 }
 
 ConfirmDialog::~ConfirmDialog()
@@ -241,6 +241,11 @@ ConfirmDialog::~ConfirmDialog()
 void ConfirmDialog::addToBody(QWidget* widget, int stretch)
 {
     m_body->addWidget(widget, stretch);
+}
+
+void ConfirmDialog::addButton(QPushButton* button)
+{
+    m_buttonRow->insertWidget(m_buttonRow->count() - 1, button);
 }
 
 void ConfirmDialog::showInView(QWidget* widget)

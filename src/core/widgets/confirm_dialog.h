@@ -14,6 +14,7 @@
 class QDialogButtonBox;
 class QFrame;
 class QLabel;
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -63,6 +64,9 @@ public:
     QWidget* content() const { return m_content; }
     // Adds a widget below the content, above the buttons.
     void addToBody(QWidget* widget, int stretch = 0);
+    // Adds a button to the row of the dialog's answers, which stays in view however far the
+    // body scrolls (a receipt's Share and Print under a receipt taller than the window).
+    void addButton(QPushButton* button);
     // Scrolls the body so that `widget` (a refusal just shown, the field it is about) is seen.
     void showInView(QWidget* widget);
 
@@ -91,6 +95,7 @@ private:
     QVBoxLayout* m_body;
     QWidget* m_scroll; // the body's scroll area
     QDialogButtonBox* m_buttons;
+    QHBoxLayout* m_buttonRow;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
     std::function<QCoro::Task<bool>()> m_handler;

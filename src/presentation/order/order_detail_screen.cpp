@@ -402,17 +402,14 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
     view->setObjectName(QStringLiteral("receiptView"));
     // Whole in the dialog, whose body scrolls where the window is lower than the receipt.
     layout->addWidget(view, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* share = new QPushButton(translate("share"), content);
+    // Share and Print sit with Close, in view however tall the receipt is.
+    auto* share = new QPushButton(translate("share"));
     AppIcons::setButtonIcon(share, QStringLiteral("share"));
     share->setObjectName(QStringLiteral("shareReceiptButton"));
     share->setProperty("variant", QStringLiteral("success"));
-    auto* print = new QPushButton(translate("print"), content);
+    auto* print = new QPushButton(translate("print"));
     AppIcons::setButtonIcon(print, QStringLiteral("printer"));
     print->setObjectName(QStringLiteral("printReceiptButton"));
-    buttons->addWidget(share);
-    buttons->addWidget(print);
-    layout->addLayout(buttons);
     connect(share, &QPushButton::clicked, this, [this, order] { detach(shareReceipt(order)); });
     connect(print, &QPushButton::clicked, this,
         [this, order] { printUnderOverlay([this, order] { printReceipt(order); }); });
@@ -420,6 +417,8 @@ QCoro::Task<void> OrderDetailScreen::showReceipt()
     QPointer<ConfirmDialog> dialog
         = new ConfirmDialog(content, translate("receipt"), std::nullopt, this);
     dialog->setObjectName(QStringLiteral("receiptDialog"));
+    dialog->addButton(share);
+    dialog->addButton(print);
     dialog->setMinimumWidth(440);
     dialog->confirmButton()->hide();
     dialog->cancelButton()->setText(translate("close"));

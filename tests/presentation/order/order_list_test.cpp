@@ -858,6 +858,38 @@ TEST_F(OrderScreensTest, TheReceiptShowsWholeWhereTheWindowHasRoom)
     dialog->reject();
 }
 
+// At 1280 x 720 a receipt taller than the window scrolls, and its Share and Print stay in view
+// beside Close, where a tap reaches them without scrolling.
+TEST_F(OrderScreensTest, ALongReceiptKeepsShareAndPrintInView)
+{
+    Json items = Json::array();
+    for (int line = 0; line < 30; ++line)
+        items.push_back(
+            Json {{"name", "Item " + std::to_string(line)}, {"price", 1.0}, {"quantity", 1.0}});
+    addOrder(Json {{"total", 30.0}, {"received_amount", 30.0}, {"order_number", "M01009"},
+        {"items", std::move(items)}});
+    signIn();
+    openFromHome();
+    openRow(0);
+    window->resize(1280, 720);
+    test::processPending();
+    menuAction("showReceiptAction")->trigger();
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = dialogNamed<ConfirmDialog>("receiptDialog");
+        return dialog && dialog->isVisible();
+    }));
+    test::processPending();
+    EXPECT_FALSE(test::whollyShown(dialog->findChild<QWidget*>(QStringLiteral("receiptView"))))
+        << "the receipt is taller than the window";
+    for (const char* name : {"shareReceiptButton", "printReceiptButton"}) {
+        auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(test::whollyShown(button)) << name;
+    }
+    dialog->reject();
+}
+
 // The receipt of the order detail closes on a press beside it.
 TEST_F(OrderScreensTest, TheReceiptClosesOnAPressBesideIt)
 {
