@@ -874,7 +874,9 @@ TEST_F(OrderStoreTest, APaymentNeverFoundIsSentAgainWithItsUuid)
     const qint64 id = backend->add(*storeId, "orders",
         Json {{"status", "A"}, {"order_number", "M07002"}, {"total", 25.0},
             {"received_amount", 10.0}});
-    orders().setPaymentCheckDelays({20ms});
+    // The look comes late enough that the check is still under way when the test reads it, on a
+    // machine as loaded as it may be.
+    orders().setPaymentCheckDelays({1s});
     // Its looks may end "not stored" at once: no attempt of it is still on its way.
     orders().setSettleTime(0ms);
     test::await(orders().getOrders(1));
