@@ -8,6 +8,34 @@
 #include "core/widgets/input_owner.h"
 #include "core/widgets/screen.h"
 
+namespace {
+
+// A window over the program's window owns the keyboard while open; a press beside it (where it
+// leaves the window's frame) goes nowhere. A scan made while it is open becomes no text in its
+// fields: it is held, and taken by the window under it once it has gone (the scanner's own
+// dialog, the product form's "scan barcode", reads a code into the form).
+void showOwnedWindow(QDialog* dialog, QWidget* fields)
+{
+    InputOwner::instance().openDialog(dialog,
+        {.pressedOutside = nullptr,
+            .cancel = nullptr,
+            .scans = InputOwner::ScanRule::heldUntilClosed});
+    dialog->show();
+    // The window system gives it the keyboard, so that keys typed at once reach it.
+    dialog->raise();
+    dialog->activateWindow();
+    focusFirstField(dialog, fields);
+}
+
+void closeOwnedWindow(QDialog* dialog, QWidget* under)
+{
+    InputOwner::instance().closeDialog(dialog);
+    forgetSecrets(dialog);
+    handBackTheKeyboard(under);
+}
+
+} // namespace
+
 ScreenDialog::ScreenDialog(Screen* screen, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_screen(screen)
 {
@@ -49,25 +77,11 @@ QCoro::Task<std::any> ScreenDialog::runKept(Screen* screen, QWidget* parent, QSt
     QPointer<ScreenDialog> dialog = new ScreenDialog(screen, parent);
     if (!objectName.isEmpty())
         dialog->setObjectName(objectName);
-    // It owns the keyboard while open; a press beside it (where it leaves the window's
-    // frame) goes nowhere. A scan made while it is open becomes no text in its fields: it is
-    // held, and taken by the screen under it once it has gone (the scanner's own dialog, the
-    // product form's "scan barcode", reads a code into the form).
-    InputOwner::instance().openDialog(dialog,
-        {.pressedOutside = nullptr,
-            .cancel = nullptr,
-            .scans = InputOwner::ScanRule::heldUntilClosed});
-    dialog->show();
-    // The window system gives it the keyboard, so that keys typed at once reach it.
-    dialog->raise();
-    dialog->activateWindow();
-    focusFirstField(dialog, screen);
+    showOwnedWindow(dialog, screen);
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::any();
-    InputOwner::instance().closeDialog(dialog);
-    forgetSecrets(dialog);
-    handBackTheKeyboard(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
+    closeOwnedWindow(dialog, dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
     // Gone before the opener goes on: what it opens next (a card, another dialog) takes the
     // focus and the modality from the window under it, not from a closing dialog.
     std::any kept = std::move(dialog->m_kept);
@@ -82,20 +96,11 @@ QCoro::Task<int> runOwnedDialog(QDialog* dialog)
     // Modal by hand, as every dialog of the program: the input owner keeps presses and keys
     // from the windows behind it and holds a scan made while it is open.
     dialog->setWindowModality(Qt::NonModal);
-    InputOwner::instance().openDialog(dialog,
-        {.pressedOutside = nullptr,
-            .cancel = nullptr,
-            .scans = InputOwner::ScanRule::heldUntilClosed});
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    focusFirstField(dialog, dialog);
+    showOwnedWindow(dialog, dialog);
     const int result = co_await qCoro(open.data(), &QDialog::finished);
     if (!open)
         co_return result;
-    InputOwner::instance().closeDialog(open);
-    forgetSecrets(open);
-    handBackTheKeyboard(under);
+    closeOwnedWindow(open, under);
     co_return result;
 }
 
